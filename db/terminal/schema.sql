@@ -1,0 +1,1 @@
+-- Terminal file schema (filled by the schema work).

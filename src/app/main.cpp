@@ -1,0 +1,19 @@
+// The program: kavro <server> <database>
+#include <QApplication>
+#include <QMessageBox>
+#ifdef KAVRO_HAVE_SHELL
+#include "shell/Startup.h"
+#endif
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KAVRO"));
+    QApplication::setApplicationVersion(QStringLiteral(KAVRO_VERSION));
+#ifdef KAVRO_HAVE_SHELL
+    return shell::runProgram(app);
+#else
+    QMessageBox::information(nullptr, QStringLiteral("KAVRO"),
+                             QStringLiteral("KAVRO %1").arg(QApplication::arguments().mid(1).join(' ')));
+    return 0;
+#endif
+}

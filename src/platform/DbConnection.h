@@ -1,0 +1,65 @@
+#pragma once
+// One database connection over QtSql: the central PostgreSQL database (QPSQL) or a terminal
+// file (QSQLITE). Every statement runs as text. Inside an open transaction each statement runs
+// under a savepoint, so a failed statement is undone alone and the caller can go on and commit.
+// Errors are raised as DbException with the numbers the program's translator expects, and the
+// connection's error list holds the server's entries until it is cleared.
+#include "platform/DbError.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+namespace platform {
+
+class DbConnection {
+public:
+    explicit DbConnection(QString connectionName = QStringLiteral("kavro"));
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens the central database: the server word is the PostgreSQL host (a name, an address or
+    // a socket folder); the port comes from PGPORT, else the setting Database/Port, else 5432.
+    // The session runs with DateStyle 'ISO, DMY' and standard_conforming_strings on.
+    // Throws DbException: LoginFailed with SQLState 28000 in the error list when the login is
+    // refused, Unspecified when the server cannot be reached.
+    void open(const QString& server, const QString& database, const QString& user,
+              const QString& password);
+    // Opens a terminal database file (SQLite).
+    void openFile(const QString& path);
+    bool isOpen() const;
+    void close();
+    QString connectionName() const { return name_; }
+    QSqlDatabase database() const;
+    bool isPostgres() const;
+
+    // Runs a statement that returns no rows; returns the number of rows it touched.
+    int execute(const QString& sql);
+    // Runs a statement and returns the positioned query (forward-only, numerics in high precision).
+    QSqlQuery select(const QString& sql);
+
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return inTransaction_; }
+
+    // The error list of the connection (newest statement's errors).
+    const QList<DbErrorEntry>& errors() const { return errors_; }
+    void clearErrors() { errors_.clear(); }
+
+    // Turns a failed QSqlQuery / QSqlDatabase error into the translator's error and fills the
+    // error list; the connection lost becomes ConnectionClosed (3709).
+    DbError mapError(const class QSqlError& error);
+
+private:
+    QSqlQuery run(const QString& sql, bool forwardOnly);
+
+    QString name_;
+    bool inTransaction_ = false;
+    int savepoint_ = 0;
+    QList<DbErrorEntry> errors_;
+};
+
+}  // namespace platform

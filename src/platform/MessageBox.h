@@ -1,0 +1,42 @@
+#pragma once
+// Message boxes with the shape the program uses everywhere: text, buttons, icon, title, answer.
+// The program shows them through QMessageBox; tests install a scripted double.
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+enum class MsgButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+// Exclamation is the warning icon.
+enum class MsgAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct MsgBoxRequest {
+    QString text;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    QString title;          // already resolved: empty titles become the application's title
+    int defaultButton = 0;  // 0 = first button, 1 = second, 2 = third
+};
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual MsgAnswer show(const MsgBoxRequest& request) = 0;
+};
+
+// The program-wide service (QMessageBox unless replaced).
+MessageService& messageService();
+// Replaces the service; returns the previous one. Passing nullptr restores the QMessageBox service.
+std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService> service);
+
+// The application's title: shown on boxes that are given no title.
+QString applicationTitle();
+void setApplicationTitle(const QString& title);
+
+// Shows a box; an empty title shows the application's title.
+MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
+                 MsgIcon icon = MsgIcon::None, const QString& title = QString(),
+                 int defaultButton = 0);
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+#include "support/DbFixture.h"
+
+#include "support/Scripted.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <unistd.h>
+
+namespace testsupport {
+
+QString pgHost() {
+    const QString h = qEnvironmentVariable("PGHOST");
+    return h.isEmpty() ? QStringLiteral("localhost") : h;
+}
+int pgPort() {
+    bool ok = false;
+    const int p = qEnvironmentVariable("PGPORT").toInt(&ok);
+    return ok ? p : 5432;
+}
+QString pgUser() {
+    const QString u = qEnvironmentVariable("PGUSER");
+    return u.isEmpty() ? QStringLiteral("postgres") : u;
+}
+
+namespace {
+QSqlDatabase adminDb() {
+    const QString name = QStringLiteral("test_admin");
+    if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(pgHost());
+    db.setPort(pgPort());
+    db.setUserName(pgUser());
+    db.setDatabaseName(QStringLiteral("postgres"));
+    if (!db.open()) ADD_FAILURE() << "cannot reach the test cluster: " << db.lastError().text().toStdString();
+    return db;
+}
+
+void adminExec(const QString& sql) {
+    QSqlQuery q(adminDb());
+    if (!q.exec(sql)) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QAtomicInt counter;
+}  // namespace
+
+ScratchDatabase::ScratchDatabase() {
+    name_ = QStringLiteral("t_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+    connName_ = QStringLiteral("test_") + name_;
+    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE kavro_template").arg(name_));
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName_);
+    d.setHostName(pgHost());
+    d.setPort(pgPort());
+    d.setUserName(pgUser());
+    d.setDatabaseName(name_);
+    if (!d.open()) ADD_FAILURE() << "cannot open " << name_.toStdString() << ": " << d.lastError().text().toStdString();
+    QSqlQuery(d).exec(QStringLiteral("SET DateStyle = 'ISO, DMY'"));
+}
+
+ScratchDatabase::~ScratchDatabase() {
+    {
+        QSqlDatabase d = QSqlDatabase::database(connName_, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(connName_);
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+}
+
+QSqlDatabase ScratchDatabase::db() const { return QSqlDatabase::database(connName_); }
+
+void DbTest::SetUp() {
+    boxes().clear();
+    files().clear();
+    scratch_ = std::make_unique<ScratchDatabase>();
+}
+
+void DbTest::TearDown() {
+    scratch_.reset();
+}
+
+void DbTest::exec(const QString& sql) const {
+    QSqlQuery q(db());
+    if (!q.exec(sql)) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QVariant DbTest::scalar(const QString& sql) const {
+    QSqlQuery q(db());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.exec(sql)) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return {};
+    }
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int DbTest::count(const QString& table, const QString& where) const {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                  (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,51 @@
+#pragma once
+// A fresh central database for each test: cloned from the template database kavro_template
+// (schema, routines and seed rows) on the private cluster named by PGHOST/PGPORT, dropped after
+// the test. The test reaches it through a plain QSqlDatabase (check what the program wrote) and
+// through the program-wide objects (see DbTest::connectProgram, added by the data layer).
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// Connection words of the private cluster.
+QString pgHost();
+int pgPort();
+QString pgUser();
+
+// Creates database `name` from the template; drops it on destruction.
+class ScratchDatabase {
+public:
+    ScratchDatabase();
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+    const QString& name() const { return name_; }
+    // A QSqlDatabase of the test's own on this database (not the program's connection).
+    QSqlDatabase db() const;
+
+private:
+    QString name_;
+    QString connName_;
+};
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const QString& dbName() const { return scratch_->name(); }
+    QSqlDatabase db() const { return scratch_->db(); }
+    // Runs statements on the test's own connection; fails the test on error.
+    void exec(const QString& sql) const;
+    // First column of the first row (invalid QVariant when there is no row).
+    QVariant scalar(const QString& sql) const;
+    int count(const QString& table, const QString& where = QString()) const;
+
+private:
+    std::unique_ptr<ScratchDatabase> scratch_;
+};
+
+}  // namespace testsupport
