@@ -48,7 +48,8 @@ QAtomicInt counter;
 ScratchDatabase::ScratchDatabase() {
     name_ = QStringLiteral("t_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
     connName_ = QStringLiteral("test_") + name_;
-    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE kavro_template").arg(name_));
+    const QString tmpl = qEnvironmentVariable("KAVRO_TEMPLATE", QStringLiteral("kavro_template"));
+    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, tmpl));
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName_);
     d.setHostName(pgHost());
     d.setPort(pgPort());

@@ -1,0 +1,77 @@
+#pragma once
+// The data-access object: the program's one connection to the central database, the statement
+// builders (Alta, Modificar, Borrar), record navigation (Desplazar), commits of bound record
+// windows (ActualizaADO), stored routines (dbExecStored), transactions, and the one error
+// translator that turns every database error into a message box, log lines, a silent return or
+// the end of the program.
+#include "platform/DbConnection.h"
+#include "platform/Recordset.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace data {
+
+class ClsBitacora;
+
+class ClsAdo {
+public:
+    ClsAdo();
+    ~ClsAdo();
+
+    // Public fields.
+    ClsBitacora* CClsBitacora = nullptr;     // receives every log line
+    QString CpsMen_LLave_Repetida;           // message shown for a duplicate key
+    QString CpsTitulo;                       // title of this class's boxes
+    QString CsError;                         // last error text kept by the translator
+    bool CbNoMensaje = false;                // quiet mode
+
+    // The shared connection (created empty when there is none).
+    platform::DbConnection& Conexion();
+
+    // Opens the shared connection. A failure with the generic code 0x80004005 is retried once
+    // with the fallback login named in the settings (when there is one); then uid and pwd hold
+    // the fallback values.
+    bool Conectar(const QString& PsNom_servidor, const QString& PsBase_de_datos, QString& PsUID,
+                  QString& PsPasswd);
+    void Cerrar();
+
+    bool Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores);
+    bool Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
+                   const QString& PsActualizacion, const QString& PsCondicion,
+                   bool PbReposicionar = true);
+    // PsMensaje given: asks "¿Esta seguro de borrar " + PsMensaje first.
+    bool Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
+                const std::optional<QString>& PsMensaje = std::nullopt,
+                const QString& PsCondicion = QString(), bool PbPosicionar = true);
+    // Replaces PrdrVariable with a new recordset opened on the statement. Reports failure by
+    // its result alone (no box, no log line); the connection's error list stays readable.
+    bool Establece_consulta(platform::RecordsetPtr& PrdrVariable, const QString& PsConsulta);
+    // "SIGUIENTE", "ANTERIOR", "PRIMERO", "ULTIMO" in any letter case.
+    bool Desplazar(platform::Recordset* PrdrVariable, const QString& PsDireccion,
+                   int* PlnPosicion = nullptr);
+    // "EXEC Name 'a', 1" runs "SELECT * FROM Name('a', 1)"; returns 1, -1, the first field of
+    // the first row (Par true, PbDevolver false) or an invalid QVariant (PbDevolver true, the
+    // rows handed over in PAdoRecordset).
+    QVariant dbExecStored(const QString& PwQuery, bool Par = false,
+                          platform::RecordsetPtr* PAdoRecordset = nullptr, bool PbDevolver = false);
+    void Inicia_Transaccion();
+    void Termina_Transaccion();
+    void Cancela_Transaccion();
+    // Commits (or deletes, PbBorrar) the current row of a bound window recordset.
+    bool ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false);
+
+    // The translator, for callers that catch a DbException themselves.
+    void Maneja_Error(const platform::DbError& error);
+
+private:
+    std::unique_ptr<platform::DbConnection> connection_;
+};
+
+// The program-wide instance, created on first use.
+ClsAdo& Acceso_Datos();
+// Tests: drops the program-wide instance (its connection closes); the next use creates a new one.
+void resetAccesoDatos();
+
+}  // namespace data
