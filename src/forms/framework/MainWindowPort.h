@@ -1,0 +1,37 @@
+#pragma once
+// What record windows, their controller and the shared dialogs need of the main window: its
+// toolbar buttons by index (1 to 21), the Edit > Registro items by index (0 to 13), the File menu's
+// "&Cerrar" and the "&Editar" menu, the status-bar panels (1 to 4) and the MDI area. The main window
+// registers itself; tests register a fake.
+#include <QString>
+
+class QWidget;
+
+namespace forms {
+
+class MainWindowPort {
+public:
+    virtual ~MainWindowPort() = default;
+    virtual void setToolButtonEnabled(int index, bool enabled) = 0;
+    virtual void setToolButtonVisible(int index, bool visible) = 0;
+    virtual bool toolButtonEnabled(int index) const = 0;
+    virtual bool toolButtonVisible(int index) const = 0;
+    // A button is usable when it is both visible and enabled.
+    bool toolButtonUsable(int index) const { return toolButtonVisible(index) && toolButtonEnabled(index); }
+    virtual void setEditItemEnabled(int index, bool enabled) = 0;   // mnuEdReg(index)
+    virtual bool editItemEnabled(int index) const = 0;
+    virtual void setCloseItemVisible(bool visible) = 0;             // mnuArCerrar
+    virtual void setEditMenuVisible(bool visible) = 0;              // mnuEditar
+    virtual void setStatusPanel(int panel, const QString& text) = 0; // StbBarradeStatus panel 1..4
+    virtual QString statusPanel(int panel) const = 0;
+    // Shows a child window (record window, report, the find dialog) in the MDI area.
+    virtual void showChild(QWidget* child) = 0;
+    // The active child window, or nullptr.
+    virtual QWidget* activeChild() const = 0;
+};
+
+// The registered main window (nullptr until one registers).
+MainWindowPort* mainWindow();
+void setMainWindow(MainWindowPort* port);
+
+}  // namespace forms
