@@ -147,9 +147,13 @@ TEST_F(SchemaTest, ComesWithItsPermissionsParametersAndSwitchesAndEveryTableHasA
         "FONTSIZE_COM", "NUM_IMPRESIONES", "NUM_TIEMPOS", "PORPROPINA", "RFC", "SERIE", "SUCURSAL", "TC_US",
         "TERMINAL"};
     EXPECT_EQ(column(db(), "SELECT ID_Parametro::text FROM Parametros ORDER BY ID_Parametro::text COLLATE \"C\""), claves);
-    // The work date is today's, as "ddmmyyyy", found with the key in any letter case.
-    EXPECT_EQ(scalar("SELECT Valor_Cad FROM Parametros WHERE Id_Parametro = 'fecha_trabajo'").toString(),
-              QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+    // The work date is the day the database was made, as "ddmmyyyy", found with the key in any
+    // letter case.
+    const QDate fecha = QDate::fromString(
+        scalar("SELECT Valor_Cad FROM Parametros WHERE Id_Parametro = 'fecha_trabajo'").toString(),
+        QStringLiteral("ddMMyyyy"));
+    EXPECT_TRUE(fecha.isValid());
+    EXPECT_LE(fecha, scalar("SELECT CURRENT_DATE").toDate());
     // A numeric parameter reads back as written.
     EXPECT_EQ(scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOCOMANDA'").toString(), "1");
 
@@ -307,7 +311,7 @@ TEST_F(SchemaTest, DemoLoadsWithItsUsersSalesAndCoherentBills) {
     EXPECT_GT(count("HorasXEmpleado"), 0);
     EXPECT_EQ(count("Comanda", "to_date(Fecha_Trabajo, 'DDMMYYYY') >= CURRENT_DATE"), 0);
     EXPECT_EQ(scalar("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = 'FECHA_TRABAJO'").toString(),
-              QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+              scalar("SELECT to_char(CURRENT_DATE, 'DDMMYYYY')").toString());
     EXPECT_EQ(scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOCOMANDA'").toInt(),
               scalar("SELECT MAX(ID_Comanda) + 1 FROM Comanda").toInt());
     // A paid bill is paid in full; its lines, payments and order carry the same control number.
