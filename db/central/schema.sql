@@ -675,3 +675,61 @@ INSERT INTO Funciones (Id_Funcion, Nombre, Descripcion, Estado) VALUES
     (10, 'TOTAL EN DOLARES', 'Imprime el total del ticket en dólares con el tipo de cambio TC_US', 0),
     (13, 'SIN SERIE', 'Omite la serie en el folio y la leyenda fiscal del ticket', 0),
     (16, 'PRECIOS ORIGINALES', 'Muestra precios originales y suma el impuesto de cada artículo al total', 0);
+
+-- Each table's name as the program spells it: the error translator names the table of a
+-- refused delete in this spelling (PostgreSQL folds unquoted names to lower case).
+COMMENT ON TABLE Categoria IS 'Categoria';
+COMMENT ON TABLE Modo_Preparacion IS 'Modo_Preparacion';
+COMMENT ON TABLE Menu IS 'Menu';
+COMMENT ON TABLE Tipo_Modificador IS 'Tipo_Modificador';
+COMMENT ON TABLE Grupo_Modificadores IS 'Grupo_Modificadores';
+COMMENT ON TABLE TiposXGrupo_Modificadores IS 'TiposXGrupo_Modificadores';
+COMMENT ON TABLE Grupo_Impresoras IS 'Grupo_Impresoras';
+COMMENT ON TABLE Producto IS 'Producto';
+COMMENT ON TABLE SubMenu IS 'SubMenu';
+COMMENT ON TABLE SubMenuXMenu IS 'SubMenuXMenu';
+COMMENT ON TABLE ProductosXSubmenu IS 'ProductosXSubmenu';
+COMMENT ON TABLE Secciones_Paquete IS 'Secciones_Paquete';
+COMMENT ON TABLE ProductosXSeccion IS 'ProductosXSeccion';
+COMMENT ON TABLE Impresora IS 'Impresora';
+COMMENT ON TABLE ImpresorasXGrupo IS 'ImpresorasXGrupo';
+COMMENT ON TABLE Tipo_Pago IS 'Tipo_Pago';
+COMMENT ON TABLE Tipos_Anulacion IS 'Tipos_Anulacion';
+COMMENT ON TABLE Mensajes IS 'Mensajes';
+COMMENT ON TABLE Tipo_Cortesia IS 'Tipo_Cortesia';
+COMMENT ON TABLE ProductoXTipo_Cortesia IS 'ProductoXTipo_Cortesia';
+COMMENT ON TABLE Grupo_Promocional IS 'Grupo_Promocional';
+COMMENT ON TABLE Detalle_Gpo_Promocional IS 'Detalle_Gpo_Promocional';
+COMMENT ON TABLE Grupo_Obsequios IS 'Grupo_Obsequios';
+COMMENT ON TABLE Detalle_Gpo_Obsequios IS 'Detalle_Gpo_Obsequios';
+COMMENT ON TABLE Promocion IS 'Promocion';
+COMMENT ON TABLE Detalle_Promocion IS 'Detalle_Promocion';
+COMMENT ON TABLE Tipos_Impuesto IS 'Tipos_Impuesto';
+COMMENT ON TABLE PorcentajeXTipo_Impuesto IS 'PorcentajeXTipo_Impuesto';
+COMMENT ON TABLE ImpuestosXProducto IS 'ImpuestosXProducto';
+COMMENT ON TABLE PreciosXMenu IS 'PreciosXMenu';
+COMMENT ON TABLE Parametros IS 'Parametros';
+COMMENT ON TABLE Terminal IS 'Terminal';
+COMMENT ON TABLE Empresas IS 'Empresas';
+COMMENT ON TABLE Empleado IS 'Empleado';
+COMMENT ON TABLE Departamentos IS 'Departamentos';
+COMMENT ON TABLE Grupo_Trabajo IS 'Grupo_Trabajo';
+COMMENT ON TABLE EmpleadosXGrupo IS 'EmpleadosXGrupo';
+COMMENT ON TABLE Permisos IS 'Permisos';
+COMMENT ON TABLE PermisosXGrupo_Trabajo IS 'PermisosXGrupo_Trabajo';
+COMMENT ON TABLE Funciones IS 'Funciones';
+COMMENT ON TABLE CostosXEmpleado IS 'CostosXEmpleado';
+COMMENT ON TABLE HorasXEmpleado IS 'HorasXEmpleado';
+COMMENT ON TABLE Seccion_dia IS 'Seccion_dia';
+COMMENT ON TABLE Transacciones IS 'Transacciones';
+COMMENT ON TABLE TransaccionesXTerminal IS 'TransaccionesXTerminal';
+COMMENT ON TABLE ColaImpresion IS 'ColaImpresion';
+COMMENT ON TABLE Detallecolaimpresion IS 'Detallecolaimpresion';
+COMMENT ON TABLE Control_Paquetes IS 'Control_Paquetes';
+COMMENT ON TABLE Comanda IS 'Comanda';
+COMMENT ON TABLE Cuenta IS 'Cuenta';
+COMMENT ON TABLE ProductosXCuenta IS 'ProductosXCuenta';
+COMMENT ON TABLE Cortesia IS 'Cortesia';
+COMMENT ON TABLE ImpuestosXCuenta IS 'ImpuestosXCuenta';
+COMMENT ON TABLE Modificador IS 'Modificador';
+COMMENT ON TABLE Pago IS 'Pago';
