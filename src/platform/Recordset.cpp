@@ -81,6 +81,7 @@ QString topLevelMask(const QString& sql) {
 struct StatementShape {
     QString table;          // the one table read, or empty
     bool hasOrderBy = false;
+    bool plainColumns = false;  // the select list holds names only (no DISTINCT, no function)
     int orderInsertAt = -1; // where a default ORDER BY goes
 };
 
@@ -117,6 +118,9 @@ StatementShape shapeOf(const QString& sql) {
     if (!okTail.match(tail).hasMatch() || badTail.match(tail).hasMatch()) return s;
     if (m.mid(tailAt).trimmed().startsWith(u'(')) return s;  // a function call, not a table
     s.table = t.captured(1);
+    static const QRegularExpression distinctRe(QStringLiteral("\\bDISTINCT\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QString list = m.mid(0, from.capturedStart());
+    s.plainColumns = !list.contains(u'(') && !distinctRe.match(list).hasMatch();
     static const QRegularExpression orderRe(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
     s.hasOrderBy = orderRe.match(tail).hasMatch();
     static const QRegularExpression limitRe(QStringLiteral("\\b(LIMIT|OFFSET|FOR\\s+UPDATE)\\b"),
@@ -342,7 +346,7 @@ void Recordset::open(const QString& sql) {
     }
 
     d->execSql = sql;
-    if (!baseTable_.isEmpty() && !shape.hasOrderBy && !keyColumns.isEmpty()) {
+    if (!baseTable_.isEmpty() && !shape.hasOrderBy && shape.plainColumns && !keyColumns.isEmpty()) {
         d->execSql = sql.left(shape.orderInsertAt) + QStringLiteral(" ORDER BY ") + keyColumns.join(QStringLiteral(", ")) +
                      sql.mid(shape.orderInsertAt);
     }

@@ -38,8 +38,9 @@ public:
     // Opens the statement into a snapshot. On failure the recordset stays closed (every read of
     // a closed recordset is safe: RecordCount -1, BOF and EOF true) and DbException is raised.
     // Base table and primary key are discovered when the statement reads one table
-    // ("SELECT ... FROM one_table [WHERE ...] [ORDER BY ...]"); when there is no ORDER BY the
-    // rows come ordered by that key.
+    // ("SELECT ... FROM one_table [WHERE ...] [ORDER BY ...]"); when there is no ORDER BY and the
+    // select list names columns only (no DISTINCT, no function) the rows come ordered by that key.
+    // A statement that returns no rows leaves the recordset closed without an error.
     void open(const QString& sql);
     bool isOpen() const { return open_; }
     void close();
