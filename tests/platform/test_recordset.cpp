@@ -284,7 +284,11 @@ TEST(RecordsetSqlite, TerminalFileReadAndWrittenByKey) {
         rs.moveFirst();
         rs.setValue("Texto", "adiós");
         rs.moveLast();
+        file.beginTransaction();                      // statements under savepoints on SQLite too
         rs.deleteCurrent();
+        EXPECT_THROW(file.execute("INSERT INTO Mensajes VALUES (5, 'repetido')"), DbException);
+        rs.requery();
+        file.commitTransaction();
         QSqlQuery q = file.select("SELECT group_concat(Texto) FROM Mensajes");
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), "adiós");
