@@ -74,6 +74,8 @@ public:
     QString fieldName(int index) const;
     int fieldIndex(const QString& name) const;     // case-insensitive; -1 when absent
     QMetaType fieldType(int index) const;
+    // Values as the driver gives them, with one exception: NUMERIC (money) comes as its exact
+    // decimal text without trailing zeros ("12.5", "3"), while fieldType says Double.
     QVariant value(int index) const;               // null QVariant for NULL
     QVariant value(const QString& name) const;     // unknown name raises DbException
     void setValue(const QString& name, const QVariant& value);  // starts Edit when no edit is pending
@@ -86,7 +88,7 @@ public:
     EditMode editMode() const { return editMode_; }
 
     QString baseTable() const { return baseTable_; }
-    QStringList keyFields() const { return keyFields_; }
+    QStringList keyFields() const { return keyFields_; }   // spelled as the result names them
 
     // Binds a control to a field: QLineEdit (also hidden ones), QCheckBox (1/0), QComboBox (text),
     // QLabel, QDateEdit, QDateTimeEdit. The control shows the current row's value after each
@@ -113,6 +115,8 @@ private:
     EditMode editMode_ = EditMode::None;
 };
 
+// Shared ownership (a dialog may keep a window's recordset after the window is gone): own a
+// recordset through RecordsetPtr or through a QObject parent, never both.
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
 }  // namespace platform
