@@ -105,6 +105,7 @@ TEST_F(RoutinesTest, CargaPermisosListsTheActiveGroupsPermissions) {
     EXPECT_EQ(data::loginState().Permisos_Actuales, "|");
 
     exec("DROP TABLE Permisos CASCADE");
+    data::Acceso_Datos().Conexion().execute("SET search_path = prueba");   // no other Permisos table
     data::loginState().ID_Empleado_Actual = 7;
     EXPECT_THROW(data::Carga_Permisos(), DbException);
     EXPECT_EQ(data::loginState().Permisos_Actuales, "|");              // fails closed
