@@ -103,7 +103,10 @@ bool Grid::Impl::keyDown(QTableView* v, int key, Qt::KeyboardModifiers modifiers
 
 // --- Geometry ------------------------------------------------------------------------------------
 
-double Grid::Impl::charWidth() const { return QFontMetricsF(q->font()).averageCharWidth(); }
+double Grid::Impl::charWidth() const {
+    const QFontMetricsF fm(q->font());
+    return std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
+}
 
 int Grid::Impl::defaultColPx() const { return qRound(9.0 * charWidth() + 4); }
 
@@ -201,6 +204,8 @@ void Grid::Impl::configureView(GridTableView* v) {
     v->verticalHeader()->setDefaultSectionSize(defaultRowPx());
     v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     v->horizontalHeader()->setHighlightSections(false);
+    // Text running on into neighbouring cells is repainted with the whole view.
+    QObject::connect(model, &QAbstractItemModel::dataChanged, v, [v] { v->viewport()->update(); });
 }
 
 void Grid::Impl::updateBands() {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -199,28 +200,38 @@ public:
             }
         }
 
+        // The cells (spans once, at their first cell on the page, over their part of the page):
+        // backgrounds first, then contents, so that text running on into an empty neighbour
+        // is not painted over.
         const auto& sh = d_.sheet_;
+        struct Item {
+            QRectF rect;
+            int col, row;
+        };
+        QVector<Item> items;
         for (int ri = 0; ri < rows.size(); ++ri) {
             for (int ci = 0; ci < cols.size(); ++ci) {
                 const int r = rows[ri], c = cols[ci];
-                int ac = c, ar = r;
-                QRectF rect(xs[ci], ys[ri], colW_[size_t(c)], rowH_[size_t(r)]);
+                Item item{QRectF(xs[ci], ys[ri], colW_[size_t(c)], rowH_[size_t(r)]), c, r};
                 if (const auto* span = sh.spanAt(c, r)) {
-                    // Drawn once, at the span's first cell on this page, over its part of the page.
                     const bool firstRow = ri == 0 || !span->covers(c, rows[ri - 1]);
                     const bool firstCol = ci == 0 || !span->covers(cols[ci - 1], r);
                     if (!firstRow || !firstCol) continue;
-                    ac = span->col;
-                    ar = span->row;
                     int rj = ri, cj = ci;
                     while (rj + 1 < rows.size() && span->covers(c, rows[rj + 1])) ++rj;
                     while (cj + 1 < cols.size() && span->covers(cols[cj + 1], r)) ++cj;
-                    rect = QRectF(QPointF(xs[ci], ys[ri]),
-                                  QPointF(xs[cj] + colW_[size_t(cols[cj])], ys[rj] + rowH_[size_t(rows[rj])]));
+                    item = {QRectF(QPointF(xs[ci], ys[ri]),
+                                   QPointF(xs[cj] + colW_[size_t(cols[cj])], ys[rj] + rowH_[size_t(rows[rj])])),
+                            span->col, span->row};
                 }
-                paintCell(p, texts, rect, ac, ar);
+                items << item;
             }
         }
+        QHash<int, double> colX;
+        for (int i = 0; i < cols.size(); ++i) colX.insert(cols[i], xs[i]);
+        if (p)
+            for (const Item& it : items) paintBackground(p, it.rect, it.col, it.row);
+        for (const Item& it : items) paintCell(p, texts, it.rect, it.col, it.row, colX);
         if (p && d_.printBorder && width > 0) {
             p->setPen(QPen(Qt::black, std::max(1.0, 1.5 * sx_)));
             p->setBrush(Qt::NoBrush);
@@ -318,7 +329,18 @@ private:
         }
     }
 
-    void paintCell(QPainter* p, QStringList* texts, const QRectF& rect, int c, int r) const {
+    void paintBackground(QPainter* p, const QRectF& rect, int c, int r) const {
+        const Style s = d_.sheet_.effective(c, r);
+        if (s.has(Style::Back) && s.back.isValid()) p->fillRect(rect, s.back);
+        if (d_.printGrid) {
+            p->setPen(QPen(QColor(192, 192, 192), std::max(1.0, sx_)));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(rect);
+        }
+    }
+
+    void paintCell(QPainter* p, QStringList* texts, const QRectF& rect, int c, int r,
+                   const QHash<int, double>& colX) const {
         const auto& sh = d_.sheet_;
         const Style s = sh.effective(c, r);
         QFont font = printableFont(d_.cellFont(s));
@@ -329,24 +351,27 @@ private:
         else shown = sh.text(c, r);
         if (texts && !shown.isEmpty()) *texts << shown;
         if (!p) return;
-        if (s.has(Style::Back) && s.back.isValid()) p->fillRect(rect, s.back);
-        if (d_.printGrid) {
-            p->setPen(QPen(QColor(192, 192, 192), std::max(1.0, sx_)));
-            p->setBrush(Qt::NoBrush);
-            p->drawRect(rect);
-        }
         if (s.type == GridCellType::Check) {
             gridview::paintCheck(p, rect, sh.checked(c, r), shown, font, fore, sx_);
         } else if (s.type == GridCellType::Button) {
             gridview::paintButton(p, rect, shown, font, sx_);
         } else if (!shown.isEmpty()) {
-            const QVariant align = d_.model->data(d_.model->index(r - 1, c - 1), Qt::TextAlignmentRole);
             const double pad = 3 * sx_;
+            QRectF textRect = rect;
+            const double need = QFontMetricsF(font, dev_).horizontalAdvance(shown) + 2 * pad;
+            if (need > rect.width()) {
+                const auto o = gridview::overflowOf(sh, c, r, need, [&](int col) {
+                    return colX.contains(col) ? colW_[size_t(col)] : (d_.colPx(col) == 0 ? 0.0 : -1.0);
+                });
+                const auto x = [&](int col) { return colX.value(col, rect.left()); };
+                textRect = QRectF(QPointF(x(o.first), rect.top()),
+                                  QPointF(x(o.last) + (colX.contains(o.last) ? colW_[size_t(o.last)] : 0), rect.bottom()));
+            }
             p->save();
-            p->setClipRect(rect);
+            p->setClipRect(textRect);
             p->setFont(font);
             p->setPen(fore);
-            p->drawText(rect.adjusted(pad, 0, -pad, 0), int(align.toInt()), shown);
+            p->drawText(textRect.adjusted(pad, 0, -pad, 0), int(gridview::cellAlignment(s)), shown);
             p->restore();
         }
         gridview::paintBorders(p, rect, sh.find(c, r), std::max(1.0, sx_));

@@ -18,7 +18,9 @@ using gridsheet::Style;
 
 namespace {
 
-Qt::Alignment alignmentOf(const Style& s) {
+}  // namespace
+
+Qt::Alignment cellAlignment(const Style& s) {
     switch (s.align) {
     case GridAlign::Left: return Qt::AlignLeft | Qt::AlignVCenter;
     case GridAlign::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
@@ -34,6 +36,10 @@ Qt::Alignment alignmentOf(const Style& s) {
     default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
+
+namespace {
+
+Qt::Alignment alignmentOf(const Style& s) { return cellAlignment(s); }
 
 bool isNumeric(GridCellType t) {
     return t == GridCellType::Number || t == GridCellType::Currency || t == GridCellType::Percent;
@@ -177,6 +183,43 @@ void GridModel::headersChanged() {
 
 // --- Painting helpers (screen and printer) ------------------------------------------------------
 
+namespace {
+bool spreads(GridCellType t) { return t == GridCellType::Text || t == GridCellType::StaticText; }
+}  // namespace
+
+bool isFreeCell(const gridsheet::Sheet& sh, int c, int r) {
+    if (!sh.valid(c, r) || sh.spanAt(c, r)) return false;
+    const gridsheet::Cell* cell = sh.find(c, r);
+    if (cell && !cell->empty()) return false;
+    return spreads(sh.effective(c, r).type);
+}
+
+Overflow overflowOf(const gridsheet::Sheet& sh, int c, int r, double textWidth,
+                    const std::function<double(int)>& widthOf) {
+    Overflow o{c, c};
+    const Style s = sh.effective(c, r);
+    if (!spreads(s.type) || sh.spanAt(c, r)) return o;
+    double used = std::max(0.0, widthOf(c));
+    const Qt::Alignment a = cellAlignment(s);
+    const bool right = a & Qt::AlignRight, centre = a & Qt::AlignHCenter;
+    double addedLeft = 0, addedRight = 0;
+    bool canLeft = right || centre, canRight = !right;
+    while (used < textWidth && (canLeft || canRight)) {
+        // A centred text spreads to the side that has taken less so far.
+        const bool goRight = canRight && (!canLeft || addedRight <= addedLeft);
+        const int next = goRight ? o.last + 1 : o.first - 1;
+        const double w = next >= 1 && next <= sh.cols() ? widthOf(next) : -1;
+        if (w < 0 || !isFreeCell(sh, next, r)) {
+            (goRight ? canRight : canLeft) = false;
+            continue;
+        }
+        (goRight ? o.last : o.first) = next;
+        (goRight ? addedRight : addedLeft) += w;
+        used += w;
+    }
+    return o;
+}
+
 void paintBorders(QPainter* p, const QRectF& rect, const gridsheet::Cell* cell, double penWidth) {
     if (!cell) return;
     static const Qt::PenStyle styles[] = {Qt::NoPen, Qt::SolidLine, Qt::DashLine, Qt::DotLine,
@@ -253,9 +296,61 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         else
             paintButton(painter, option.rect, s.caption.isEmpty() ? sh.rawText(c, r) : s.caption, host_->cellFont(s), 1.0);
     } else {
-        QStyledItemDelegate::paint(painter, option, index);
+        // Background, selection and focus as the style draws them; the text drawn here so that
+        // it can run on into empty cells beside it.
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        const auto* view = qobject_cast<const QTableView*>(w);
+        const bool selected = option.state & QStyle::State_Selected;
+        if (!text.isEmpty()) {
+            paintText(painter, option.rect, view, c, r, text, selected ? option.palette.highlightedText().color() : QColor());
+        } else if (view && isFreeCell(sh, c, r)) {
+            // Text of a neighbour that runs on into this cell.
+            for (int dir : {-1, 1})
+                for (int n = c + dir; n >= 1 && n <= sh.cols() && std::abs(n - c) <= 64; n += dir) {
+                    if (isFreeCell(sh, n, r)) continue;
+                    if (!sh.spanAt(n, r)) {
+                        const QString t = sh.text(n, r);
+                        if (!t.isEmpty()) paintText(painter, option.rect, view, n, r, t, QColor(), c);
+                    }
+                    break;
+                }
+        }
     }
     paintBorders(painter, option.rect, sh.find(c, r), 1.0);
+}
+
+void GridDelegate::paintText(QPainter* p, const QRect& cellRect, const QTableView* view, int c, int r,
+                             const QString& text, const QColor& selectedColor, int onlyIn) const {
+    const auto& sh = host_->sheet();
+    const Style s = sh.effective(c, r);
+    const QFont font = host_->cellFont(s);
+    const int pad = 3;
+    QRect textRect = cellRect;
+    if (view) {
+        const double need = QFontMetricsF(font).horizontalAdvance(text) + 2 * pad;
+        const Overflow o = overflowOf(sh, c, r, need, [view](int col) {
+            return view->isColumnHidden(col - 1) ? 0.0 : double(view->columnWidth(col - 1));
+        });
+        if (onlyIn && (onlyIn < o.first || onlyIn > o.last)) return;
+        if (o.first != o.last || onlyIn) {
+            const int left = view->columnViewportPosition(o.first - 1);
+            const int right = view->columnViewportPosition(o.last - 1) + view->columnWidth(o.last - 1);
+            textRect = QRect(left, cellRect.top(), right - left, cellRect.height());
+        }
+    }
+    QColor color = selectedColor;
+    if (!color.isValid()) color = s.has(Style::Fore) && s.fore.isValid() ? s.fore : QColor(Qt::black);
+    p->save();
+    p->setClipRect(cellRect);
+    p->setFont(font);
+    p->setPen(color);
+    p->drawText(textRect.adjusted(pad, 0, -pad, 0), int(cellAlignment(s)), text);
+    p->restore();
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -386,6 +481,7 @@ GridTableView::GridTableView(Host* host, QWidget* parent) : QTableView(parent), 
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
 }
 
 void GridTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {

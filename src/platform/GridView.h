@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
 
 namespace platform::gridview {
 
@@ -74,9 +75,28 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    // Draws a cell's text (clipped to cellRect), spread over the empty cells it runs into;
+    // onlyIn: draw only when the text reaches that column (a neighbour's share).
+    void paintText(QPainter* p, const QRect& cellRect, const QTableView* view, int col, int row, const QString& text,
+                   const QColor& selectedColor, int onlyIn = 0) const;
+
     Host* host_;
     mutable QPointer<QComboBox> lastCombo_;
 };
+
+// Text wider than its cell runs on into the empty cells beside it (to the right when aligned left,
+// to the left when aligned right, both ways when centred). widthOf(col) gives a column's width
+// on the surface: 0 for a hidden column, < 0 past the surface's edge. Returns the columns the
+// text covers; the cell alone when it fits or cannot spread.
+struct Overflow {
+    int first, last;
+};
+Overflow overflowOf(const gridsheet::Sheet& sheet, int col, int row, double textWidth,
+                    const std::function<double(int)>& widthOf);
+// An empty text cell outside any span: overflowing text may cross it.
+bool isFreeCell(const gridsheet::Sheet& sheet, int col, int row);
+// Text alignment of a cell's content.
+Qt::Alignment cellAlignment(const gridsheet::Style& style);
 
 // Draws a cell's borders inside `rect` (shared by the screen and the printer).
 void paintBorders(QPainter* painter, const QRectF& rect, const gridsheet::Cell* cell, double penWidth);
