@@ -15,6 +15,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+
 namespace fwtest {
 
 // A record window with every command.
