@@ -80,7 +80,7 @@ public:
     Q_INVOKABLE void BotonRegistroAnterior();
     Q_INVOKABLE void BotonRegistroSiguiente();
     Q_INVOKABLE void BotonUltimoRegistro();
-    Q_INVOKABLE void Ligar_Campos(bool PbLigar);
+    Q_INVOKABLE virtual void Ligar_Campos(bool PbLigar);
     Q_INVOKABLE void BotonFiltro();
 
     // The new-record flag: true while a new row is being edited.
