@@ -1,0 +1,137 @@
+#include "shell/FrmCatEstandariza.h"
+
+#include "data/ClsAdo.h"
+#include "platform/Ansi1252.h"
+#include "platform/System.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringDecoder>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+QString cellText(const QVariant& v) {
+    if (v.isNull()) return QString();
+    return v.toString();
+}
+
+// Ends a transaction that the script left open (or aborted) on the connection.
+void rollBackLeftovers(platform::DbConnection& connection) {
+    if (!connection.isOpen() || !connection.isPostgres() || connection.inTransaction()) return;
+    QSqlDatabase db = connection.database();
+    QSqlQuery probe(db);
+    // A savepoint is refused outside a transaction block (25P01) and accepted inside an open
+    // one; inside an aborted one it is refused with 25P02.
+    if (probe.exec(QStringLiteral("SAVEPOINT kavro_script_check")) ||
+        probe.lastError().nativeErrorCode() == QLatin1String("25P02")) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+}  // namespace
+
+bool readScriptFile(const QString& path, QString& script) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) text = platform::fromAnsi1252(bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    script = text;
+    return true;
+}
+
+FrmCatEstandariza::FrmCatEstandariza(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FrmCatEstandariza"));
+    setWindowTitle(QStringLiteral("Ejecutar Script"));
+    setModal(true);
+
+    auto* frame = new QGroupBox(QStringLiteral("Consulta:"), this);
+    frame->setObjectName(QStringLiteral("fraConsulta"));
+    txtScript = new QLineEdit(frame);
+    txtScript->setObjectName(QStringLiteral("txtScript"));
+    txtScript->setMinimumWidth(520);
+    CmdEjecutar = new QPushButton(QStringLiteral("&Ejecutar"), frame);
+    CmdEjecutar->setObjectName(QStringLiteral("CmdEjecutar"));
+    CmdEjecutar->setDefault(true);
+    CmdCerrar = new QPushButton(QStringLiteral("&Cerrar"), frame);
+    CmdCerrar->setObjectName(QStringLiteral("CmdCerrar"));
+    CmdCerrar->setAutoDefault(false);
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(txtScript, 1);
+    row->addWidget(CmdEjecutar);
+    row->addWidget(CmdCerrar);
+
+    txtResult = new QLineEdit(this);
+    txtResult->setObjectName(QStringLiteral("txtResult"));
+    txtResult->setReadOnly(true);
+    sprResultados = new QTableWidget(this);
+    sprResultados->setObjectName(QStringLiteral("sprResultados"));
+    sprResultados->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sprResultados->setMinimumSize(640, 320);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addWidget(txtResult);
+    layout->addWidget(sprResultados, 1);
+
+    connect(CmdEjecutar, &QPushButton::clicked, this, [this] { CmdEjecutar_Click(); });
+    connect(CmdCerrar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+}
+
+void FrmCatEstandariza::setScript(const QString& script) { txtScript->setText(script); }
+
+void FrmCatEstandariza::CmdEjecutar_Click() {
+    platform::DbConnection& connection = data::Acceso_Datos().Conexion();
+    txtResult->clear();
+    sprResultados->clear();
+    sprResultados->setRowCount(0);
+    sprResultados->setColumnCount(0);
+
+    platform::BusyCursor busy;
+    connection.clearErrors();
+    try {
+        QSqlQuery q = connection.select(txtScript->text());
+        if (q.isSelect()) {
+            const QSqlRecord record = q.record();
+            sprResultados->setColumnCount(record.count());
+            QStringList headers;
+            for (int c = 0; c < record.count(); ++c) headers << record.fieldName(c);
+            sprResultados->setHorizontalHeaderLabels(headers);
+            int r = 0;
+            while (q.next()) {
+                sprResultados->insertRow(r);
+                for (int c = 0; c < record.count(); ++c)
+                    sprResultados->setItem(r, c, new QTableWidgetItem(cellText(q.value(c))));
+                ++r;
+            }
+        }
+        txtResult->setText(QStringLiteral("El script se corrio con exito!"));
+    } catch (const platform::DbException& e) {
+        QString text;
+        for (const platform::DbErrorEntry& entry : connection.errors()) text += QLatin1Char('\r') + entry.description;
+        if (text.isEmpty()) text = QLatin1Char('\r') + e.error().description;
+        sprResultados->setRowCount(0);
+        sprResultados->setColumnCount(0);
+        txtResult->setText(text);
+    }
+    rollBackLeftovers(connection);
+}
+
+}  // namespace shell
