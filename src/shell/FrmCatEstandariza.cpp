@@ -49,7 +49,7 @@ bool readScriptFile(const QString& path, QString& script) {
     if (file.error() != QFileDevice::NoError) return false;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
-    if (utf8.hasError()) text = platform::fromAnsi1252(bytes);
+    if (utf8.hasError()) text = platform::fromAnsi(bytes);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     script = text;
     return true;

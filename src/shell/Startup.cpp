@@ -17,10 +17,8 @@ QStringList& words() {
 
 const QStringList& Argumentos_Linea() { return words(); }
 
-int runProgram(QApplication& app) {
-    words() = QApplication::arguments().mid(1);
-    (void)app;
-
+frmInicio* startProgram(const QStringList& commandWords) {
+    words() = commandWords;
     auto* splash = new frmInicio;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->setOnClosed([] {
@@ -35,7 +33,12 @@ int runProgram(QApplication& app) {
         login->activateWindow();
     });
     splash->show();
-    return QApplication::exec();
+    return splash;
+}
+
+int runProgram(QApplication& app) {
+    startProgram(QApplication::arguments().mid(1));
+    return app.exec();
 }
 
 }  // namespace shell

@@ -10,6 +10,11 @@ namespace shell {
 // Runs the program; returns its exit code.
 int runProgram(QApplication& app);
 
+// Shows the splash window; the login window follows it and connects with `words` (server,
+// database). runProgram does this and then runs the event loop.
+class frmInicio;
+frmInicio* startProgram(const QStringList& words);
+
 // The command-line words after the program's name (server, database, ...), kept for the run.
 const QStringList& Argumentos_Linea();
 

@@ -135,7 +135,7 @@ void frmContraseña::cmdOK_Click() {
     }
     // The stored form and the terminals hold passwords in the Windows ANSI code page: a character
     // outside it could never be typed back.
-    if (!platform::isRepresentableIn1252(txtContraseña->text())) {
+    if (!platform::isAnsiRepresentable(txtContraseña->text())) {
         MsgBox(unsupportedCharactersMessage(), MsgButtons::Ok, MsgIcon::Information);
         txtContraseña->clear();
         txtConfirma->clear();
@@ -176,13 +176,10 @@ bool frmContraseña::changePassword() {
     }
     bool current = false;
     if (found && !stored.isEmpty()) {
-        try {
-            cipher::clsDES des;
-            des.Key(key);
-            current = des.DecryptString(stored, QString(), true) == txtActual->text();
-        } catch (...) {
-            current = false;
-        }
+        cipher::clsDES des;
+        des.Key(key);
+        const QString plain = des.DecryptString(stored, QString(), true);
+        current = !des.failed() && plain == txtActual->text();
     }
     if (!current) {
         MsgBox(QStringLiteral("La contraseña actual no es correcta"), MsgButtons::Ok, MsgIcon::Exclamation);
@@ -191,12 +188,10 @@ bool frmContraseña::changePassword() {
         return false;
     }
 
-    QString enciphered;
-    try {
-        cipher::clsDES des;
-        enciphered = des.EncryptString(txtContraseña->text(), key, true);
-    } catch (...) {
-        MsgBox(Claves_Sistema().Problema(), MsgButtons::Ok, MsgIcon::Critical);
+    cipher::clsDES des;
+    const QString enciphered = des.EncryptString(txtContraseña->text(), key, true);
+    if (des.failed() || enciphered.isEmpty()) {
+        MsgBox(QStringLiteral("No fue posible cifrar la contraseña"), MsgButtons::Ok, MsgIcon::Critical);
         return false;
     }
     // One statement: the new password and the count of failed logins together.

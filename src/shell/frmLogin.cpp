@@ -194,13 +194,10 @@ void frmLogin::cmdOK_Click() {
         const QString stored = storedValue.isNull() ? QString() : storedValue.toString();
         // An employee without a stored password cannot log in.
         if (!stored.isEmpty()) {
-            try {
-                cipher::clsDES des;
-                des.Key(key);
-                correct = des.DecryptString(stored, QString(), true) == txtPassword->text();
-            } catch (...) {
-                correct = false;
-            }
+            cipher::clsDES des;
+            des.Key(key);
+            const QString plain = des.DecryptString(stored, QString(), true);
+            correct = !des.failed() && plain == txtPassword->text();
         }
     }
     rs.reset();
