@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 namespace platform {
 
@@ -37,9 +39,11 @@ public:
 
     // Runs a statement that returns no rows; returns the number of rows it touched.
     int execute(const QString& sql);
-    // Runs a statement and returns the positioned query (forward-only, numerics in high precision).
+    // Runs a statement and returns the executed query, positioned before its first row, its rows
+    // already fetched (numerics in high precision): call next() to read.
     QSqlQuery select(const QString& sql);
 
+    // A begin inside an open transaction does nothing.
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
@@ -48,6 +52,16 @@ public:
     // The error list of the connection (newest statement's errors).
     const QList<DbErrorEntry>& errors() const { return errors_; }
     void clearErrors() { errors_.clear(); }
+    // Replaces the error list (tests; callers that report a provider error of their own).
+    void setErrors(QList<DbErrorEntry> errors) { errors_ = std::move(errors); }
+
+    // The table names as the schema spells them (unquoted names reach the server folded to lower
+    // case): the table named in a foreign-key refusal is written with this spelling.
+    void setTableNames(const QStringList& names) { tableNames_ = names; }
+    QString spelledTableName(const QString& serverName) const;
+
+    // Expires when the connection object is destroyed (recordsets that outlive it stop using it).
+    std::weak_ptr<int> lifetimeToken() const { return alive_; }
 
     // Turns a failed QSqlQuery / QSqlDatabase error into the translator's error and fills the
     // error list; the connection lost becomes ConnectionClosed (3709).
@@ -55,11 +69,14 @@ public:
 
 private:
     QSqlQuery run(const QString& sql, bool forwardOnly);
+    [[noreturn]] void raiseClosed();
 
     QString name_;
     bool inTransaction_ = false;
     int savepoint_ = 0;
     QList<DbErrorEntry> errors_;
+    QStringList tableNames_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform

@@ -32,7 +32,8 @@ public:
     ~Recordset() override;
 
     void setConnection(DbConnection* connection);
-    DbConnection* connection() const { return connection_; }
+    // The connection; nullptr once that connection object has been destroyed.
+    DbConnection* connection() const;
 
     // Opens the statement into a snapshot. On failure the recordset stays closed (every read of
     // a closed recordset is safe: RecordCount -1, BOF and EOF true) and DbException is raised.
@@ -100,6 +101,7 @@ Q_SIGNALS:
     void fieldChanged(const QString& field);   // a field's value changed (only when it really changed)
 
 private:
+    void refreshField(int field);  // -1: every bound control
     struct Impl;
     std::unique_ptr<Impl> d;
     DbConnection* connection_ = nullptr;

@@ -1,0 +1,2 @@
+-- Views and server functions of the central database (loaded after schema.sql). Each one comes
+-- with the window or process that calls it.

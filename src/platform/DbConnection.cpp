@@ -1,0 +1,265 @@
+#include "platform/DbConnection.h"
+
+#include "platform/System.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace platform {
+
+namespace {
+
+const QString kPostgresSource = QStringLiteral("PostgreSQL");
+const QString kSqliteSource = QStringLiteral("SQLite");
+
+// The server's primary message: without the severity prefix, the DETAIL/HINT/CONTEXT lines and the
+// "(SQLSTATE)" the driver appends.
+QString primaryMessage(const QSqlError& error) {
+    QString text = error.databaseText();
+    if (text.isEmpty()) text = error.driverText();
+    static const QRegularExpression tail(
+        QStringLiteral("\\n(DETAIL|HINT|CONTEXT|LINE \\d+|QUERY|WHERE):.*$|\\n\\([0-9A-Z]{5}\\)\\s*$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    text.remove(tail);
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    text.remove(severity);
+    return text.trimmed();
+}
+
+QString quotedName(const QString& text, const QString& before) {
+    // The last "<before> "name"" of the text.
+    const QRegularExpression re(QRegularExpression::escape(before) + QStringLiteral("\\s+\"([^\"]+)\""));
+    QString found;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) found = it.next().captured(1);
+    return found;
+}
+
+bool looksLikeLoginRefusal(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("password authentication failed|authentication failed|role \"[^\"]*\" does not exist|"
+                       "pg_hba\\.conf|no password supplied|password is required"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(text).hasMatch();
+}
+
+int portFromEnvironment() {
+    bool ok = false;
+    int port = qEnvironmentVariable("PGPORT").toInt(&ok);
+    if (ok && port > 0) return port;
+    port = setting(QStringLiteral("Database/Port")).toInt(&ok);
+    if (ok && port > 0) return port;
+    return 5432;
+}
+
+}  // namespace
+
+DbConnection::DbConnection(QString connectionName) : name_(std::move(connectionName)) {}
+
+DbConnection::~DbConnection() {
+    close();
+    if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+}
+
+void DbConnection::open(const QString& server, const QString& database, const QString& user,
+                        const QString& password) {
+    close();
+    if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+    errors_.clear();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    db.setHostName(server);
+    db.setPort(portFromEnvironment());
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        DbErrorEntry entry;
+        entry.description = primaryMessage(e);
+        entry.source = kPostgresSource;
+        if (looksLikeLoginRefusal(e.databaseText())) {
+            entry.number = dberr::LoginFailed;
+            entry.nativeError = 18456;
+            entry.sqlState = QStringLiteral("28000");
+        } else {
+            entry.number = dberr::Unspecified;
+            entry.nativeError = 0;
+            entry.sqlState = QStringLiteral("08001");
+        }
+        errors_ = {entry};
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        throw DbException(DbError{entry.number, entry.description, entry.source});
+    }
+    QSqlQuery q(db);
+    for (const char* setup : {"SET DateStyle = 'ISO, DMY'", "SET standard_conforming_strings = on",
+                              "SET client_min_messages = warning"}) {
+        if (!q.exec(QString::fromLatin1(setup))) throw DbException(mapError(q.lastError()));
+    }
+}
+
+void DbConnection::openFile(const QString& path) {
+    close();
+    if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+    errors_.clear();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI=0;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        DbErrorEntry entry{dberr::Unspecified, 0, db.lastError().text(), kSqliteSource, QStringLiteral("08001")};
+        errors_ = {entry};
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        throw DbException(DbError{entry.number, entry.description, entry.source});
+    }
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+bool DbConnection::isOpen() const {
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+void DbConnection::close() {
+    inTransaction_ = false;
+    savepoint_ = 0;
+    if (!QSqlDatabase::contains(name_)) return;
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (db.isOpen()) db.close();
+}
+
+QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(name_, false); }
+
+bool DbConnection::isPostgres() const {
+    return QSqlDatabase::contains(name_) && database().driverName() == QLatin1String("QPSQL");
+}
+
+QString DbConnection::spelledTableName(const QString& serverName) const {
+    for (const QString& n : tableNames_)
+        if (n.compare(serverName, Qt::CaseInsensitive) == 0) return n;
+    return serverName;
+}
+
+DbError DbConnection::mapError(const QSqlError& error) {
+    DbErrorEntry entry;
+    const bool pg = isPostgres();
+    entry.source = pg ? kPostgresSource : kSqliteSource;
+    entry.sqlState = pg ? error.nativeErrorCode() : QString();
+    entry.description = primaryMessage(error);
+    const QString state = entry.sqlState;
+
+    const bool lost = !isOpen() || state.startsWith(QLatin1String("08")) ||
+                      state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
+                      state == QLatin1String("57P03");
+    if (lost) {
+        entry.number = dberr::ConnectionClosed;
+        entry.nativeError = 0;
+        if (entry.description.isEmpty())
+            entry.description = QStringLiteral("Se perdio la conexión con el servidor");
+        inTransaction_ = false;
+    } else if (pg && state == QLatin1String("23505")) {
+        entry.number = dberr::IntegrityError;
+        const QString constraint = quotedName(entry.description, QStringLiteral("constraint"));
+        entry.nativeError = constraint.endsWith(QLatin1String("_pkey"), Qt::CaseInsensitive)
+                                ? dberr::NativeDuplicateKey
+                                : dberr::NativeDuplicateIndex;
+    } else if (pg && state == QLatin1String("23503")) {
+        entry.number = dberr::IntegrityError;
+        entry.nativeError = dberr::NativeForeignKey;
+        // The referencing table is the last one the message names ("... on table "x"").
+        QString table = quotedName(entry.description, QStringLiteral("on table"));
+        if (table.isEmpty()) table = quotedName(error.databaseText(), QStringLiteral("table"));
+        const QString constraint = quotedName(entry.description, QStringLiteral("constraint"));
+        // The translator takes the text from 8 characters after the first comma up to the next one.
+        entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table %1, restriccion %2: %3")
+                                .arg(spelledTableName(table), constraint, entry.description);
+    } else if (pg && state == QLatin1String("P0001")) {
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeRaised;
+    } else if (!pg && entry.description.contains(QLatin1String("UNIQUE constraint failed"))) {
+        entry.number = dberr::IntegrityError;
+        entry.nativeError = dberr::NativeDuplicateKey;
+    } else if (!pg && entry.description.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
+        entry.number = dberr::IntegrityError;
+        entry.nativeError = dberr::NativeForeignKey;
+        entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table ?, %1").arg(entry.description);
+    } else {
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeUnlisted;
+    }
+    errors_ = {entry};
+    return DbError{entry.number, entry.description, entry.source};
+}
+
+void DbConnection::raiseClosed() {
+    DbErrorEntry entry{dberr::ConnectionClosed, 0,
+                       QStringLiteral("La conexión no se puede usar para esta operación: está cerrada o no es válida"),
+                       QStringLiteral("Conexión"), QString()};
+    errors_ = {entry};
+    inTransaction_ = false;
+    throw DbException(DbError{entry.number, entry.description, entry.source});
+}
+
+QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
+    if (!isOpen()) raiseClosed();
+    QSqlDatabase db = database();
+    QString savepoint;
+    if (inTransaction_) {
+        savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
+        QSqlQuery sp(db);
+        if (!sp.exec(QStringLiteral("SAVEPOINT ") + savepoint)) throw DbException(mapError(sp.lastError()));
+    }
+    QSqlQuery q(db);
+    // A forward-only PostgreSQL query fetches row by row and loses its rows to the next statement
+    // (the savepoint's release): fetch the whole result at once.
+    q.setForwardOnly(forwardOnly && !isPostgres());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.exec(sql)) {
+        const QSqlError err = q.lastError();
+        if (!savepoint.isEmpty() && isOpen()) {
+            QSqlQuery back(db);
+            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        }
+        throw DbException(mapError(err));
+    }
+    if (!savepoint.isEmpty()) {
+        QSqlQuery rel(db);
+        rel.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    }
+    return q;
+}
+
+int DbConnection::execute(const QString& sql) {
+    QSqlQuery q = run(sql, true);
+    return q.numRowsAffected();
+}
+
+QSqlQuery DbConnection::select(const QString& sql) { return run(sql, true); }
+
+void DbConnection::beginTransaction() {
+    if (!isOpen()) raiseClosed();
+    if (inTransaction_) return;
+    QSqlDatabase db = database();
+    if (!db.transaction()) throw DbException(mapError(db.lastError()));
+    inTransaction_ = true;
+    savepoint_ = 0;
+}
+
+void DbConnection::commitTransaction() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    QSqlDatabase db = database();
+    if (!db.commit()) throw DbException(mapError(db.lastError()));
+}
+
+void DbConnection::rollbackTransaction() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    QSqlDatabase db = database();
+    if (!db.rollback()) throw DbException(mapError(db.lastError()));
+}
+
+}  // namespace platform

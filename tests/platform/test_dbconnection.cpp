@@ -1,0 +1,103 @@
+// PostgreSQL errors reach the program with the numbers its translator works on.
+#include "platform/DbConnection.h"
+#include "support/DbFixture.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+DbError failureOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbException& e) {
+        return e.error();
+    }
+    return {};
+}
+
+// The translator's cut: from 8 characters after the first comma up to the next comma.
+QString translatorTableCut(const QString& description) {
+    QString part = description.mid(description.indexOf(u',') + 8);
+    const int comma = part.indexOf(u',');
+    return comma >= 0 ? part.left(comma) : part;
+}
+
+class DbConnectionTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        exec("CREATE TABLE Grupo_Trabajo (ID_Grupo int PRIMARY KEY, Nombre text UNIQUE)");
+        exec("CREATE TABLE EmpleadosXGrupo (ID_Empleado int, ID_Grupo int REFERENCES Grupo_Trabajo, "
+             "PRIMARY KEY (ID_Empleado, ID_Grupo))");
+        exec("INSERT INTO Grupo_Trabajo VALUES (1, 'Meseros'); INSERT INTO EmpleadosXGrupo VALUES (7, 1)");
+        exec("CREATE FUNCTION Falla(t text) RETURNS void LANGUAGE plpgsql AS "
+             "$$BEGIN RAISE EXCEPTION 'La fecha %, no es valida', t; END$$");
+        con.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+        con.setTableNames({"Grupo_Trabajo", "EmpleadosXGrupo"});
+    }
+    DbConnection con{QStringLiteral("map_test")};
+};
+
+TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
+    struct Case { const char* sql; long number; int native; QString description; };
+    const Case cases[] = {
+        {"INSERT INTO Grupo_Trabajo VALUES (1, 'Otro')", dberr::IntegrityError, dberr::NativeDuplicateKey, {}},
+        {"INSERT INTO Grupo_Trabajo VALUES (2, 'Meseros')", dberr::IntegrityError, dberr::NativeDuplicateIndex, {}},
+        {"DELETE FROM Grupo_Trabajo", dberr::IntegrityError, dberr::NativeForeignKey, {}},
+        {"INSERT INTO EmpleadosXGrupo VALUES (8, 99)", dberr::IntegrityError, dberr::NativeForeignKey, {}},
+        {"SELECT * FROM Falla('31/02/2026')", dberr::CommandError, dberr::NativeRaised,
+         "La fecha 31/02/2026, no es valida"},
+        {"SELEC 1", dberr::CommandError, dberr::NativeUnlisted, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const DbError e = failureOf([&] { con.execute(c.sql); });
+        EXPECT_EQ(e.number, c.number);
+        ASSERT_EQ(con.errors().size(), 1);
+        EXPECT_EQ(con.errors()[0].nativeError, c.native);
+        EXPECT_EQ(con.errors()[0].description, e.description);
+        EXPECT_FALSE(e.description.contains("ERROR:"));
+        if (!c.description.isEmpty()) {
+            EXPECT_EQ(e.description, c.description);
+        }
+        if (c.native == dberr::NativeForeignKey) {
+            EXPECT_EQ(translatorTableCut(e.description), "EmpleadosXGrupo");
+        }
+    }
+    EXPECT_EQ(count("Grupo_Trabajo"), 1);
+}
+
+TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
+    DbConnection other(QStringLiteral("map_login"));
+    EXPECT_EQ(failureOf([&] { other.open(testsupport::pgHost(), dbName(), "nadie", "x"); }).number, dberr::LoginFailed);
+    ASSERT_EQ(other.errors().size(), 1);
+    EXPECT_EQ(other.errors()[0].sqlState, "28000");
+    EXPECT_EQ(failureOf([&] { other.open("/no/such/folder", dbName(), testsupport::pgUser(), ""); }).number,
+              dberr::Unspecified);
+    EXPECT_FALSE(other.isOpen());
+
+    // Session settings of the program's connection.
+    QSqlQuery q = con.select("SELECT current_setting('DateStyle'), current_setting('standard_conforming_strings'), "
+                             "'10/12/2026'::date, 0.1::numeric(19,4) + 0.2::numeric(19,4)");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "ISO, DMY");
+    EXPECT_EQ(q.value(1).toString(), "on");
+    EXPECT_EQ(q.value(2).toDate(), QDate(2026, 12, 10));
+    EXPECT_EQ(q.value(3).toString(), "0.3000");
+
+    // The server ends the session: the statement fails as a lost connection, and so does the next.
+    con.beginTransaction();
+    QSqlQuery first = con.select("SELECT pg_backend_pid()");
+    ASSERT_TRUE(first.next());
+    exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(first.value(0).toInt()));
+    EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO Grupo_Trabajo VALUES (3, 'Cocina')"); }).number,
+              dberr::ConnectionClosed);
+    EXPECT_FALSE(con.inTransaction());
+    EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::ConnectionClosed);
+}
+
+}  // namespace
