@@ -38,6 +38,10 @@ void rollBackLeftovers(platform::DbConnection& connection) {
         probe.lastError().nativeErrorCode() == QLatin1String("25P02")) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     }
+    // The program quotes its texts on the session settings it opened with: a script cannot
+    // leave them changed.
+    QSqlQuery(db).exec(QStringLiteral("SET DateStyle = 'ISO, DMY'; SET standard_conforming_strings = on; "
+                                      "SET client_min_messages = warning"));
 }
 
 }  // namespace

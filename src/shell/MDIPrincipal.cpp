@@ -95,6 +95,8 @@ MDIPrincipal::MDIPrincipal(QWidget* parent) : QMainWindow(parent) {
 }
 
 MDIPrincipal::~MDIPrincipal() {
+    // The MDI area outlives this object's members while the children go: it must not call back.
+    disconnect(mdi_, nullptr, this, nullptr);
     if (forms::mainWindow() == this) forms::setMainWindow(nullptr);
     if (g_main == this) g_main = nullptr;
 }

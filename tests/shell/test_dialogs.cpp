@@ -66,7 +66,7 @@ TEST(PasswordDialog, CollectModeChecksAndHandsBackThePassword) {
         bool done = false;
         onModal([&](QWidget*) {
             EXPECT_TRUE(dlg.txtActual->isHidden());
-            EXPECT_EQ(QApplication::focusWidget(), dlg.txtContraseña);
+            EXPECT_EQ(dlg.focusWidget(), dlg.txtContraseña);
             type(dlg.txtContraseña, c.password);
             type(dlg.txtConfirma, c.confirm);
             QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
@@ -74,7 +74,7 @@ TEST(PasswordDialog, CollectModeChecksAndHandsBackThePassword) {
             if (!done) {
                 // Refused: both new-password boxes are emptied (an empty one stays empty).
                 EXPECT_TRUE(dlg.txtConfirma->text().isEmpty());
-                EXPECT_EQ(QApplication::focusWidget(), dlg.txtContraseña);
+                EXPECT_EQ(dlg.focusWidget(), dlg.txtContraseña);
                 QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
             }
         });
@@ -113,7 +113,7 @@ TEST_F(PasswordChangeTest, ChangeModeStoresOnlyAfterTheUpdateSucceeded) {
             auto* dlg = static_cast<shell::frmContraseña*>(w);
             EXPECT_EQ(dlg->objectName(), QStringLiteral("frmContraseña"));
             EXPECT_FALSE(dlg->txtActual->isHidden());
-            EXPECT_EQ(QApplication::focusWidget(), dlg->txtActual);
+            EXPECT_EQ(dlg->focusWidget(), dlg->txtActual);
             testsupport::snap(dlg, QStringLiteral("frmContrasena_cambio"));
             type(dlg->txtActual, current);
             type(dlg->txtContraseña, fresh);
@@ -229,6 +229,14 @@ TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
     run(QStringLiteral("BEGIN; INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA2', 'x'); SELECT 1/0"));
     EXPECT_TRUE(w.txtResult->text().contains(QLatin1String("division")));
     expectConnectionClean();
+
+    // Session settings the program's quoting relies on come back after a script changed them.
+    run(QStringLiteral("SET standard_conforming_strings = off"));
+    {
+        QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral("SHOW standard_conforming_strings"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("on"));
+    }
 
     // A committed script stays.
     run(QStringLiteral("BEGIN; INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA3', 'x'); COMMIT"));
