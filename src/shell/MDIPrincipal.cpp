@@ -89,14 +89,11 @@ MDIPrincipal::MDIPrincipal(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     buildToolbar();
     buildStatusBar();
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { refreshWindowList(); });
     g_main = this;
     forms::setMainWindow(this);
 }
 
 MDIPrincipal::~MDIPrincipal() {
-    // The MDI area outlives this object's members while the children go: it must not call back.
-    disconnect(mdi_, nullptr, this, nullptr);
     if (forms::mainWindow() == this) forms::setMainWindow(nullptr);
     if (g_main == this) g_main = nullptr;
 }
@@ -391,7 +388,11 @@ QPixmap MDIPrincipal::wallpaper() const { return mdi_->wallpaper; }
 void MDIPrincipal::popupSpread(const QPoint& globalPos) { mnuSpread->popup(globalPos); }
 
 void MDIPrincipal::refreshWindowList() {
-    qDeleteAll(windowListItems_);
+    // The entries are rebuilt each time the menu opens; an old entry may be the one being chosen.
+    for (QAction* a : windowListItems_) {
+        windowMenu_->removeAction(a);
+        a->deleteLater();
+    }
     windowListItems_.clear();
     const QList<QMdiSubWindow*> list = mdi_->subWindowList(QMdiArea::CreationOrder);
     QMdiSubWindow* current = mdi_->currentSubWindow();

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -55,6 +56,13 @@ QString stored(const QString& password) {
     const QString text = des.EncryptString(password, kKey, true);
     EXPECT_FALSE(des.failed());
     return text;
+}
+
+void typeInto(QWidget* control, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128) QTest::keyClick(control, c.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 void onModal(std::function<void(QWidget*)> action) {

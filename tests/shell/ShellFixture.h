@@ -9,7 +9,12 @@
 #include <functional>
 #include <optional>
 
+#include <ostream>
+
 class QWidget;
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace shelltest {
 
@@ -32,6 +37,9 @@ private:
 
 // The stored form of a password under the test key.
 QString stored(const QString& password);
+
+// Types a text into a control key by key, as a person would (any character, not only ASCII).
+void typeInto(QWidget* control, const QString& text);
 
 // Runs `action` on the modal dialog that the code under test opens next (polled from the event
 // loop of that dialog). Fails the test if none opens within a few seconds.

@@ -29,7 +29,7 @@ namespace {
 
 void type(QLineEdit* box, const QString& text) {
     box->clear();
-    QTest::keyClicks(box, text);
+    typeInto(box, text);
 }
 
 QString plain(const QString& storedText) {
@@ -83,7 +83,9 @@ TEST(PasswordDialog, CollectModeChecksAndHandsBackThePassword) {
         for (const auto& b : boxes().shown()) EXPECT_EQ(b.icon, MsgIcon::Information);
         EXPECT_EQ(done, c.returned);
         EXPECT_EQ(dlg.bCancelar, !c.returned);
-        if (c.returned) EXPECT_EQ(dlg.Contraseña(), c.password);
+        if (c.returned) {
+            EXPECT_EQ(dlg.Contraseña(), c.password);
+        }
     }
 
     // Esc presses "Aceptar": with both boxes filled and equal the password comes back.
@@ -204,7 +206,7 @@ TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
     w.show();
     const auto run = [&](const QString& sql) {
         w.txtScript->clear();
-        QTest::keyClicks(w.txtScript, sql);
+        typeInto(w.txtScript, sql);
         QTest::keyClick(w.txtScript, Qt::Key_Return);   // Enter runs it
     };
 
@@ -270,7 +272,9 @@ TEST(AboutBox, CaptionVersionAndSystemInformation) {
         boxes().clear();
         QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
         EXPECT_EQ(boxes().texts(), c.boxes);
-        if (!c.boxes.isEmpty()) EXPECT_EQ(boxes().shown()[0].icon, MsgIcon::None);
+        if (!c.boxes.isEmpty()) {
+            EXPECT_EQ(boxes().shown()[0].icon, MsgIcon::None);
+        }
         EXPECT_TRUE(about.isVisible());
     }
     QTest::keyClick(&about, Qt::Key_Return);
@@ -289,7 +293,7 @@ TEST(Splash, ShowsTheVersionAndHandsOverOnClickKeyOrTimer) {
         if (how == 1) QTest::keyClick(splash, Qt::Key_Space);
         if (how == 2) {
             splash->TmrInicio->start(1);
-            QTest::qWaitFor([&handed] { return handed > 0; }, 2000);
+            EXPECT_TRUE(QTest::qWaitFor([&handed] { return handed > 0; }, 2000));
         }
         EXPECT_EQ(handed, 1);
         EXPECT_TRUE(splash->isHidden());

@@ -32,8 +32,8 @@ protected:
     void attempt(shell::frmLogin& login, const QString& user, const QString& password) {
         login.txtUserName->clear();
         login.txtPassword->clear();
-        QTest::keyClicks(login.txtUserName, user);
-        QTest::keyClicks(login.txtPassword, password);
+        typeInto(login.txtUserName, user);
+        typeInto(login.txtPassword, password);
         login.txtPassword->setFocus();
         QTest::keyClick(login.txtPassword, Qt::Key_Return);
     }
@@ -163,7 +163,7 @@ TEST_F(LoginTest, TypingAfterAWrongPasswordTurnsTheLightRed) {
     EXPECT_TRUE(login.PicAmarillo->isHidden());
     attempt(login, QStringLiteral("ana"), QStringLiteral("x"));
     EXPECT_FALSE(login.PicAmarillo->isHidden());
-    QTest::keyClicks(login.txtPassword, QStringLiteral("y"));
+    typeInto(login.txtPassword, QStringLiteral("y"));
     EXPECT_TRUE(login.PicAmarillo->isHidden());
     EXPECT_FALSE(login.PicRojo->isHidden());
 }
@@ -236,7 +236,7 @@ TEST_F(LoginTest, LoadConnectsWithTheCommandLineWordsOrEndsTheProgram) {
     ended = -1;
     shell::frmLogin login;
     login.show();
-    QTest::keyClicks(login.txtUserName, QStringLiteral("ana"));
+    typeInto(login.txtUserName, QStringLiteral("ana"));
     QTest::keyClick(login.txtUserName, Qt::Key_Escape);
     EXPECT_EQ(ended, 0);
     platform::setExitHandler(previous);

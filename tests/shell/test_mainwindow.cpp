@@ -33,7 +33,7 @@ class RecordChild : public QWidget {
 public:
     QStringList calls;
     bool refuseClose = false;
-    Q_INVOKABLE void BotonNuevoModificar(bool nuevo) { calls << QStringLiteral("BotonNuevoModificar(%1)").arg(nuevo); }
+    Q_INVOKABLE void BotonNuevoModificar(bool nuevo) { calls << QStringLiteral("BotonNuevoModificar(%1)").arg(nuevo ? "true" : "false"); }
     Q_INVOKABLE void BotonAceptar() { calls << QStringLiteral("BotonAceptar"); }
     Q_INVOKABLE void BotonCancelar() { calls << QStringLiteral("BotonCancelar"); }
     Q_INVOKABLE void BotonBorrar() { calls << QStringLiteral("BotonBorrar"); }
@@ -356,6 +356,7 @@ TEST(MainWindow, ArrangementsAndWindowList) {
     EXPECT_LE(subs[1]->geometry().bottom(), subs[0]->geometry().top());
 
     // The window list names every open child; choosing one activates it.
+    main.showChild(children[0]);
     QMenu* ventana = main.menu(QStringLiteral("MnuVentana"));
     QMetaObject::invokeMethod(ventana, "aboutToShow");
     QStringList entries;
@@ -368,7 +369,6 @@ TEST(MainWindow, ArrangementsAndWindowList) {
     }
     EXPECT_EQ(entries, (QStringList{"&1 Ventana 1", "&2 Ventana 2", "&3 Ventana 3"}));
     ASSERT_NE(second, nullptr);
-    main.showChild(children[0]);
     second->trigger();
     EXPECT_EQ(main.activeChild(), children[1]);
 }

@@ -62,8 +62,8 @@ TEST_F(StartupTest, DemoAdministratorReachesTheWholeMenuTree) {
     shell::frmLogin* login = visibleLogin();
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(data::Acceso_Datos().Conexion().isOpen());
-    QTest::keyClicks(login->txtUserName, QStringLiteral("ADMIN"));
-    QTest::keyClicks(login->txtPassword, password);
+    typeInto(login->txtUserName, QStringLiteral("ADMIN"));
+    typeInto(login->txtPassword, password);
     testsupport::snap(login, QStringLiteral("frmLogin"));
     QTest::mouseClick(login->cmdOK, Qt::LeftButton);
     EXPECT_TRUE(testsupport::boxes().texts().isEmpty()) << testsupport::boxes().texts().join(" | ").toStdString();
