@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+#include <memory>
 #include <optional>
 
 namespace data {
@@ -53,7 +55,10 @@ public:
                    int* PlnPosicion = nullptr);
     // "EXEC Name 'a', 1" runs "SELECT * FROM Name('a', 1)"; returns 1, -1, the first field of
     // the first row (Par true, PbDevolver false) or an invalid QVariant (PbDevolver true, the
-    // rows handed over in PAdoRecordset).
+    // rows handed over in PAdoRecordset). Also with Par false the call is a SELECT, whose rows
+    // are ignored: the server routines called this way are functions (RETURNS void or a set),
+    // not procedures. A text that does not begin with EXEC runs nothing and gives 1. Pending
+    // events other than user input run once before the call.
     QVariant dbExecStored(const QString& PwQuery, bool Par = false,
                           platform::RecordsetPtr* PAdoRecordset = nullptr, bool PbDevolver = false);
     void Inicia_Transaccion();
@@ -62,12 +67,20 @@ public:
     // Commits (or deletes, PbBorrar) the current row of a bound window recordset.
     bool ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false);
 
-    // The translator, for callers that catch a DbException themselves.
+    // The translator, for callers that catch a DbException themselves. A lost connection and a
+    // refused login other than SQLState 28000 end the program through platform::endProgram.
     void Maneja_Error(const platform::DbError& error);
 
 private:
+    void log(const QVariantList& items);
     std::unique_ptr<platform::DbConnection> connection_;
 };
+
+// A text that dbExecStored runs: it begins with EXEC (any case) after its leading blanks.
+bool isStoredCall(const QString& PwQuery);
+// The statement dbExecStored sends for it: "SELECT * FROM Name(args)" (the word EXEC or EXECUTE
+// and a "dbo." prefix dropped); empty when the text is not a call.
+QString storedCallSql(const QString& PwQuery);
 
 // The program-wide instance, created on first use.
 ClsAdo& Acceso_Datos();

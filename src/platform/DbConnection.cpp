@@ -137,6 +137,16 @@ bool DbConnection::isPostgres() const {
 }
 
 QString DbConnection::spelledTableName(const QString& serverName) const {
+    // The schema's spelling first: a table comment that is the table's name in other letters.
+    if (isPostgres() && isOpen()) {
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("SELECT obj_description(to_regclass('%1'), 'pg_class')")
+                       .arg(QString(serverName).replace(u'\'', QLatin1String("''")))) &&
+            q.next()) {
+            const QString comment = q.value(0).toString().trimmed();
+            if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
+        }
+    }
     for (const QString& n : tableNames_)
         if (n.compare(serverName, Qt::CaseInsensitive) == 0) return n;
     return serverName;

@@ -55,8 +55,9 @@ public:
     // Replaces the error list (tests; callers that report a provider error of their own).
     void setErrors(QList<DbErrorEntry> errors) { errors_ = std::move(errors); }
 
-    // The table names as the schema spells them (unquoted names reach the server folded to lower
-    // case): the table named in a foreign-key refusal is written with this spelling.
+    // The table named in a foreign-key refusal is written as the schema spells it (unquoted names
+    // reach the server folded to lower case): the table's comment when it is the table's name in
+    // other letters, else the matching name of this list, else the server's name.
     void setTableNames(const QStringList& names) { tableNames_ = names; }
     QString spelledTableName(const QString& serverName) const;
 

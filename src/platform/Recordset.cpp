@@ -81,6 +81,7 @@ QString topLevelMask(const QString& sql) {
 struct StatementShape {
     QString table;          // the one table read, or empty
     bool hasOrderBy = false;
+    bool plainColumns = false;  // the select list holds names only (no DISTINCT, no function)
     int orderInsertAt = -1; // where a default ORDER BY goes
 };
 
@@ -117,6 +118,9 @@ StatementShape shapeOf(const QString& sql) {
     if (!okTail.match(tail).hasMatch() || badTail.match(tail).hasMatch()) return s;
     if (m.mid(tailAt).trimmed().startsWith(u'(')) return s;  // a function call, not a table
     s.table = t.captured(1);
+    static const QRegularExpression distinctRe(QStringLiteral("\\bDISTINCT\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QString list = m.mid(0, from.capturedStart());
+    s.plainColumns = !list.contains(u'(') && !distinctRe.match(list).hasMatch();
     static const QRegularExpression orderRe(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
     s.hasOrderBy = orderRe.match(tail).hasMatch();
     static const QRegularExpression limitRe(QStringLiteral("\\b(LIMIT|OFFSET|FOR\\s+UPDATE)\\b"),
@@ -247,6 +251,7 @@ struct Recordset::Impl {
 
     struct Binding {
         QPointer<QWidget> widget;
+        QString name;
         int field = -1;
         QMetaObject::Connection connection;
     };
@@ -342,7 +347,7 @@ void Recordset::open(const QString& sql) {
     }
 
     d->execSql = sql;
-    if (!baseTable_.isEmpty() && !shape.hasOrderBy && !keyColumns.isEmpty()) {
+    if (!baseTable_.isEmpty() && !shape.hasOrderBy && shape.plainColumns && !keyColumns.isEmpty()) {
         d->execSql = sql.left(shape.orderInsertAt) + QStringLiteral(" ORDER BY ") + keyColumns.join(QStringLiteral(", ")) +
                      sql.mid(shape.orderInsertAt);
     }
@@ -386,6 +391,9 @@ void Recordset::open(const QString& sql) {
     }
     open_ = true;
     d->cur = d->rows.isEmpty() ? -1 : 0;
+    // Controls bound before stay bound to their field by name (a field the new statement lacks
+    // leaves its control alone).
+    for (auto& b : d->bindings) b.field = d->index.value(b.name.toLower(), -1);
     refreshBound();
     Q_EMIT currentChanged();
 }
@@ -823,18 +831,25 @@ void Recordset::bind(QWidget* control, const QString& field) {
     }
     Impl::Binding b;
     b.widget = control;
+    b.name = d->names[f];
     b.field = f;
     QPointer<QWidget> guard(control);
-    auto write = [this, guard, f](const QVariant& v) {
+    auto write = [this, guard](const QVariant& v) {
         if (d->refreshing || !guard || !open_ || !d->hasCurrent()) return;
+        int field = -1;
+        for (const auto& bound : d->bindings)
+            if (bound.widget == guard) field = bound.field;
+        if (field < 0) return;
         try {
-            setValue(f, v);
+            setValue(field, v);
         } catch (const DbException&) {
             // a control cannot report an error; the value stays as typed
         }
     };
-    auto asField = [this, f](const QString& text) -> QVariant {
-        if (text.isEmpty() && !isStringType(d->types[f])) return QVariant();
+    auto asField = [this, guard](const QString& text) -> QVariant {
+        if (!text.isEmpty()) return text;
+        for (const auto& bound : d->bindings)
+            if (bound.widget == guard && bound.field >= 0 && !isStringType(d->types[bound.field])) return QVariant();
         return text;
     };
     if (auto* dt = qobject_cast<QDateTimeEdit*>(control)) {
@@ -890,7 +905,8 @@ void Recordset::refreshField(int field) {
     const bool was = d->refreshing;
     d->refreshing = true;
     for (const auto& b : d->bindings)
-        if (b.widget && (field < 0 || b.field == field)) showValue(b.widget, have ? d->rows[d->cur][b.field] : QVariant());
+        if (b.widget && b.field >= 0 && (field < 0 || b.field == field))
+            showValue(b.widget, have ? d->rows[d->cur][b.field] : QVariant());
     d->refreshing = was;
 }
 

@@ -38,8 +38,9 @@ public:
     // Opens the statement into a snapshot. On failure the recordset stays closed (every read of
     // a closed recordset is safe: RecordCount -1, BOF and EOF true) and DbException is raised.
     // Base table and primary key are discovered when the statement reads one table
-    // ("SELECT ... FROM one_table [WHERE ...] [ORDER BY ...]"); when there is no ORDER BY the
-    // rows come ordered by that key.
+    // ("SELECT ... FROM one_table [WHERE ...] [ORDER BY ...]"); when there is no ORDER BY and the
+    // select list names columns only (no DISTINCT, no function) the rows come ordered by that key.
+    // A statement that returns no rows leaves the recordset closed without an error.
     void open(const QString& sql);
     bool isOpen() const { return open_; }
     void close();
@@ -73,6 +74,8 @@ public:
     QString fieldName(int index) const;
     int fieldIndex(const QString& name) const;     // case-insensitive; -1 when absent
     QMetaType fieldType(int index) const;
+    // Values as the driver gives them, with one exception: NUMERIC (money) comes as its exact
+    // decimal text without trailing zeros ("12.5", "3"), while fieldType says Double.
     QVariant value(int index) const;               // null QVariant for NULL
     QVariant value(const QString& name) const;     // unknown name raises DbException
     void setValue(const QString& name, const QVariant& value);  // starts Edit when no edit is pending
@@ -85,7 +88,7 @@ public:
     EditMode editMode() const { return editMode_; }
 
     QString baseTable() const { return baseTable_; }
-    QStringList keyFields() const { return keyFields_; }
+    QStringList keyFields() const { return keyFields_; }   // spelled as the result names them
 
     // Binds a control to a field: QLineEdit (also hidden ones), QCheckBox (1/0), QComboBox (text),
     // QLabel, QDateEdit, QDateTimeEdit. The control shows the current row's value after each
@@ -112,6 +115,8 @@ private:
     EditMode editMode_ = EditMode::None;
 };
 
+// Shared ownership (a dialog may keep a window's recordset after the window is gone): own a
+// recordset through RecordsetPtr or through a QObject parent, never both.
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
 }  // namespace platform

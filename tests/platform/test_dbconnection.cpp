@@ -30,14 +30,17 @@ class DbConnectionTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        exec("CREATE TABLE Grupo_Trabajo (ID_Grupo int PRIMARY KEY, Nombre text UNIQUE)");
+        exec("CREATE SCHEMA prueba");
+        exec("SET search_path = prueba, public");
+            exec("CREATE TABLE Grupo_Trabajo (ID_Grupo int PRIMARY KEY, Nombre text UNIQUE)");
         exec("CREATE TABLE EmpleadosXGrupo (ID_Empleado int, ID_Grupo int REFERENCES Grupo_Trabajo, "
              "PRIMARY KEY (ID_Empleado, ID_Grupo))");
         exec("INSERT INTO Grupo_Trabajo VALUES (1, 'Meseros'); INSERT INTO EmpleadosXGrupo VALUES (7, 1)");
         exec("CREATE FUNCTION Falla(t text) RETURNS void LANGUAGE plpgsql AS "
              "$$BEGIN RAISE EXCEPTION 'La fecha %, no es valida', t; END$$");
+        exec("COMMENT ON TABLE EmpleadosXGrupo IS 'EmpleadosXGrupo'");    // the schema's spelling
         con.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
-        con.setTableNames({"Grupo_Trabajo", "EmpleadosXGrupo"});
+        con.execute("SET search_path = prueba, public");
     }
     DbConnection con{QStringLiteral("map_test")};
 };

@@ -1,0 +1,415 @@
+#include "data/ClsAdo.h"
+
+#include "data/ClsBitacora.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QRegularExpression>
+
+namespace data {
+
+using platform::DbError;
+using platform::DbException;
+using platform::MsgBox;
+using platform::MsgButtons;
+using platform::MsgIcon;
+namespace dberr = platform::dberr;
+
+namespace {
+
+constexpr int kLostConnectionExitCode = 1;
+
+// The central tables as the schema spells them (the server reports names folded to lower case).
+const QStringList& centralTableNames() {
+    static const QStringList names = {
+        "Categoria", "Producto", "ImpuestosXProducto", "PreciosXMenu", "Menu", "SubMenu", "SubMenuXMenu",
+        "ProductosXSubmenu", "Secciones_Paquete", "ProductosXSeccion", "Tipo_Modificador", "Grupo_Modificadores",
+        "TiposXGrupo_Modificadores", "Modo_Preparacion", "Grupo_Impresoras", "ImpresorasXGrupo", "Tipo_Pago",
+        "Tipos_Anulacion", "Mensajes", "Tipos_Impuesto", "PorcentajeXTipo_Impuesto", "Tipo_Cortesia",
+        "ProductoXTipo_Cortesia", "Grupo_Promocional", "Detalle_Gpo_Promocional", "Grupo_Obsequios",
+        "Detalle_Gpo_Obsequios", "Promocion", "Detalle_Promocion", "Empleado", "Departamentos", "CostosXEmpleado",
+        "Grupo_Trabajo", "EmpleadosXGrupo", "Permisos", "PermisosXGrupo_Trabajo", "Parametros", "Empresas",
+        "Funciones", "Terminal", "Impresora", "Comanda", "Cuenta", "ProductosXCuenta", "Cortesia",
+        "ImpuestosXCuenta", "Modificador", "Pago", "Control_Paquetes", "Transacciones", "TransaccionesXTerminal",
+        "ColaImpresion", "Detallecolaimpresion", "HorasXEmpleado", "Seccion_dia"};
+    return names;
+}
+
+std::unique_ptr<ClsAdo>& instance() {
+    static std::unique_ptr<ClsAdo> ado;
+    return ado;
+}
+
+// The table name of a foreign-key refusal: from 8 characters after the first comma of the
+// description, cut before the next comma.
+QString foreignKeyTable(const QString& description) {
+    QString part = description.mid(description.indexOf(u',') + 8);
+    const int comma = part.indexOf(u',');
+    if (comma >= 0) part.truncate(comma);
+    return part;
+}
+
+}  // namespace
+
+bool isStoredCall(const QString& PwQuery) {
+    return PwQuery.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive);
+}
+
+QString storedCallSql(const QString& PwQuery) {
+    if (!isStoredCall(PwQuery)) return QString();
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*EXEC(?:UTE)?\\s+(?:dbo\\.)?([\\p{L}_][\\p{L}\\p{N}_$]*(?:\\.[\\p{L}_][\\p{L}\\p{N}_$]*)?)"
+                       "(?:\\s+(.*?))?[\\s;]*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
+            QRegularExpression::UseUnicodePropertiesOption);
+    const auto m = re.match(PwQuery);
+    if (!m.hasMatch()) return QString();
+    return QStringLiteral("SELECT * FROM ") + m.captured(1) + u'(' + m.captured(2).trimmed() + u')';
+}
+
+ClsAdo::ClsAdo() = default;
+ClsAdo::~ClsAdo() = default;
+
+platform::DbConnection& ClsAdo::Conexion() {
+    if (!connection_) {
+        connection_ = std::make_unique<platform::DbConnection>(QStringLiteral("kavro"));
+        connection_->setTableNames(centralTableNames());
+    }
+    return *connection_;
+}
+
+void ClsAdo::log(const QVariantList& items) {
+    if (CClsBitacora) CClsBitacora->Manda_Log(items);
+}
+
+bool ClsAdo::Conectar(const QString& PsNom_servidor, const QString& PsBase_de_datos, QString& PsUID,
+                      QString& PsPasswd) {
+    try {
+        Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
+        return true;
+    } catch (const DbException& e) {
+        DbError failure = e.error();
+        const QString fallbackUser = platform::setting(QStringLiteral("Database/FallbackUser")).toString();
+        if (failure.number == dberr::Unspecified && !fallbackUser.isEmpty()) {
+            PsUID = fallbackUser;
+            PsPasswd = platform::setting(QStringLiteral("Database/FallbackPassword")).toString();
+            try {
+                Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
+                return true;
+            } catch (const DbException& again) {
+                failure = again.error();
+            }
+        }
+        Maneja_Error(failure);
+        return false;
+    }
+}
+
+void ClsAdo::Cerrar() {
+    if (connection_) connection_->close();
+}
+
+bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores) {
+    try {
+        Conexion().execute(QStringLiteral("INSERT INTO ") + PsTabla + QStringLiteral(" (") + PsCampos +
+                           QStringLiteral(") VALUES (") + PsValores + u')');
+        log({QStringLiteral("Valor insertado en "), PsTabla, QStringLiteral(" campos: "), PsCampos,
+             QStringLiteral(" valores: "), maskPasswordValues(PsCampos, PsValores)});
+        return true;
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        return false;
+    }
+}
+
+bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const QString& PsActualizacion,
+                       const QString& PsCondicion, bool PbReposicionar) {
+    try {
+        Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") + PsActualizacion +
+                           QStringLiteral(" WHERE ") + PsCondicion);
+        if (PbReposicionar && PrdrConsulta) {
+            const QVariant mark = PrdrConsulta->bookmark();
+            PrdrConsulta->requery();
+            PrdrConsulta->setBookmark(mark);
+        }
+        log({QStringLiteral("Modificacion en "), PsTabla, QStringLiteral(" Valor: "),
+             maskPasswordAssignments(PsActualizacion)});
+        return true;
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        return false;
+    }
+}
+
+bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const std::optional<QString>& PsMensaje,
+                    const QString& PsCondicion, bool PbPosicionar) {
+    if (PsMensaje) {
+        if (MsgBox(QStringLiteral("¿Esta seguro de borrar ") + *PsMensaje, MsgButtons::YesNo, MsgIcon::Question,
+                   CpsTitulo) == platform::MsgAnswer::No)
+            return false;
+    }
+    try {
+        QString sql = QStringLiteral("DELETE FROM ") + PsTabla;
+        if (!PsCondicion.isEmpty()) sql += QStringLiteral(" WHERE ") + PsCondicion;
+        Conexion().execute(sql);
+        log({QStringLiteral("Valor borrado en "), PsTabla, QStringLiteral(" condicion: "),
+             maskPasswordAssignments(PsCondicion)});
+        if (PbPosicionar && PrdrConsulta) PrdrConsulta->requery();
+        return true;
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        return false;
+    }
+}
+
+bool ClsAdo::Establece_consulta(platform::RecordsetPtr& PrdrVariable, const QString& PsConsulta) {
+    PrdrVariable = std::make_shared<platform::Recordset>(&Conexion());
+    try {
+        PrdrVariable->open(PsConsulta);
+        return true;
+    } catch (const DbException&) {
+        return false;
+    }
+}
+
+bool ClsAdo::Desplazar(platform::Recordset* PrdrVariable, const QString& PsDireccion, int* PlnPosicion) {
+    try {
+        if (!PrdrVariable)
+            throw DbException(DbError{91, QStringLiteral("Variable de objeto no establecida"), QStringLiteral("ClsRdo")});
+        const QString direction = PsDireccion.toUpper();
+        if (direction == QLatin1String("SIGUIENTE")) {
+            PrdrVariable->moveNext();
+            if (PlnPosicion) ++*PlnPosicion;
+            if (PrdrVariable->eof()) {
+                MsgBox(QStringLiteral("No hay mas registros"), MsgButtons::Ok, MsgIcon::Information);
+                PrdrVariable->moveLast();
+            }
+        } else if (direction == QLatin1String("ANTERIOR")) {
+            PrdrVariable->movePrevious();
+            if (PlnPosicion) --*PlnPosicion;
+            if (PrdrVariable->bof()) {
+                MsgBox(QStringLiteral("No hay mas registros"), MsgButtons::Ok, MsgIcon::Information);
+                PrdrVariable->moveFirst();
+            }
+        } else if (direction == QLatin1String("PRIMERO")) {
+            PrdrVariable->moveFirst();
+            if (PlnPosicion) *PlnPosicion = 1;
+        } else if (direction == QLatin1String("ULTIMO")) {
+            PrdrVariable->moveLast();
+            if (PlnPosicion) *PlnPosicion = PrdrVariable->recordCount();
+        } else {
+            throw DbException(DbError{1, QStringLiteral("No existe ese desplazamiento"), QStringLiteral("ClsRdo")});
+        }
+        return true;
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        return false;
+    }
+}
+
+QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, platform::RecordsetPtr* PAdoRecordset,
+                              bool PbDevolver) {
+    // Pending window events run once; clicks and keys wait (they would run a second command
+    // inside this one).
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!isStoredCall(PwQuery)) return 1;
+    log({PwQuery});
+    try {
+        const QString call = storedCallSql(PwQuery);
+        if (call.isEmpty())
+            throw DbException(DbError{dberr::CommandError,
+                                      QStringLiteral("No es una llamada a un procedimiento: ") + PwQuery,
+                                      QStringLiteral("ClsRdo")});
+        if (!Par) {
+            Conexion().execute(call);
+            return 1;
+        }
+        auto rs = std::make_shared<platform::Recordset>(&Conexion());
+        rs->open(call);
+        if (PbDevolver) {
+            if (PAdoRecordset) *PAdoRecordset = rs;
+            return QVariant();
+        }
+        return rs->value(0);
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        Conexion().clearErrors();
+        return -1;
+    }
+}
+
+void ClsAdo::Inicia_Transaccion() {
+    try {
+        Conexion().beginTransaction();
+    } catch (const DbException&) {
+    }
+}
+
+void ClsAdo::Termina_Transaccion() {
+    try {
+        Conexion().commitTransaction();
+    } catch (const DbException&) {
+    }
+}
+
+void ClsAdo::Cancela_Transaccion() {
+    try {
+        Conexion().rollbackTransaction();
+    } catch (const DbException&) {
+    }
+}
+
+bool ClsAdo::ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar) {
+    if (!PAdo) return false;
+    try {
+        if (PbBorrar) {
+            PAdo->deleteCurrent();
+            PAdo->movePrevious();
+            if (PAdo->bof()) {
+                PAdo->requery();
+                if (PAdo->recordCount() > 0) PAdo->moveFirst();
+            }
+        } else if (PbNuevo) {
+            PAdo->moveLast();   // saves the pending new row
+        } else {
+            PAdo->moveNext();   // saves the pending edit
+            PAdo->movePrevious();
+        }
+        return true;
+    } catch (const DbException& e) {
+        // A pending new row counts as a row, so a failed save of the first row of an empty
+        // recordset comes here too and is reported as the failure it is.
+        if (PbBorrar) PAdo->cancelUpdate();
+        Maneja_Error(e.error());
+        return false;
+    }
+}
+
+void ClsAdo::Maneja_Error(const DbError& error) {
+    const QString titled = CpsTitulo;
+    switch (error.number) {
+        case 1:
+            MsgBox(error.description);
+            return;
+        case dberr::NoCurrentRecord:
+            MsgBox(QStringLiteral("no hay registros"), MsgButtons::Ok, MsgIcon::Information);
+            return;
+        case dberr::Unspecified:
+            return;
+        case dberr::ConnectionClosed:
+            platform::endProgram(kLostConnectionExitCode);
+            return;
+        case 40022:
+            MsgBox(QStringLiteral("No hay registros"), MsgButtons::Ok, MsgIcon::Information, titled);
+            log({QStringLiteral("No hay registros"), QStringLiteral("ClsRdo_Error"), error.description});
+            return;
+        case 40023:
+            MsgBox(QStringLiteral("Se perdio la conexión con el servidor"), MsgButtons::Ok, MsgIcon::Critical, titled);
+            log({QStringLiteral("Se perdio la conexión con el servidor"), QStringLiteral("Fatal"),
+                 QStringLiteral("ClsRdo_Error"), error.description});
+            return;
+        case dberr::LoginFailed: {
+            const auto entries = Conexion().errors();
+            if (!entries.isEmpty() && entries.first().sqlState == QLatin1String("28000")) return;
+            for (const auto& entry : entries) {
+                log({QStringLiteral("Descripcion ") + entry.description});
+                log({QStringLiteral("Number ") + QString::number(entry.number)});
+                log({QStringLiteral("Source ") + entry.source});
+                log({QStringLiteral("Sqlstate ") + entry.sqlState});
+            }
+            platform::endProgram(kLostConnectionExitCode);
+            return;
+        }
+        case 40002:
+        case dberr::CommandError:
+        case dberr::IntegrityError:
+            break;
+        default: {
+            const QString number = QString::number(error.number);
+            MsgBox(QStringLiteral("Error no controlado en BD ") + number + QStringLiteral("    ") + error.description);
+            log({QStringLiteral("Error no controlado en BD "), number, QStringLiteral("    "), error.description});
+            return;
+        }
+    }
+
+    // Errors the server reported: by the native error of the first entry of the list. An error
+    // with no entry (raised by the program itself) is handled as an unlisted server error.
+    platform::DbErrorEntry first;
+    if (!Conexion().errors().isEmpty()) {
+        first = Conexion().errors().first();
+    } else {
+        first.number = error.number;
+        first.nativeError = dberr::NativeUnlisted;
+        first.description = error.description;
+        first.source = error.source;
+    }
+    const QString& description = first.description;
+    const QString fatal = QStringLiteral("Fatal");
+    const QString rdo = QStringLiteral("ClsRdo_Error");
+    switch (first.nativeError) {
+        case 0: {
+            const QString text = QStringLiteral("El nombre del DNS es incorrecto");
+            MsgBox(text, MsgButtons::Ok, MsgIcon::Critical);
+            log({text, fatal, rdo});
+            break;
+        }
+        case 6: {
+            const QString text = QStringLiteral("No se pudo encontrar al servidor");
+            MsgBox(text, MsgButtons::Ok, MsgIcon::Critical, titled);
+            log({text, fatal, rdo});
+            break;
+        }
+        case 232: {
+            const QString text = QStringLiteral("Se perdio la conexión con el servidor");
+            MsgBox(text, MsgButtons::Ok, MsgIcon::Critical, titled);
+            log({text, fatal, rdo});
+            break;
+        }
+        case dberr::NativeForeignKey: {
+            CsError = foreignKeyTable(description);
+            if (!CbNoMensaje)
+                MsgBox(QStringLiteral("No se puede borrar este registro por estar en uso en la tabla ") + CsError,
+                       MsgButtons::Ok, MsgIcon::Critical);
+            log({description, rdo});
+            break;
+        }
+        case dberr::NativeDuplicateIndex:
+            MsgBox(CpsMen_LLave_Repetida, MsgButtons::Ok, MsgIcon::Exclamation, titled);
+            log({CpsMen_LLave_Repetida, rdo});
+            log({description, rdo});
+            break;
+        case dberr::NativeDuplicateKey:
+            if (!CbNoMensaje) MsgBox(CpsMen_LLave_Repetida, MsgButtons::Ok, MsgIcon::Exclamation, titled);
+            log({CpsMen_LLave_Repetida, rdo});
+            break;
+        case 4002: {
+            const QString text = QStringLiteral("Usuario incorrecto");
+            MsgBox(text, MsgButtons::Ok, MsgIcon::Critical, titled);
+            log({text, rdo});
+            break;
+        }
+        case dberr::NativeRaised:
+            // PostgreSQL sends the raised text alone: it is shown whole.
+            MsgBox(description, MsgButtons::Ok, MsgIcon::Exclamation);
+            log({description, 48, rdo});
+            break;
+        default:
+            if (!CbNoMensaje) MsgBox(description);
+            else CsError = description;
+            log({description, rdo});
+            break;
+    }
+    Conexion().clearErrors();
+}
+
+ClsAdo& Acceso_Datos() {
+    auto& ado = instance();
+    if (!ado) ado = std::make_unique<ClsAdo>();
+    return *ado;
+}
+
+void resetAccesoDatos() { instance().reset(); }
+
+}  // namespace data

@@ -1,0 +1,285 @@
+#include "forms/framework/ClsFormas.h"
+
+#include "forms/framework/Controls.h"
+#include "forms/framework/FrmBusqueda.h"
+#include "forms/framework/MainWindowPort.h"
+#include "forms/framework/WindowProtocol.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace forms {
+
+namespace {
+
+const QString kHintBrowse = QStringLiteral("INS=Nuevo,F6=Modificar,DEL=Borrar");
+const QString kHintEdit = QStringLiteral("F5=Aceptar ESC=Cancelar");
+
+bool inside(const QWidget* form, const QObject* o) {
+    if (!form || !o || !o->isWidgetType()) return false;
+    auto* w = static_cast<const QWidget*>(o);
+    return w == form || form->isAncestorOf(w);
+}
+
+}  // namespace
+
+ClsFormas::ClsFormas(QObject* parent) : QObject(parent) {}
+
+ClsFormas::~ClsFormas() {
+    if (qApp) qApp->removeEventFilter(this);
+    QObject::disconnect(subConnection_);
+    QObject::disconnect(areaConnection_);
+}
+
+void ClsFormas::Asigna(QWidget* PfrmForma, const QString& /*PsFuncion*/) {
+    if (!PfrmForma) return;
+    const bool first = form_.isNull();
+    form_ = PfrmForma;
+    if (first) qApp->installEventFilter(this);   // sees the window's keys before its controls
+    if (!haveValidators_) {
+        validators_.clear();
+        haveValidators_ = true;
+    }
+    AsignacionTextBox(form_, validators_);
+    ActivarAceptarCancelar(false);
+    watchSubWindow();
+}
+
+void ClsFormas::LimpiarControles() {
+    for (QWidget* w : controlsOf(form_)) {
+        if (kindOf(w) == ControlKind::TextBox)
+            static_cast<QLineEdit*>(w)->setText(QString());
+        else if (auto* check = qobject_cast<QCheckBox*>(w))
+            check->setCheckState(Qt::Unchecked);
+    }
+}
+
+void ClsFormas::Enabled_Controls(bool Pbflag) {
+    for (QWidget* w : controlsOf(form_)) {
+        switch (kindOf(w)) {
+        case ControlKind::TextBox: static_cast<QLineEdit*>(w)->setReadOnly(!Pbflag); break;
+        case ControlKind::Label:
+        case ControlKind::Frame: w->setEnabled(true); break;
+        case ControlKind::Other: w->setEnabled(Pbflag); break;
+        }
+    }
+}
+
+void ClsFormas::AsignacionTextBox(QWidget* Forma, ValidatorCollection& colValidaTexto) {
+    for (QLineEdit* box : textBoxesOf(Forma)) {
+        auto v = std::make_unique<Clstxt_valida>();
+        v->Asigna(box);
+        colValidaTexto.push_back(std::move(v));
+    }
+}
+
+void ClsFormas::ActivarAceptarCancelar(bool PbAccion) {
+    MainWindowPort* mw = mainWindow();
+    if (!mw) return;
+    for (int i = 1; i <= 18; ++i) mw->setToolButtonEnabled(i, !PbAccion);
+    mw->setToolButtonEnabled(5, PbAccion);
+    mw->setToolButtonEnabled(6, PbAccion);
+    for (int i = 0; i <= 10; ++i)
+        if (i != 4 && i != 7) mw->setEditItemEnabled(i, !PbAccion);
+    mw->setEditItemEnabled(12, PbAccion);
+    mw->setEditItemEnabled(13, PbAccion);
+}
+
+void ClsFormas::MostrarBotones(bool PbAccion) {
+    MainWindowPort* mw = mainWindow();
+    if (!mw) return;
+    for (int i = 1; i <= 18; ++i) mw->setToolButtonVisible(i, PbAccion);
+    mw->setCloseItemVisible(PbAccion);
+    mw->setEditMenuVisible(PbAccion);
+}
+
+void ClsFormas::statusHint() {
+    if (MainWindowPort* mw = mainWindow()) mw->setStatusPanel(2, edicion_ ? kHintEdit : kHintBrowse);
+}
+
+void ClsFormas::ModoEdicion(bool PbEditar) {
+    edicion_ = PbEditar;
+    ActivarAceptarCancelar(PbEditar);
+    Enabled_Controls(PbEditar);
+    statusHint();
+}
+
+void ClsFormas::Busqueda(platform::Recordset* /*PrdrConsulta*/, bool /*PbFuncion*/) {
+    if (!form_) return;
+    // The focused control (an inner part of a control stands for the control).
+    QWidget* focused = form_->focusWidget();
+    while (focused && focused != form_ &&
+           (focused->objectName().isEmpty() || focused->objectName().startsWith(QLatin1String("qt_"))))
+        focused = focused->parentWidget();
+    if (!focused || focused == form_) return;
+    QLabel* label = labelFor(form_, focused->objectName(), false);
+    if (!label) return;
+
+    bool loaded = false;
+    FrmBusqueda* dialog = FrmBusqueda::cargar(&loaded);
+    dialog->psCampo = dataFieldOf(focused);
+    dialog->lblCampo->setText(captionOf(label));
+    auto* searchable = dynamic_cast<SearchableWindow*>(form_.data());
+    dialog->Buscar_en(searchable ? searchable->Recordset_de_Busqueda() : nullptr, form_);
+    dialog->mostrar(loaded);
+}
+
+bool ClsFormas::Revisar_Campos_Obligatorios() {
+    for (QWidget* w : controlsOf(form_)) {
+        QString text;
+        if (kindOf(w) == ControlKind::TextBox)
+            text = static_cast<QLineEdit*>(w)->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            text = combo->currentText();
+        else
+            continue;
+        if (!tagOf(w).contains(QLatin1String("NoVacio")) || !text.isEmpty()) continue;
+        QLabel* label = labelFor(form_, w->objectName(), true);
+        if (!label) continue;
+        platform::MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral(" de ") + captionOf(label),
+                         platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        w->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+void ClsFormas::watchSubWindow() {
+    auto* sub = form_ ? qobject_cast<QMdiSubWindow*>(form_->parentWidget()) : nullptr;
+    if (sub == sub_) return;
+    QObject::disconnect(subConnection_);
+    sub_ = sub;
+    if (!sub) return;
+    subConnection_ = connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+        // The MDI area tells which child became active; another child's activation (not the
+        // program losing the focus) deactivates this window.
+        QMdiArea* area = sub_ ? sub_->mdiArea() : nullptr;
+        if (area && area != area_) {
+            QObject::disconnect(areaConnection_);
+            area_ = area;
+            areaConnection_ = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+                if (w && w != sub_ && active_) onDeactivate();
+            });
+        }
+        onActivate();
+    });
+}
+
+void ClsFormas::onActivate() {
+    active_ = true;
+    MostrarBotones(true);
+    ActivarAceptarCancelar(edicion_);
+    statusHint();
+    Q_EMIT activated();
+}
+
+void ClsFormas::onDeactivate() {
+    active_ = false;
+    MostrarBotones(false);
+    Q_EMIT deactivated();
+}
+
+void ClsFormas::onUnload() {
+    active_ = false;
+    MostrarBotones(false);
+    if (MainWindowPort* mw = mainWindow()) {
+        mw->setStatusPanel(1, QString());
+        mw->setStatusPanel(2, QString());
+    }
+    if (edicion_) ActivarAceptarCancelar(false);
+    edicion_ = false;
+    Q_EMIT unloading();
+}
+
+void ClsFormas::onKey(QKeyEvent* event) {
+    MainWindowPort* mw = mainWindow();
+    auto usable = [mw](int index) { return mw && mw->toolButtonUsable(index); };
+    QPointer<QWidget> form = form_;
+    switch (event->key()) {
+    case Qt::Key_F3:
+        if (usable(8) && !edicion_) Busqueda();
+        break;
+    case Qt::Key_F5:
+        if (usable(5) && edicion_) callMember(form, "BotonAceptar");
+        break;
+    case Qt::Key_F6:
+        if (usable(2) && !edicion_) callMember(form, "BotonNuevoModificar", false);
+        break;
+    case Qt::Key_Insert:
+        if ((usable(1) || usable(2)) && !edicion_) callMember(form, "BotonNuevoModificar", true);
+        break;
+    case Qt::Key_Delete:
+        if (!noKeyDown_ && usable(3) && !edicion_) callMember(form, "BotonBorrar");
+        break;
+    case Qt::Key_Home:
+        if (usable(13) && !edicion_) callMember(form, "BotonPrimerRegistro");
+        break;
+    case Qt::Key_End:
+        if (usable(16) && !edicion_) callMember(form, "BotonUltimoRegistro");
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+        if (usable(15) && !edicion_) callMember(form, "BotonRegistroSiguiente");
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_Down:
+        if (usable(14) && !edicion_) callMember(form, "BotonRegistroAnterior");
+        break;
+    case Qt::Key_Escape:
+        if (edicion_)
+            callMember(form, "BotonCancelar");
+        else
+            unloadWindow(form);
+        break;
+    case Qt::Key_F12:
+        platform::endProgram(0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool ClsFormas::eventFilter(QObject* watched, QEvent* event) {
+    if (!form_) return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (inside(form_, watched)) {
+            // A key a control leaves unused travels up to the control's parents: act only once,
+            // where it first arrives.
+            const bool travelling = event == lastKey_ && lastKeyReceiver_ && watched != lastKeyReceiver_ &&
+                                    static_cast<QWidget*>(watched)->isAncestorOf(
+                                        static_cast<QWidget*>(lastKeyReceiver_.data()));
+            lastKey_ = event;
+            lastKeyReceiver_ = watched;
+            if (!travelling) onKey(static_cast<QKeyEvent*>(event));
+        }
+        return false;   // the focused control receives the key as usual
+    case QEvent::KeyRelease:
+        if (inside(form_, watched)) lastKey_ = nullptr;
+        return false;
+    case QEvent::Close:
+        if (watched == form_) onUnload();
+        return false;
+    case QEvent::ParentChange:
+        if (watched == form_) watchSubWindow();
+        return false;
+    case QEvent::WindowActivate:
+        if (watched == form_ && form_->isWindow()) onActivate();
+        return false;
+    case QEvent::WindowDeactivate:
+        if (watched == form_ && form_->isWindow() && active_) onDeactivate();
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace forms

@@ -1,0 +1,102 @@
+#pragma once
+// The record-window controller: one per record window. It keeps the window's browse and edit
+// states in step with the main window's toolbar, Edit > Registro menu and status-bar hints,
+// locks and unlocks the window's controls, runs the record windows' keyboard commands, checks
+// required fields, opens the find dialog, and attaches a text-box validator to every text box.
+//
+// Toolbar buttons are addressed by index 1 to 18 (19 to 21 belong to report windows), Edit >
+// Registro items by index 0 to 13, through forms::mainWindow().
+#include "forms/framework/Clstxt_valida.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace platform { class Recordset; }
+
+namespace forms {
+
+using ValidatorCollection = std::vector<std::unique_ptr<Clstxt_valida>>;
+
+class ClsFormas : public QObject {
+    Q_OBJECT
+public:
+    explicit ClsFormas(QObject* parent = nullptr);
+    ~ClsFormas() override;
+
+    // Binds the controller to the record window (called once, at the end of the window's load,
+    // after it opened its recordset and bound its controls): from now on the window's
+    // activation, deactivation, unload and keys reach the controller. Attaches the validators
+    // and puts the toolbar and the Edit menu into the browse state. `PsFuncion` has no effect.
+    void Asigna(QWidget* PfrmForma, const QString& PsFuncion = QString());
+    QWidget* FrmForma() const { return form_; }
+
+    // Empties every text box and unchecks every check box of the window.
+    void LimpiarControles();
+    // Text boxes locked = !Pbflag; frames and labels enabled; every other control enabled = Pbflag.
+    void Enabled_Controls(bool Pbflag);
+    // One validator per text box of `Forma`, added to `colValidaTexto`.
+    void AsignacionTextBox(QWidget* Forma, ValidatorCollection& colValidaTexto);
+    // Toolbar 1-18 and Edit > Registro 0-10 enabled in the browse state; 5, 6, 12, 13 in the edit state.
+    void ActivarAceptarCancelar(bool PbAccion);
+    // Toolbar 1-18, File > "&Cerrar" and the "&Editar" menu visible = PbAccion.
+    void MostrarBotones(bool PbAccion);
+
+    bool Edicion() const { return edicion_; }
+    void setEdicion(bool PbEdicion) { edicion_ = PbEdicion; }
+    // Switches the window between the browse state (false) and the edit state (true).
+    void ModoEdicion(bool PbEditar);
+    // The find command for the window's focused control (both arguments are ignored: the
+    // window's Recordset_de_Busqueda is searched).
+    void Busqueda(platform::Recordset* PrdrConsulta = nullptr, bool PbFuncion = false);
+
+    bool NoKeyDown() const { return noKeyDown_; }
+    void setNoKeyDown(bool PbNoKeyDown) { noKeyDown_ = PbNoKeyDown; }
+
+    // True when every required ("NoVacio") text box and combo box named by a label is filled;
+    // otherwise shows "Falta el campo  de <caption>", focuses the control and returns false.
+    bool Revisar_Campos_Obligatorios();
+
+    const ValidatorCollection& validadores() const { return validators_; }
+
+Q_SIGNALS:
+    // The window became the active child (after the controller set the toolbar), lost that
+    // place to another child, or is being unloaded.
+    void activated();
+    void deactivated();
+    void unloading();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onActivate();
+    void onDeactivate();
+    void onUnload();
+    void onKey(QKeyEvent* event);
+    void watchSubWindow();
+    void statusHint();
+
+    QPointer<QWidget> form_;
+    QPointer<QMdiSubWindow> sub_;
+    QPointer<QMdiArea> area_;
+    QMetaObject::Connection subConnection_;
+    QMetaObject::Connection areaConnection_;
+    ValidatorCollection validators_;
+    bool haveValidators_ = false;
+    bool edicion_ = false;
+    bool noKeyDown_ = false;
+    bool active_ = false;
+    // The key press being delivered: seen once, at its first receiver inside the window.
+    const QEvent* lastKey_ = nullptr;
+    QPointer<QObject> lastKeyReceiver_;
+};
+
+}  // namespace forms

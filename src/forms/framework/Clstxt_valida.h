@@ -1,0 +1,70 @@
+#pragma once
+// The text-box validator: applies the rule words of a text box's tag ("NoVacio", "Numerico",
+// "Mayusculas", "NoSignos", "IP", combinable in one tag) to what the user types or pastes, selects
+// the text when the box gets the focus, and checks the box when the focus leaves it.
+//
+// The rules act only on what the user enters: a value the program puts into the box (a record
+// being loaded) is never altered or refused.
+#include <QChar>
+#include <QLineEdit>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QContextMenuEvent;
+class QKeyEvent;
+
+namespace forms {
+
+class Clstxt_valida : public QObject {
+    Q_OBJECT
+public:
+    explicit Clstxt_valida(QObject* parent = nullptr);
+    ~Clstxt_valida() override;
+
+    // Watches the box and reads the rule words from its tag (a later change of the tag has no
+    // effect). A null box ends quietly.
+    void Asigna(QLineEdit* PtxtCampo);
+    QLineEdit* txtAny() const { return txtAny_; }
+
+    bool NoVacio() const { return noVacio_; }
+    bool Numerico() const { return numerico_; }
+    bool Mayusculas() const { return mayusculas_; }
+    bool NoSignos() const { return noSignos_; }
+    bool IP() const { return ip_; }
+
+    // The keystroke rule for one entered character: the character to put in the box, or a null
+    // QChar when it is discarded.
+    QChar filtra(QChar c) const;
+    // The rule applied to an entered text, character by character.
+    QString filtra(const QString& text) const;
+
+    // An IP address: exactly four groups of one to three digits, each at most 255.
+    static bool ipValida(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Validator;
+    friend class Validator;
+
+    bool hasTypingRule() const { return numerico_ || mayusculas_ || noSignos_ || ip_; }
+    bool dispatchAsUser(QEvent* event);
+    bool handleKeyPress(QKeyEvent* event);
+    void showContextMenu(QContextMenuEvent* event);
+    void validateOnLeave();
+
+    QPointer<QLineEdit> txtAny_;
+    bool noVacio_ = false;
+    bool numerico_ = false;
+    bool mayusculas_ = false;
+    bool noSignos_ = false;
+    bool ip_ = false;
+
+    int userInput_ = 0;          // > 0 while an event of the user's is being handled by the box
+    QString lastText_;           // the box's text after the last change
+    bool userChanged_ = false;   // the user changed the text since the program last set it
+};
+
+}  // namespace forms

@@ -1,0 +1,44 @@
+#pragma once
+// How the framework reads a window's design: its controls in design order, a control's tag
+// (dynamic property "Tag"), its data field (dynamic property "DataField", set by
+// Recordset::bind), caption labels, and closing a child window.
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace forms {
+
+enum class ControlKind {
+    TextBox,   // QLineEdit without an input mask
+    Label,     // QLabel
+    Frame,     // containers: plain QWidget, QFrame, QGroupBox, QStackedWidget, QSplitter, QScrollArea
+    Other      // everything else: check boxes, lists, grids, buttons, date and masked edits, tabs...
+};
+
+ControlKind kindOf(const QWidget* control);
+
+// The controls of a window, depth first in the order the window created them; containers are
+// listed before what they hold and a tab control before its pages. The inner parts of a
+// control (a combo box's editor, a grid's viewport) and other windows are not listed.
+QList<QWidget*> controlsOf(QWidget* window);
+
+// The text boxes of a window (QLineEdit without input mask), in control order.
+QList<QLineEdit*> textBoxesOf(QWidget* window);
+
+QString tagOf(const QWidget* control);
+void setTag(QWidget* control, const QString& tag);
+QString dataFieldOf(const QWidget* control);
+
+// A label's caption without its last character (the colon): "Nombre:" -> "Nombre".
+QString captionOf(const QLabel* label);
+
+// The first label of the window whose tag equals `name` (case-sensitive or not).
+QLabel* labelFor(QWidget* window, const QString& name, bool caseSensitive);
+
+// Unloads a child window: closes its MDI sub-window when it has one, else the window itself.
+void unloadWindow(QWidget* window);
+
+}  // namespace forms

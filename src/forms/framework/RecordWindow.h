@@ -1,0 +1,40 @@
+#pragma once
+// The common base of record windows: a child window with its recordset (the one its controls
+// are bound to and the find dialog searches) and its controller.
+//
+// A record window derives from it, builds its controls, opens `rsConsulta`, binds the controls
+// and ends its load with `Formas.Asigna(this)`. It declares the record-window commands it
+// offers as Q_INVOKABLE members (BotonNuevoModificar(bool), BotonAceptar, BotonCancelar,
+// BotonBorrar, BotonBuscar, BotonPrimerRegistro, BotonRegistroAnterior, BotonRegistroSiguiente,
+// BotonUltimoRegistro, BotonFiltro); the main window and the keyboard call them by name and
+// skip those it lacks.
+#include "forms/framework/ClsFormas.h"
+#include "forms/framework/WindowProtocol.h"
+#include "platform/Recordset.h"
+
+#include <QWidget>
+
+namespace forms {
+
+class RecordWindow : public QWidget, public SearchableWindow {
+    Q_OBJECT
+public:
+    explicit RecordWindow(QWidget* parent = nullptr);
+    ~RecordWindow() override;
+
+    platform::Recordset* Recordset_de_Busqueda() override { return rsConsulta.get(); }
+    ClsFormas& formas() { return Formas; }
+
+protected:
+    // Runs on every activation of the window, after the controller has put the toolbar, the
+    // Edit menu and the key hints in the window's state. `primera` is true the first time.
+    virtual void Form_Activate(bool primera);
+
+    platform::RecordsetPtr rsConsulta;   // the window's recordset
+    ClsFormas Formas;                     // the controller, attached by Formas.Asigna(this)
+
+private:
+    bool primeraActivacion_ = true;
+};
+
+}  // namespace forms

@@ -1,0 +1,82 @@
+// Filling a grid from a recordset (kept apart from Grid.cpp: only callers that bind need the
+// recordset's code).
+#include "platform/GridImpl.h"
+#include "platform/Recordset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace platform {
+
+namespace {
+
+QString cellText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+    default: return v.toString();
+    }
+}
+
+}  // namespace
+
+void Grid::setDataSource(Recordset* recordset) {
+    d->source = recordset;
+    if (!recordset) return;   // detached: the rows stay
+    if (!recordset->isOpen()) {
+        setMaxRows(0);
+        return;
+    }
+    const int fields = recordset->fieldCount();
+    // Read every record, leaving the recordset on the row it was on.
+    QVector<QStringList> rows;
+    const int count = recordset->recordCount();
+    const int position = recordset->absolutePosition();
+    const bool atStart = recordset->bof() && !recordset->eof();
+    if (count > 0) {
+        rows.reserve(count);
+        recordset->moveFirst();
+        while (!recordset->eof()) {
+            QStringList row;
+            row.reserve(fields);
+            for (int f = 0; f < fields; ++f) row << cellText(recordset->value(f));
+            rows << row;
+            recordset->moveNext();
+        }
+        if (position > 0) {
+            recordset->setAbsolutePosition(position);
+        } else if (atStart) {
+            recordset->moveFirst();
+            recordset->movePrevious();
+        }   // otherwise it was at EOF, where the loop left it
+    }
+    d->rebuildRows([&] {
+        d->sheet_.setRows(0);
+        d->sheet_.setCols(fields);
+        d->sheet_.setRows(int(rows.size()));
+        for (int f = 1; f <= fields; ++f) {
+            auto& col = d->sheet_.col(f);
+            if (col.header.isEmpty() || col.headerFromSource) {
+                col.header = recordset->fieldName(f - 1);
+                col.headerFromSource = true;
+            }
+        }
+        for (int r = 0; r < rows.size(); ++r)
+            for (int f = 0; f < fields; ++f)
+                if (!rows[r][f].isEmpty()) d->sheet_.write(f + 1, r + 1, rows[r][f]);
+    });
+}
+
+Recordset* Grid::dataSource() const { return qobject_cast<Recordset*>(d->source.data()); }
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// The print preview of a grid: shows nothing until it is bound to a grid, then the grid's pages
+// as they would print with the grid's current print settings (header, footer, margins,
+// orientation, border). Each time it is shown, and on refresh(), it lays the pages out again.
+//
+// The report windows place it over their grid: "swap" windows hide the grid while it shows,
+// "over" windows leave the grid visible behind it (showing the preview raises it in front).
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QPrinter;
+class QPrintPreviewWidget;
+
+namespace platform {
+
+class Grid;
+
+class GridPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridPreview(QWidget* parent = nullptr);
+    ~GridPreview() override;
+
+    void bind(Grid* grid);        // nullptr unbinds
+    Grid* grid() const { return grid_; }
+    bool isBound() const { return grid_ != nullptr; }
+    void refresh();               // lays the pages out again
+    int pageCount() const;        // pages shown (0 unbound)
+    QPrintPreviewWidget* previewWidget() const { return preview_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void paint(QPrinter* printer);
+
+    std::unique_ptr<QPrinter> printer_;
+    QPrintPreviewWidget* preview_ = nullptr;
+    QPointer<Grid> grid_;
+};
+
+}  // namespace platform

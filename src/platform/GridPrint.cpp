@@ -1,0 +1,529 @@
+#include "platform/GridPrint.h"
+
+#include "platform/GridImpl.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+
+namespace platform {
+
+using gridsheet::Style;
+
+QString PrintMarkupPiece::text() const {
+    QString t;
+    for (const PrintMarkupRun& r : runs) t += r.text;
+    return t;
+}
+
+QVector<PrintMarkupLine> layoutPrintMarkup(const QString& markup, int page, int pageCount, double basePointSize) {
+    if (markup.isEmpty()) return {};
+    QVector<PrintMarkupLine> lines(1);
+    bool bold = false;
+    double size = basePointSize;
+    int align = 0;   // 0 left, 1 centre, 2 right
+    QString pending;
+    auto flush = [&] {
+        if (pending.isEmpty()) return;
+        PrintMarkupLine& line = lines.last();
+        PrintMarkupPiece& piece = align == 0 ? line.left : (align == 1 ? line.center : line.right);
+        if (!piece.runs.isEmpty() && piece.runs.last().bold == bold && piece.runs.last().pointSize == size)
+            piece.runs.last().text += pending;
+        else
+            piece.runs.append({pending, bold, size});
+        pending.clear();
+    };
+    auto finishLine = [&] {
+        PrintMarkupLine& line = lines.last();
+        double biggest = 0;
+        for (const PrintMarkupPiece* p : {&line.left, &line.center, &line.right})
+            for (const PrintMarkupRun& r : p->runs) biggest = std::max(biggest, r.pointSize);
+        line.pointSize = biggest > 0 ? biggest : size;
+    };
+    const int n = int(markup.size());
+    int i = 0;
+    while (i < n) {
+        const QChar ch = markup[i];
+        if (ch != QLatin1Char('/')) {
+            pending += ch;
+            ++i;
+            continue;
+        }
+        const QStringView rest = QStringView(markup).mid(i);
+        if (rest.startsWith(u"//")) {
+            pending += QLatin1Char('/');
+            i += 2;
+        } else if (rest.startsWith(u"/pc")) {
+            pending += QString::number(pageCount);
+            i += 3;
+        } else if (rest.startsWith(u"/p")) {
+            pending += QString::number(page);
+            i += 2;
+        } else if (rest.startsWith(u"/n")) {
+            flush();
+            finishLine();
+            lines.append(PrintMarkupLine());
+            align = 0;
+            i += 2;
+        } else if (rest.startsWith(u"/l") || rest.startsWith(u"/c") || rest.startsWith(u"/r")) {
+            flush();
+            align = rest[1] == QLatin1Char('l') ? 0 : (rest[1] == QLatin1Char('c') ? 1 : 2);
+            i += 2;
+        } else if (rest.startsWith(u"/fb1") || rest.startsWith(u"/fb0")) {
+            flush();
+            bold = rest[3] == QLatin1Char('1');
+            i += 4;
+        } else if (rest.startsWith(u"/fz\"") && markup.indexOf(QLatin1Char('"'), i + 4) > 0) {
+            const int close = int(markup.indexOf(QLatin1Char('"'), i + 4));
+            bool ok = false;
+            const double v = markup.mid(i + 4, close - i - 4).trimmed().toDouble(&ok);
+            if (ok && v > 0) {
+                flush();
+                size = v;
+                i = close + 1;
+            } else {
+                pending += ch;
+                ++i;
+            }
+        } else {
+            pending += ch;
+            ++i;
+        }
+    }
+    flush();
+    finishLine();
+    return lines;
+}
+
+// A font given in points (screen fonts may be given in pixels).
+static QFont gridPrintableFont(QFont f) {
+    if (f.pointSizeF() <= 0) f.setPointSizeF(f.pixelSize() > 0 ? f.pixelSize() * 0.75 : 9);
+    return f;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The pages of a grid on one printer.
+
+class GridPrinter {
+public:
+    GridPrinter(const Grid::Impl& d, QPrinter* printer) : d_(d), dev_(printer) {
+        const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+        area_ = page.size();
+        const QWidget* w = d.q;
+        sx_ = double(printer->logicalDpiX()) / std::max(1, w->logicalDpiX());
+        sy_ = double(printer->logicalDpiY()) / std::max(1, w->logicalDpiY());
+        base_ = printableFont(w->font());
+        basePt_ = base_.pointSizeF();
+        headerH_ = linesHeight(layoutPrintMarkup(d.header, 1, 1, basePt_));
+        footerH_ = linesHeight(layoutPrintMarkup(d.footer, 1, 1, basePt_));
+        const double gap = QFontMetricsF(base_, dev_).height() / 2;
+        headerGap_ = headerH_ > 0 ? gap : 0;
+        footerGap_ = footerH_ > 0 ? gap : 0;
+        colHeadH_ = d.view && !d.view->horizontalHeader()->isHidden() ? d.headerRowPx() * sy_ : 0;
+
+        const auto& sh = d.sheet_;
+        colW_.assign(size_t(sh.cols() + 1), 0);
+        rowH_.assign(size_t(sh.rows() + 1), 0);
+        QVector<int> cols, rows;
+        for (int c = 1; c <= sh.lastDataCol(); ++c)
+            if (const int px = d.colPx(c); px > 0) {
+                colW_[size_t(c)] = px * sx_;
+                cols << c;
+            }
+        for (int r = 1; r <= sh.lastDataRow(); ++r)
+            if (const int px = d.rowPx(r); px > 0) {
+                rowH_[size_t(r)] = px * sy_;
+                rows << r;
+            }
+        const double availH = area_.height() - headerH_ - headerGap_ - footerH_ - footerGap_ - colHeadH_;
+        rowPages_ = split(rows, rowH_, availH);
+        colBands_ = split(cols, colW_, area_.width());
+    }
+
+    int pageCount() const { return int(rowPages_.size() * colBands_.size()); }
+
+    // Paints a page (painter may be null: texts only). Returns false when there is no such page.
+    bool paintPage(int page, QPainter* p, QStringList* texts) const {
+        if (page < 1 || page > pageCount()) return false;
+        const QVector<int>& rows = rowPages_[(page - 1) % rowPages_.size()];
+        const QVector<int>& cols = colBands_[(page - 1) / rowPages_.size()];
+        const int count = pageCount();
+
+        paintLines(p, texts, layoutPrintMarkup(d_.header, page, count, basePt_), 0);
+
+        const double top = headerH_ + headerGap_;
+        QVector<double> xs, ys;   // left edge of each printed column, top edge of each printed row
+        double x = 0;
+        for (int c : cols) {
+            xs << x;
+            x += colW_[size_t(c)];
+        }
+        const double width = x;
+        double y = top + colHeadH_;
+        for (int r : rows) {
+            ys << y;
+            y += rowH_[size_t(r)];
+        }
+        const double bottom = y;
+
+        if (colHeadH_ > 0) {
+            QFont f = base_;
+            f.setBold(true);
+            for (int i = 0; i < cols.size(); ++i) {
+                const QRectF rect(xs[i], top, colW_[size_t(cols[i])], colHeadH_);
+                const QString h = d_.model->headerData(cols[i] - 1, Qt::Horizontal, Qt::DisplayRole).toString();
+                if (p) {
+                    p->fillRect(rect, QColor(230, 230, 230));
+                    p->setPen(QPen(QColor(128, 128, 128), std::max(1.0, sx_)));
+                    p->drawRect(rect);
+                    p->setFont(f);
+                    p->setPen(Qt::black);
+                    p->drawText(rect, Qt::AlignCenter, h);
+                }
+                if (texts && !h.isEmpty()) *texts << h;
+            }
+        }
+
+        // The cells (spans once, at their first cell on the page, over their part of the page):
+        // backgrounds first, then contents, so that text running on into an empty neighbour
+        // is not painted over.
+        const auto& sh = d_.sheet_;
+        struct Item {
+            QRectF rect;
+            int col, row;
+        };
+        QVector<Item> items;
+        for (int ri = 0; ri < rows.size(); ++ri) {
+            for (int ci = 0; ci < cols.size(); ++ci) {
+                const int r = rows[ri], c = cols[ci];
+                Item item{QRectF(xs[ci], ys[ri], colW_[size_t(c)], rowH_[size_t(r)]), c, r};
+                if (const auto* span = sh.spanAt(c, r)) {
+                    const bool firstRow = ri == 0 || !span->covers(c, rows[ri - 1]);
+                    const bool firstCol = ci == 0 || !span->covers(cols[ci - 1], r);
+                    if (!firstRow || !firstCol) continue;
+                    int rj = ri, cj = ci;
+                    while (rj + 1 < rows.size() && span->covers(c, rows[rj + 1])) ++rj;
+                    while (cj + 1 < cols.size() && span->covers(cols[cj + 1], r)) ++cj;
+                    item = {QRectF(QPointF(xs[ci], ys[ri]),
+                                   QPointF(xs[cj] + colW_[size_t(cols[cj])], ys[rj] + rowH_[size_t(rows[rj])])),
+                            span->col, span->row};
+                }
+                items << item;
+            }
+        }
+        QHash<int, double> colX;
+        for (int i = 0; i < cols.size(); ++i) colX.insert(cols[i], xs[i]);
+        if (p)
+            for (const Item& it : items) paintBackground(p, it.rect, it.col, it.row);
+        for (const Item& it : items) paintCell(p, texts, it.rect, it.col, it.row, colX);
+        if (p && d_.printBorder && width > 0) {
+            p->setPen(QPen(Qt::black, std::max(1.0, 1.5 * sx_)));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(QRectF(0, top, width, bottom - top));
+        }
+
+        const auto footer = layoutPrintMarkup(d_.footer, page, count, basePt_);
+        paintLines(p, texts, footer, area_.height() - linesHeight(footer));
+        return true;
+    }
+
+private:
+    static QFont printableFont(QFont f) { return gridPrintableFont(f); }
+
+    static QVector<QVector<int>> split(const QVector<int>& items, const std::vector<double>& sizes, double room) {
+        QVector<QVector<int>> parts(1);
+        double used = 0;
+        for (int i : items) {
+            const double s = sizes[size_t(i)];
+            if (!parts.last().isEmpty() && used + s > room) {
+                parts.append(QVector<int>());
+                used = 0;
+            }
+            parts.last() << i;
+            used += s;
+        }
+        return parts;
+    }
+
+    QFont runFont(const PrintMarkupRun& r) const {
+        QFont f = base_;
+        f.setBold(r.bold);
+        if (r.pointSize > 0) f.setPointSizeF(r.pointSize);
+        return f;
+    }
+
+    double lineHeight(const PrintMarkupLine& line, double* ascent = nullptr) const {
+        double h = 0, a = 0;
+        bool any = false;
+        for (const PrintMarkupPiece* piece : {&line.left, &line.center, &line.right})
+            for (const PrintMarkupRun& r : piece->runs) {
+                const QFontMetricsF fm(runFont(r), dev_);
+                h = std::max(h, fm.height());
+                a = std::max(a, fm.ascent());
+                any = true;
+            }
+        if (!any) {
+            QFont f = base_;
+            if (line.pointSize > 0) f.setPointSizeF(line.pointSize);
+            const QFontMetricsF fm(f, dev_);
+            h = fm.height();
+            a = fm.ascent();
+        }
+        if (ascent) *ascent = a;
+        return h;
+    }
+
+    double linesHeight(const QVector<PrintMarkupLine>& lines) const {
+        double h = 0;
+        for (const auto& l : lines) h += lineHeight(l);
+        return h;
+    }
+
+    double pieceWidth(const PrintMarkupPiece& piece) const {
+        double w = 0;
+        for (const PrintMarkupRun& r : piece.runs) w += QFontMetricsF(runFont(r), dev_).horizontalAdvance(r.text);
+        return w;
+    }
+
+    void paintLines(QPainter* p, QStringList* texts, const QVector<PrintMarkupLine>& lines, double y) const {
+        for (const PrintMarkupLine& line : lines) {
+            double ascent = 0;
+            const double h = lineHeight(line, &ascent);
+            const double baseline = y + ascent;
+            const double W = area_.width();
+            const std::pair<const PrintMarkupPiece*, double> pieces[] = {
+                {&line.left, 0},
+                {&line.center, (W - pieceWidth(line.center)) / 2},
+                {&line.right, W - pieceWidth(line.right)},
+            };
+            for (const auto& [piece, startX] : pieces) {
+                if (piece->isEmpty()) continue;
+                if (texts) *texts << piece->text();
+                if (!p) continue;
+                double x = startX;
+                for (const PrintMarkupRun& r : piece->runs) {
+                    const QFont f = runFont(r);
+                    p->setFont(f);
+                    p->setPen(Qt::black);
+                    p->drawText(QPointF(x, baseline), r.text);
+                    x += QFontMetricsF(f, dev_).horizontalAdvance(r.text);
+                }
+            }
+            y += h;
+        }
+    }
+
+    void paintBackground(QPainter* p, const QRectF& rect, int c, int r) const {
+        const Style s = d_.sheet_.effective(c, r);
+        if (s.has(Style::Back) && s.back.isValid()) p->fillRect(rect, s.back);
+        if (d_.printGrid) {
+            p->setPen(QPen(QColor(192, 192, 192), std::max(1.0, sx_)));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(rect);
+        }
+    }
+
+    void paintCell(QPainter* p, QStringList* texts, const QRectF& rect, int c, int r,
+                   const QHash<int, double>& colX) const {
+        const auto& sh = d_.sheet_;
+        const Style s = sh.effective(c, r);
+        QFont font = printableFont(d_.cellFont(s));
+        const QColor fore = s.has(Style::Fore) && s.fore.isValid() ? s.fore : QColor(Qt::black);
+        QString shown;
+        if (s.type == GridCellType::Check) shown = s.caption;
+        else if (s.type == GridCellType::Button) shown = s.caption.isEmpty() ? sh.rawText(c, r) : s.caption;
+        else shown = sh.text(c, r);
+        if (texts && !shown.isEmpty()) *texts << shown;
+        if (!p) return;
+        if (s.type == GridCellType::Check) {
+            gridview::paintCheck(p, rect, sh.checked(c, r), shown, font, fore, sx_);
+        } else if (s.type == GridCellType::Button) {
+            gridview::paintButton(p, rect, shown, font, sx_);
+        } else if (!shown.isEmpty()) {
+            const double pad = 3 * sx_;
+            QRectF textRect = rect;
+            const double need = QFontMetricsF(font, dev_).horizontalAdvance(shown) + 2 * pad;
+            if (need > rect.width()) {
+                const auto o = gridview::overflowOf(sh, c, r, need, [&](int col) {
+                    return colX.contains(col) ? colW_[size_t(col)] : (d_.colPx(col) == 0 ? 0.0 : -1.0);
+                });
+                const auto x = [&](int col) { return colX.value(col, rect.left()); };
+                textRect = QRectF(QPointF(x(o.first), rect.top()),
+                                  QPointF(x(o.last) + (colX.contains(o.last) ? colW_[size_t(o.last)] : 0), rect.bottom()));
+            }
+            p->save();
+            p->setClipRect(textRect);
+            p->setFont(font);
+            p->setPen(fore);
+            p->drawText(textRect.adjusted(pad, 0, -pad, 0), int(gridview::cellAlignment(s)), shown);
+            p->restore();
+        }
+        gridview::paintBorders(p, rect, sh.find(c, r), std::max(1.0, sx_));
+    }
+
+    const Grid::Impl& d_;
+    QPaintDevice* dev_;
+    QSizeF area_;
+    double sx_ = 1, sy_ = 1;
+    QFont base_;
+    double basePt_ = 9;
+    double headerH_ = 0, footerH_ = 0, headerGap_ = 0, footerGap_ = 0, colHeadH_ = 0;
+    std::vector<double> colW_, rowH_;
+    QVector<QVector<int>> rowPages_, colBands_;
+};
+
+namespace {
+
+// Paints every page; `afterPage` (page, count) returning false stops the job. Returns the page
+// count, or -1 when stopped or when the printer cannot be opened.
+int paintJob(const Grid::Impl& d, QPrinter* printer, const std::function<bool(int, int)>& afterPage) {
+    const GridPrinter pages(d, printer);
+    QPainter painter;
+    if (!painter.begin(printer)) return -1;
+    const int count = pages.pageCount();
+    for (int page = 1; page <= count; ++page) {
+        if (page > 1) printer->newPage();
+        pages.paintPage(page, &painter, nullptr);
+        if (afterPage && !afterPage(page, count)) {
+            printer->abort();
+            painter.end();
+            return -1;
+        }
+    }
+    painter.end();
+    return count;
+}
+
+QString safeName(QString name) {
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("grid") : name;
+}
+
+// A printer set up the way print() uses it (no output file yet).
+void setUpPrinter(const Grid& grid, QPrinter& printer, bool toPdf) {
+    if (toPdf) printer.setOutputFormat(QPrinter::PdfFormat);
+    else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) printer.setPrinterName(info.printerName());
+    printer.setDocName(safeName(grid.objectName()));
+    grid.applyPageSetup(&printer);
+}
+
+QString pdfFolder() { return setting(QStringLiteral("Printing/PdfFolder")).toString(); }
+
+}  // namespace
+
+void Grid::applyPageSetup(QPrinter* printer) const {
+    printer->setPageOrientation(d->orientation == GridOrientation::Landscape ? QPageLayout::Landscape
+                                                                              : QPageLayout::Portrait);
+    QMarginsF m(d->marginLeft / 20.0, d->marginTop / 20.0, d->marginRight / 20.0, d->marginBottom / 20.0);
+    if (!printer->setPageMargins(m, QPageLayout::Point)) {
+        // Narrower than the printer can print: its own minimum there instead.
+        QPageLayout layout = printer->pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        const QMarginsF min = layout.minimumMargins();
+        m = QMarginsF(std::max(m.left(), min.left()), std::max(m.top(), min.top()), std::max(m.right(), min.right()),
+                      std::max(m.bottom(), min.bottom()));
+        printer->setPageMargins(m, QPageLayout::Point);
+    }
+}
+
+int Grid::renderPages(QPrinter* printer) const { return paintJob(*d, printer, {}); }
+
+int Grid::printPageCount() const {
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(*this, printer, !pdfFolder().isEmpty());
+    return GridPrinter(*d, &printer).pageCount();
+}
+
+bool Grid::print() {
+    const QString folder = pdfFolder();
+    const bool toPdf = !folder.isEmpty();
+    if (!toPdf && QPrinterInfo::defaultPrinter().isNull()) return false;
+
+    QString file;
+    if (toPdf) {
+        QDir().mkpath(folder);
+        const QString stem = QDir(folder).filePath(safeName(objectName()) + QLatin1Char('_') +
+                                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")));
+        file = stem + QStringLiteral(".pdf");
+        for (int n = 2; QFile::exists(file); ++n) file = stem + QStringLiteral("_%1.pdf").arg(n);
+    }
+
+    // The printing dialog: the abort message and a Cancel that stops the job.
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgImprimiendo"));
+    dialog.setWindowTitle(applicationTitle());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(d->abortMessage, &dialog);
+    label->setObjectName(QStringLiteral("lblMensaje"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    layout->addWidget(label);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    bool cancelled = false;
+    connect(cancel, &QPushButton::clicked, &dialog, [&cancelled] { cancelled = true; });
+    connect(&dialog, &QDialog::rejected, &dialog, [&cancelled] { cancelled = true; });
+    dialog.show();
+    QCoreApplication::processEvents();
+
+    auto progress = [&](int page, int count) {
+        Q_EMIT printPageDone(page, count);
+        QCoreApplication::processEvents();
+        return !cancelled;
+    };
+
+    // The job is spooled page by page into a PDF (the file asked for, or a temporary one that
+    // then goes to the printer), so that a Cancel leaves nothing printed.
+    QTemporaryDir spoolDir;
+    QPrinter spool(QPrinter::HighResolution);
+    setUpPrinter(*this, spool, true);
+    spool.setOutputFileName(toPdf ? file : spoolDir.filePath(QStringLiteral("job.pdf")));
+    const int pages = paintJob(*d, &spool, progress);
+    bool ok = pages > 0 && !cancelled;
+    if (ok && !toPdf) {
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPrinter(*this, printer, false);
+        ok = paintJob(*d, &printer, {}) > 0;
+    }
+    dialog.hide();
+    if (!ok) {
+        if (toPdf) QFile::remove(file);
+        return false;
+    }
+    d->lastPrintFile = file;
+    return true;
+}
+
+QVector<PrintMarkupLine> printHeaderLayout(const Grid& grid, int page) {
+    return layoutPrintMarkup(grid.printHeader(), page, grid.printPageCount(), gridPrintableFont(grid.font()).pointSizeF());
+}
+
+QVector<PrintMarkupLine> printFooterLayout(const Grid& grid, int page) {
+    return layoutPrintMarkup(grid.printFooter(), page, grid.printPageCount(), gridPrintableFont(grid.font()).pointSizeF());
+}
+
+QStringList printPageTexts(const Grid& grid, int page) {
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(grid, printer, !pdfFolder().isEmpty());
+    QStringList texts;
+    GridPrinter(*grid.d, &printer).paintPage(page, nullptr, &texts);
+    return texts;
+}
+
+}  // namespace platform

@@ -1,0 +1,243 @@
+// The data-access object on real PostgreSQL tables.
+#include "DataTest.h"
+
+#include <QSqlQuery>
+
+using namespace platform;
+
+namespace {
+
+class ClsAdoTest : public datatest::DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        exec("CREATE TABLE Categoria (ID_Categoria int PRIMARY KEY, Nombre citext NOT NULL UNIQUE)");
+        exec("CREATE TABLE Producto (ID_Producto int PRIMARY KEY, Nombre citext, "
+             "ID_Categoria int REFERENCES Categoria)");
+        exec("INSERT INTO Categoria VALUES (1, 'Bebidas'), (2, 'Comidas')");
+        exec("INSERT INTO Producto VALUES (10, 'Agua', 1)");
+        ado().CpsTitulo = "Categorias";
+        ado().CpsMen_LLave_Repetida = "Ya existe la categoria";
+    }
+    QStringList texts() const { return testsupport::boxes().texts(); }
+};
+
+TEST_F(ClsAdoTest, DuplicateInsideATransactionLeavesTheOtherStatements) {
+    ado().Inicia_Transaccion();
+    EXPECT_TRUE(ado().Alta("Categoria", "ID_Categoria, Nombre", "3, 'Postres'"));
+    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "4, 'BEBIDAS'"));     // unique name, any case
+    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "1, 'Otra'"));        // primary key
+    EXPECT_TRUE(ado().Modificar(nullptr, "Categoria", "Nombre = 'Comida corrida'", "ID_Categoria = 2"));
+    EXPECT_TRUE(ado().Alta("Categoria", "ID_Categoria, Nombre", "5, " + data::sqlText("Jugos 100% O'Neil; \\")));
+    ado().Termina_Transaccion();
+
+    EXPECT_EQ(count("Categoria"), 4);
+    EXPECT_EQ(scalar("SELECT Nombre FROM Categoria WHERE ID_Categoria = 5").toString(), "Jugos 100% O'Neil; \\");
+    EXPECT_EQ(scalar("SELECT Nombre FROM Categoria WHERE ID_Categoria = 2").toString(), "Comida corrida");
+    EXPECT_EQ(texts(), (QStringList{"Ya existe la categoria", "Ya existe la categoria"}));
+    const auto log = logItems();
+    ASSERT_EQ(log.size(), 6);
+    EXPECT_EQ(log[0], (QStringList{"Valor insertado en ", "Categoria", " campos: ", "ID_Categoria, Nombre",
+                                   " valores: ", "3, 'Postres'"}));
+    EXPECT_EQ(log[1][0], "Ya existe la categoria");              // 2601: the message and the server's text
+    EXPECT_TRUE(log[2][0].contains("categoria_nombre_key"));
+    EXPECT_EQ(log[3], (QStringList{"Ya existe la categoria", "ClsRdo_Error"}));   // 2627: one line
+    EXPECT_EQ(log[4], (QStringList{"Modificacion en ", "Categoria", " Valor: ", "Nombre = 'Comida corrida'"}));
+}
+
+TEST_F(ClsAdoTest, ForeignKeyRefusalNamesTheReferencingTable) {
+    testsupport::boxes().queue(MsgAnswer::No);
+    EXPECT_FALSE(ado().Borrar(nullptr, "Categoria", QString("la categoria Bebidas?"), "ID_Categoria = 1"));
+    EXPECT_EQ(count("Categoria"), 2);
+
+    RecordsetPtr rs;
+    ASSERT_TRUE(ado().Establece_consulta(rs, "SELECT * FROM Categoria"));
+    testsupport::boxes().queue(MsgAnswer::Yes);
+    EXPECT_FALSE(ado().Borrar(rs.get(), "Categoria", QString("la categoria Bebidas?"), "ID_Categoria = 1"));
+    const auto& shown = testsupport::boxes().shown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1].text, "¿Esta seguro de borrar la categoria Bebidas?");
+    EXPECT_EQ(shown[1].title, "Categorias");
+    EXPECT_EQ(shown[1].icon, MsgIcon::Question);
+    EXPECT_EQ(shown[2].text, "No se puede borrar este registro por estar en uso en la tabla Producto");
+    EXPECT_EQ(shown[2].icon, MsgIcon::Critical);
+    EXPECT_EQ(ado().CsError, "Producto");
+
+    // Quiet mode: no box, the name still kept; without a question and a condition every row goes.
+    ado().CbNoMensaje = true;
+    testsupport::boxes().clear();
+    EXPECT_FALSE(ado().Borrar(rs.get(), "Categoria", std::nullopt, "ID_Categoria = 1"));
+    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
+    EXPECT_TRUE(ado().Borrar(rs.get(), "Producto"));
+    EXPECT_TRUE(ado().Borrar(rs.get(), "Categoria", std::nullopt, "ID_Categoria = 1"));
+    EXPECT_EQ(rs->recordCount(), 1);     // requeried
+    EXPECT_EQ(logItems().last(), (QStringList{"Valor borrado en ", "Categoria", " condicion: ", "ID_Categoria = 1"}));
+}
+
+TEST_F(ClsAdoTest, DesplazarAtBothEndsAndWithAnUnknownWord) {
+    RecordsetPtr rs;
+    ASSERT_TRUE(ado().Establece_consulta(rs, "SELECT * FROM Categoria"));
+    int pos = 1;
+    EXPECT_TRUE(ado().Desplazar(rs.get(), "siguiente", &pos));
+    EXPECT_EQ(rs->value("ID_Categoria").toInt(), 2);
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_TRUE(ado().Desplazar(rs.get(), "SIGUIENTE", &pos));
+    EXPECT_EQ(rs->value("ID_Categoria").toInt(), 2);             // stays on the last row
+    EXPECT_EQ(texts(), QStringList{"No hay mas registros"});
+    EXPECT_EQ(testsupport::boxes().shown()[0].icon, MsgIcon::Information);
+    EXPECT_TRUE(ado().Desplazar(rs.get(), "Primero", &pos));
+    EXPECT_EQ(pos, 1);
+    EXPECT_TRUE(ado().Desplazar(rs.get(), "ANTERIOR", &pos));
+    EXPECT_EQ(rs->value("ID_Categoria").toInt(), 1);
+    EXPECT_EQ(texts().size(), 2);
+    EXPECT_TRUE(ado().Desplazar(rs.get(), "ultimo", &pos));
+    EXPECT_EQ(pos, 2);
+
+    testsupport::boxes().clear();
+    EXPECT_FALSE(ado().Desplazar(rs.get(), "LADO", &pos));
+    ASSERT_EQ(texts(), QStringList{"No existe ese desplazamiento"});
+    EXPECT_EQ(testsupport::boxes().shown()[0].icon, MsgIcon::None);
+
+    RecordsetPtr empty;
+    ASSERT_TRUE(ado().Establece_consulta(empty, "SELECT * FROM Categoria WHERE ID_Categoria < 0"));
+    testsupport::boxes().clear();
+    EXPECT_FALSE(ado().Desplazar(empty.get(), "PRIMERO"));
+    EXPECT_EQ(texts(), QStringList{"no hay registros"});
+}
+
+TEST_F(ClsAdoTest, StoredCallsAreDetectedAndRewritten) {
+    struct Case { const char* text; bool call; const char* sql; };
+    const Case cases[] = {
+        {"EXEC Reporte_Ventas '01/01/26','31/01/26'", true, "SELECT * FROM Reporte_Ventas('01/01/26','31/01/26')"},
+        {"   exec   Borrar_Comanda '010106',1 ;", true, "SELECT * FROM Borrar_Comanda('010106',1)"},
+        {"Execute dbo.Rep_Especiales", true, "SELECT * FROM Rep_Especiales()"},
+        {"EXECfoo", true, ""},
+        {"SELECT 1", false, ""},
+        {" UPDATE t SET EXEC = 1", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(data::isStoredCall(c.text), c.call);
+        EXPECT_EQ(data::storedCallSql(c.text), QString(c.sql));
+    }
+
+    exec("CREATE TABLE Llamadas (Texto text, Numero int)");
+    exec("CREATE FUNCTION Registra(t text, n int) RETURNS void LANGUAGE sql AS $$INSERT INTO Llamadas VALUES (t, n)$$");
+    exec("CREATE FUNCTION Cuenta_Llamadas() RETURNS bigint LANGUAGE sql AS $$SELECT count(*) FROM Llamadas$$");
+    exec("CREATE FUNCTION Lista() RETURNS SETOF Llamadas LANGUAGE sql AS $$SELECT * FROM Llamadas ORDER BY Numero$$");
+    exec("CREATE FUNCTION Falla() RETURNS void LANGUAGE plpgsql AS "
+         "$$BEGIN RAISE EXCEPTION 'No se pudo cerrar el dia 10/12/2026, hay comandas abiertas'; END$$");
+
+    EXPECT_EQ(ado().dbExecStored("SELECT 1").toInt(), 1);             // not a call: nothing runs or is logged
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(ado().dbExecStored("  EXEC Registra 'O''Brien; DROP TABLE Llamadas', 5").toInt(), 1);
+    EXPECT_EQ(ado().dbExecStored("exec Registra 'b', 6").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT string_agg(Texto, '|' ORDER BY Numero) FROM Llamadas").toString(),
+              "O'Brien; DROP TABLE Llamadas|b");
+    EXPECT_EQ(logItems().first(), QStringList{"  EXEC Registra 'O''Brien; DROP TABLE Llamadas', 5"});
+    EXPECT_EQ(ado().dbExecStored("EXEC Cuenta_Llamadas", true).toInt(), 2);
+    RecordsetPtr rows;
+    EXPECT_FALSE(ado().dbExecStored("EXEC Lista", true, &rows, true).isValid());
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->recordCount(), 2);
+
+    // A raised error: its text whole, warning icon; the call reports -1 and the caller goes on.
+    ado().Inicia_Transaccion();
+    EXPECT_EQ(ado().dbExecStored("EXEC Falla").toInt(), -1);
+    EXPECT_EQ(ado().dbExecStored("EXEC Registra 'c', 7").toInt(), 1);
+    ado().Termina_Transaccion();
+    ASSERT_EQ(testsupport::boxes().shown().size(), 1);
+    EXPECT_EQ(testsupport::boxes().shown()[0].text, "No se pudo cerrar el dia 10/12/2026, hay comandas abiertas");
+    EXPECT_EQ(testsupport::boxes().shown()[0].icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(ado().Conexion().errors().isEmpty());
+    EXPECT_EQ(count("Llamadas"), 3);
+}
+
+TEST_F(ClsAdoTest, ActualizaADOCommitsNewEditedAndDeletedRows) {
+    RecordsetPtr rs;
+    ASSERT_TRUE(ado().Establece_consulta(rs, "SELECT * FROM Categoria"));
+    rs->addNew();
+    rs->setValue("ID_Categoria", 3);
+    rs->setValue("Nombre", "Postres");
+    EXPECT_TRUE(ado().ActualizaADO(rs.get(), true));
+    EXPECT_EQ(count("Categoria"), 3);
+
+    rs->addNew();
+    rs->setValue("ID_Categoria", 4);
+    rs->setValue("Nombre", "postres");
+    EXPECT_FALSE(ado().ActualizaADO(rs.get(), true));                  // duplicate name
+    EXPECT_EQ(testsupport::boxes().texts(), QStringList{"Ya existe la categoria"});
+    EXPECT_EQ(rs->editMode(), Recordset::EditMode::Add);               // the typed row is kept
+    rs->cancelUpdate();
+
+    rs->moveFirst();
+    rs->setValue("Nombre", "Bebidas frias");
+    EXPECT_TRUE(ado().ActualizaADO(rs.get(), false));
+    EXPECT_EQ(rs->value("ID_Categoria").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT Nombre FROM Categoria WHERE ID_Categoria = 1").toString(), "Bebidas frias");
+
+    testsupport::boxes().clear();
+    EXPECT_FALSE(ado().ActualizaADO(rs.get(), false, true));           // in use by a product
+    EXPECT_EQ(testsupport::boxes().texts(),
+              QStringList{"No se puede borrar este registro por estar en uso en la tabla Producto"});
+    rs->moveLast();
+    EXPECT_TRUE(ado().ActualizaADO(rs.get(), false, true));
+    EXPECT_EQ(rs->value("ID_Categoria").toInt(), 2);
+    EXPECT_EQ(count("Categoria"), 2);
+
+    // The first row of an empty window recordset: a refused save is reported as refused.
+    exec("DELETE FROM Producto; DELETE FROM Categoria");
+    RecordsetPtr empty;
+    ASSERT_TRUE(ado().Establece_consulta(empty, "SELECT * FROM Categoria"));
+    testsupport::boxes().clear();
+    EXPECT_FALSE(ado().ActualizaADO(empty.get(), false));                // nothing to save
+    EXPECT_EQ(testsupport::boxes().texts(), QStringList{"no hay registros"});
+    empty->addNew();
+    empty->setValue("ID_Categoria", 1);
+    EXPECT_FALSE(ado().ActualizaADO(empty.get(), true));                 // Nombre is required
+    EXPECT_EQ(count("Categoria"), 0);
+    empty->setValue("Nombre", "Bebidas");
+    EXPECT_TRUE(ado().ActualizaADO(empty.get(), true));
+    EXPECT_EQ(count("Categoria"), 1);
+}
+
+TEST_F(ClsAdoTest, EstableceConsultaFailsQuietlyAndALostConnectionEndsTheProgram) {
+    RecordsetPtr rs;
+    EXPECT_FALSE(ado().Establece_consulta(rs, "SELECT * FROM NoExiste"));
+    ASSERT_TRUE(rs);
+    EXPECT_FALSE(rs->isOpen());
+    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
+    EXPECT_TRUE(logLines().isEmpty());
+    ASSERT_EQ(ado().Conexion().errors().size(), 1);
+
+    QSqlQuery pid = ado().Conexion().select("SELECT pg_backend_pid()");
+    ASSERT_TRUE(pid.next());
+    exec(QString("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt()));
+    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "9, 'x'"));
+    EXPECT_EQ(exitCodes(), QList<int>{1});
+    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
+}
+
+TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
+    data::resetAccesoDatos();
+    auto& a = data::Acceso_Datos();
+    QString uid = "nadie", pwd = "x";
+    EXPECT_FALSE(a.Conectar(testsupport::pgHost(), dbName(), uid, pwd));     // refused login: silent
+    EXPECT_EQ(uid, "nadie");
+    EXPECT_FALSE(a.Conectar("/no/such/folder", dbName(), uid, pwd));        // unreachable, no fallback set
+    EXPECT_EQ(uid, "nadie");
+    setSetting("Database/FallbackUser", "respaldo");
+    setSetting("Database/FallbackPassword", "clave-de-respaldo");
+    EXPECT_FALSE(a.Conectar("/no/such/folder", dbName(), uid, pwd));        // two attempts, both fail
+    EXPECT_EQ(uid, "respaldo");
+    EXPECT_EQ(pwd, "clave-de-respaldo");
+    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
+    EXPECT_FALSE(programEnded());
+
+    uid = testsupport::pgUser();
+    pwd.clear();
+    EXPECT_TRUE(a.Conectar(testsupport::pgHost(), dbName(), uid, pwd));
+    EXPECT_EQ(a.Conexion().select("SELECT current_setting('DateStyle')").next(), true);
+}
+
+}  // namespace

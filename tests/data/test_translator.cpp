@@ -1,0 +1,105 @@
+// The error translator of the data-access object, case by case: what is shown, what is logged,
+// and whether the program goes on.
+#include "DataTest.h"
+
+using namespace platform;
+
+namespace {
+
+struct Case {
+    const char* name;
+    long number;
+    int native;             // -1: no entry in the connection's error list
+    QString sqlState;
+    bool quiet;
+    QString box;            // empty: no box
+    MsgIcon icon;
+    bool windowTitle;       // CpsTitulo, else the application's title
+    QList<QStringList> log;
+    bool ends;
+    QString csError;
+};
+
+class TranslatorTest : public datatest::DataTest {};
+
+TEST_F(TranslatorTest, EveryErrorKind) {
+    const QString dup = "Ya existe la categoria";
+    const QString title = "Categorias";
+    const QString desc = "texto del servidor";
+    const QString fk = "Conflicto con una restriccion REFERENCE, table Producto, restriccion p_fk: texto";
+    const QString r = "ClsRdo_Error";
+    const QString unhandled = QString("Error no controlado en BD %1    %2").arg(dberr::RowChanged).arg(desc);
+    const Case cases[] = {
+        {"own error 1", 1, -1, {}, false, desc, MsgIcon::None, false, {}, false, {}},
+        {"no current row", dberr::NoCurrentRecord, -1, {}, false, "no hay registros", MsgIcon::Information, false, {}, false, {}},
+        {"generic failure", dberr::Unspecified, -1, {}, false, {}, MsgIcon::None, false, {}, false, {}},
+        {"lost connection", dberr::ConnectionClosed, -1, {}, false, {}, MsgIcon::None, false, {}, true, {}},
+        {"40022", 40022, -1, {}, false, "No hay registros", MsgIcon::Information, true, {{"No hay registros", r, desc}}, false, {}},
+        {"40023", 40023, -1, {}, false, "Se perdio la conexión con el servidor", MsgIcon::Critical, true,
+         {{"Se perdio la conexión con el servidor", "Fatal", r, desc}}, false, {}},
+        {"login refused 28000", dberr::LoginFailed, 18456, "28000", false, {}, MsgIcon::None, false, {}, false, {}},
+        {"login other state", dberr::LoginFailed, 18456, "42000", false, {}, MsgIcon::None, false,
+         {{"Descripcion " + desc}, {QString("Number %1").arg(dberr::LoginFailed)}, {"Source PostgreSQL"}, {"Sqlstate 42000"}},
+         true, {}},
+        {"native 0", dberr::CommandError, 0, {}, false, "El nombre del DNS es incorrecto", MsgIcon::Critical, false,
+         {{"El nombre del DNS es incorrecto", "Fatal", r}}, false, {}},
+        {"native 6", dberr::CommandError, 6, {}, false, "No se pudo encontrar al servidor", MsgIcon::Critical, true,
+         {{"No se pudo encontrar al servidor", "Fatal", r}}, false, {}},
+        {"native 232", dberr::IntegrityError, 232, {}, false, "Se perdio la conexión con el servidor", MsgIcon::Critical,
+         true, {{"Se perdio la conexión con el servidor", "Fatal", r}}, false, {}},
+        {"foreign key", dberr::IntegrityError, 547, {}, false,
+         "No se puede borrar este registro por estar en uso en la tabla Producto", MsgIcon::Critical, false,
+         {{fk, r}}, false, "Producto"},
+        {"foreign key quiet", dberr::IntegrityError, 547, {}, true, {}, MsgIcon::None, false, {{fk, r}}, false, "Producto"},
+        {"unique index quiet", dberr::IntegrityError, 2601, {}, true, dup, MsgIcon::Exclamation, true,
+         {{dup, r}, {desc, r}}, false, {}},
+        {"primary key", dberr::IntegrityError, 2627, {}, false, dup, MsgIcon::Exclamation, true, {{dup, r}}, false, {}},
+        {"primary key quiet", dberr::IntegrityError, 2627, {}, true, {}, MsgIcon::None, false, {{dup, r}}, false, {}},
+        {"4002", 40002, 4002, {}, false, "Usuario incorrecto", MsgIcon::Critical, true, {{"Usuario incorrecto", r}}, false, {}},
+        {"raised", dberr::CommandError, 50000, {}, false, desc, MsgIcon::Exclamation, false, {{desc, "48", r}}, false, {}},
+        {"unlisted", dberr::CommandError, 99999, {}, false, desc, MsgIcon::None, false, {{desc, r}}, false, {}},
+        {"unlisted quiet", dberr::CommandError, 99999, {}, true, {}, MsgIcon::None, false, {{desc, r}}, false, desc},
+        {"provider error, empty list", dberr::CommandError, -1, {}, false, desc, MsgIcon::None, false, {{desc, r}}, false, {}},
+        {"any other number", dberr::RowChanged, -1, {}, false, unhandled, MsgIcon::None, false,
+         {{"Error no controlado en BD ", QString::number(dberr::RowChanged), "    ", desc}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::boxes().clear();
+        const int linesBefore = int(logLines().size());
+        const int exitsBefore = int(exitCodes().size());
+        auto& a = ado();
+        a.CpsTitulo = title;
+        a.CpsMen_LLave_Repetida = dup;
+        a.CbNoMensaje = c.quiet;
+        a.CsError.clear();
+        const QString entryText = c.native == 547 ? fk : desc;
+        if (c.native >= 0)
+            a.Conexion().setErrors({DbErrorEntry{c.number, c.native, entryText, "PostgreSQL", c.sqlState}});
+        else
+            a.Conexion().clearErrors();
+
+        a.Maneja_Error(DbError{c.number, c.native == 547 ? fk : desc, "PostgreSQL"});
+
+        const auto& shown = testsupport::boxes().shown();
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty());
+        } else {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown[0].text, c.box);
+            EXPECT_EQ(shown[0].icon, c.icon);
+            EXPECT_EQ(shown[0].title, c.windowTitle ? title : applicationTitle());
+        }
+        QList<QStringList> lines;
+        const QStringList all = logLines();
+        for (int i = linesBefore; i < all.size(); ++i) lines << items(all[i]);
+        EXPECT_EQ(lines, c.log);
+        EXPECT_EQ(int(exitCodes().size()) - exitsBefore, c.ends ? 1 : 0);
+        EXPECT_EQ(a.CsError, c.csError);
+        if (c.number == dberr::CommandError || c.number == dberr::IntegrityError) {
+            EXPECT_TRUE(a.Conexion().errors().isEmpty());
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Printing the grid: the header/footer mark-up, pages, PDF jobs, the Cancel of the printing
+// dialog and the preview.
+#include "platform/Grid.h"
+#include "platform/GridPreview.h"
+#include "platform/GridPrint.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+QString describe(const PrintMarkupPiece& p) {
+    QString s;
+    for (const PrintMarkupRun& r : p.runs)
+        s += QStringLiteral("[%1%2%3]").arg(r.bold ? "b:" : "", r.pointSize != 10 ? QString::number(r.pointSize) + ":" : "", r.text);
+    return s;
+}
+
+// "left | centre | right" per line, runs as [b:18:text] (b bold, 18 a size other than 10).
+QStringList describe(const QVector<PrintMarkupLine>& lines) {
+    QStringList out;
+    for (const PrintMarkupLine& l : lines)
+        out << describe(l.left) + " | " + describe(l.center) + " | " + describe(l.right);
+    return out;
+}
+
+int pdfPageCount(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = f.readAll();
+    const auto m = QRegularExpression(QStringLiteral("/Type\\s*/Pages\\b[^>]*?/Count\\s+(\\d+)"),
+                                      QRegularExpression::DotMatchesEverythingOption)
+                       .match(QString::fromLatin1(pdf));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Jobs go to PDF files in a folder of the test's own, through the settings file.
+class GridPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        previous = qgetenv("KAVRO_SETTINGS");
+        QSettings ini(dir.filePath("settings.ini"), QSettings::IniFormat);
+        ini.setValue("Printing/PdfFolder", dir.filePath("pdf"));
+        ini.sync();
+        qputenv("KAVRO_SETTINGS", dir.filePath("settings.ini").toUtf8());
+        grid.setMaxCols(3);
+    }
+    void TearDown() override {
+        if (previous.isEmpty()) qunsetenv("KAVRO_SETTINGS");
+        else qputenv("KAVRO_SETTINGS", previous);
+    }
+    void fill(int rows) {
+        grid.setMaxRows(rows);
+        for (int r = 1; r <= rows; ++r) grid.setText(1, r, QStringLiteral("fila %1").arg(r));
+    }
+    QStringList pdfs() const { return QDir(dir.filePath("pdf")).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
+    QStringList cellTexts(int page) const {
+        QStringList t = printPageTexts(grid, page);
+        return t.filter(QRegularExpression("^fila "));
+    }
+
+    QTemporaryDir dir;
+    QByteArray previous;
+    Grid grid;
+};
+
+}  // namespace
+
+TEST(GridMarkup, LaysOutPiecesLinesTypeAndPageNumbers) {
+    struct Case {
+        const char* markup;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"/c/fb1KAVRO VARAZOVA/fb0", {" | [b:KAVRO VARAZOVA] | "}},
+        // A base header without alignment code, then the product line on the same line.
+        {"Ana Ruiz Periodo 01/02/2007 - 05/02/2007/c/fb1KAVRO VARAZOVA/fb0",
+         {"[Ana Ruiz Periodo 01/02/2007 - 05/02/2007] | [b:KAVRO VARAZOVA] | "}},
+        {"/c/fb1KAVRO VARAZOVA/fb0/n/n/c/fz\"18\"/fb1LISTA DE PRECIOS/fb0/n",
+         {" | [b:KAVRO VARAZOVA] | ", " |  | ", " | [b:18:LISTA DE PRECIOS] | ", " |  | "}},
+        {"/r12//septiembre//2007 14:05:33 página /p de /pc", {" |  | [12/septiembre/2007 14:05:33 página 2 de 5]"}},
+        {"izq/cmedio/rder", {"[izq] | [medio] | [der]"}},
+        // Bold and size carry over to the next line; alignment starts again at the left.
+        {"/c/fb1/fz\"12\"uno/ndos/fb0 tres", {" | [b:12:uno] | ", "[b:12:dos][12: tres] |  | "}},
+        {"a/xb/fz\"\"c//", {"[a/xb/fz\"\"c/] |  | "}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe(layoutPrintMarkup(c.markup, 2, 5, 10)), c.lines) << c.markup;
+    EXPECT_TRUE(layoutPrintMarkup("", 1, 1, 10).isEmpty());
+    EXPECT_EQ(layoutPrintMarkup("/c/fz\"18\"T/n", 1, 1, 10).last().pointSize, 18);   // an empty line keeps the type size
+}
+
+TEST_F(GridPrintTest, EachJobWritesOnePdfWithTheSheetsPages) {
+    fill(160);
+    grid.setPrintHeader("/c/fb1KAVRO VARAZOVA/fb0");
+    grid.setPrintFooter("/rpágina /p de /pc");
+    const int pages = grid.printPageCount();
+    ASSERT_GT(pages, 1);
+    int progress = 0;
+    auto watch = QObject::connect(&grid, &Grid::printPageDone, &grid, [&](int page, int count) {
+        EXPECT_EQ(page, ++progress);
+        EXPECT_EQ(count, pages);
+    });
+
+    ASSERT_TRUE(grid.print());
+    QObject::disconnect(watch);
+    EXPECT_EQ(progress, pages);
+    ASSERT_EQ(pdfs().size(), 1);
+    EXPECT_EQ(grid.lastPrintFile(), QDir(dir.filePath("pdf")).filePath(pdfs().first()));
+    EXPECT_EQ(pdfPageCount(grid.lastPrintFile()), pages);
+
+    grid.setMaxRows(3);
+    ASSERT_TRUE(grid.print());
+    ASSERT_EQ(pdfs().size(), 2);
+    EXPECT_EQ(pdfPageCount(grid.lastPrintFile()), 1);
+}
+
+TEST_F(GridPrintTest, RowsRunOverPagesEachPrintedOnce) {
+    fill(150);
+    for (int r = 10; r <= 19; ++r) grid.setRowHidden(r, true);   // hidden rows do not print
+    grid.setText(3, 150, "último");
+    grid.setColHeaderText(1, "Nombre");
+    grid.setPrintHeader("/c/fb1KAVRO VARAZOVA/fb0");
+    grid.setPrintFooter("/rpágina /p de /pc");
+    const int pages = grid.printPageCount();
+    ASSERT_GT(pages, 1);
+
+    QStringList printed;
+    for (int p = 1; p <= pages; ++p) {
+        const QStringList texts = printPageTexts(grid, p);
+        EXPECT_EQ(texts.first(), "KAVRO VARAZOVA") << p;
+        EXPECT_EQ(texts.last(), QStringLiteral("página %1 de %2").arg(p).arg(pages));
+        EXPECT_TRUE(texts.contains("Nombre")) << "headings on every page";
+        EXPECT_FALSE(cellTexts(p).isEmpty()) << p;
+        printed += cellTexts(p);
+    }
+    QStringList expected;
+    for (int r = 1; r <= 150; ++r)
+        if (r < 10 || r > 19) expected << QStringLiteral("fila %1").arg(r);
+    EXPECT_EQ(printed, expected);
+    EXPECT_TRUE(printPageTexts(grid, pages).contains("último"));
+    EXPECT_TRUE(printPageTexts(grid, pages + 1).isEmpty());
+
+    grid.setColHeadersVisible(false);
+    EXPECT_FALSE(printPageTexts(grid, 1).contains("Nombre"));
+}
+
+TEST_F(GridPrintTest, AWideSheetPrintsInBandsOfColumns) {
+    fill(5);
+    grid.setMaxCols(12);
+    for (int c = 2; c <= 12; ++c) {
+        grid.setColWidth(c, 30);
+        grid.setText(c, 1, QStringLiteral("col %1").arg(c));
+    }
+    const int pages = grid.printPageCount();
+    ASSERT_GT(pages, 1);
+    QStringList seen;
+    for (int p = 1; p <= pages; ++p) {
+        const QStringList texts = printPageTexts(grid, p).filter("col ");
+        EXPECT_FALSE(texts.isEmpty());
+        seen += texts;
+    }
+    EXPECT_EQ(seen.size(), 11);                            // every column once, left to right
+    EXPECT_EQ(seen.first(), "col 2");
+    EXPECT_EQ(seen.last(), "col 12");
+    EXPECT_EQ(cellTexts(1).size(), 5);                     // the first band holds the rows' first column
+    EXPECT_TRUE(cellTexts(pages).isEmpty());
+}
+
+TEST_F(GridPrintTest, OrientationAndMarginsShapeThePages) {
+    fill(300);
+    grid.setPrintMarginTop(100);
+    grid.setPrintMarginBottom(100);
+    grid.setPrintOrientation(GridOrientation::Portrait);
+    const int portrait = grid.printPageCount();
+    grid.setPrintOrientation(GridOrientation::Landscape);
+    const int landscape = grid.printPageCount();
+    EXPECT_GT(landscape, portrait);                       // a shorter page holds fewer rows
+    grid.setPrintOrientation(GridOrientation::Portrait);
+    grid.setPrintMarginTop(1440 * 4);                     // four inches off the top
+    EXPECT_GT(grid.printPageCount(), portrait);
+    grid.setPrintMarginTop(100);
+    grid.setPrintHeader("/c/fz\"40\"T/nT/nT/nT/nT");      // a tall header leaves less room
+    EXPECT_GT(grid.printPageCount(), portrait);
+}
+
+TEST_F(GridPrintTest, CancelInThePrintingDialogStopsTheJob) {
+    fill(200);
+    grid.setPrintAbortMessage("Imprimiendo - Presionar Cancel para salir");
+    QString shown;
+    int lastPage = 0;
+    QObject::connect(&grid, &Grid::printPageDone, &grid, [&](int page, int) {
+        lastPage = page;
+        auto* dialog = grid.findChild<QDialog*>("dlgImprimiendo");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        shown = dialog->findChild<QLabel*>()->text();
+        if (page == 1) dialog->findChild<QPushButton*>()->click();
+    });
+    EXPECT_FALSE(grid.print());
+    EXPECT_EQ(shown, "Imprimiendo - Presionar Cancel para salir");
+    EXPECT_EQ(lastPage, 1);
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_TRUE(grid.lastPrintFile().isEmpty());
+}
+
+TEST_F(GridPrintTest, PreviewShowsTheBoundGridsPages) {
+    GridPreview preview;
+    preview.resize(500, 600);
+    preview.show();
+    EXPECT_FALSE(preview.isBound());
+    EXPECT_EQ(preview.pageCount(), 0);
+
+    fill(120);
+    grid.setPrintOrientation(GridOrientation::Landscape);
+    preview.bind(&grid);
+    EXPECT_EQ(preview.pageCount(), grid.printPageCount());
+    EXPECT_GT(preview.pageCount(), 1);
+
+    grid.setMaxRows(2);                // a new search, then the preview shown again
+    preview.hide();
+    preview.show();
+    EXPECT_EQ(preview.pageCount(), 1);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A stand-in main window for window tests: a real QMainWindow with an MDI area (so child
+// windows are activated and closed as in the program) and the toolbar buttons, Edit > Registro
+// items, File > "&Cerrar", the "&Editar" menu and the status panels kept as plain states.
+// Registers itself as forms::mainWindow() for its lifetime.
+#include "forms/framework/MainWindowPort.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <memory>
+
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace testsupport {
+
+class FakeMainWindow : public forms::MainWindowPort {
+public:
+    FakeMainWindow();
+    ~FakeMainWindow() override;
+    FakeMainWindow(const FakeMainWindow&) = delete;
+    FakeMainWindow& operator=(const FakeMainWindow&) = delete;
+
+    void setToolButtonEnabled(int index, bool enabled) override;
+    void setToolButtonVisible(int index, bool visible) override;
+    bool toolButtonEnabled(int index) const override;
+    bool toolButtonVisible(int index) const override;
+    void setEditItemEnabled(int index, bool enabled) override;
+    bool editItemEnabled(int index) const override;
+    void setCloseItemVisible(bool visible) override;
+    void setEditMenuVisible(bool visible) override;
+    void setStatusPanel(int panel, const QString& text) override;
+    QString statusPanel(int panel) const override;
+    void showChild(QWidget* child) override;
+    QWidget* activeChild() const override;
+
+    bool closeItemVisible() const { return closeItemVisible_; }
+    bool editMenuVisible() const { return editMenuVisible_; }
+
+    // The main window and its MDI area.
+    QMainWindow* window() const { return window_.get(); }
+    QMdiArea* area() const { return area_; }
+    // Makes a child window active, as a click into it would.
+    void activate(QWidget* child);
+    // Closes every child window and lets the deferred deletions run.
+    void closeAll();
+
+    // Every child shown through showChild, in order.
+    QList<QWidget*> shown;
+
+    // Compact views for table tests: the enabled states of toolbar buttons 1-18 as a string of
+    // '1'/'0' (index 1 first) and of Edit > Registro items 0-13.
+    QString toolbarEnabled() const;
+    QString editItemsEnabled() const;
+    // True when toolbar buttons 1-18, "&Cerrar" and "&Editar" are all visible (or all hidden: false).
+    bool recordCommandsVisible() const;
+    bool recordCommandsHidden() const;
+
+private:
+    std::unique_ptr<QMainWindow> window_;
+    QMdiArea* area_ = nullptr;
+    std::array<bool, 22> toolEnabled_{};
+    std::array<bool, 22> toolVisible_{};
+    std::array<bool, 14> itemEnabled_{};
+    bool closeItemVisible_ = false;
+    bool editMenuVisible_ = false;
+    std::array<QString, 5> panels_;
+};
+
+}  // namespace testsupport

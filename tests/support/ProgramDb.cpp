@@ -1,0 +1,65 @@
+#include "support/ProgramDb.h"
+
+#ifdef KAVRO_HAVE_DATA
+#include "data/ClsAdo.h"
+#include "data/ClsBitacora.h"
+#include "data/Routines.h"
+#include "platform/System.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace testsupport {
+
+void ProgramDbTest::SetUp() {
+    DbTest::SetUp();
+    exits_.clear();
+    dir_ = std::make_unique<QTemporaryDir>();
+    hadSettings_ = qEnvironmentVariableIsSet("KAVRO_SETTINGS");
+    oldSettings_ = qgetenv("KAVRO_SETTINGS");
+    qputenv("KAVRO_SETTINGS", dir_->filePath("kavro.ini").toLocal8Bit());
+    setSetting("Paths/LogFolder", dir_->filePath("logs"));
+    platform::setExitHandler([this](int code) { exits_.append(code); });
+
+    data::resetAccesoDatos();
+    data::resetBitacoraSistema();
+    data::resetLoginState();
+    data::Bitacora_Sistema().inciar_log("KAVRO.log", "KAVRO", QVariant(), QVariant(), "Desconocido", false, true,
+                                        false, false);
+    data::Acceso_Datos().CClsBitacora = &data::Bitacora_Sistema();
+    try {
+        data::Acceso_Datos().Conexion().open(pgHost(), dbName(), pgUser(), QString());
+    } catch (const platform::DbException& e) {
+        ADD_FAILURE() << "cannot connect the program to " << dbName().toStdString() << ": "
+                      << e.error().description.toStdString();
+    }
+}
+
+void ProgramDbTest::TearDown() {
+    data::resetAccesoDatos();
+    data::resetBitacoraSistema();
+    data::resetLoginState();
+    platform::setExitHandler(nullptr);
+    if (hadSettings_) qputenv("KAVRO_SETTINGS", oldSettings_);
+    else qunsetenv("KAVRO_SETTINGS");
+    dir_.reset();
+    DbTest::TearDown();
+}
+
+void ProgramDbTest::setSetting(const QString& key, const QVariant& value) {
+    QSettings s(dir_->filePath("kavro.ini"), QSettings::IniFormat);
+    s.setValue(key, value);
+}
+
+QString ProgramDbTest::logFolder() const { return dir_->filePath("logs"); }
+
+QStringList ProgramDbTest::logLines() const {
+    QFile f(dir_->filePath("logs/KAVRO.log"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+}  // namespace testsupport
+#endif

@@ -1,0 +1,39 @@
+#pragma once
+// A test on a fresh central database reached through the program-wide objects: SetUp connects
+// data::Acceso_Datos() to the scratch database (the cluster's own user, no password), starts
+// data::Bitacora_Sistema() with file output into a temporary log folder (no message boxes) and
+// hands it to Acceso_Datos, points the program's settings (KAVRO_SETTINGS) at a temporary file
+// and records every platform::endProgram call instead of ending. TearDown resets Acceso_Datos,
+// Bitacora_Sistema and the login state.
+#include "support/DbFixture.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testsupport {
+
+class ProgramDbTest : public DbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The exit codes the program asked to end with, in order (empty: it did not end).
+    const QList<int>& exitCodes() const { return exits_; }
+    bool programEnded() const { return !exits_.isEmpty(); }
+
+    // Writes a key of the program's settings file for this test.
+    void setSetting(const QString& key, const QVariant& value);
+    QString logFolder() const;
+    // The lines of the log writer's file (KAVRO.log) so far, without their CR LF.
+    QStringList logLines() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QByteArray oldSettings_;
+    bool hadSettings_ = false;
+    QList<int> exits_;
+};
+
+}  // namespace testsupport
