@@ -3,6 +3,7 @@
 #include "data/ClsAdo.h"
 #include "platform/Ansi1252.h"
 #include "platform/System.h"
+#include "shell/ScriptSplitter.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -110,29 +111,34 @@ void FrmCatEstandariza::CmdEjecutar_Click() {
 
     platform::BusyCursor busy;
     connection.clearErrors();
+    // Each statement runs on its own, so the error of any of them is seen; the grid shows the
+    // rows of the last statement that returned rows.
+    QStringList headers;
+    QList<QStringList> rows;
     try {
-        QSqlQuery q = connection.select(txtScript->text());
-        if (q.isSelect()) {
+        for (const QString& statement : splitStatements(txtScript->text())) {
+            QSqlQuery q = connection.select(statement);
+            if (!q.isSelect()) continue;
             const QSqlRecord record = q.record();
-            sprResultados->setColumnCount(record.count());
-            QStringList headers;
+            headers.clear();
+            rows.clear();
             for (int c = 0; c < record.count(); ++c) headers << record.fieldName(c);
-            sprResultados->setHorizontalHeaderLabels(headers);
-            int r = 0;
             while (q.next()) {
-                sprResultados->insertRow(r);
-                for (int c = 0; c < record.count(); ++c)
-                    sprResultados->setItem(r, c, new QTableWidgetItem(cellText(q.value(c))));
-                ++r;
+                QStringList row;
+                for (int c = 0; c < record.count(); ++c) row << cellText(q.value(c));
+                rows << row;
             }
         }
+        sprResultados->setColumnCount(static_cast<int>(headers.size()));
+        sprResultados->setHorizontalHeaderLabels(headers);
+        sprResultados->setRowCount(static_cast<int>(rows.size()));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c) sprResultados->setItem(r, c, new QTableWidgetItem(rows[r][c]));
         txtResult->setText(QStringLiteral("El script se corrio con exito!"));
     } catch (const platform::DbException& e) {
         QString text;
         for (const platform::DbErrorEntry& entry : connection.errors()) text += QLatin1Char('\r') + entry.description;
         if (text.isEmpty()) text = QLatin1Char('\r') + e.error().description;
-        sprResultados->setRowCount(0);
-        sprResultados->setColumnCount(0);
         txtResult->setText(text);
     }
     rollBackLeftovers(connection);

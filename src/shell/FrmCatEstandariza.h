@@ -1,7 +1,8 @@
 #pragma once
-// The script window "Ejecutar Script": runs the statement typed or loaded into txtScript on the
-// program's shared connection and shows the server's error texts, or a success text and the rows
-// the statement returned. A transaction that the statement leaves open or aborted is rolled back
+// The script window "Ejecutar Script": runs the statements typed or loaded into txtScript, one
+// after the other, on the program's shared connection and shows the server's error texts (the
+// first failing statement ends the run), or a success text and the rows of the last statement
+// that returned rows. A transaction that the script leaves open or aborted is rolled back
 // afterwards, so the program's connection always goes on clean.
 #include <QDialog>
 

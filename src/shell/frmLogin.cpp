@@ -111,12 +111,12 @@ bool frmLogin::Form_Load(const QStringList& words) {
     data::ClsAdo& ado = data::Acceso_Datos();
     ado.CClsBitacora = &log;
 
-    // The database login comes from the settings; a command line without both words names no
-    // database to open.
+    // The database login comes from the settings. A command line without both words, or with an
+    // empty one, names no database to open.
     QString user = platform::setting(QStringLiteral("Database/User")).toString();
     QString password = platform::setting(QStringLiteral("Database/Password")).toString();
     bool connected = false;
-    if (words.size() >= 2 && !user.isEmpty()) {
+    if (!server.isEmpty() && !database.isEmpty() && !user.isEmpty()) {
         try {
             connected = ado.Conectar(server, database, user, password);
         } catch (...) {

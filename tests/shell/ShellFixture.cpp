@@ -4,8 +4,10 @@
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "shell/MDIPrincipal.h"
+#include "shell/MenuTree.h"
 #include "support/Scripted.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,8 +18,9 @@
 
 namespace shelltest {
 
-TestSettings::TestSettings() {
-    file_ = dir_.filePath(QStringLiteral("kavro.ini"));
+TestSettings::TestSettings(const QString& file) : file_(file) {
+    ownFile_ = file_.isEmpty();
+    if (ownFile_) file_ = dir_.filePath(QStringLiteral("kavro.ini"));
     {
         QSettings s(file_, QSettings::IniFormat);
         s.setValue(QStringLiteral("Keys/LlaveCifrado"), kKey);
@@ -27,12 +30,12 @@ TestSettings::TestSettings() {
         s.setValue(QStringLiteral("Database/Password"), QString());
     }
     QFile::setPermissions(file_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    qputenv("KAVRO_SETTINGS", file_.toLocal8Bit());
+    if (ownFile_) qputenv("KAVRO_SETTINGS", file_.toLocal8Bit());
     qputenv("KAVRO_USER_SETTINGS", dir_.filePath(QStringLiteral("usuario.ini")).toLocal8Bit());
 }
 
 TestSettings::~TestSettings() {
-    qunsetenv("KAVRO_SETTINGS");
+    if (ownFile_) qunsetenv("KAVRO_SETTINGS");
     qunsetenv("KAVRO_USER_SETTINGS");
 }
 
@@ -85,34 +88,48 @@ void onModal(std::function<void(QWidget*)> action) {
     timer->start();
 }
 
+QSet<QString> allMenuItems() {
+    QSet<QString> names;
+    for (const auto& e : shell::menutree::entries())
+        if (e.kind != shell::menutree::Kind::Separator && e.kind != shell::menutree::Kind::EditItem)
+            names.insert(QString::fromUtf8(e.name));
+    return names;
+}
+
+QSet<QString> reachableItems(shell::MDIPrincipal& main) {
+    QHash<QString, QString> parent;
+    for (const auto& e : shell::menutree::entries())
+        parent.insert(QString::fromUtf8(e.name), e.parent ? QString::fromUtf8(e.parent) : QString());
+    QSet<QString> result;
+    for (const QString& name : allMenuItems()) {
+        bool shown = true;
+        for (QString n = name; !n.isEmpty() && shown; n = parent.value(n)) shown = main.item(n)->isVisible();
+        if (shown) result.insert(name);
+    }
+    return result;
+}
+
 void closeAllWindows() {
     if (shell::MDIPrincipal* main = shell::mainForm()) delete main;
+    // Windows the program made for itself go; the tests' own windows are only hidden.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isWindow() && !w->parentWidget()) {
-            w->hide();
-            w->deleteLater();
-        }
+        if (!w->isWindow() || w->parentWidget()) continue;
+        if (w->testAttribute(Qt::WA_DeleteOnClose)) w->close();
+        else w->hide();
     }
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ShellDbTest::SetUp() {
-    DbTest::SetUp();
-    settings = std::make_unique<TestSettings>();
-    data::resetAccesoDatos();
-    data::resetLoginState();
-    QString user = testsupport::pgUser();
-    QString password;
-    ASSERT_TRUE(data::Acceso_Datos().Conectar(testsupport::pgHost(), dbName(), user, password));
+    ProgramDbTest::SetUp();
+    settings = std::make_unique<TestSettings>(qEnvironmentVariable("KAVRO_SETTINGS"));
 }
 
 void ShellDbTest::TearDown() {
     closeAllWindows();
-    data::resetAccesoDatos();
-    data::resetLoginState();
     settings.reset();
-    DbTest::TearDown();
+    ProgramDbTest::TearDown();
 }
 
 void ShellDbTest::addEmployee(int id, const QString& user, const std::optional<QString>& password,

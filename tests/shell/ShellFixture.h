@@ -2,8 +2,9 @@
 // What the shell's tests share: private settings files (program and per-user) with the cipher
 // key and the database login, a connected program database, employees with stored passwords and
 // permissions, and a way to act on a modal dialog while it runs.
-#include "support/DbFixture.h"
+#include "support/ProgramDb.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <ostream>
 
 class QWidget;
+namespace shell { class MDIPrincipal; }
 
 // Readable texts in test failures.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -20,10 +22,12 @@ namespace shelltest {
 
 inline const QString kKey = QStringLiteral("LLAVE-DE-PRUEBA");
 
-// KAVRO_SETTINGS and KAVRO_USER_SETTINGS point into a temporary folder for the object's life.
+// The program's settings with the cipher key and the database login, readable by their owner only:
+// the given settings file, or (none given) a file of its own that KAVRO_SETTINGS names for the
+// object's life. KAVRO_USER_SETTINGS names a file in a temporary folder.
 class TestSettings {
 public:
-    TestSettings();
+    explicit TestSettings(const QString& file = QString());
     ~TestSettings();
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
@@ -33,6 +37,7 @@ public:
 private:
     QTemporaryDir dir_;
     QString file_;
+    bool ownFile_ = false;
 };
 
 // The stored form of a password under the test key.
@@ -45,10 +50,15 @@ void typeInto(QWidget* control, const QString& text);
 // loop of that dialog). Fails the test if none opens within a few seconds.
 void onModal(std::function<void(QWidget*)> action);
 
-// Closes and deletes every top-level window left by a test, and the main window.
+// Every menu group and item of the main window by name (separators and Edit > Registro items left out).
+QSet<QString> allMenuItems();
+// The groups and items a user can reach: visible, in menus that are all visible.
+QSet<QString> reachableItems(shell::MDIPrincipal& main);
+
+// Deletes the main window, closes the windows the program made for itself, hides the rest.
 void closeAllWindows();
 
-class ShellDbTest : public testsupport::DbTest {
+class ShellDbTest : public testsupport::ProgramDbTest {
 protected:
     void SetUp() override;
     void TearDown() override;

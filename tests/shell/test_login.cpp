@@ -179,12 +179,14 @@ TEST_F(LoginTest, WithoutAUsableKeyNobodyLogsIn) {
         {"key missing", [](TestSettings& s) { s.remove(QStringLiteral("Keys/LlaveCifrado")); }, shell::missingKeyMessage()},
         {"settings readable by others", [](TestSettings& s) { s.makeReadableByOthers(); }, shell::openSettingsMessage()},
     };
+    // A settings file others can read gives none of its keys.
+    const QString file = qEnvironmentVariable("KAVRO_SETTINGS");
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        settings = std::make_unique<TestSettings>();
+        settings.reset();
+        settings = std::make_unique<TestSettings>(file);
         c.spoil(*settings);
         EXPECT_TRUE(shell::Claves_Sistema().LlaveCifrado().isEmpty());
-        EXPECT_TRUE(shell::Claves_Sistema().UsuarioBDTerminal().isEmpty());
         boxes().clear();
         shell::frmLogin login;
         login.show();
@@ -193,15 +195,16 @@ TEST_F(LoginTest, WithoutAUsableKeyNobodyLogsIn) {
         EXPECT_EQ(shell::mainForm(), nullptr);
         EXPECT_EQ(intentos(1), 0);
     }
-    settings = std::make_unique<TestSettings>();
+    EXPECT_TRUE(shell::Claves_Sistema().UsuarioBDTerminal().isEmpty());
+    EXPECT_TRUE(shell::Claves_Sistema().ClaveBDTerminal().isEmpty());
+    settings.reset();
+    settings = std::make_unique<TestSettings>(file);
     EXPECT_EQ(shell::Claves_Sistema().LlaveCifrado(), kKey);
     EXPECT_EQ(shell::Claves_Sistema().UsuarioBDTerminal(), QStringLiteral("terminal"));
     EXPECT_EQ(shell::Claves_Sistema().ClaveBDTerminal(), QStringLiteral("clave-terminal"));
 }
 
 TEST_F(LoginTest, LoadConnectsWithTheCommandLineWordsOrEndsTheProgram) {
-    int ended = -1;
-    auto previous = platform::setExitHandler([&](int code) { ended = code; });
     const QString refused = QStringLiteral("No es posible validar la seguridad, favor de contactar al administrador");
     struct LoadCase {
         const char* what;
@@ -210,7 +213,7 @@ TEST_F(LoginTest, LoadConnectsWithTheCommandLineWordsOrEndsTheProgram) {
     };
     const QList<LoadCase> cases = {
         {"server and database, further words ignored", {testsupport::pgHost(), dbName(), QStringLiteral("extra")}, true},
-        {"empty database word", {testsupport::pgHost(), QString()}, false},
+        {"empty database word (two blanks in a row)", {testsupport::pgHost(), QString(), dbName()}, false},
         {"one word only", {testsupport::pgHost()}, false},
         {"database that does not exist", {testsupport::pgHost(), QStringLiteral("no_existe_kavro")}, false},
     };
@@ -218,26 +221,26 @@ TEST_F(LoginTest, LoadConnectsWithTheCommandLineWordsOrEndsTheProgram) {
         SCOPED_TRACE(c.what);
         data::resetAccesoDatos();
         boxes().clear();
-        ended = -1;
+        const auto endsBefore = exitCodes().size();
         shell::frmLogin login;
         EXPECT_EQ(login.Form_Load(c.words), c.connects);
         EXPECT_EQ(data::Acceso_Datos().Conexion().isOpen(), c.connects);
         if (c.connects) {
             EXPECT_TRUE(boxes().texts().isEmpty());
-            EXPECT_EQ(ended, -1);
+            EXPECT_EQ(exitCodes().size(), endsBefore);
         } else {
             EXPECT_EQ(boxes().texts(), QStringList{refused});
             EXPECT_EQ(boxes().shown().value(0).icon, MsgIcon::Critical);
-            EXPECT_NE(ended, -1);
+            EXPECT_EQ(exitCodes().size(), endsBefore + 1);
         }
     }
 
     // Esc presses "Cancelar", which ends the program whatever was typed.
-    ended = -1;
+    const auto endsBefore = exitCodes().size();
     shell::frmLogin login;
     login.show();
     typeInto(login.txtUserName, QStringLiteral("ana"));
     QTest::keyClick(login.txtUserName, Qt::Key_Escape);
-    EXPECT_EQ(ended, 0);
-    platform::setExitHandler(previous);
+    ASSERT_EQ(exitCodes().size(), endsBefore + 1);
+    EXPECT_EQ(exitCodes().last(), 0);
 }

@@ -63,28 +63,6 @@ public:
     Q_INVOKABLE void BotonPreview() { calls << QStringLiteral("BotonPreview"); }
 };
 
-QSet<QString> allNames() {
-    QSet<QString> names;
-    for (const auto& e : shell::menutree::entries())
-        if (e.kind != shell::menutree::Kind::Separator && e.kind != shell::menutree::Kind::EditItem)
-            names.insert(QString::fromUtf8(e.name));
-    return names;
-}
-
-// The items a user can reach: visible, in menus that are all visible.
-QSet<QString> reachable(shell::MDIPrincipal& main) {
-    QHash<QString, QString> parent;
-    for (const auto& e : shell::menutree::entries())
-        parent.insert(QString::fromUtf8(e.name), e.parent ? QString::fromUtf8(e.parent) : QString());
-    QSet<QString> result;
-    for (const QString& name : allNames()) {
-        bool shown = true;
-        for (QString n = name; !n.isEmpty() && shown; n = parent.value(n)) shown = main.item(n)->isVisible();
-        if (shown) result.insert(name);
-    }
-    return result;
-}
-
 QSet<QString> names(std::initializer_list<const char*> list) {
     QSet<QString> s;
     for (const char* n : list) s.insert(QString::fromUtf8(n));
@@ -144,7 +122,7 @@ TEST(MenuRule, GrantedPermissionsToReachableItems) {
         data::loginState().Permisos_Actuales = QStringLiteral("|") + c.granted.join(QLatin1Char('|')) + QStringLiteral("|");
         shell::MDIPrincipal main;
         main.Menus();
-        EXPECT_EQ(reachable(main), always + c.extra);
+        EXPECT_EQ(reachableItems(main), always + c.extra);
     }
 
     // Everything granted: all but the items no permission shows.
@@ -159,7 +137,7 @@ TEST(MenuRule, GrantedPermissionsToReachableItems) {
     data::loginState().Permisos_Actuales = QStringLiteral("|") + all.join(QLatin1Char('|')) + QStringLiteral("|");
     shell::MDIPrincipal main;
     main.Menus();
-    EXPECT_EQ(reachable(main), allNames() - neverByPermission);
+    EXPECT_EQ(reachableItems(main), allMenuItems() - neverByPermission);
     EXPECT_FALSE(main.item(QStringLiteral("mnuSprMod"))->isVisible());
     data::resetLoginState();
 }

@@ -80,14 +80,11 @@ TEST_F(StartupTest, DemoAdministratorReachesTheWholeMenuTree) {
     for (QAction* a : main->menuBar()->actions())
         if (a->isVisible()) groups << a->text();
     EXPECT_EQ(groups, (QStringList{"&Archivo", "&Operación", "&Reportes", "&Ventana", "&Utilerias", "&Ayuda"}));
-    for (const auto& e : shell::menutree::entries()) {
-        const QString name = QString::fromUtf8(e.name);
-        const bool neverShown = name == QLatin1String("mnuUtlContraseña") || name == QLatin1String("mnuUtlProcFin") ||
-                                name == QLatin1String("mnuBorrarDia") || e.kind == shell::menutree::Kind::EditItem ||
-                                name == QLatin1String("mnuEditar") || name == QLatin1String("mnuArImprimir") ||
-                                name == QLatin1String("mnuArcPreview") || name == QLatin1String("mnuArCerrar");
-        EXPECT_EQ(main->item(name)->isVisible(), !neverShown) << e.name;
-    }
+    QSet<QString> neverShown;
+    for (const char* n : {"mnuArImprimir", "mnuArcPreview", "mnuArCerrar", "mnuEditar", "mnuEdRegistro",
+                          "mnuUtlContraseña", "mnuUtlProcFin", "mnuBorrarDia"})
+        neverShown.insert(QString::fromUtf8(n));
+    EXPECT_EQ(reachableItems(*main), allMenuItems() - neverShown);
     testsupport::snap(main, QStringLiteral("MDIPrincipal"));
     for (const char* group : {"mnuOperacion", "mnuProRep", "mnuUtilerias"}) {
         QMenu* m = main->menu(QString::fromLatin1(group));
