@@ -10,19 +10,6 @@ namespace data {
 
 namespace {
 
-QString valueText(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QString();
-    switch (v.typeId()) {
-        case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-            return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        }
-        default: return v.toString();
-    }
-}
-
 // A recordset on the shared connection; a statement that fails raises its error to the caller.
 platform::RecordsetPtr openOrRaise(const QString& sql) {
     auto rs = std::make_shared<platform::Recordset>(&Acceso_Datos().Conexion());
@@ -75,7 +62,7 @@ void Llena_Combo(QComboBox* combo, const QString& sql) {
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant text = rs->value(0), data = rs->value(1);
         if (text.isNull() || data.isNull()) raiseNull();
-        if (combo) combo->addItem(valueText(text), QVariant(data.toString().toInt()));
+        if (combo) combo->addItem(platform::displayText(text), QVariant(data.toString().toInt()));
     }
     rs->close();
 }
@@ -98,7 +85,7 @@ QString Busca_Valor(const QString& tabla, const QString& campo, const QString& c
     if (!condicion.isEmpty()) sql += QStringLiteral(" WHERE ") + condicion;
     auto rs = openOrRaise(sql);
     QString result;
-    if (!rs->eof()) result = valueText(rs->value(column));
+    if (!rs->eof()) result = platform::displayText(rs->value(column));
     rs->close();
     return result;
 }

@@ -310,10 +310,20 @@ Grid::Grid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this)) {
 }
 
 Grid::~Grid() {
-    // The views go before the model and the delegate they point at.
+    // The views go first, then the model and the delegate, all before the state they point at.
     delete d->view;
     d->view = nullptr;
     d->bandTop = d->bandLeft = d->bandCorner = nullptr;
+    delete d->delegate;
+    delete d->model;
+}
+
+void Grid::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && d->view) {
+        d->syncAll();   // widths and heights count in characters and points of the grid's font
+        d->refreshAll();
+    }
 }
 
 int Grid::maxRows() const { return d->sheet_.rows(); }

@@ -204,6 +204,9 @@ Q_SIGNALS:
 public:
     struct Impl;   // private state (GridImpl.h)
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     friend QStringList printPageTexts(const Grid& grid, int page);
     std::unique_ptr<Impl> d;

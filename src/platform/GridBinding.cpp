@@ -9,27 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-QString cellText(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QString();
-    switch (v.typeId()) {
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Double:
-    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
-    default: return v.toString();
-    }
-}
-
-}  // namespace
-
 void Grid::setDataSource(Recordset* recordset) {
     d->source = recordset;
     if (!recordset) return;   // detached: the rows stay
@@ -49,7 +28,7 @@ void Grid::setDataSource(Recordset* recordset) {
         while (!recordset->eof()) {
             QStringList row;
             row.reserve(fields);
-            for (int f = 0; f < fields; ++f) row << cellText(recordset->value(f));
+            for (int f = 0; f < fields; ++f) row << displayText(recordset->value(f));
             rows << row;
             recordset->moveNext();
         }

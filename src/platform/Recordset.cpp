@@ -156,22 +156,6 @@ QString trimDecimal(QString s) {
     return s;
 }
 
-QString displayText(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QString();
-    switch (v.typeId()) {
-        case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-            return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        }
-        case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-        case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        case QMetaType::Double: case QMetaType::Float: return trimDecimal(QString::number(v.toDouble(), 'f', 10));
-        default: return v.toString();
-    }
-}
-
 bool sameValue(const QVariant& a, const QVariant& b) {
     const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
     if (an || bn) return an == bn;
@@ -230,6 +214,22 @@ struct Criterion {
 };
 
 }  // namespace
+
+QString displayText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    switch (v.typeId()) {
+        case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+            return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        }
+        case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Double: case QMetaType::Float: return trimDecimal(QString::number(v.toDouble(), 'f', 10));
+        default: return v.toString();
+    }
+}
 
 // ---- state ----------------------------------------------------------------------------------
 

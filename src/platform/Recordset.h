@@ -119,4 +119,8 @@ private:
 // recordset through RecordsetPtr or through a QObject parent, never both.
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
+// A field value as the program shows it: "" for NULL, dates "dd/MM/yyyy" (with " HH:mm:ss" when
+// the time is not midnight), times "HH:mm:ss", flags "1"/"0", numbers without trailing zeros.
+QString displayText(const QVariant& value);
+
 }  // namespace platform

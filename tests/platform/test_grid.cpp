@@ -344,6 +344,18 @@ TEST(Grid, ComboCellsPickAnItemByIndex) {
     ASSERT_EQ(picked.count(), 1);
     EXPECT_EQ(picked[0], QVariantList({3, 1}));
     EXPECT_EQ(changed.count(), 1);
+
+    s.click(3, 2);                              // a click opens the list
+    QTest::qWait(20);
+    auto* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    auto* items = list->findChild<QAbstractItemView*>();
+    ASSERT_NE(items, nullptr);
+    QTest::keyClick(items, Qt::Key_Down);
+    QTest::keyClick(items, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.grid.text(3, 2), "ISR");
+    EXPECT_EQ(picked.last(), QVariantList({3, 2}));
 }
 
 TEST(Grid, ButtonCellsAnswerClicksAlsoWhenProtected) {
