@@ -2,13 +2,13 @@
 
 #include "data/ClsAdo.h"
 #include "platform/Ansi1252.h"
+#include "platform/Grid.h"
 #include "platform/System.h"
 #include "shell/ScriptSplitter.h"
 
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -16,8 +16,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
-#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace shell {
 
@@ -86,9 +86,10 @@ FrmCatEstandariza::FrmCatEstandariza(QWidget* parent)
     txtResult = new QLineEdit(this);
     txtResult->setObjectName(QStringLiteral("txtResult"));
     txtResult->setReadOnly(true);
-    sprResultados = new QTableWidget(this);
+    sprResultados = new platform::Grid(this);
     sprResultados->setObjectName(QStringLiteral("sprResultados"));
-    sprResultados->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sprResultados->setMaxCols(0);
+    sprResultados->setMaxRows(0);
     sprResultados->setMinimumSize(640, 320);
 
     auto* layout = new QVBoxLayout(this);
@@ -105,9 +106,8 @@ void FrmCatEstandariza::setScript(const QString& script) { txtScript->setText(sc
 void FrmCatEstandariza::CmdEjecutar_Click() {
     platform::DbConnection& connection = data::Acceso_Datos().Conexion();
     txtResult->clear();
-    sprResultados->clear();
-    sprResultados->setRowCount(0);
-    sprResultados->setColumnCount(0);
+    sprResultados->setMaxRows(0);
+    sprResultados->setMaxCols(0);
 
     platform::BusyCursor busy;
     connection.clearErrors();
@@ -129,11 +129,16 @@ void FrmCatEstandariza::CmdEjecutar_Click() {
                 rows << row;
             }
         }
-        sprResultados->setColumnCount(static_cast<int>(headers.size()));
-        sprResultados->setHorizontalHeaderLabels(headers);
-        sprResultados->setRowCount(static_cast<int>(rows.size()));
+        sprResultados->setMaxCols(static_cast<int>(headers.size()));
+        for (int c = 0; c < headers.size(); ++c) sprResultados->setColHeaderText(c + 1, headers[c]);
+        sprResultados->setMaxRows(static_cast<int>(rows.size()));
+        for (int c = 0; c < headers.size(); ++c) {
+            qsizetype width = headers[c].size();
+            for (const QStringList& row : rows) width = std::max(width, row[c].size());
+            sprResultados->setColWidth(c + 1, static_cast<double>(std::clamp<qsizetype>(width + 1, 4, 40)));
+        }
         for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows[r].size(); ++c) sprResultados->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+            for (int c = 0; c < rows[r].size(); ++c) sprResultados->setText(c + 1, r + 1, rows[r][c]);
         txtResult->setText(QStringLiteral("El script se corrio con exito!"));
     } catch (const platform::DbException& e) {
         QString text;

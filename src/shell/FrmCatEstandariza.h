@@ -8,7 +8,7 @@
 
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+namespace platform { class Grid; }
 
 namespace shell {
 
@@ -23,7 +23,7 @@ public:
     QPushButton* CmdEjecutar = nullptr;
     QPushButton* CmdCerrar = nullptr;
     QLineEdit* txtResult = nullptr;
-    QTableWidget* sprResultados = nullptr;
+    platform::Grid* sprResultados = nullptr;
 
     void CmdEjecutar_Click();
 };

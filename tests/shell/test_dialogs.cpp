@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include "platform/Grid.h"
 #include <QTest>
 #include <QTimer>
 
@@ -194,11 +194,12 @@ TEST_F(ScriptWindowTest, AFileRunsAsWrittenAndShowsItsRows) {
     runFromFile(script, [&](shell::FrmCatEstandariza* w) {
         EXPECT_EQ(w->txtScript->text(), QString::fromUtf8(script));
         EXPECT_EQ(w->txtResult->text(), QStringLiteral("El script se corrio con exito!"));
-        ASSERT_EQ(w->sprResultados->rowCount(), 2);
-        ASSERT_EQ(w->sprResultados->columnCount(), 2);
-        EXPECT_EQ(w->sprResultados->horizontalHeaderItem(0)->text(), QStringLiteral("Texto, con coma"));
-        EXPECT_EQ(w->sprResultados->item(0, 0)->text(), QStringLiteral("uno, dos"));
-        EXPECT_EQ(w->sprResultados->item(1, 0)->text(), QStringLiteral("tres \"cuatro\""));
+        ASSERT_EQ(w->sprResultados->maxRows(), 2);
+        ASSERT_EQ(w->sprResultados->maxCols(), 2);
+        EXPECT_EQ(w->sprResultados->colHeaderText(1), QStringLiteral("Texto, con coma"));
+        EXPECT_EQ(w->sprResultados->text(1, 1), QStringLiteral("uno, dos"));
+        EXPECT_EQ(w->sprResultados->text(1, 2), QStringLiteral("tres \"cuatro\""));
+        EXPECT_EQ(w->sprResultados->text(2, 2), QStringLiteral("2"));
         testsupport::snap(w, QStringLiteral("FrmCatEstandariza"));
     });
 }
@@ -214,12 +215,12 @@ TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
 
     run(QStringLiteral("UPDATE Parametros SET Valor_Cad = Valor_Cad WHERE ID_Parametro = 'FECHA_TRABAJO'"));
     EXPECT_EQ(w.txtResult->text(), QStringLiteral("El script se corrio con exito!"));
-    EXPECT_EQ(w.sprResultados->rowCount(), 0);
+    EXPECT_EQ(w.sprResultados->maxRows(), 0);
 
     run(QStringLiteral("SELEC 1"));
     EXPECT_TRUE(w.txtResult->text().startsWith(QLatin1Char('\r')));
     EXPECT_TRUE(w.txtResult->text().contains(QLatin1String("SELEC")));
-    EXPECT_EQ(w.sprResultados->rowCount(), 0);
+    EXPECT_EQ(w.sprResultados->maxRows(), 0);
     EXPECT_TRUE(boxes().texts().isEmpty());
     expectConnectionClean();
 
