@@ -17,7 +17,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace forms {
 
@@ -40,12 +39,10 @@ QString likePattern(const QString& text) {
     return data::sqlText(w);
 }
 
-bool parseInteger(const QString& text, bool thirtyTwoBits, qint64& value) {
+bool parseInteger(const QString& text, qint64& value) {
     bool ok = false;
     value = text.trimmed().toLongLong(&ok);
-    if (!ok) return false;
-    return !thirtyTwoBits ||
-           (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max());
+    return ok;
 }
 
 }  // namespace
@@ -240,7 +237,7 @@ bool FrmCatFiltro::condicion(QString& condition) {
         qint64 n1 = 0;
         qint64 n2 = 0;
         const bool entre = op == QLatin1String("Entre");
-        if (!parseInteger(v, false, n1) || (entre && !parseInteger(v2, false, n2))) {
+        if (!parseInteger(v, n1) || (entre && !parseInteger(v2, n2))) {
             platform::MsgBox(QStringLiteral("El valor de la condición debe ser un número entero"),
                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
             return false;
