@@ -1,7 +1,7 @@
 #include "catalog/OpTipoModificador.h"
 
 #include "catalog/CodeCombo.h"
-#include "catalog/LinkGrids.h"
+#include "catalog/PriceBox.h"
 #include "data/Routines.h"
 #include "forms/framework/Controls.h"
 #include "platform/MessageBox.h"
@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -18,8 +17,6 @@
 namespace catalog {
 
 namespace {
-constexpr int kPrecioMaxTecleado = 8;
-
 RecordForm::Settings modificadorSettings() {
     RecordForm::Settings s;
     s.caption = QStringLiteral("Modificadores");
@@ -51,8 +48,9 @@ OpTipoModificador::OpTipoModificador(QWidget* parent) : RecordForm(modificadorSe
     TxtNombre = crearTexto(QStringLiteral("TxtNombre"), QStringLiteral("NoVacioMayusculas"), 25,
                            QStringLiteral("Nombre del grupo"));
     auto* label3 = crearEtiqueta(QStringLiteral("Label3"), QStringLiteral("Precio:"), QString());
-    MskPrecio = crearTexto(QStringLiteral("MskPrecio"), QString(), 0, QString());
-    MskPrecio->installEventFilter(this);
+    MskPrecio = new PriceBox(8, this);
+    MskPrecio->setObjectName(QStringLiteral("MskPrecio"));
+    MskPrecio->setReadOnly(true);
     auto* label4 = crearEtiqueta(QStringLiteral("Label4"), QStringLiteral("Estado:"), QStringLiteral("CmbEstado"));
     CmbEstado = new QComboBox(this);
     CmbEstado->setObjectName(QStringLiteral("CmbEstado"));
@@ -90,37 +88,19 @@ OpTipoModificador::OpTipoModificador(QWidget* parent) : RecordForm(modificadorSe
         connect(rs(), &platform::Recordset::currentChanged, this, [this] {
             if (ligado_) mostrarPrecio();
         });
-        MskPrecio->setProperty("DataField", QStringLiteral("Precio_Tipo_Modificador"));
     }
     mostrarPrecio();
 }
 
-QString OpTipoModificador::Quitar_Formato(const QString& PsValor) {
-    QString out;
-    for (const QChar c : PsValor)
-        if ((c >= u'0' && c <= u'9') || c == u'.') out += c;
-    return out;
-}
+QString OpTipoModificador::Quitar_Formato(const QString& PsValor) { return soloDigitosYPunto(PsValor); }
 
-QString OpTipoModificador::formatoPrecio(const QString& plain) {
-    const auto exact = decimalSql(plain, 4);
-    if (!exact) return plain;
-    QString number = *exact;
-    const bool negative = number.startsWith(u'-');
-    if (negative) number.remove(0, 1);
-    QString whole = number.section(u'.', 0, 0);
-    QString frac = number.section(u'.', 1);
-    while (frac.size() < 2) frac += u'0';
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
-    const QString shown = QStringLiteral("$") + whole + u'.' + frac;
-    return negative ? u'(' + shown + u')' : shown;
-}
+QString OpTipoModificador::formatoPrecio(const QString& plain) { return formatoMoneda(plain); }
 
 void OpTipoModificador::mostrarPrecio() {
     QString value;
     if (rs() && rs()->isOpen() && !rs()->eof() && !rs()->bof())
         value = platform::displayText(rs()->value(QStringLiteral("Precio_Tipo_Modificador")));
-    MskPrecio->setText(value.isEmpty() ? QString() : formatoPrecio(value));
+    MskPrecio->mostrar(value);
 }
 
 void OpTipoModificador::Ligar_Campos(bool PbLigar) {
@@ -129,8 +109,6 @@ void OpTipoModificador::Ligar_Campos(bool PbLigar) {
     if (PbLigar) mostrarPrecio();
 }
 
-std::optional<QString> OpTipoModificador::precioSql() const { return decimalSql(Quitar_Formato(MskPrecio->text()), 4); }
-
 bool OpTipoModificador::camposCompletos() {
     if (!Formas.Revisar_Campos_Obligatorios()) return false;
     if (MskPrecio->text().isEmpty()) return falta(MskPrecio, QStringLiteral("Precio"));
@@ -138,7 +116,7 @@ bool OpTipoModificador::camposCompletos() {
 }
 
 bool OpTipoModificador::valoresValidos() {
-    if (precioSql()) return true;
+    if (MskPrecio->valorSql()) return true;
     platform::MsgBox(QStringLiteral("El precio no es un número válido"), platform::MsgButtons::Ok,
                      platform::MsgIcon::Exclamation);
     MskPrecio->setFocus();
@@ -148,42 +126,13 @@ bool OpTipoModificador::valoresValidos() {
 QString OpTipoModificador::asignaciones() {
     return QStringLiteral("Nombre_Tipo_Modificador=") + data::sqlText(TxtNombre->text()) +
            QStringLiteral(",Estado_Modificador=") + data::sqlText(TxtEstado->text()) +
-           QStringLiteral(",Precio_Tipo_Modificador=") + precioSql().value_or(QStringLiteral("0"));
+           QStringLiteral(",Precio_Tipo_Modificador=") + MskPrecio->valorSql().value_or(QStringLiteral("0"));
 }
 
 void OpTipoModificador::prepararEdicion(bool /*nuevo*/) { CmbEstado->setEnabled(true); }
 
 void OpTipoModificador::antesDeInsertar() {
-    if (const auto price = precioSql()) rs()->setValue(QStringLiteral("Precio_Tipo_Modificador"), *price);
-}
-
-bool OpTipoModificador::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == MskPrecio) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (!text.isEmpty()) {
-                const QChar c = text.at(0);
-                const bool wanted = (c >= u'0' && c <= u'9') || c == u'.';
-                if (!wanted) return true;   // every other character, backspace included, is dropped
-                if (MskPrecio->text().size() - MskPrecio->selectedText().size() >= kPrecioMaxTecleado) return true;
-            }
-        } else if (event->type() == QEvent::FocusIn) {
-            // While it has the focus the box holds the plain number.
-            if (!MskPrecio->isReadOnly()) MskPrecio->setText(Quitar_Formato(MskPrecio->text()));
-        } else if (event->type() == QEvent::FocusOut) {
-            const QString plain = Quitar_Formato(MskPrecio->text());
-            if (plain.size() >= 16) {
-                platform::MsgBox(QStringLiteral("El precio es demasiado grande"), platform::MsgButtons::Ok,
-                                 platform::MsgIcon::Exclamation);
-                MskPrecio->clear();
-                MskPrecio->setFocus();
-            } else if (!plain.isEmpty()) {
-                MskPrecio->setText(formatoPrecio(plain));
-            }
-        }
-    }
-    return RecordForm::eventFilter(watched, event);
+    if (const auto price = MskPrecio->valorSql()) rs()->setValue(QStringLiteral("Precio_Tipo_Modificador"), *price);
 }
 
 }  // namespace catalog

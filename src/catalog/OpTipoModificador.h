@@ -9,6 +9,7 @@ class QComboBox;
 namespace catalog {
 
 class CodeCombo;
+class PriceBox;
 
 class OpTipoModificador : public RecordForm {
     Q_OBJECT
@@ -16,7 +17,7 @@ public:
     explicit OpTipoModificador(QWidget* parent = nullptr);
 
     QLineEdit* TxtNombre = nullptr;
-    QLineEdit* MskPrecio = nullptr;
+    PriceBox* MskPrecio = nullptr;
     QComboBox* CmbEstado = nullptr;
     QLineEdit* TxtEstado = nullptr;   // hidden: the state letter
 
@@ -33,11 +34,9 @@ protected:
     QString asignaciones() override;
     void prepararEdicion(bool nuevo) override;
     void antesDeInsertar() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mostrarPrecio();
-    std::optional<QString> precioSql() const;
 
     CodeCombo* estado_ = nullptr;
     bool ligado_ = true;
