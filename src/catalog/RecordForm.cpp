@@ -270,20 +270,8 @@ void RecordForm::BotonBorrar() {
 }
 
 bool RecordForm::borrarActual() {
-    // The only row: the data-access object's move back to a previous row fails on the emptied
-    // recordset after the row is already gone; delete it and read the empty table again here.
-    if (rsConsulta->recordCount() == 1) {
-        try {
-            rsConsulta->deleteCurrent();
-            rsConsulta->requery();
-            return true;
-        } catch (const platform::DbException& e) {
-            rsConsulta->cancelUpdate();
-            data::Acceso_Datos().Maneja_Error(e.error());
-            return false;
-        }
-    }
     return data::Acceso_Datos().ActualizaADO(rsConsulta.get(), false, true);
+
 }
 
 void RecordForm::buscarClave(std::optional<qint32> clave) {

@@ -471,8 +471,11 @@ void Recordset::moveLast() {
     Q_EMIT currentChanged();
 }
 
+// A deleted row stays current until the next move, which may leave it even when it was the last one.
+bool Recordset::onDeletedRow() const { return open_ && d->deleted >= 0 && d->cur == d->deleted; }
+
 void Recordset::moveNext() {
-    if (!open_ || eof()) raiseNoCurrent();
+    if (!onDeletedRow() && (!open_ || eof())) raiseNoCurrent();
     if (editMode_ != EditMode::None) update();
     const bool wasDeleted = d->cur == d->deleted;
     d->purge();
@@ -483,7 +486,7 @@ void Recordset::moveNext() {
 }
 
 void Recordset::movePrevious() {
-    if (!open_ || bof()) raiseNoCurrent();
+    if (!onDeletedRow() && (!open_ || bof())) raiseNoCurrent();
     if (editMode_ != EditMode::None) update();
     d->purge();
     --d->cur;

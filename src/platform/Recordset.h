@@ -105,6 +105,7 @@ Q_SIGNALS:
 
 private:
     void refreshField(int field);  // -1: every bound control
+    bool onDeletedRow() const;
     struct Impl;
     std::unique_ptr<Impl> d;
     DbConnection* connection_ = nullptr;

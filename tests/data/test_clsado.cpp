@@ -199,6 +199,13 @@ TEST_F(ClsAdoTest, ActualizaADOCommitsNewEditedAndDeletedRows) {
     empty->setValue("Nombre", "Bebidas");
     EXPECT_TRUE(ado().ActualizaADO(empty.get(), true));
     EXPECT_EQ(count("Categoria"), 1);
+
+    // Deleting the only row leaves an empty recordset and reports success.
+    testsupport::boxes().clear();
+    EXPECT_TRUE(ado().ActualizaADO(empty.get(), false, true));
+    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
+    EXPECT_EQ(empty->recordCount(), 0);
+    EXPECT_EQ(count("Categoria"), 0);
 }
 
 TEST_F(ClsAdoTest, EstableceConsultaFailsQuietlyAndALostConnectionEndsTheProgram) {
