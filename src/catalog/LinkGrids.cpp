@@ -1,0 +1,421 @@
+#include "catalog/LinkGrids.h"
+
+#include "catalog/RecordForm.h"
+#include "data/ClsAdo.h"
+#include "data/Routines.h"
+#include "platform/Grid.h"
+#include "platform/MessageBox.h"
+#include "platform/Recordset.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace catalog {
+
+using platform::Grid;
+using platform::GridCellType;
+using platform::GridRange;
+
+QString LinkStatement::sql() const {
+    switch (kind) {
+        case Kind::Insert:
+            return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
+                   values + u')';
+        case Kind::Update:
+            return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + columns + QStringLiteral(" WHERE ") +
+                   condition;
+        case Kind::Delete:
+            return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + condition;
+    }
+    return QString();
+}
+
+int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    int failed = 0;
+    for (const LinkStatement& st : plan) {
+        if (!st.duplicateText.isEmpty()) ado.CpsMen_LLave_Repetida = st.duplicateText;
+        bool ok = true;
+        switch (st.kind) {
+            case LinkStatement::Kind::Insert: ok = ado.Alta(st.table, st.columns, st.values); break;
+            case LinkStatement::Kind::Update:
+                ok = ado.Modificar(windowRecordset, st.table, st.columns, st.condition, false);
+                break;
+            case LinkStatement::Kind::Delete:
+                ok = ado.Borrar(windowRecordset, st.table, std::nullopt, st.condition, false);
+                break;
+        }
+        if (!ok) ++failed;
+    }
+    return failed;
+}
+
+std::optional<QString> decimalSql(const QString& text, int decimals) {
+    static const QRegularExpression re(QStringLiteral("^(-?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    QString whole = m.captured(2);
+    QString frac = m.captured(3);
+    if (whole.isEmpty() && frac.isEmpty()) return std::nullopt;
+    while (frac.endsWith(u'0')) frac.chop(1);
+    if (frac.size() > decimals) return std::nullopt;
+    while (whole.size() > 1 && whole.startsWith(u'0')) whole.remove(0, 1);
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    if (whole.size() > 15) return std::nullopt;
+    QString out = whole;
+    if (!frac.isEmpty()) out += u'.' + frac;
+    if (m.captured(1) == QLatin1String("-") && out != QLatin1String("0")) out.prepend(u'-');
+    return out;
+}
+
+namespace {
+
+// The name of a linked record by its key, "" when the key names none (or is not a number).
+QString lookUp(const QString& table, const QString& nameColumn, const QString& keyColumn, const QString& keyText) {
+    const auto key = parseKey(keyText);
+    if (!key) return QString();
+    try {
+        return data::Busca_Valor(table, nameColumn, keyColumn + u'=' + QString::number(*key));
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+        return QString();
+    }
+}
+
+void fillFrom(Grid* grid, const QString& sql) {
+    platform::RecordsetPtr rs;
+    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) return;
+    grid->setDataSource(rs.get());
+    grid->setDataSource(nullptr);   // the rows stay as plain cells
+}
+
+void warn(const QString& text) {
+    platform::MsgBox(text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+}
+
+}  // namespace
+
+// --- Replace-all --------------------------------------------------------------------------------
+
+ReplaceAllLinkGrid::ReplaceAllLinkGrid(Grid* grid, Settings settings, std::function<bool()> editing, QObject* parent)
+    : QObject(parent), grid_(grid), settings_(std::move(settings)), editing_(std::move(editing)) {
+    grid_->setMaxCols(3);
+    grid_->setMaxRows(0);
+    grid_->setCellType(GridRange::wholeColumn(1), GridCellType::Text);
+    grid_->setCellType(GridRange::wholeColumn(2), GridCellType::Text);
+    grid_->setCellType(GridRange::wholeColumn(3), GridCellType::Button);
+    grid_->setCaption(GridRange::wholeColumn(3), QStringLiteral("..."));
+    grid_->setProtect(true);
+    connect(grid_, &Grid::keyDown, this, [this](int key, Qt::KeyboardModifiers) { keyDown(key); });
+    connect(grid_, &Grid::leaveCell, this, [this](int, int row, int, int, bool&) { leaveCell(row); });
+    connect(grid_, &Grid::buttonClicked, this, [this](int col, int row, int) {
+        if (col == 3) buttonClicked(row);
+    });
+}
+
+void ReplaceAllLinkGrid::fill(std::optional<qint32> master) {
+    grid_->setMaxRows(0);
+    if (!master) return;
+    fillFrom(grid_, settings_.fillQuery + QString::number(*master));
+}
+
+SavePlan ReplaceAllLinkGrid::savePlan(qint32 master, bool deleteOld) const {
+    SavePlan plan;
+    const QString masterText = QString::number(master);
+    if (deleteOld)
+        plan.append({LinkStatement::Kind::Delete, settings_.deleteTable, {}, {},
+                     settings_.masterColumn + u'=' + masterText, {}});
+    const int rows = grid_->maxRows();
+    for (int r = 1; r <= rows; ++r) {
+        const auto key = parseKey(grid_->text(1, r));
+        if (!key) continue;
+        const QString keyText = QString::number(*key);
+        LinkStatement st{LinkStatement::Kind::Insert, settings_.insertTable, settings_.insertColumns,
+                         settings_.masterFirst ? masterText + u',' + keyText : keyText + u',' + masterText, {},
+                         settings_.duplicateText};
+        plan.append(st);
+    }
+    return plan;
+}
+
+void ReplaceAllLinkGrid::startEdit(bool newMaster) {
+    if (newMaster) grid_->setMaxRows(0);
+    grid_->setProtect(false);
+}
+
+void ReplaceAllLinkGrid::endEdit() {
+    grid_->setEnabled(true);
+    grid_->setProtect(true);
+}
+
+void ReplaceAllLinkGrid::keyDown(int key) {
+    if (!editing_ || !editing_()) return;
+    if (key == Qt::Key_Insert) {
+        grid_->setMaxRows(grid_->maxRows() + 1);
+    } else if (key == Qt::Key_Delete) {
+        const int row = grid_->activeRow();
+        if (grid_->maxRows() == 0 || row < 1) return;
+        grid_->deleteRows(row, 1);
+        grid_->setMaxRows(grid_->maxRows() - 1);
+    }
+}
+
+void ReplaceAllLinkGrid::leaveCell(int row) {
+    if (row < 1 || row > grid_->maxRows()) return;
+    const QString keyText = grid_->text(1, row);
+    if (keyText.isEmpty()) return;
+    const QString name = lookUp(settings_.lookupTable, settings_.lookupName, settings_.lookupKey, keyText);
+    if (name.isEmpty()) {
+        grid_->setText(1, row, QString());
+        warn(settings_.notFound);
+        grid_->setText(2, row, QString());
+    } else {
+        grid_->setText(2, row, name);
+    }
+}
+
+void ReplaceAllLinkGrid::buttonClicked(int row) {
+    const auto picked = pickItems(grid_->window(), settings_.pickMode);
+    if (!picked) return;
+    if (row >= 1 && row <= grid_->maxRows()) {
+        grid_->deleteRows(row, 1);
+        grid_->setMaxRows(grid_->maxRows() - 1);
+    }
+    for (const PickedItem& item : *picked) appendRow(item.id, item.name);
+}
+
+void ReplaceAllLinkGrid::appendRow(qint32 key, const QString& name) {
+    const int row = grid_->maxRows() + 1;
+    grid_->setMaxRows(row);
+    grid_->setText(1, row, QString::number(key));
+    grid_->setText(2, row, name);
+}
+
+// --- Row state ----------------------------------------------------------------------------------
+
+RowStateLinkGrid::RowStateLinkGrid(Grid* grid, Settings settings, std::function<bool()> editing,
+                                   std::function<bool()> newMaster, QObject* parent)
+    : QObject(parent),
+      grid_(grid),
+      settings_(std::move(settings)),
+      editing_(std::move(editing)),
+      newMaster_(std::move(newMaster)) {
+    const int cols = std::max({settings_.keyCol, settings_.nameCol, settings_.stateCol, settings_.valueCol,
+                               settings_.buttonCol});
+    if (grid_->maxCols() < cols) grid_->setMaxCols(cols);
+    grid_->setMaxRows(0);
+    grid_->setProtect(true);
+    if (!settings_.comboQuery.isEmpty()) {
+        grid_->setCellType(GridRange::wholeColumn(settings_.nameCol), GridCellType::Combo);
+        loadCombo();
+    }
+    if (settings_.buttonCol > 0) {
+        grid_->setCellType(GridRange::wholeColumn(settings_.buttonCol), GridCellType::Button);
+        grid_->setCaption(GridRange::wholeColumn(settings_.buttonCol), QStringLiteral("..."));
+    }
+    connect(grid_, &Grid::keyDown, this, [this](int key, Qt::KeyboardModifiers) { keyDown(key); });
+    connect(grid_, &Grid::changed, this, [this](int col, int row) { cellChanged(col, row); });
+    connect(grid_, &Grid::comboSelected, this, [this](int col, int row) { comboChosen(col, row); });
+    connect(grid_, &Grid::leaveCell, this, [this](int, int row, int, int, bool&) { leaveCell(row); });
+    connect(grid_, &Grid::buttonClicked, this, [this](int col, int row, int) {
+        if (col == settings_.buttonCol) buttonClicked(row);
+    });
+}
+
+void RowStateLinkGrid::loadCombo() {
+    names_.clear();
+    ids_.clear();
+    platform::RecordsetPtr rs;
+    if (data::Acceso_Datos().Establece_consulta(rs, settings_.comboQuery) && rs->isOpen()) {
+        for (rs->recordCount() > 0 ? rs->moveFirst() : void(); !rs->eof(); rs->moveNext()) {
+            const auto id = parseKey(platform::displayText(rs->value(0)));
+            if (!id) continue;
+            ids_.append(*id);
+            names_.append(platform::displayText(rs->value(1)));
+        }
+    }
+    grid_->setComboItems(GridRange::wholeColumn(settings_.nameCol), names_.join(u'\t'));
+}
+
+QString RowStateLinkGrid::state(int row) const { return grid_->text(settings_.stateCol, row).trimmed(); }
+
+void RowStateLinkGrid::fill(std::optional<qint32> master) {
+    grid_->setMaxRows(0);
+    if (!master) return;
+    fillFrom(grid_, settings_.fillQuery + QString::number(*master));
+}
+
+std::optional<QString> RowStateLinkGrid::valueSql(const QString& cell) const {
+    const QString t = cell.trimmed();
+    switch (settings_.valueKind) {
+        case ValueKind::Integer: {
+            if (t.isEmpty()) return QStringLiteral("0");
+            const auto n = parseKey(t);
+            if (!n) return std::nullopt;
+            return QString::number(*n);
+        }
+        case ValueKind::Flag: {
+            if (t.isEmpty()) return QStringLiteral("0");
+            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return QStringLiteral("1");
+            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return QStringLiteral("0");
+            const auto n = parseKey(t);
+            if (!n) return std::nullopt;
+            return *n != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        }
+        case ValueKind::Money:
+            if (t.isEmpty()) return QStringLiteral("0");
+            return decimalSql(t, 4);
+    }
+    return std::nullopt;
+}
+
+bool RowStateLinkGrid::checkValues() {
+    if (settings_.valueCol <= 0) return true;
+    const bool fresh = newMaster_ && newMaster_();
+    for (int r = 1; r <= grid_->maxRows(); ++r) {
+        if (!parseKey(grid_->text(settings_.keyCol, r))) continue;
+        const QString st = state(r);
+        if (!fresh && st != QLatin1String("N") && st != QLatin1String("M")) continue;
+        if (valueSql(grid_->value(settings_.valueCol, r))) continue;
+        warn(QStringLiteral("El valor del renglón %1 no es un número válido").arg(r));
+        grid_->setActiveCell(settings_.valueCol, r);
+        grid_->setFocus();
+        return false;
+    }
+    return true;
+}
+
+LinkStatement RowStateLinkGrid::insertOf(int row, qint32 master, qint32 key) const {
+    QString values = QString::number(key) + u',' + QString::number(master);
+    if (settings_.valueCol > 0) {
+        const auto v = valueSql(grid_->value(settings_.valueCol, row));
+        values += u',' + v.value_or(QStringLiteral("0"));
+    }
+    return {LinkStatement::Kind::Insert, settings_.table, settings_.insertColumns, values, {}, settings_.duplicateText};
+}
+
+SavePlan RowStateLinkGrid::savePlan(qint32 master, bool newMaster) const {
+    SavePlan plan;
+    const int rows = grid_->maxRows();
+    QList<int> order;
+    for (int r = 1; r <= rows; ++r) order << r;
+    if (!newMaster && settings_.deletesFirst) {
+        auto rank = [this](int r) {
+            const QString st = state(r);
+            return st == QLatin1String("B") ? 1 : st == QLatin1String("M") ? 2 : st == QLatin1String("N") ? 3 : 0;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    }
+    for (int r : order) {
+        const auto key = parseKey(grid_->text(settings_.keyCol, r));
+        if (!key) continue;
+        if (newMaster) {
+            plan.append(insertOf(r, master, *key));
+            continue;
+        }
+        const QString st = state(r);
+        const QString condition = settings_.masterColumn + u'=' + QString::number(master) + QStringLiteral(" AND ") +
+                                  settings_.linkedColumn + u'=' + QString::number(*key);
+        if (st == QLatin1String("N")) {
+            plan.append(insertOf(r, master, *key));
+        } else if (st == QLatin1String("M")) {
+            if (settings_.valueColumn.isEmpty() || settings_.valueCol <= 0) continue;
+            const auto v = valueSql(grid_->value(settings_.valueCol, r));
+            if (!v) continue;
+            plan.append({LinkStatement::Kind::Update, settings_.table, settings_.valueColumn + u'=' + *v, {}, condition, {}});
+        } else if (st == QLatin1String("B")) {
+            plan.append({LinkStatement::Kind::Delete, settings_.table, {}, {}, condition, {}});
+        }
+    }
+    return plan;
+}
+
+void RowStateLinkGrid::startEdit(bool newMaster) {
+    if (newMaster) {
+        grid_->setMaxRows(0);
+        grid_->setProtect(false);
+        return;
+    }
+    grid_->setProtect(true);
+    const int rows = grid_->maxRows();
+    if (rows > 0)
+        for (int c : settings_.editUnlocks) grid_->setLocked(GridRange::block(c, 1, c, rows), false);
+}
+
+void RowStateLinkGrid::endEdit() {
+    grid_->setEnabled(true);
+    grid_->setProtect(true);
+    grid_->setLocked(GridRange::all(), true);
+}
+
+void RowStateLinkGrid::prepareNewRow(int row) {
+    grid_->setText(settings_.stateCol, row, QStringLiteral("N"));
+    if (settings_.valueCol > 0 && !settings_.valueDefault.isEmpty())
+        grid_->setText(settings_.valueCol, row, settings_.valueDefault);
+    for (int c : settings_.insertUnlocks) grid_->setLocked(GridRange::cell(c, row), false);
+}
+
+void RowStateLinkGrid::removeRow(int row) {
+    if (row < 1 || row > grid_->maxRows()) return;
+    if ((newMaster_ && newMaster_()) || state(row) == QLatin1String("N")) {
+        grid_->deleteRows(row, 1);
+        grid_->setMaxRows(grid_->maxRows() - 1);
+    } else {
+        grid_->setText(settings_.stateCol, row, QStringLiteral("B"));
+        grid_->setRowHidden(row, true);
+    }
+}
+
+void RowStateLinkGrid::keyDown(int key) {
+    if (!editing_ || !editing_()) return;
+    if (key == Qt::Key_Insert) {
+        const int row = grid_->maxRows() + 1;
+        grid_->setMaxRows(row);
+        prepareNewRow(row);
+    } else if (key == Qt::Key_Delete) {
+        if (grid_->maxRows() == 0) return;
+        removeRow(grid_->activeRow());
+    }
+}
+
+void RowStateLinkGrid::cellChanged(int col, int row) {
+    if (row < 1 || row > grid_->maxRows() || col == settings_.stateCol) return;
+    if (state(row) != QLatin1String("N")) grid_->setText(settings_.stateCol, row, QStringLiteral("M"));
+}
+
+void RowStateLinkGrid::comboChosen(int col, int row) {
+    if (col != settings_.nameCol || row < 1 || row > grid_->maxRows()) return;
+    const int i = grid_->comboIndex(col, row);
+    if (i >= 0 && i < ids_.size()) grid_->setText(settings_.keyCol, row, QString::number(ids_[i]));
+    cellChanged(col, row);
+}
+
+void RowStateLinkGrid::leaveCell(int row) {
+    if (settings_.lookupTable.isEmpty() || row < 1 || row > grid_->maxRows()) return;
+    const QString keyText = grid_->text(settings_.keyCol, row);
+    if (keyText.isEmpty()) return;
+    const QString name = lookUp(settings_.lookupTable, settings_.lookupName, settings_.lookupKey, keyText);
+    if (name.isEmpty()) {
+        grid_->setText(settings_.keyCol, row, QString());
+        warn(settings_.notFound);
+        grid_->setText(settings_.nameCol, row, QString());
+    } else {
+        grid_->setText(settings_.nameCol, row, name);
+    }
+}
+
+void RowStateLinkGrid::buttonClicked(int row) {
+    if (!editing_ || !editing_()) return;
+    const auto picked = pickItems(grid_->window(), settings_.pickMode);
+    if (!picked) return;
+    removeRow(row);
+    for (const PickedItem& item : *picked) {
+        const int r = grid_->maxRows() + 1;
+        grid_->setMaxRows(r);
+        grid_->setText(settings_.keyCol, r, QString::number(item.id));
+        grid_->setText(settings_.nameCol, r, item.name);
+        prepareNewRow(r);
+    }
+}
+
+}  // namespace catalog

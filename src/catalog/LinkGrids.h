@@ -1,0 +1,185 @@
+#pragma once
+// The two kinds of link grid: a grid beside a record window's fields holding the rows of a link
+// table that belong to the record shown (the master). The grid is a working copy: nothing typed
+// into it reaches the database before the window's save, which writes the grid back:
+//
+// - ReplaceAllLinkGrid deletes every link row of the master and inserts one per grid row
+//   (columns: 1 the linked key, 2 its name, 3 a button cell opening the pick list);
+// - RowStateLinkGrid keeps a row-state column (" " as loaded, "N" new, "M" modified, "B"
+//   deleted and hidden) and turns each marked row into one insert, update or delete.
+//
+// Key cells are parsed as whole numbers before they reach a statement; a key cell that is not a
+// number is treated as a key that names no record. The window decides when to fill (always for
+// the record it shows) and when to save (inside its save, after the master row).
+#include "catalog/Dialogs.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "platform/Grid.h"
+#include <functional>
+#include <optional>
+
+namespace platform {
+class Recordset;
+}
+
+namespace catalog {
+
+// One statement of a grid's save, run through the data-access object (Alta, Modificar, Borrar),
+// which reports a refusal and lets the save go on.
+struct LinkStatement {
+    enum class Kind { Insert, Update, Delete };
+    Kind kind = Kind::Insert;
+    QString table;
+    QString columns;        // Insert: the column list; Update: the assignment
+    QString values;         // Insert: the values
+    QString condition;      // Update, Delete
+    QString duplicateText;  // the duplicate-key text set before it (empty: left as it is)
+
+    QString sql() const;    // the statement as sent
+    bool operator==(const LinkStatement&) const = default;
+};
+using SavePlan = QList<LinkStatement>;
+
+// Runs the statements in order; each refusal is reported by the data-access object and the
+// next statement runs. Returns the number of statements that failed.
+int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset);
+
+// --------------------------------------------------------------------------------------------
+
+class ReplaceAllLinkGrid : public QObject {
+    Q_OBJECT
+public:
+    struct Settings {
+        QString fillQuery;        // the master key is appended
+        QString insertTable;      // "ImpresorasXGrupo"
+        QString insertColumns;    // "ID_Impresora,ID_Grupo_Impresoras"
+        bool masterFirst = false; // values: master "," linked (else linked "," master)
+        QString deleteTable;      // as the delete names it
+        QString masterColumn;     // the delete's condition column
+        QString lookupTable;      // key check on leaving a cell
+        QString lookupName;
+        QString lookupKey;        // condition column: lookupKey "=" the key
+        QString notFound;         // warning for a key that names no record
+        PickMode pickMode = PickMode::Products;
+        QString duplicateText;
+    };
+
+    // `editing`: whether Insert and Delete act (the window's edit state, or always).
+    ReplaceAllLinkGrid(platform::Grid* grid, Settings settings, std::function<bool()> editing,
+                       QObject* parent = nullptr);
+
+    platform::Grid* grid() const { return grid_; }
+    const Settings& settings() const { return settings_; }
+
+    // Empties the grid and loads the master's link rows (nothing for no master).
+    void fill(std::optional<qint32> master);
+    // The save: the old rows deleted (when `deleteOld`), then one insert per row with a key.
+    SavePlan savePlan(qint32 master, bool deleteOld) const;
+
+    // Edit state: a new master starts with an empty grid; every cell is editable.
+    void startEdit(bool newMaster);
+    // Browse state: enabled (rows can be scrolled and read) and protected.
+    void endEdit();
+
+    // The handlers of the grid's events (connected by the constructor).
+    void keyDown(int key);
+    void leaveCell(int row);
+    void buttonClicked(int row);
+
+private:
+    void appendRow(qint32 key, const QString& name);
+
+    QPointer<platform::Grid> grid_;
+    Settings settings_;
+    std::function<bool()> editing_;
+};
+
+// --------------------------------------------------------------------------------------------
+
+class RowStateLinkGrid : public QObject {
+    Q_OBJECT
+public:
+    enum class ValueKind { Integer, Flag, Money };
+
+    struct Settings {
+        QString fillQuery;        // selects the columns in grid order, a constant ' ' for the state
+        int keyCol = 1;           // the linked key (read first by the save)
+        int nameCol = 3;          // combo cell (comboQuery) or plain name cell
+        int stateCol = 5;         // the row state
+        int valueCol = 0;         // the value an update writes (0: none)
+        int buttonCol = 0;        // button cell opening the pick list (0: none)
+        QString comboQuery;       // key, name of every linked row ordered by name ("" no combo)
+        QString table;            // the link table
+        QString masterColumn;     // "ID_Producto"
+        QString linkedColumn;     // "ID_Tipo_Impuesto"
+        QString insertColumns;    // linked key, master key[, value] in this order
+        QString valueColumn;      // "Incluir_en_precio" ("" : "M" rows are left alone)
+        ValueKind valueKind = ValueKind::Integer;
+        QString valueDefault;     // what Insert puts into the value cell ("" none)
+        QList<int> insertUnlocks; // cells a row added while modifying unlocks
+        QList<int> editUnlocks;   // cells of the loaded rows unlocked when modifying
+        // Key check on leaving a cell (grids without a combo): lookupTable "" for none.
+        QString lookupTable, lookupName, lookupKey, notFound;
+        PickMode pickMode = PickMode::Products;
+        // Deletes run before inserts (rows taken in the state order " ", "B", "M", "N").
+        bool deletesFirst = false;
+        QString duplicateText;
+    };
+
+    // `editing`: the window's edit state; `newMaster`: its new-record flag.
+    RowStateLinkGrid(platform::Grid* grid, Settings settings, std::function<bool()> editing,
+                     std::function<bool()> newMaster, QObject* parent = nullptr);
+
+    platform::Grid* grid() const { return grid_; }
+    const Settings& settings() const { return settings_; }
+
+    // Reads the combo lists (names and ids) once; the constructor calls it.
+    void loadCombo();
+    const QStringList& comboNames() const { return names_; }
+    const QVector<qint32>& comboIds() const { return ids_; }
+
+    void fill(std::optional<qint32> master);
+    // Checks every value cell that the save would write: a warning naming the row and the
+    // active cell on it when one is not a number; false then.
+    bool checkValues();
+    // The save of a new master (every row with a key inserted) or of an existing one (by state).
+    SavePlan savePlan(qint32 master, bool newMaster) const;
+
+    void startEdit(bool newMaster);
+    void endEdit();
+
+    QString state(int row) const;
+
+    void keyDown(int key);
+    void cellChanged(int col, int row);
+    void comboChosen(int col, int row);
+    void leaveCell(int row);
+    void buttonClicked(int row);
+
+    // The SQL form of a value cell (nothing when it is not a number of the grid's kind).
+    std::optional<QString> valueSql(const QString& cell) const;
+
+private:
+    void prepareNewRow(int row);
+    void removeRow(int row);
+    LinkStatement insertOf(int row, qint32 master, qint32 key) const;
+
+    QPointer<platform::Grid> grid_;
+    Settings settings_;
+    std::function<bool()> editing_;
+    std::function<bool()> newMaster_;
+    QStringList names_;
+    QVector<qint32> ids_;
+};
+
+// An exact decimal with at most `decimals` digits after ".", as SQL text ("12.5", "0.1234");
+// nothing for any other text. Accepts "12", "12.", ".5", a leading "-".
+std::optional<QString> decimalSql(const QString& text, int decimals = 4);
+
+}  // namespace catalog

@@ -1,0 +1,60 @@
+#include "catalog/PriceBox.h"
+
+#include "catalog/LinkGrids.h"
+#include "platform/MessageBox.h"
+
+#include <QKeyEvent>
+
+namespace catalog {
+
+QString soloDigitosYPunto(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if ((c >= u'0' && c <= u'9') || c == u'.') out += c;
+    return out;
+}
+
+QString formatoMoneda(const QString& plain) {
+    const auto exact = decimalSql(plain, 4);
+    if (!exact) return plain;
+    QString number = *exact;
+    const bool negative = number.startsWith(u'-');
+    if (negative) number.remove(0, 1);
+    QString whole = number.section(u'.', 0, 0);
+    QString frac = number.section(u'.', 1);
+    while (frac.size() < 2) frac += u'0';
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
+    const QString shown = QStringLiteral("$") + whole + u'.' + frac;
+    return negative ? u'(' + shown + u')' : shown;
+}
+
+PriceBox::PriceBox(int maxTyped, QWidget* parent) : QLineEdit(parent), maxTyped_(maxTyped) {}
+
+void PriceBox::mostrar(const QString& plain) { setText(plain.isEmpty() ? QString() : formatoMoneda(plain)); }
+
+std::optional<QString> PriceBox::valorSql() const { return decimalSql(soloDigitosYPunto(text()), 4); }
+
+void PriceBox::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (!typed.isEmpty()) {
+        const QChar c = typed.at(0);
+        if (!((c >= u'0' && c <= u'9') || c == u'.')) return;
+        if (text().size() - selectedText().size() >= maxTyped_) return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void PriceBox::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    const QString plain = soloDigitosYPunto(text());
+    if (plain.size() >= 16) {
+        platform::MsgBox(QStringLiteral("El precio es demasiado grande"), platform::MsgButtons::Ok,
+                         platform::MsgIcon::Exclamation);
+        clear();
+        setFocus();
+    } else if (!plain.isEmpty()) {
+        setText(formatoMoneda(plain));
+    }
+}
+
+}  // namespace catalog

@@ -1,0 +1,35 @@
+#pragma once
+// A price box: takes digits and "." only (every other character, backspace included, is
+// dropped), at most `maxTyped` characters typed; shows the currency form ("$1,234.50", up to
+// four decimals) when it loses the focus. A plain text of 16 characters or more is refused
+// with "El precio es demasiado grande" and the box emptied.
+#include <QLineEdit>
+#include <optional>
+
+namespace catalog {
+
+// The characters of a text that are a digit or ".", in order.
+QString soloDigitosYPunto(const QString& text);
+// The currency form of an exact number ("$1,234.50", "($3.00)"); other texts unchanged.
+QString formatoMoneda(const QString& plain);
+
+class PriceBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit PriceBox(int maxTyped, QWidget* parent = nullptr);
+
+    // Shows a stored value (plain number text, "" for none) in the currency form.
+    void mostrar(const QString& plain);
+    // The price typed, as an exact SQL number with at most four decimals; nothing when the text
+    // is not a number.
+    std::optional<QString> valorSql() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int maxTyped_;
+};
+
+}  // namespace catalog

@@ -1,0 +1,317 @@
+#include "catalog/RecordForm.h"
+
+#include "data/ClsAdo.h"
+#include "forms/framework/Controls.h"
+#include "forms/framework/MainWindowPort.h"
+#include "platform/MessageBox.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace catalog {
+
+using platform::MsgBox;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+std::optional<qint32> parseKey(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && (c == u'-' || c == u'+'))) return std::nullopt;
+    }
+    bool ok = false;
+    const qint32 value = t.toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn) {
+    platform::RecordsetPtr rs;
+    if (!data::Acceso_Datos().Establece_consulta(
+            rs, QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 AS Clave FROM %2").arg(keyColumn, table)))
+        return std::nullopt;
+    if (!rs->isOpen() || rs->eof()) return 1;
+    bool ok = false;
+    const qlonglong value = rs->value(0).toLongLong(&ok);
+    if (!ok || value < 1 || value > std::numeric_limits<qint32>::max()) return std::nullopt;
+    return qint32(value);
+}
+
+BusyPointer::BusyPointer(QWidget* window) : window_(window) {
+    if (window_) window_->setCursor(Qt::BusyCursor);
+}
+
+BusyPointer::~BusyPointer() {
+    if (window_) window_->unsetCursor();
+}
+
+RecordForm::RecordForm(Settings settings, QWidget* parent)
+    : forms::RecordWindow(parent), settings_(std::move(settings)) {
+    setWindowTitle(settings_.caption);
+}
+
+RecordForm::~RecordForm() = default;
+
+QLineEdit* RecordForm::crearTxtId(const QString& tooltip) {
+    txtId = new QLineEdit(this);
+    txtId->setObjectName(QStringLiteral("txtId"));
+    txtId->setReadOnly(true);
+    txtId->setToolTip(tooltip);
+    QFont f = txtId->font();
+    f.setBold(true);
+    txtId->setFont(f);
+    QPalette p = txtId->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    txtId->setPalette(p);
+    return txtId;
+}
+
+QLabel* RecordForm::crearEtiqueta(const QString& name, const QString& caption, const QString& forControl) {
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(name);
+    if (!forControl.isEmpty()) forms::setTag(label, forControl);
+    return label;
+}
+
+QLineEdit* RecordForm::crearTexto(const QString& name, const QString& tag, int maxLength, const QString& tooltip) {
+    auto* box = new QLineEdit(this);
+    box->setObjectName(name);
+    if (!tag.isEmpty()) forms::setTag(box, tag);
+    if (maxLength > 0) box->setMaxLength(maxLength);
+    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
+    box->setReadOnly(true);
+    return box;
+}
+
+void RecordForm::bindField(QWidget* control, const QString& column) { bound_.append(Bound{control, column}); }
+
+void RecordForm::cargar() {
+    data::Acceso_Datos().Establece_consulta(rsConsulta, QStringLiteral("SELECT * FROM ") + settings_.table);
+    Ligar_Campos(true);
+    Formas.Asigna(this);
+    llenarAlActivar_ = true;
+}
+
+QWidget* RecordForm::primerCampo() const { return findChild<QWidget*>(QStringLiteral("TxtNombre")); }
+
+std::optional<qint32> RecordForm::claveActual() const {
+    return txtId ? parseKey(txtId->text()) : std::nullopt;
+}
+
+QString RecordForm::condicionClave(qint32 clave) const {
+    return settings_.keyColumn + u'=' + QString::number(clave);
+}
+
+void RecordForm::escribirCuenta() {
+    if (auto* main = forms::mainWindow()) {
+        const int count = rsConsulta ? rsConsulta->recordCount() : 0;
+        main->setStatusPanel(1, QStringLiteral("Registros: ") + QString::number(std::max(0, count)));
+    }
+}
+
+bool RecordForm::falta(QWidget* control, const QString& field) {
+    MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral("de ") + field, MsgButtons::Ok, MsgIcon::Exclamation);
+    if (control) control->setFocus();
+    return false;
+}
+
+void RecordForm::Ligar_Campos(bool PbLigar) {
+    if (!rsConsulta) return;
+    if (!PbLigar) {
+        rsConsulta->unbindAll();
+        return;
+    }
+    for (const Bound& b : bound_) {
+        if (!b.control) continue;
+        try {
+            rsConsulta->bind(b.control, b.column);
+        } catch (const platform::DbException&) {
+            // the recordset could not be opened: the control stays unbound
+        }
+    }
+}
+
+void RecordForm::refrescarVinculos() {
+    if (!settings_.hasLinks) return;
+    llenarAlActivar_ = false;
+    llenadoPara_ = txtId ? txtId->text() : QString();
+    llenarVinculos(claveActual());
+}
+
+void RecordForm::Form_Activate(bool /*primera*/) {
+    escribirCuenta();
+    // The grids belong to the record shown: the find dialog may have moved the recordset while
+    // another window was active.
+    if (settings_.hasLinks && !Formas.Edicion() &&
+        (llenarAlActivar_ || !llenadoPara_ || *llenadoPara_ != txtId->text()))
+        refrescarVinculos();
+}
+
+void RecordForm::BotonNuevoModificar(bool PbNuevo) {
+    if (Formas.Edicion() || !rsConsulta) return;
+    if (PbNuevo) {
+        nuevo_ = true;
+        try {
+            rsConsulta->addNew();
+        } catch (const platform::DbException& e) {
+            data::Acceso_Datos().Maneja_Error(e.error());
+            return;
+        }
+        prepararNuevo();
+    } else {
+        nuevo_ = false;
+        const auto clave = claveActual();
+        if (!clave || *clave == 0) return;
+        if (settings_.hasLinks && (!llenadoPara_ || *llenadoPara_ != txtId->text())) refrescarVinculos();
+        Ligar_Campos(false);
+    }
+    Formas.ModoEdicion(true);
+    txtId->setReadOnly(true);
+    prepararEdicion(PbNuevo);
+    if (QWidget* first = primerCampo()) first->setFocus();
+}
+
+void RecordForm::BotonAceptar() {
+    if (!Formas.Edicion() || !rsConsulta) return;
+    BusyPointer busy(this);
+    if (!camposCompletos() || !valoresValidos()) return;
+    data::ClsAdo& ado = data::Acceso_Datos();
+    ado.CpsMen_LLave_Repetida = settings_.duplicateText;
+    ado.CpsTitulo = windowTitle();
+
+    // The master row and its link rows are saved together: a refused statement is undone alone
+    // (statement savepoints) and the save goes on, but nothing is kept when the save cannot end.
+    ado.Inicia_Transaccion();
+    if (nuevo_) {
+        if (settings_.newKey == NewKey::MaxPlusOne) {
+            const auto clave = Nueva_Clave(settings_.table, settings_.keyColumn);
+            if (!clave) {
+                ado.Cancela_Transaccion();
+                return;
+            }
+            txtId->setText(QString::number(*clave));
+        }
+        antesDeInsertar();
+        if (!ado.ActualizaADO(rsConsulta.get(), true, false)) {
+            ado.Cancela_Transaccion();
+            return;   // still editing the pending row, with what was typed
+        }
+        const auto clave = claveActual();
+        if (settings_.hasLinks && clave) guardarVinculos(*clave, true);
+        ado.Termina_Transaccion();
+    } else {
+        const auto clave = claveActual();
+        if (!clave) {
+            ado.Cancela_Transaccion();
+            return;
+        }
+        const bool updated = ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false);
+        if (!updated && settings_.cancelOnFailedUpdate) {
+            ado.Termina_Transaccion();
+            BotonCancelar();
+            escribirCuenta();
+            return;
+        }
+        if (settings_.hasLinks) guardarVinculos(*clave, false);
+        ado.Termina_Transaccion();
+        try {
+            rsConsulta->requery();
+        } catch (const platform::DbException& e) {
+            ado.Maneja_Error(e.error());
+        }
+        buscarClave(clave);
+        Ligar_Campos(true);
+    }
+    Formas.ModoEdicion(false);
+    terminarEdicion();
+    refrescarVinculos();
+    escribirCuenta();
+}
+
+void RecordForm::BotonCancelar() {
+    if (!rsConsulta) return;
+    if (nuevo_) rsConsulta->cancelUpdate();
+    else Ligar_Campos(true);
+    Formas.ModoEdicion(false);
+    terminarEdicion();
+    refrescarVinculos();
+}
+
+void RecordForm::BotonBorrar() {
+    if (Formas.Edicion() || !rsConsulta) return;
+    BusyPointer busy(this);
+    const auto clave = claveActual();
+    if (clave && *clave != 0 &&
+        MsgBox(QStringLiteral("¿Esta seguro de borrar el registro?"), MsgButtons::YesNo, MsgIcon::Question) ==
+            platform::MsgAnswer::Yes) {
+        data::ClsAdo& ado = data::Acceso_Datos();
+        ado.Inicia_Transaccion();
+        if (settings_.hasLinks) borrarVinculos(*clave);
+        if (!borrarActual()) {
+            ado.Cancela_Transaccion();   // link rows removed above come back
+            return;
+        }
+        ado.Termina_Transaccion();
+        // txtId shows the row the delete moved to.
+        const auto shown = claveActual();
+        try {
+            rsConsulta->requery();
+        } catch (const platform::DbException& e) {
+            ado.Maneja_Error(e.error());
+        }
+        if (rsConsulta->recordCount() > 0) buscarClave(shown);
+    }
+    refrescarVinculos();
+    escribirCuenta();
+}
+
+bool RecordForm::borrarActual() {
+    // The only row: the data-access object's move back to a previous row fails on the emptied
+    // recordset after the row is already gone; delete it and read the empty table again here.
+    if (rsConsulta->recordCount() == 1) {
+        try {
+            rsConsulta->deleteCurrent();
+            rsConsulta->requery();
+            return true;
+        } catch (const platform::DbException& e) {
+            rsConsulta->cancelUpdate();
+            data::Acceso_Datos().Maneja_Error(e.error());
+            return false;
+        }
+    }
+    return data::Acceso_Datos().ActualizaADO(rsConsulta.get(), false, true);
+}
+
+void RecordForm::buscarClave(std::optional<qint32> clave) {
+    if (!clave || !rsConsulta || rsConsulta->recordCount() <= 0) return;
+    try {
+        rsConsulta->find(condicionClave(*clave), 0, platform::Recordset::Direction::Forward,
+                         platform::Recordset::FindStart::First);
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
+}
+
+void RecordForm::moverA(const QString& direction) {
+    if (Formas.Edicion()) return;
+    data::Acceso_Datos().Desplazar(rsConsulta.get(), direction);
+    refrescarVinculos();
+}
+
+void RecordForm::BotonPrimerRegistro() { moverA(QStringLiteral("PRIMERO")); }
+void RecordForm::BotonRegistroAnterior() { moverA(QStringLiteral("ANTERIOR")); }
+void RecordForm::BotonRegistroSiguiente() { moverA(QStringLiteral("SIGUIENTE")); }
+void RecordForm::BotonUltimoRegistro() { moverA(QStringLiteral("ULTIMO")); }
+
+void RecordForm::BotonBuscar() {
+    Formas.Busqueda(rsConsulta.get(), false);
+    if (settings_.hasLinks) llenarAlActivar_ = true;
+}
+
+void RecordForm::BotonFiltro() { showFilter(this, settings_.filterTable, settings_.filterFields); }
+
+}  // namespace catalog

@@ -1,0 +1,168 @@
+#pragma once
+// The record-window pattern of the catalog (and of the other subsystems' record windows): one
+// window recordset opened at load on "SELECT * FROM <table>", controls bound to its columns, the
+// ClsFormas controller, and the record-window protocol members called by name by the main
+// window, the Edit > Registro menu and the controller's keys.
+//
+// A window derives from RecordForm, builds its controls (txtId, the key box, included), lists
+// its bound controls with bindField, and ends its constructor with cargar(). It supplies the
+// parts that differ from window to window through the virtual members below: the required-field
+// check, the SET text of an update, defaults of a new row, and its link grids (fill, save,
+// delete, edit state). Everything else (new, modify, accept, cancel, delete, moves, find,
+// filter, the count in status panel 1, the busy pointer, the duplicate-key text, new keys, the
+// transaction around a save) is done here once.
+#include "catalog/Dialogs.h"
+#include "forms/framework/RecordWindow.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+namespace catalog {
+
+// The key of a new row: the highest key plus one (1 for an empty table), or left to the
+// database (identity column), which the saved row then shows.
+enum class NewKey { MaxPlusOne, Database };
+
+// COALESCE(MAX(column),0)+1 over the table: the key for a new row (1 for an empty table), or
+// nothing when the query fails. Every window computes its new keys through this one helper.
+std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn);
+
+// A whole number in 32 bits, blanks around it allowed; nothing for any other text (empty,
+// letters, a fraction, out of range).
+std::optional<qint32> parseKey(const QString& text);
+
+// The arrow-and-hourglass pointer over a window while it lives.
+class BusyPointer {
+public:
+    explicit BusyPointer(QWidget* window);
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+class RecordForm : public forms::RecordWindow {
+    Q_OBJECT
+public:
+    struct Settings {
+        QString caption;               // window caption, also the title of the duplicate box
+        QString table;                 // "Categoria"
+        QString keyColumn;             // "ID_Categoria"
+        NewKey newKey = NewKey::MaxPlusOne;
+        QString duplicateText;         // "Ya existe el nombre de la categoría"
+        QString filterTable;           // "Categoria WHERE"
+        QList<FilterField> filterFields;
+        // A failed update of an existing row cancels the edit (the stored values show again)
+        // instead of requerying as after a success.
+        bool cancelOnFailedUpdate = false;
+        // The window has link grids: they are filled at the first activation, after moves,
+        // saves, cancels and deletes, and whenever the window becomes active showing another
+        // record than the one they were filled for (the find dialog moves the recordset).
+        bool hasLinks = false;
+    };
+
+    ~RecordForm() override;
+
+    // Record-window protocol.
+    Q_INVOKABLE void BotonAceptar();
+    Q_INVOKABLE void BotonBorrar();
+    Q_INVOKABLE void BotonCancelar();
+    Q_INVOKABLE void BotonBuscar();
+    Q_INVOKABLE void BotonNuevoModificar(bool PbNuevo);
+    Q_INVOKABLE void BotonPrimerRegistro();
+    Q_INVOKABLE void BotonRegistroAnterior();
+    Q_INVOKABLE void BotonRegistroSiguiente();
+    Q_INVOKABLE void BotonUltimoRegistro();
+    Q_INVOKABLE virtual void Ligar_Campos(bool PbLigar);
+    Q_INVOKABLE void BotonFiltro();
+
+    // The new-record flag: true while a new row is being edited.
+    bool nuevoRegistro() const { return nuevo_; }
+    // The key shown in txtId as a number (nothing when empty or not a number).
+    std::optional<qint32> claveActual() const;
+    const Settings& settings() const { return settings_; }
+
+    QLineEdit* txtId = nullptr;
+
+protected:
+    RecordForm(Settings settings, QWidget* parent);
+
+    // Builds the standard locked, bold key box txtId (object name "txtId") with its tooltip.
+    QLineEdit* crearTxtId(const QString& tooltip);
+    // A caption label: `forControl` (its tag) names the control it captions; "" for none.
+    QLabel* crearEtiqueta(const QString& name, const QString& caption, const QString& forControl);
+    // A text box locked as in the browse state, with its rule words (tag), length and tooltip.
+    QLineEdit* crearTexto(const QString& name, const QString& tag, int maxLength, const QString& tooltip);
+    // Lists a control bound to a column of the window recordset (Ligar_Campos binds them).
+    void bindField(QWidget* control, const QString& column);
+    // Load: opens the window recordset, binds the controls, attaches the controller.
+    void cargar();
+
+    // Writes "Registros: " and the record count into status panel 1.
+    void escribirCuenta();
+    // A warning "Falta el campo " + "de " + field, the focus on the control; returns false.
+    static bool falta(QWidget* control, const QString& field);
+
+    // --- What each window supplies ---
+    // Required fields, tested in order; shows the warning of the first missing one (focus on it)
+    // and returns false.
+    virtual bool camposCompletos() = 0;
+    // Numbers typed into boxes (prices, counts...): false after a clear message when one is not
+    // a number. Runs after camposCompletos, before anything is written.
+    virtual bool valoresValidos() { return true; }
+    // The SET text of the update of an existing row (values escaped or parsed by the window).
+    virtual QString asignaciones() = 0;
+    // Values a new row starts with, right after it was added.
+    virtual void prepararNuevo() {}
+    // Controls the window sets after the controller's edit state: txtId is locked again by the
+    // pattern; combos to unlock, grids to open.
+    virtual void prepararEdicion(bool /*nuevo*/) {}
+    // Last step before a new row is committed (bound values the window writes itself).
+    virtual void antesDeInsertar() {}
+    // The control that receives the focus when an edit starts (default: TxtNombre).
+    virtual QWidget* primerCampo() const;
+
+    // Link grids (hasLinks). Fill for the record shown (`clave` nothing: no record).
+    virtual void llenarVinculos(std::optional<qint32> /*clave*/) {}
+    // Write the link rows of the master `clave` after its row was saved (inside the save's
+    // transaction, with statement savepoints: a refused row is skipped, the rest written).
+    virtual void guardarVinculos(qint32 /*clave*/, bool /*nuevo*/) {}
+    // Remove link rows before the master row is deleted (same transaction as that delete).
+    virtual void borrarVinculos(qint32 /*clave*/) {}
+    // Grids back to the browse state (enabled, protected), before their refill.
+    virtual void terminarEdicion() {}
+
+    // Refills the link grids for the record shown and remembers that record.
+    void refrescarVinculos();
+
+    void Form_Activate(bool primera) override;
+
+    platform::Recordset* rs() const { return rsConsulta.get(); }
+
+private:
+    struct Bound {
+        QPointer<QWidget> control;
+        QString column;
+    };
+    void moverA(const QString& direction);
+    // Deletes the current row of the window recordset (the recordset then on a neighbour).
+    bool borrarActual();
+    // Back on the row of `clave` after a requery (searching forward from the first row).
+    void buscarClave(std::optional<qint32> clave);
+    QString condicionClave(qint32 clave) const;
+
+    Settings settings_;
+    QList<Bound> bound_;
+    bool nuevo_ = false;
+    bool llenarAlActivar_ = true;     // the first-activation flag
+    std::optional<QString> llenadoPara_;   // the key text the link grids were filled for
+};
+
+}  // namespace catalog

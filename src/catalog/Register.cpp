@@ -1,0 +1,22 @@
+#include "catalog/Register.h"
+
+#include "catalog/OpCategoria.h"
+#include "catalog/OpGpoImpresoras.h"
+#include "catalog/OpGpoModificadores.h"
+#include "catalog/OpMenu.h"
+#include "catalog/OpModoPreparacion.h"
+#include "catalog/OpTipoModificador.h"
+
+namespace catalog {
+
+void registerWindows(const std::function<void(const QString& name, WindowFactory factory)>& reg) {
+    reg(QStringLiteral("OpCategoria"), [] { return new OpCategoria; });
+    reg(QStringLiteral("OpModoPreparacion"), [] { return new OpModoPreparacion; });
+    reg(QStringLiteral("OpMenu"), [] { return new OpMenu; });
+    reg(QStringLiteral("OpTipoModificador"), [] { return new OpTipoModificador; });
+    reg(QStringLiteral("OpGpoModificadores"), [] { return new OpGpoModificadores; });
+    reg(QStringLiteral("OpGpoImpresoras"), [] { return new OpGpoImpresoras; });
+    // Products, sub-menus and packages (OpProductos, OpSubmenu, OpPaquete) are added here, below.
+}
+
+}  // namespace catalog

@@ -1,0 +1,32 @@
+#pragma once
+// The key component: the key that enciphers employee passwords and the login of the terminal
+// database files. The values live in the program's settings file (section "Keys"), and are used
+// only while that file is readable by its owner alone. A value that is missing, or a settings file
+// that others can read, gives the empty text: callers refuse to go on (no login, no password
+// stored) and show Problema().
+#include <QString>
+
+namespace shell {
+
+class ProveedorClaves {
+public:
+    QString LlaveCifrado() const;
+    QString UsuarioBDTerminal() const;
+    QString ClaveBDTerminal() const;
+
+    // Why the key cannot be used, as a message for the user; empty when LlaveCifrado is usable.
+    QString Problema() const;
+
+private:
+    QString read(const char* key) const;
+};
+
+// The program-wide instance.
+ProveedorClaves& Claves_Sistema();
+
+// Shown when the cipher key cannot be read.
+QString missingKeyMessage();
+// Shown when the settings file can be read by other users.
+QString openSettingsMessage();
+
+}  // namespace shell

@@ -1,0 +1,73 @@
+#include "shell/WindowRegistry.h"
+
+#include "forms/framework/MainWindowPort.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace shell {
+
+namespace {
+struct Entry {
+    WindowFactory factory;
+    QPointer<QWidget> instance;
+};
+QHash<QString, Entry>& windows() {
+    static QHash<QString, Entry> w;
+    return w;
+}
+QHash<QString, CommandHandler>& commands() {
+    static QHash<QString, CommandHandler> c;
+    return c;
+}
+}  // namespace
+
+void registerWindow(const QString& name, WindowFactory factory) {
+    windows()[name].factory = std::move(factory);
+}
+
+void registerCommand(const QString& menuItem, CommandHandler handler) {
+    commands()[menuItem] = std::move(handler);
+}
+
+bool isWindowRegistered(const QString& name) {
+    auto it = windows().constFind(name);
+    return it != windows().constEnd() && it->factory;
+}
+
+QWidget* openInstance(const QString& name) {
+    auto it = windows().constFind(name);
+    return it == windows().constEnd() ? nullptr : it->instance.data();
+}
+
+QWidget* openWindow(const QString& name) {
+    forms::MainWindowPort* main = forms::mainWindow();
+    auto it = windows().find(name);
+    if (!main || it == windows().end() || !it->factory) return nullptr;
+    if (!it->instance) {
+        QWidget* w = it->factory();
+        if (!w) return nullptr;
+        if (w->objectName().isEmpty()) w->setObjectName(name);
+        it = windows().find(name);  // the factory may have registered further windows
+        it->instance = w;
+    }
+    QWidget* w = it->instance.data();
+    main->showChild(w);
+    return w;
+}
+
+bool runCommand(const QString& menuItem) {
+    auto it = commands().constFind(menuItem);
+    if (it == commands().constEnd() || !*it) return false;
+    const CommandHandler handler = *it;  // a copy: the handler may change the registry
+    handler();
+    return true;
+}
+
+void clearRegistry() {
+    windows().clear();
+    commands().clear();
+}
+
+}  // namespace shell

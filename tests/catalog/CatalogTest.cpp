@@ -1,0 +1,137 @@
+#include "CatalogTest.h"
+
+#include "forms/framework/Controls.h"
+#include "forms/framework/FrmBusqueda.h"
+#include "platform/Grid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+
+namespace cattest {
+
+void settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+void CatalogTest::SetUp() {
+    ProgramDbTest::SetUp();
+    testsupport::boxes().clear();
+    main = std::make_unique<testsupport::FakeMainWindow>();
+}
+
+void CatalogTest::TearDown() {
+    if (auto* f = forms::FrmBusqueda::cargado()) forms::unloadWindow(f);
+    main.reset();
+    settle();
+    EXPECT_FALSE(testsupport::boxes().pending()) << "answers queued for boxes that never came";
+    testsupport::boxes().clear();
+    ProgramDbTest::TearDown();
+}
+
+void CatalogTest::key(QWidget* control, int k) {
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key(k));
+    settle();
+}
+
+void CatalogTest::type(QWidget* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClicks(box, text);
+    settle();
+}
+
+void CatalogTest::retype(QWidget* box, const QString& text) {
+    box->setFocus();
+    if (auto* le = qobject_cast<QLineEdit*>(box)) le->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+    settle();
+}
+
+void CatalogTest::choose(QComboBox* combo, const QString& text) {
+    combo->setFocus();
+    combo->showPopup();
+    settle();
+    QAbstractItemView* view = combo->view();
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << "no item " << text.toStdString();
+    const QModelIndex mi = view->model()->index(index, 0);
+    view->scrollTo(mi);
+    const QRect rect = view->visualRect(mi);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    settle();
+}
+
+static QTableView* viewOf(platform::Grid* grid) {
+    const auto views = grid->findChildren<QTableView*>();
+    for (QTableView* v : views)
+        if (v->isVisible() && v->width() > 0) return v;
+    return views.isEmpty() ? nullptr : views.first();
+}
+
+void CatalogTest::clickCell(platform::Grid* grid, int col, int row) {
+    QTableView* v = viewOf(grid);
+    ASSERT_NE(v, nullptr);
+    const QModelIndex mi = v->model()->index(row - 1, col - 1);
+    v->scrollTo(mi);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(mi).center());
+    settle();
+}
+
+void CatalogTest::typeCell(platform::Grid* grid, int col, int row, const QString& text) {
+    clickCell(grid, col, row);
+    QTableView* v = viewOf(grid);
+    // The first key opens the cell's editor; the rest go to the editor.
+    if (!text.isEmpty()) {
+        QTest::keyClicks(v, text.left(1));
+        settle();
+        QWidget* editing = QApplication::focusWidget();
+        QTest::keyClicks(editing ? editing : static_cast<QWidget*>(v), text.mid(1));
+        settle();
+    }
+    QWidget* editor = QApplication::focusWidget();
+    QTest::keyClick(editor ? editor : static_cast<QWidget*>(v), Qt::Key_Return);
+    settle();
+}
+
+void CatalogTest::gridKey(platform::Grid* grid, int k) {
+    QTableView* v = viewOf(grid);
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key(k));
+    settle();
+}
+
+QStringList CatalogTest::column(platform::Grid* grid, int col) {
+    QStringList out;
+    for (int r = 1; r <= grid->maxRows(); ++r)
+        if (!grid->isRowHidden(r)) out << grid->text(col, r);
+    return out;
+}
+
+QStringList CatalogTest::takeBoxes() {
+    QStringList t = testsupport::boxes().texts();
+    testsupport::boxes().clear();
+    return t;
+}
+
+QStringList CatalogTest::table(const QString& sql) const {
+    QSqlQuery q(db());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+}  // namespace cattest

@@ -1,0 +1,249 @@
+// The record-window pattern, once, on the categories window: new, modify, cancel, delete
+// (yes / no), moves, find, duplicate name, delete refused, the code-combo pair.
+#include "CatalogTest.h"
+
+#include "catalog/OpCategoria.h"
+#include "forms/framework/Controls.h"
+#include "forms/framework/FrmBusqueda.h"
+#include "platform/MessageBox.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using catalog::OpCategoria;
+using platform::MsgAnswer;
+
+namespace {
+
+class CategoriaTest : public cattest::CatalogTest {
+protected:
+    void threeRows() {
+        rows().categoria(1, QStringLiteral("BEBIDAS"), QStringLiteral("V"))
+            .categoria(2, QStringLiteral("POSTRES"), QStringLiteral("S"))
+            .categoria(7, QStringLiteral("VINOS"), QStringLiteral("R"));
+    }
+    QStringList stored() const {
+        return table(QStringLiteral("SELECT ID_Categoria, Nombre_Categoria, Tipo_Categoria FROM Categoria ORDER BY 1"));
+    }
+    bool editing(OpCategoria* w) const { return w->formas().Edicion(); }
+};
+
+TEST_F(CategoriaTest, NewRowGetsTheNextKeyAndIsStoredAsTyped) {
+    struct Case {
+        bool withRows;
+        QString expectedKey;
+    };
+    for (const Case& c : {Case{false, "1"}, Case{true, "8"}}) {
+        SCOPED_TRACE(c.expectedKey.toStdString());
+        if (c.withRows) threeRows();
+        auto* w = open<OpCategoria>();
+        key(w->TxtNombre, Qt::Key_Insert);
+        ASSERT_TRUE(editing(w));
+        EXPECT_EQ(w->TxtNombre->text(), "");
+        EXPECT_EQ(w->cmbTipo->currentIndex(), -1);
+        EXPECT_TRUE(w->TxtNombre->hasFocus());
+        type(w->TxtNombre, QStringLiteral("pizza's \\ 100%"));
+        EXPECT_EQ(w->TxtNombre->text(), "PIZZA'S \\ 100%");
+        choose(w->cmbTipo, QStringLiteral("Sin Ventas"));
+        EXPECT_EQ(w->TxtTipo->text(), "N");
+        testsupport::snap(w, QStringLiteral("categoria_nueva"));
+        key(w->TxtNombre, Qt::Key_F5);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        EXPECT_FALSE(editing(w));
+        EXPECT_EQ(w->txtId->text(), c.expectedKey);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Nombre_Categoria || '/' || Tipo_Categoria FROM Categoria WHERE "
+                                        "ID_Categoria=") + c.expectedKey).toString(),
+                  "PIZZA'S \\ 100%/N");
+        EXPECT_EQ(panel1(), c.withRows ? "Registros: 4" : "Registros: 1");
+        EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+        main->closeAll();
+        exec(QStringLiteral("DELETE FROM Categoria"));
+    }
+}
+
+TEST_F(CategoriaTest, RequiredFieldsOneWarningPerAttempt) {
+    threeRows();
+    auto* w = open<OpCategoria>();
+    key(w->TxtNombre, Qt::Key_Insert);
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo de Nombre"});
+    EXPECT_TRUE(w->TxtNombre->hasFocus());
+    type(w->TxtNombre, QStringLiteral("sopas"));
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo de Tipo"});
+    EXPECT_TRUE(w->cmbTipo->hasFocus());
+    EXPECT_TRUE(editing(w));
+    EXPECT_EQ(count(QStringLiteral("Categoria")), 3);
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(CategoriaTest, ModifyWritesTheRowAndShowsItAgainBound) {
+    threeRows();
+    auto* w = open<OpCategoria>();
+    key(w->TxtNombre, Qt::Key_PageUp);   // next record: POSTRES (2)
+    ASSERT_EQ(w->txtId->text(), "2");
+    key(w->TxtNombre, Qt::Key_F6);
+    ASSERT_TRUE(editing(w));
+    EXPECT_TRUE(w->txtId->isReadOnly());
+    retype(w->TxtNombre, QStringLiteral("don't"));
+    choose(w->cmbTipo, QStringLiteral("Retail"));
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "2|DON'T|R", "7|VINOS|R"}));
+    EXPECT_EQ(w->txtId->text(), "2");
+    // Bound again: a move shows the next row.
+    key(w->TxtNombre, Qt::Key_PageUp);
+    EXPECT_EQ(w->TxtNombre->text(), "VINOS");
+}
+
+TEST_F(CategoriaTest, CancelDropsTheEdit) {
+    threeRows();
+    auto* w = open<OpCategoria>();
+    key(w->TxtNombre, Qt::Key_End);
+    ASSERT_EQ(w->TxtNombre->text(), "VINOS");
+    // A new row: the window goes back to the row shown before.
+    key(w->TxtNombre, Qt::Key_Insert);
+    type(w->TxtNombre, QStringLiteral("CAFES"));
+    key(w->TxtNombre, Qt::Key_Escape);
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(w->TxtNombre->text(), "VINOS");
+    EXPECT_EQ(w->cmbTipo->currentText(), "Retail");
+    // A modification: the stored values show again.
+    key(w->TxtNombre, Qt::Key_F6);
+    retype(w->TxtNombre, QStringLiteral("XX"));
+    choose(w->cmbTipo, QStringLiteral("Ventas"));
+    key(w->TxtNombre, Qt::Key_Escape);
+    EXPECT_EQ(w->TxtNombre->text(), "VINOS");
+    EXPECT_EQ(w->cmbTipo->currentText(), "Retail");
+    EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "2|POSTRES|S", "7|VINOS|R"}));
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(CategoriaTest, DeleteAsksAndKeepsTheWindowOnANeighbour) {
+    threeRows();
+    auto* w = open<OpCategoria>();
+    key(w->TxtNombre, Qt::Key_PageUp);   // row 2
+    testsupport::boxes().queue(MsgAnswer::No);
+    key(w->TxtNombre, Qt::Key_Delete);
+    EXPECT_EQ(takeBoxes(), QStringList{"¿Esta seguro de borrar el registro?"});
+    EXPECT_EQ(count(QStringLiteral("Categoria")), 3);
+
+    testsupport::boxes().queue(MsgAnswer::Yes);
+    key(w->TxtNombre, Qt::Key_Delete);
+    takeBoxes();
+    EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "7|VINOS|R"}));
+    EXPECT_EQ(w->txtId->text(), "1");
+    EXPECT_EQ(panel1(), "Registros: 2");
+
+    // The first row: the window shows the new first row.
+    testsupport::boxes().queue(MsgAnswer::Yes);
+    key(w->TxtNombre, Qt::Key_Delete);
+    takeBoxes();
+    EXPECT_EQ(w->txtId->text(), "7");
+    // The only row: blank controls, count 0.
+    testsupport::boxes().queue(MsgAnswer::Yes);
+    key(w->TxtNombre, Qt::Key_Delete);
+    EXPECT_EQ(takeBoxes(), QStringList{"¿Esta seguro de borrar el registro?"});
+    EXPECT_EQ(w->txtId->text(), "");
+    EXPECT_EQ(w->TxtNombre->text(), "");
+    EXPECT_EQ(panel1(), "Registros: 0");
+    // Empty table: modify and delete do nothing and show nothing.
+    key(w->TxtNombre, Qt::Key_F6);
+    key(w->TxtNombre, Qt::Key_Delete);
+    EXPECT_FALSE(editing(w));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+TEST_F(CategoriaTest, DeleteRefusedWhenProductsUseTheCategory) {
+    threeRows();
+    rows().producto(10, QStringLiteral("AGUA"), 1);
+    auto* w = open<OpCategoria>();
+    testsupport::boxes().queue(MsgAnswer::Yes);
+    key(w->TxtNombre, Qt::Key_Delete);
+    EXPECT_EQ(takeBoxes(), (QStringList{"¿Esta seguro de borrar el registro?",
+                                        "No se puede borrar este registro por estar en uso en la tabla Producto"}));
+    EXPECT_EQ(count(QStringLiteral("Categoria")), 3);
+    EXPECT_EQ(w->txtId->text(), "1");
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(CategoriaTest, DuplicateName) {
+    threeRows();
+    auto* w = open<OpCategoria>();
+    // On insert: the window's text under its caption; the edit and the typed values remain.
+    key(w->TxtNombre, Qt::Key_Insert);
+    type(w->TxtNombre, QStringLiteral("postres"));
+    choose(w->cmbTipo, QStringLiteral("Ventas"));
+    key(w->TxtNombre, Qt::Key_F5);
+    const auto shown = testsupport::boxes().shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, "Ya existe el nombre de la categoría");
+    EXPECT_EQ(shown[0].title, "Categorías");
+    takeBoxes();
+    EXPECT_TRUE(editing(w));
+    EXPECT_EQ(w->TxtNombre->text(), "POSTRES");
+    // Corrected, it saves.
+    retype(w->TxtNombre, QStringLiteral("PASTAS"));
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Nombre_Categoria FROM Categoria WHERE ID_Categoria=8")).toString(), "PASTAS");
+
+    // On rename: the message, both rows unchanged, the stored name shown in the browse state.
+    key(w->TxtNombre, Qt::Key_Home);
+    key(w->TxtNombre, Qt::Key_F6);
+    retype(w->TxtNombre, QStringLiteral("vinos"));
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{"Ya existe el nombre de la categoría"});
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(w->TxtNombre->text(), "BEBIDAS");
+    EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "2|POSTRES|S", "7|VINOS|R", "8|PASTAS|V"}));
+}
+
+TEST_F(CategoriaTest, MovesAndTheirEnds) {
+    threeRows();
+    auto* w = open<OpCategoria>();
+    EXPECT_EQ(panel1(), "Registros: 3");
+    struct Step {
+        int key;
+        QString id;
+        bool noMore;
+    };
+    const Step steps[] = {{Qt::Key_End, "7", false},  {Qt::Key_PageUp, "7", true}, {Qt::Key_Down, "2", false},
+                          {Qt::Key_Home, "1", false}, {Qt::Key_PageDown, "1", true}, {Qt::Key_Up, "2", false}};
+    for (const Step& s : steps) {
+        key(w->TxtNombre, s.key);
+        EXPECT_EQ(w->txtId->text(), s.id) << s.key;
+        EXPECT_EQ(takeBoxes(), s.noMore ? QStringList{"No hay mas registros"} : QStringList{}) << s.key;
+    }
+    EXPECT_EQ(w->cmbTipo->currentText(), "Sugestivo");
+}
+
+TEST_F(CategoriaTest, FindMovesTheWindow) {
+    threeRows();
+    auto* w = open<OpCategoria>();
+    key(w->TxtNombre, Qt::Key_F3);
+    auto* find = forms::FrmBusqueda::cargado();
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->psCampo.toLower(), "nombre_categoria");
+    type(find->TxtCondicion, QStringLiteral("vin"));
+    find->CmbCondicion->setCurrentIndex(1);   // "Parecido a:"
+    QTest::mouseClick(find->CmdBuscarPrimero, Qt::LeftButton);
+    cattest::settle();
+    EXPECT_EQ(w->txtId->text(), "7");
+    EXPECT_EQ(w->cmbTipo->currentText(), "Retail");
+}
+
+TEST_F(CategoriaTest, UnknownCodeShowsNoTypeAndIsRefused) {
+    rows().categoria(4, QStringLiteral("RARA"), QStringLiteral("X"));
+    auto* w = open<OpCategoria>();
+    EXPECT_EQ(w->cmbTipo->currentIndex(), -1);
+    key(w->TxtNombre, Qt::Key_F6);
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo de Tipo"});
+    EXPECT_TRUE(editing(w));
+}
+
+}  // namespace

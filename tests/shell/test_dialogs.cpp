@@ -1,0 +1,305 @@
+// The password dialog, the script window and the About box.
+#include "ShellFixture.h"
+
+#include "cipher/clsDES.h"
+#include "data/ClsAdo.h"
+#include "data/Routines.h"
+#include "shell/FrmAcerca.h"
+#include "shell/FrmCatEstandariza.h"
+#include "shell/MDIPrincipal.h"
+#include "shell/frmContrasena.h"
+#include "shell/frmInicio.h"
+#include "support/Screenshot.h"
+#include "support/Scripted.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include "platform/Grid.h"
+#include <QTest>
+#include <QTimer>
+
+using namespace shelltest;
+using platform::MsgIcon;
+using testsupport::boxes;
+
+namespace {
+
+void type(QLineEdit* box, const QString& text) {
+    box->clear();
+    typeInto(box, text);
+}
+
+QString plain(const QString& storedText) {
+    cipher::clsDES des;
+    des.Key(kKey);
+    return des.DecryptString(storedText, QString(), true);
+}
+
+}  // namespace
+
+TEST(PasswordDialog, CollectModeChecksAndHandsBackThePassword) {
+    TestSettings settings;
+    struct Case {
+        const char* what;
+        QString password;
+        QString confirm;
+        QStringList boxes;
+        bool returned;
+    };
+    const QList<Case> cases = {
+        {"empty password", "", "", {"La contraseña es requerida"}, false},
+        {"empty confirmation", "Nueva-1", "", {"Las contraseñas no coinciden"}, false},
+        {"letter case differs", "Abc", "abc", {"Las contraseñas no coinciden"}, false},
+        {"outside the code page", QStringLiteral("clave-ā"), QStringLiteral("clave-ā"),
+         {shell::frmContraseña::unsupportedCharactersMessage()}, false},
+        {"Windows-1252 letters are fine", QStringLiteral("Añejo-€"), QStringLiteral("Añejo-€"), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes().clear();
+        shell::frmContraseña dlg;
+        dlg.bCambio = false;
+        dlg.bCancelar = false;
+        bool done = false;
+        onModal([&](QWidget*) {
+            EXPECT_TRUE(dlg.txtActual->isHidden());
+            EXPECT_EQ(dlg.focusWidget(), dlg.txtContraseña);
+            type(dlg.txtContraseña, c.password);
+            type(dlg.txtConfirma, c.confirm);
+            QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+            done = !dlg.isVisible();
+            if (!done) {
+                // Refused: both new-password boxes are emptied (an empty one stays empty).
+                EXPECT_TRUE(dlg.txtConfirma->text().isEmpty());
+                EXPECT_EQ(dlg.focusWidget(), dlg.txtContraseña);
+                QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
+            }
+        });
+        dlg.exec();
+        EXPECT_EQ(boxes().texts(), c.boxes);
+        for (const auto& b : boxes().shown()) EXPECT_EQ(b.icon, MsgIcon::Information);
+        EXPECT_EQ(done, c.returned);
+        EXPECT_EQ(dlg.bCancelar, !c.returned);
+        if (c.returned) {
+            EXPECT_EQ(dlg.Contraseña(), c.password);
+        }
+    }
+
+    // Esc presses "Aceptar": with both boxes filled and equal the password comes back.
+    shell::frmContraseña dlg;
+    dlg.bCambio = false;
+    dlg.bCancelar = false;
+    onModal([&](QWidget*) {
+        type(dlg.txtContraseña, QStringLiteral("Otra-2"));
+        type(dlg.txtConfirma, QStringLiteral("Otra-2"));
+        QTest::keyClick(dlg.txtConfirma, Qt::Key_Escape);
+    });
+    dlg.exec();
+    EXPECT_FALSE(dlg.bCancelar);
+    EXPECT_EQ(dlg.Contraseña(), QStringLiteral("Otra-2"));
+}
+
+class PasswordChangeTest : public ShellDbTest {};
+
+TEST_F(PasswordChangeTest, ChangeModeStoresOnlyAfterTheUpdateSucceeded) {
+    addEmployee(3, QStringLiteral("ana"), QStringLiteral("Vieja-1"), QStringLiteral("A"), 2);
+    data::loginState().ID_Empleado_Actual = 3;
+    shell::MDIPrincipal main;
+    main.item(QStringLiteral("mnuUtlContraseña"))->setVisible(true);
+
+    const auto change = [&](const QString& current, const QString& fresh) {
+        onModal([=](QWidget* w) {
+            auto* dlg = static_cast<shell::frmContraseña*>(w);
+            EXPECT_EQ(dlg->objectName(), QStringLiteral("frmContraseña"));
+            EXPECT_FALSE(dlg->txtActual->isHidden());
+            EXPECT_EQ(dlg->focusWidget(), dlg->txtActual);
+            testsupport::snap(dlg, QStringLiteral("frmContrasena_cambio"));
+            type(dlg->txtActual, current);
+            type(dlg->txtContraseña, fresh);
+            type(dlg->txtConfirma, fresh);
+            QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+            if (dlg->isVisible()) QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
+        });
+        main.item(QStringLiteral("mnuUtlContraseña"))->trigger();
+    };
+    const auto storedNow = [&] { return scalar(QStringLiteral("SELECT Contraseña FROM Empleado WHERE Id_Empleado=3")).toString(); };
+    const QString before = storedNow();
+
+    // The current password must be the stored one.
+    change(QStringLiteral("otra"), QStringLiteral("Nueva-1"));
+    EXPECT_EQ(boxes().texts(), QStringList{QStringLiteral("La contraseña actual no es correcta")});
+    EXPECT_EQ(boxes().shown().value(0).icon, MsgIcon::Exclamation);
+    EXPECT_EQ(storedNow(), before);
+
+    // The update refused by the server: its error, and no "changed".
+    exec(QStringLiteral("CREATE FUNCTION no_cambios() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$BEGIN RAISE EXCEPTION 'cambios bloqueados'; END$$"));
+    exec(QStringLiteral("CREATE TRIGGER bloqueo BEFORE UPDATE ON Empleado FOR EACH ROW EXECUTE FUNCTION no_cambios()"));
+    boxes().clear();
+    change(QStringLiteral("Vieja-1"), QStringLiteral("Nueva-1"));
+    EXPECT_FALSE(boxes().texts().contains(QStringLiteral("Contraseña cambiada")));
+    EXPECT_EQ(storedNow(), before);
+    exec(QStringLiteral("DROP TRIGGER bloqueo ON Empleado"));
+
+    boxes().clear();
+    change(QStringLiteral("Vieja-1"), QStringLiteral("Nueva-1"));
+    EXPECT_EQ(boxes().texts(), QStringList{QStringLiteral("Contraseña cambiada")});
+    EXPECT_EQ(plain(storedNow()), QStringLiteral("Nueva-1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Intentos FROM Empleado WHERE Id_Empleado=3")).toInt(), 0);
+}
+
+class ScriptWindowTest : public ShellDbTest {
+protected:
+    // Runs `script` in the script window opened from "&Abrir Script", and hands the window to `check`.
+    void runFromFile(const QByteArray& content, std::function<void(shell::FrmCatEstandariza*)> check) {
+        const QString path = settings->folder() + QStringLiteral("/consulta.sql");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        testsupport::files().queue(path);
+        shell::MDIPrincipal main;
+        bool ran = false;
+        onModal([&](QWidget* w) {
+            auto* window = static_cast<shell::FrmCatEstandariza*>(w);
+            QTest::mouseClick(window->CmdEjecutar, Qt::LeftButton);
+            check(window);
+            ran = true;
+            QTest::mouseClick(window->CmdCerrar, Qt::LeftButton);
+        });
+        main.item(QStringLiteral("mnuAbrirScript"))->trigger();
+        EXPECT_TRUE(ran);
+        // Closing the script window leaves the main window open.
+        EXPECT_EQ(shell::mainForm(), &main);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(testsupport::files().asked().value(0).title, QStringLiteral("Abrir Script"));
+    }
+    // A statement on the program's connection still works, outside any transaction.
+    void expectConnectionClean() {
+        QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral("SELECT COUNT(*) FROM Parametros WHERE ID_Parametro LIKE 'PRUEBA%'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro LIKE 'PRUEBA%'")));
+    }
+};
+
+TEST_F(ScriptWindowTest, AFileRunsAsWrittenAndShowsItsRows) {
+    const QByteArray script =
+        "-- dos filas, con comas y comillas\n"
+        "SELECT 'uno, dos' AS \"Texto, con coma\", 1 AS n\n"
+        "UNION ALL SELECT 'tres \"cuatro\"', 2\n"
+        "ORDER BY n;\n";
+    runFromFile(script, [&](shell::FrmCatEstandariza* w) {
+        EXPECT_EQ(w->txtScript->text(), QString::fromUtf8(script));
+        EXPECT_EQ(w->txtResult->text(), QStringLiteral("El script se corrio con exito!"));
+        ASSERT_EQ(w->sprResultados->maxRows(), 2);
+        ASSERT_EQ(w->sprResultados->maxCols(), 2);
+        EXPECT_EQ(w->sprResultados->colHeaderText(1), QStringLiteral("Texto, con coma"));
+        EXPECT_EQ(w->sprResultados->text(1, 1), QStringLiteral("uno, dos"));
+        EXPECT_EQ(w->sprResultados->text(1, 2), QStringLiteral("tres \"cuatro\""));
+        EXPECT_EQ(w->sprResultados->text(2, 2), QStringLiteral("2"));
+        testsupport::snap(w, QStringLiteral("FrmCatEstandariza"));
+    });
+}
+
+TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
+    shell::FrmCatEstandariza w;
+    w.show();
+    const auto run = [&](const QString& sql) {
+        w.txtScript->clear();
+        typeInto(w.txtScript, sql);
+        QTest::keyClick(w.txtScript, Qt::Key_Return);   // Enter runs it
+    };
+
+    run(QStringLiteral("UPDATE Parametros SET Valor_Cad = Valor_Cad WHERE ID_Parametro = 'FECHA_TRABAJO'"));
+    EXPECT_EQ(w.txtResult->text(), QStringLiteral("El script se corrio con exito!"));
+    EXPECT_EQ(w.sprResultados->maxRows(), 0);
+
+    run(QStringLiteral("SELEC 1"));
+    EXPECT_TRUE(w.txtResult->text().startsWith(QLatin1Char('\r')));
+    EXPECT_TRUE(w.txtResult->text().contains(QLatin1String("SELEC")));
+    EXPECT_EQ(w.sprResultados->maxRows(), 0);
+    EXPECT_TRUE(boxes().texts().isEmpty());
+    expectConnectionClean();
+
+    // A transaction the script opens and leaves open is rolled back.
+    run(QStringLiteral("BEGIN; INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA1', 'x')"));
+    EXPECT_EQ(w.txtResult->text(), QStringLiteral("El script se corrio con exito!"));
+    expectConnectionClean();
+    EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA1'")), 0);
+
+    // One the script aborts is rolled back too, and the connection goes on.
+    run(QStringLiteral("BEGIN; INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA2', 'x'); SELECT 1/0"));
+    EXPECT_TRUE(w.txtResult->text().startsWith(QLatin1Char('\r'))) << "[" << w.txtResult->text().toStdString() << "]";
+    expectConnectionClean();
+
+    // Session settings the program's quoting relies on come back after a script changed them.
+    run(QStringLiteral("SET standard_conforming_strings = off"));
+    {
+        QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral("SHOW standard_conforming_strings"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("on"));
+    }
+
+    // A committed script stays.
+    run(QStringLiteral("BEGIN; INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA3', 'x'); COMMIT"));
+    EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA3'")), 1);
+    expectConnectionClean();
+}
+
+TEST(AboutBox, CaptionVersionAndSystemInformation) {
+    TestSettings settings;
+    shell::FrmAcerca about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("Acerca de ") + platform::applicationTitle());
+    EXPECT_EQ(about.lblversion->text(), QStringLiteral("Version %1.%2.%3").arg(KAVRO_VERSION_MAJOR).arg(KAVRO_VERSION_MINOR).arg(KAVRO_VERSION_PATCH));
+    EXPECT_EQ(about.Label6->text(), QStringLiteral("K A V R O"));
+    about.show();
+    testsupport::snap(&about, QStringLiteral("FrmAcerca"));
+
+    const QString unavailable = QStringLiteral("System Information Is Unavailable At This Time");
+    struct Case {
+        const char* what;
+        QString tool;
+        QStringList boxes;
+    };
+    const QList<Case> cases = {
+        {"no tool named", QString(), {unavailable}},
+        {"named tool missing", settings.folder() + QStringLiteral("/no-existe"), {unavailable}},
+        {"tool present", QStringLiteral("/bin/true"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.set(QStringLiteral("Tools/SystemInformation"), c.tool);
+        boxes().clear();
+        QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
+        EXPECT_EQ(boxes().texts(), c.boxes);
+        if (!c.boxes.isEmpty()) {
+            EXPECT_EQ(boxes().shown()[0].icon, MsgIcon::None);
+        }
+        EXPECT_TRUE(about.isVisible());
+    }
+    QTest::keyClick(&about, Qt::Key_Return);
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST(Splash, ShowsTheVersionAndHandsOverOnClickKeyOrTimer) {
+    for (int how = 0; how < 3; ++how) {
+        auto* splash = new shell::frmInicio;
+        int handed = 0;
+        splash->setOnClosed([&handed] { ++handed; });
+        splash->show();
+        EXPECT_EQ(splash->lblversion->text(), QStringLiteral("Versión ") + shell::versionNumbers());
+        EXPECT_EQ(splash->TmrInicio->interval(), 5000);
+        if (how == 0) QTest::mouseClick(splash, Qt::LeftButton);
+        if (how == 1) QTest::keyClick(splash, Qt::Key_Space);
+        if (how == 2) {
+            splash->TmrInicio->start(1);
+            EXPECT_TRUE(QTest::qWaitFor([&handed] { return handed > 0; }, 2000));
+        }
+        EXPECT_EQ(handed, 1);
+        EXPECT_TRUE(splash->isHidden());
+        delete splash;
+    }
+}

@@ -1,0 +1,445 @@
+// The main window: the menu rule by permission, the hand-over of toolbar and menu commands to the
+// active child window, the window registry, the arrangements, the status panels and the
+// wallpaper.
+#include "ShellFixture.h"
+
+#include "data/Routines.h"
+#include "shell/MDIPrincipal.h"
+#include "shell/MenuTree.h"
+#include "shell/WindowRegistry.h"
+#include "support/Scripted.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDate>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace shelltest;
+using testsupport::boxes;
+
+namespace {
+
+// A record window: answers the record-window and grid pop-up members and records each call.
+class RecordChild : public QWidget {
+    Q_OBJECT
+public:
+    QStringList calls;
+    bool refuseClose = false;
+    Q_INVOKABLE void BotonNuevoModificar(bool nuevo) { calls << QStringLiteral("BotonNuevoModificar(%1)").arg(nuevo ? "true" : "false"); }
+    Q_INVOKABLE void BotonAceptar() { calls << QStringLiteral("BotonAceptar"); }
+    Q_INVOKABLE void BotonCancelar() { calls << QStringLiteral("BotonCancelar"); }
+    Q_INVOKABLE void BotonBorrar() { calls << QStringLiteral("BotonBorrar"); }
+    Q_INVOKABLE void BotonBuscar() { calls << QStringLiteral("BotonBuscar"); }
+    Q_INVOKABLE void BotonPrimerRegistro() { calls << QStringLiteral("BotonPrimerRegistro"); }
+    Q_INVOKABLE void BotonRegistroAnterior() { calls << QStringLiteral("BotonRegistroAnterior"); }
+    Q_INVOKABLE void BotonRegistroSiguiente() { calls << QStringLiteral("BotonRegistroSiguiente"); }
+    Q_INVOKABLE void BotonUltimoRegistro() { calls << QStringLiteral("BotonUltimoRegistro"); }
+    Q_INVOKABLE void BotonFiltro() { calls << QStringLiteral("BotonFiltro"); }
+    Q_INVOKABLE void SpreadNuevo() { calls << QStringLiteral("SpreadNuevo"); }
+    Q_INVOKABLE void SpreadBorrar() { calls << QStringLiteral("SpreadBorrar"); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        calls << QStringLiteral("close");
+        if (refuseClose) e->ignore();
+        else e->accept();
+    }
+};
+
+// A report window: answers only the report-window members.
+class ReportChild : public QWidget {
+    Q_OBJECT
+public:
+    QStringList calls;
+    Q_INVOKABLE void BotonImprimir() { calls << QStringLiteral("BotonImprimir"); }
+    Q_INVOKABLE void BotonPreview() { calls << QStringLiteral("BotonPreview"); }
+};
+
+QSet<QString> names(std::initializer_list<const char*> list) {
+    QSet<QString> s;
+    for (const char* n : list) s.insert(QString::fromUtf8(n));
+    return s;
+}
+
+void clickTool(shell::MDIPrincipal& main, int index) {
+    auto* button = qobject_cast<QToolButton*>(main.TlbHerramientas->widgetForAction(main.toolButton(index)));
+    ASSERT_NE(button, nullptr) << index;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+}  // namespace
+
+TEST(MenuRule, GrantedPermissionsToReachableItems) {
+    const QSet<QString> always = names({"mnuArchivo", "mnuArSalir", "MnuVentana", "MnuVeArIconos", "mnuVehorizontal",
+                                        "mnuVeVertical", "mnuVeCascada", "mnuUtilerias", "mnuVeTapiz", "mnuLimTapiz",
+                                        "mnuUtlProcesos", "mnuAyuda", "mnuAyAcerca"});
+    const QSet<QString> operacion = names({"mnuOperacion", "mnuOpGpoPromocional", "mnuOpModosDePreparacion", "mnuOpProductos",
+                                           "mnuOpPromociones", "mnuOpTipoImpuesto", "mnuAbrirScript", "mnuEjecutar",
+                                           "mnuBorrarCola", "mnuBorrarDatos"});
+    const QSet<QString> reportes = names({"mnuProRep", "mnuNomina", "mnuHorasEmpleado", "mnuDetHoras", "mnuResumenHoras",
+                                          "mnuCorPrincipal", "mnuProRepCortesias", "mnuGoldCard", "mnuProRepCuentas",
+                                          "mnuRepDetPagos", "mnuRepCompEmpleado", "mnuRepCompCategoria"});
+    const QSet<QString> admin = names({"mnuUtlAdministracion", "mnuEmpresas", "mnuDepartamentos", "mnuDesfirmar"});
+    const QSet<QString> configuracion = names({"mnuUtlConfiguracion", "mnuFunciones", "mnuTerminal"});
+    // Never reachable from the permissions: shown by child windows, or by nothing at all.
+    const QSet<QString> neverByPermission =
+        names({"mnuArImprimir", "mnuArcPreview", "mnuArCerrar", "mnuEditar", "mnuEdRegistro", "mnuUtlContraseña",
+               "mnuUtlProcFin", "mnuBorrarDia"});
+
+    struct Case {
+        const char* what;
+        QStringList granted;
+        QSet<QString> extra;
+    };
+    const QList<Case> cases = {
+        {"nothing granted", {}, {}},
+        {"an item permission without its group", {"CATEGORIAS", "REPPAGOS", "EMPLEADOS", "IMPRESORAS"}, {}},
+        {"OPERACION alone", {"OPERACION"}, operacion},
+        {"OPERACION with two items", {"OPERACION", "CATEGORIAS", "PAQUETES"},
+         operacion + names({"mnuOpCategorias", "mnuOpPaquete"})},
+        {"REPORTES with REPPAGOS", {"REPORTES", "REPPAGOS"}, reportes + names({"mnuRepPagos", "mnuRepProp"})},
+        {"REPORTES with the rest", {"REPORTES", "REPANULACION", "REPPMIX", "REPVENTAS", "REPESPECIALES", "REPARTICULOSXEMPL", "REPLISTADEPRECIOS"},
+         reportes + names({"mnuRepAnulacion", "mnuRepPMIX", "mnuRepVentas", "mnuProRepEspeciales", "mnuRepCompArticulos", "mnuProRepLista"})},
+        {"ADMIN alone", {"ADMIN"}, admin},
+        {"ADMIN with its items", {"ADMIN", "PERMISOSXGRUPO", "GRUPOSTRABAJO", "EMPLEADOS"},
+         admin + names({"mnuUtlAdFunxgrp", "mnuUtlAdGrupos", "mnuUtlAdUsr"})},
+        {"CONFIGURACION with IMPRESORAS", {"CONFIGURACION", "IMPRESORAS"}, configuracion + names({"mnuUtlConfImpresoras"})},
+        {"CONFIGURACION with GRUPOSIMPRESORAS", {"CONFIGURACION", "GRUPOSIMPRESORAS"}, configuracion + names({"mnuUtlConfGposImpresoras"})},
+        {"MENSAJES and PARAMETROS need no group", {"MENSAJES", "PARAMETROS"}, names({"mnuUtlMensajes", "mnuParametros"})},
+        {"letter case counts", {"operacion", "Reportes", "admin"}, {}},
+        {"the bars delimit whole names", {"SUBOPERACION"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data::loginState().Permisos_Actuales = QStringLiteral("|") + c.granted.join(QLatin1Char('|')) + QStringLiteral("|");
+        shell::MDIPrincipal main;
+        main.Menus();
+        EXPECT_EQ(reachableItems(main), always + c.extra);
+    }
+
+    // Everything granted: all but the items no permission shows.
+    QStringList all;
+    for (const auto& rule : shell::menutree::permissionRules()) {
+        if (rule.permission) all << QString::fromLatin1(rule.permission);
+        for (const auto& r : rule.items)
+            if (r.permission) all << QString::fromLatin1(r.permission);
+    }
+    all.removeDuplicates();
+    EXPECT_EQ(all.size(), 28);
+    data::loginState().Permisos_Actuales = QStringLiteral("|") + all.join(QLatin1Char('|')) + QStringLiteral("|");
+    shell::MDIPrincipal main;
+    main.Menus();
+    EXPECT_EQ(reachableItems(main), allMenuItems() - neverByPermission);
+    EXPECT_FALSE(main.item(QStringLiteral("mnuSprMod"))->isVisible());
+    data::resetLoginState();
+}
+
+TEST(MainWindow, CommandsReachTheActiveChildByName) {
+    shell::MDIPrincipal main;
+    main.show();
+    for (int i = 1; i <= 21; ++i) main.setToolButtonVisible(i, true);
+
+    // Nothing open: every command does nothing and shows nothing.
+    boxes().clear();
+    for (int i : {1, 2, 3, 5, 6, 8, 10, 11, 13, 14, 15, 16, 18, 20, 21}) clickTool(main, i);
+    for (int i = 0; i <= 13; ++i) main.mnuEdReg(i)->trigger();
+    for (const char* item : {"mnuArImprimir", "mnuArcPreview", "mnuArCerrar", "mnuSprNuevo", "mnuSprBorrar"})
+        main.item(QString::fromLatin1(item))->trigger();
+    EXPECT_TRUE(boxes().texts().isEmpty());
+
+    auto* report = new ReportChild;
+    main.showChild(report);
+    auto* record = new RecordChild;
+    main.showChild(record);
+    ASSERT_EQ(main.activeChild(), record);
+
+    struct Step {
+        std::function<void()> act;
+        QString call;
+    };
+    const auto tool = [&](int i) { return [&main, i] { clickTool(main, i); }; };
+    const auto edit = [&](int i) { return [&main, i] { main.mnuEdReg(i)->trigger(); }; };
+    const auto menuItem = [&](const char* n) { return [&main, n] { main.item(QString::fromLatin1(n))->trigger(); }; };
+    const QList<Step> steps = {
+        {tool(1), "BotonNuevoModificar(true)"}, {tool(2), "BotonNuevoModificar(false)"}, {tool(3), "BotonBorrar"},
+        {tool(5), "BotonAceptar"}, {tool(6), "BotonCancelar"}, {tool(8), "BotonBuscar"},
+        {tool(13), "BotonPrimerRegistro"}, {tool(14), "BotonRegistroAnterior"}, {tool(15), "BotonRegistroSiguiente"},
+        {tool(16), "BotonUltimoRegistro"}, {tool(18), "BotonFiltro"},
+        {edit(0), "BotonPrimerRegistro"}, {edit(1), "BotonRegistroAnterior"}, {edit(2), "BotonRegistroSiguiente"},
+        {edit(3), "BotonUltimoRegistro"}, {edit(5), "BotonBuscar"}, {edit(6), "BotonFiltro"},
+        {edit(8), "BotonNuevoModificar(true)"}, {edit(9), "BotonNuevoModificar(false)"}, {edit(10), "BotonBorrar"},
+        {edit(12), "BotonAceptar"}, {edit(13), "BotonCancelar"},
+        {menuItem("mnuSprNuevo"), "SpreadNuevo"}, {menuItem("mnuSprBorrar"), "SpreadBorrar"},
+        // Members the record window lacks: nothing happens.
+        {tool(11), ""}, {tool(20), ""}, {tool(21), ""}, {menuItem("mnuArImprimir"), ""}, {menuItem("mnuArcPreview"), ""},
+        {menuItem("mnuSprMod"), ""},
+    };
+    for (const Step& s : steps) {
+        record->calls.clear();
+        s.act();
+        EXPECT_EQ(record->calls, s.call.isEmpty() ? QStringList() : QStringList{s.call}) << s.call.toStdString();
+    }
+    EXPECT_TRUE(report->calls.isEmpty());
+
+    // The report window active: its members answer, the record members do nothing.
+    main.showChild(report);
+    ASSERT_EQ(main.activeChild(), report);
+    clickTool(main, 20);
+    clickTool(main, 21);
+    main.item(QStringLiteral("mnuArImprimir"))->trigger();
+    clickTool(main, 5);
+    clickTool(main, 1);
+    EXPECT_EQ(report->calls, (QStringList{"BotonImprimir", "BotonPreview", "BotonImprimir"}));
+    EXPECT_TRUE(record->calls.isEmpty());
+    EXPECT_TRUE(boxes().texts().isEmpty());
+
+    // "Cerrar" closes the active child window.
+    QPointer<ReportChild> gone(report);
+    clickTool(main, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    ASSERT_EQ(main.activeChild(), record);
+    main.item(QStringLiteral("mnuArCerrar"))->trigger();
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty() || !main.mdiArea()->subWindowList().first()->isVisible());
+}
+
+TEST(MainWindow, PortDrivesToolbarItemsAndPanels) {
+    shell::MDIPrincipal main;
+    EXPECT_EQ(forms::mainWindow(), &main);
+    // Tool tips and captions by index.
+    EXPECT_EQ(main.toolButton(1)->toolTip(), QStringLiteral("Nuevo registro"));
+    EXPECT_EQ(main.toolButton(16)->toolTip(), QStringLiteral("Último registro"));
+    EXPECT_EQ(main.toolButton(21)->toolTip(), QStringLiteral("Vista previa"));
+    EXPECT_TRUE(main.toolButton(4)->isSeparator());
+    EXPECT_EQ(main.mnuEdReg(13)->text(), QStringLiteral("&Cancelar"));
+    EXPECT_TRUE(main.mnuEdReg(11)->isSeparator());
+    EXPECT_EQ(main.item(QStringLiteral("mnuArCerrar"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    EXPECT_EQ(main.item(QStringLiteral("mnuArSalir"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+
+    main.setToolButtonVisible(5, true);
+    main.setToolButtonEnabled(5, false);
+    EXPECT_TRUE(main.toolButtonVisible(5));
+    EXPECT_FALSE(main.toolButtonUsable(5));
+    main.setEditItemEnabled(12, false);
+    EXPECT_FALSE(main.editItemEnabled(12));
+    EXPECT_FALSE(main.item(QStringLiteral("mnuEditar"))->isVisible());
+    main.setEditMenuVisible(true);
+    main.setCloseItemVisible(true);
+    EXPECT_TRUE(main.item(QStringLiteral("mnuEditar"))->isVisible());
+    EXPECT_TRUE(main.item(QStringLiteral("mnuArCerrar"))->isVisible());
+    main.setStatusPanel(1, QStringLiteral("Registros: 7"));
+    EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Panel_Registros"))->text(), QStringLiteral("Registros: 7"));
+    EXPECT_EQ(main.statusPanel(4), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Panel_FechaSistema"))->toolTip(), QStringLiteral("Fecha del sistema"));
+}
+
+TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
+    shell::MDIPrincipal main;
+    main.show();
+    int made = 0;
+    shell::registerWindow(QStringLiteral("OpCategoria"), [&made] {
+        ++made;
+        auto* w = new RecordChild;
+        w->setWindowTitle(QStringLiteral("Categorias"));
+        return w;
+    });
+    int ran = 0;
+    shell::registerCommand(QStringLiteral("mnuBorrarCola"), [&ran] { ++ran; });
+
+    main.item(QStringLiteral("mnuOpCategorias"))->trigger();
+    main.showChild(new ReportChild);
+    main.item(QStringLiteral("mnuOpCategorias"))->trigger();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(main.activeChild()->objectName(), QStringLiteral("OpCategoria"));
+
+    // Closed, it opens anew.
+    main.closeActiveChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main.item(QStringLiteral("mnuOpCategorias"))->trigger();
+    EXPECT_EQ(made, 2);
+
+    main.item(QStringLiteral("mnuBorrarCola"))->trigger();
+    EXPECT_EQ(ran, 1);
+    // Windows and commands of later work that are not there yet: nothing happens.
+    boxes().clear();
+    const int before = static_cast<int>(main.mdiArea()->subWindowList().size());
+    for (const char* n : {"mnuOpProductos", "mnuRepVentas", "mnuUtlAdUsr", "mnuDesfirmar", "mnuUtlProcFin", "mnuBorrarDia"})
+        main.item(QString::fromLatin1(n))->trigger();
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), before);
+    EXPECT_TRUE(boxes().texts().isEmpty());
+    shell::clearRegistry();
+}
+
+TEST(MainWindow, ArrangementsAndWindowList) {
+    shell::MDIPrincipal main;
+    main.resize(900, 700);
+    main.show();
+    QList<QWidget*> children;
+    for (int i = 0; i < 3; ++i) {
+        auto* w = new RecordChild;
+        w->setWindowTitle(QStringLiteral("Ventana %1").arg(i + 1));
+        w->resize(200, 150);
+        main.showChild(w);
+        children << w;
+    }
+    QMdiArea* area = main.mdiArea();
+    const QRect r = area->viewport()->rect();
+    const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
+
+    main.item(QStringLiteral("mnuVehorizontal"))->trigger();
+    QSet<int> tops;
+    for (QMdiSubWindow* s : subs) {
+        EXPECT_EQ(s->geometry().left(), r.left());
+        EXPECT_EQ(s->geometry().width(), r.width());
+        EXPECT_NEAR(s->geometry().height(), r.height() / 3, 1);
+        tops.insert(s->geometry().top());
+    }
+    EXPECT_EQ(tops.size(), 3);
+
+    main.item(QStringLiteral("mnuVeVertical"))->trigger();
+    QSet<int> lefts;
+    for (QMdiSubWindow* s : subs) {
+        EXPECT_EQ(s->geometry().top(), r.top());
+        EXPECT_EQ(s->geometry().height(), r.height());
+        EXPECT_NEAR(s->geometry().width(), r.width() / 3, 1);
+        lefts.insert(s->geometry().left());
+    }
+    EXPECT_EQ(lefts.size(), 3);
+
+    main.item(QStringLiteral("mnuVeCascada"))->trigger();
+    EXPECT_LT(subs[0]->geometry().top(), subs[2]->geometry().top());
+
+    // Icons: the minimised windows line up along the bottom, left to right.
+    subs[0]->showMinimized();
+    subs[2]->showMinimized();
+    subs[0]->move(300, 40);
+    subs[2]->move(10, 10);
+    main.item(QStringLiteral("MnuVeArIconos"))->trigger();
+    EXPECT_EQ(subs[0]->geometry().bottom(), r.bottom());
+    EXPECT_EQ(subs[2]->geometry().bottom(), r.bottom());
+    EXPECT_EQ(subs[0]->geometry().left(), r.left());
+    EXPECT_EQ(subs[2]->geometry().left(), subs[0]->geometry().right() + 1);
+    // Tiling leaves the icons alone and keeps above them.
+    main.tileHorizontally();
+    EXPECT_EQ(subs[1]->geometry().top(), r.top());
+    EXPECT_LE(subs[1]->geometry().bottom(), subs[0]->geometry().top());
+
+    // The window list names every open child; choosing one activates it.
+    main.showChild(children[0]);
+    QMenu* ventana = main.menu(QStringLiteral("MnuVentana"));
+    QMetaObject::invokeMethod(ventana, "aboutToShow");
+    QStringList entries;
+    QAction* second = nullptr;
+    for (QAction* a : ventana->actions()) {
+        if (a->objectName().startsWith(QLatin1String("ventana"))) {
+            entries << a->text();
+            if (a->text().contains(QLatin1String("Ventana 2"))) second = a;
+        }
+    }
+    EXPECT_EQ(entries, (QStringList{"&1 Ventana 1", "&2 Ventana 2", "&3 Ventana 3"}));
+    ASSERT_NE(second, nullptr);
+    second->trigger();
+    EXPECT_EQ(main.activeChild(), children[1]);
+}
+
+TEST(MainWindow, ClosingClosesEveryChildFirst) {
+    auto* main = new shell::MDIPrincipal;
+    main->show();
+    auto* a = new RecordChild;
+    auto* b = new RecordChild;
+    main->showChild(a);
+    main->showChild(b);
+    b->refuseClose = true;
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(b->calls.contains(QStringLiteral("close")));
+    b->refuseClose = false;
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(b->calls.contains(QStringLiteral("close")));
+    delete main;
+    EXPECT_EQ(forms::mainWindow(), nullptr);
+}
+
+class MainWindowDbTest : public ShellDbTest {};
+
+TEST_F(MainWindowDbTest, StatusPanelsAfterLoad) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"01012024", "01/01/2024"}, Case{"31122025", "31/12/2025"}, Case{"1012024", ""}}) {
+        exec(QStringLiteral("UPDATE Parametros SET Valor_Cad='%1' WHERE ID_Parametro='FECHA_TRABAJO'").arg(QString::fromLatin1(c.stored)));
+        shell::MDIPrincipal main;
+        main.Form_Load();
+        EXPECT_EQ(main.statusPanel(3), QString::fromLatin1(c.shown));
+        EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Panel_FechaTrabajo"))->toolTip(), QStringLiteral("Fecha de trabajo"));
+        EXPECT_EQ(main.statusPanel(4), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    }
+}
+
+TEST_F(MainWindowDbTest, WallpaperSettingRoundTrip) {
+    const QString picture = settings->folder() + QStringLiteral("/tapiz.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(picture));
+    const QString notAPicture = settings->folder() + QStringLiteral("/notas.jpg");
+    {
+        QFile f(notAPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no es una imagen");
+    }
+
+    {
+        shell::MDIPrincipal main;
+        main.Form_Load();
+        EXPECT_TRUE(main.wallpaper().isNull());
+        testsupport::files().queue(picture);
+        main.item(QStringLiteral("mnuVeTapiz"))->trigger();
+        ASSERT_EQ(testsupport::files().asked().size(), 1);
+        EXPECT_EQ(testsupport::files().asked()[0].title, QStringLiteral("Cambiar tapiz"));
+        EXPECT_EQ(main.wallpaper().size(), QSize(40, 30));
+        EXPECT_EQ(shell::wallpaperSetting(), picture);
+
+        // Cancel, or a file that is no picture: nothing changes, nothing is said.
+        testsupport::files().queue(QString());
+        main.cambiarTapiz();
+        testsupport::files().queue(notAPicture);
+        main.cambiarTapiz();
+        EXPECT_EQ(shell::wallpaperSetting(), picture);
+        EXPECT_FALSE(main.wallpaper().isNull());
+        EXPECT_TRUE(boxes().texts().isEmpty());
+        // The dialog starts from the last chosen file.
+        EXPECT_EQ(testsupport::files().asked().last().folder, picture);
+    }
+    {
+        shell::MDIPrincipal main;   // the next login
+        main.Form_Load();
+        EXPECT_EQ(main.wallpaper().size(), QSize(40, 30));
+        main.item(QStringLiteral("mnuLimTapiz"))->trigger();
+        EXPECT_TRUE(main.wallpaper().isNull());
+        EXPECT_EQ(shell::wallpaperSetting(), QString());
+    }
+    {
+        shell::MDIPrincipal main;
+        main.Form_Load();
+        EXPECT_TRUE(main.wallpaper().isNull());
+    }
+    // A saved picture that has since been deleted: no picture, the setting stays.
+    shell::setWallpaperSetting(picture);
+    QFile::remove(picture);
+    shell::MDIPrincipal main;
+    main.Form_Load();
+    EXPECT_TRUE(main.wallpaper().isNull());
+    EXPECT_EQ(shell::wallpaperSetting(), picture);
+}
+
+#include "test_mainwindow.moc"

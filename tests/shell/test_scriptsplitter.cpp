@@ -1,0 +1,28 @@
+// Splitting a script into statements the way the PostgreSQL command-line client does.
+#include "ShellFixture.h"
+
+#include "shell/ScriptSplitter.h"
+
+#include <gtest/gtest.h>
+
+TEST(ScriptSplitter, SemicolonsEndStatementsOnlyOutsideQuotesAndComments) {
+    struct Case {
+        QString script;
+        QStringList statements;
+    };
+    const QList<Case> cases = {
+        {"SELECT 1", {"SELECT 1"}},
+        {"SELECT 1;  SELECT 2 ;\n", {"SELECT 1", "SELECT 2"}},
+        {"SELECT 'a;b', 'it''s;'; SELECT 2", {"SELECT 'a;b', 'it''s;'", "SELECT 2"}},
+        {"SELECT E'\\';x'; SELECT 2", {"SELECT E'\\';x'", "SELECT 2"}},
+        {"SELECT 'a\\'; SELECT 2", {"SELECT 'a\\'", "SELECT 2"}},
+        {"SELECT \"a;\"\"b\" FROM t; SELECT 2", {"SELECT \"a;\"\"b\" FROM t", "SELECT 2"}},
+        {"DO $$BEGIN PERFORM 1; END$$; SELECT $f$;$f$", {"DO $$BEGIN PERFORM 1; END$$", "SELECT $f$;$f$"}},
+        {"SELECT $1; SELECT a$b; SELECT 3", {"SELECT $1", "SELECT a$b", "SELECT 3"}},
+        {"-- nota; sin efecto\nSELECT 1; -- fin;", {"-- nota; sin efecto\nSELECT 1"}},
+        {"/* uno; /* dos; */ tres; */ SELECT 1;", {"/* uno; /* dos; */ tres; */ SELECT 1"}},
+        {" ; ;\n", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shell::splitStatements(c.script), c.statements) << c.script.toStdString();
+}
