@@ -5,6 +5,9 @@
 
 #include "catalog/OpModifPaq.h"
 #include "catalog/OpPaquete.h"
+#include "data/ClsAdo.h"
+#include "forms/framework/FrmCatFiltro.h"
+#include "forms/framework/WindowProtocol.h"
 #include "platform/MessageBox.h"
 
 #include <QLabel>
@@ -171,6 +174,36 @@ TEST_F(PaqueteTest, RefusedSectionWritesNothingAndKeepsTheDialogOpen) {
     EXPECT_EQ(table("SELECT ID_Seccion_Paquete, ID_Producto FROM ProductosXSeccion ORDER BY 1"),
               (QStringList{"5|10", "6|11"}));
     EXPECT_EQ(secciones(w), (QStringList{"BEBIDA", "GUARNICION"}));
+}
+
+TEST_F(PaqueteTest, FilterListsPackagesSectionsAndProducts) {
+    paquetes();
+    rows().insert("Secciones_Paquete", {{"Id_Seccion_Paquete", 7}, {"Nombre_Seccion", "POSTRE"}, {"ID_Producto", 230},
+                                        {"Numero", 1}})
+        .insert("ProductosXSeccion", {{"ID_Seccion_Paquete", 5}, {"ID_Producto", 12}});
+    auto* w = open<OpPaquete>();
+    QStringList shown;
+    withDialog<forms::FrmCatFiltro>([&] { forms::callMember(w, "BotonFiltro"); }, [&](forms::FrmCatFiltro* d) {
+        QTest::mouseClick(d->CmdSelecciionarTodos, Qt::LeftButton);
+        QTest::mouseClick(d->CmdEjecutar, Qt::LeftButton);
+        cattest::settle();
+        for (int r = 1; r <= d->sprResultados->maxRows(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= 6; ++c) cells << d->sprResultados->text(c, r);
+            shown << cells.join(u'|');
+        }
+        QTest::mouseClick(d->CmdCerrar, Qt::LeftButton);
+    });
+    shown.sort();
+    // A package without sections once, a section without products once.
+    EXPECT_EQ(shown, (QStringList{"230|COMBO UNO|5|BEBIDA|10|COCA", "230|COMBO UNO|5|BEBIDA|12|HAMBURGUESA",
+                                  "230|COMBO UNO|6|GUARNICION|11|PAPAS", "230|COMBO UNO|7|POSTRE||",
+                                  "231|COMBO DOS||||"}));
+    EXPECT_EQ(takeBoxes(), QStringList());
+    // The work table is gone with the dialog.
+    QSqlQuery gone = data::Acceso_Datos().Conexion().select("SELECT to_regclass('pg_temp.tmp_paquetes') IS NULL");
+    ASSERT_TRUE(gone.next());
+    EXPECT_TRUE(gone.value(0).toBool());
 }
 
 }  // namespace

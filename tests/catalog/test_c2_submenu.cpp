@@ -4,10 +4,12 @@
 #include "test_c2_grid.h"
 
 #include "catalog/OpSubmenu.h"
+#include "forms/framework/frmBusca_Prod.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using c2test::chooseCell;
@@ -113,6 +115,27 @@ TEST_F(SubmenuTest, ExistingSubmenuDeletesBeforeItInserts) {
     EXPECT_EQ(productosDe(3), QStringList());
     EXPECT_EQ(w->txtId->text(), "");
     EXPECT_EQ(w->sprProductos->maxRows(), 0);
+}
+
+TEST_F(SubmenuTest, PickedProductsReplaceTheClickedRow) {
+    catalogo();
+    rows().insert("SubMenu", {{"ID_SubMenu", 3}, {"Nombre_SubMenu", "BEBIDAS"}})
+        .insert("ProductosXSubmenu", {{"ID_Producto", 15}, {"ID_SubMenu", 3}, {"Orden", 7}});
+    auto* w = open<OpSubmenu>();
+    key(w->TxtNombre, Qt::Key_F6);
+    c2test::withDialog<forms::frmBusca_Prod>([&] { clickCell(w->sprProductos, 4, 1); }, [&](forms::frmBusca_Prod* d) {
+        QTest::mouseClick(d->cmdBuscar, Qt::LeftButton);   // every product
+        cattest::settle();
+        QTest::mouseClick(d->CmdSeleccionar, Qt::LeftButton);
+        QTest::mouseClick(d->cmdAceptar, Qt::LeftButton);
+        cattest::settle();
+    });
+    // The saved row is marked deleted; the picked rows are new, in the list's order.
+    EXPECT_EQ(column(w->sprProductos, 3), (QStringList{"COCA", "SPRITE", "AGUA"}));
+    EXPECT_EQ(column(w->sprProductos, 5), (QStringList{"N", "N", "N"}));
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_EQ(productosDe(3), (QStringList{"15|0", "16|0", "17|0"}));
 }
 
 }  // namespace
