@@ -68,7 +68,7 @@ OpGpoImpresoras::OpGpoImpresoras(QWidget* parent) : RecordForm(grupoSettings(), 
     link_ = new ReplaceAllLinkGrid(sprImpresoras, gridSettings(), [this] { return Formas.Edicion(); }, this);
     sprImpresoras->setColHeaderText(1, QStringLiteral("Clave"));
     sprImpresoras->setColHeaderText(2, QStringLiteral("Impresora"));
-    sprImpresoras->setColHeaderText(3, QString());
+    sprImpresoras->setColHeaderText(3, QStringLiteral(" "));
     sprImpresoras->setColWidth(1, 8);
     sprImpresoras->setColWidth(2, 30);
     sprImpresoras->setColWidth(3, 3);

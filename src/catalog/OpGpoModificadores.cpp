@@ -85,7 +85,7 @@ OpGpoModificadores::OpGpoModificadores(QWidget* parent) : RecordForm(grupoSettin
     link_ = new ReplaceAllLinkGrid(sprModificadores, gridSettings(), [this] { return Formas.Edicion(); }, this);
     sprModificadores->setColHeaderText(1, QStringLiteral("Clave"));
     sprModificadores->setColHeaderText(2, QStringLiteral("Modificador"));
-    sprModificadores->setColHeaderText(3, QString());
+    sprModificadores->setColHeaderText(3, QStringLiteral(" "));
     sprModificadores->setColWidth(1, 8);
     sprModificadores->setColWidth(2, 30);
     sprModificadores->setColWidth(3, 3);
