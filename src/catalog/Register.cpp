@@ -5,6 +5,9 @@
 #include "catalog/OpGpoModificadores.h"
 #include "catalog/OpMenu.h"
 #include "catalog/OpModoPreparacion.h"
+#include "catalog/OpPaquete.h"
+#include "catalog/OpProductos.h"
+#include "catalog/OpSubmenu.h"
 #include "catalog/OpTipoModificador.h"
 
 namespace catalog {
@@ -16,7 +19,9 @@ void registerWindows(const std::function<void(const QString& name, WindowFactory
     reg(QStringLiteral("OpTipoModificador"), [] { return new OpTipoModificador; });
     reg(QStringLiteral("OpGpoModificadores"), [] { return new OpGpoModificadores; });
     reg(QStringLiteral("OpGpoImpresoras"), [] { return new OpGpoImpresoras; });
-    // Products, sub-menus and packages (OpProductos, OpSubmenu, OpPaquete) are added here, below.
+    reg(QStringLiteral("OpProductos"), [] { return new OpProductos; });
+    reg(QStringLiteral("OpSubmenu"), [] { return new OpSubmenu; });
+    reg(QStringLiteral("OpPaquete"), [] { return new OpPaquete; });
 }
 
 }  // namespace catalog

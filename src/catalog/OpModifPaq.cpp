@@ -1,0 +1,210 @@
+#include "catalog/OpModifPaq.h"
+
+#include "catalog/LinkGrids.h"
+#include "catalog/OpPaquete.h"
+#include "catalog/RecordForm.h"
+#include "data/ClsAdo.h"
+#include "data/Routines.h"
+#include "forms/framework/Clstxt_valida.h"
+#include "forms/framework/Controls.h"
+#include "platform/Grid.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace catalog {
+
+using platform::MsgBox;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+ReplaceAllLinkGrid::Settings productosDeSeccion() {
+    ReplaceAllLinkGrid::Settings s;
+    s.fillQuery = QStringLiteral(
+        "SELECT ProductosXseccion.ID_Producto,Nombre_Completo,' ' FROM Producto,ProductosXseccion "
+        "WHERE Producto.ID_Producto=ProductosXseccion.ID_Producto AND ID_Seccion_Paquete=");
+    s.insertTable = QStringLiteral("ProductosXSeccion");
+    s.insertColumns = QStringLiteral("ID_Seccion_Paquete,ID_Producto");
+    s.masterFirst = true;
+    s.deleteTable = QStringLiteral("ProductosXSeccion");
+    s.masterColumn = QStringLiteral("ID_Seccion_Paquete");
+    s.lookupTable = QStringLiteral("Producto");
+    s.lookupName = QStringLiteral("Nombre_Completo");
+    s.lookupKey = QStringLiteral("ID_Producto");
+    s.notFound = QStringLiteral("La clave del producto no existe");
+    s.pickMode = PickMode::Products;
+    return s;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+
+}  // namespace
+
+OpModifPaq::OpModifPaq(OpPaquete* owner) : QDialog(owner), owner_(owner) {
+    setObjectName(QStringLiteral("OpModifPaq"));
+    setWindowTitle(QStringLiteral("Alta Sección"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    lblId = new QLabel(this);
+    lblId->setObjectName(QStringLiteral("lblId"));
+    lblId->setFrameShape(QFrame::Box);
+    lblId->setMinimumWidth(60);
+    lblId->setStyleSheet(QStringLiteral("QLabel { color: blue; font-weight: bold; }"));
+    txtNombre = new QLineEdit(this);
+    txtNombre->setObjectName(QStringLiteral("txtNombre"));
+    txtNombre->setMaxLength(25);
+    forms::setTag(txtNombre, QStringLiteral("Mayusculas"));
+    txtOrdenados = new QLineEdit(this);
+    txtOrdenados->setObjectName(QStringLiteral("txtOrdenados"));
+    txtOrdenados->setMaximumWidth(60);
+    forms::setTag(txtOrdenados, QStringLiteral("NumericoNoSignosNoVacio"));
+
+    sprProductos = new platform::Grid(this);
+    sprProductos->setObjectName(QStringLiteral("sprProductos"));
+    sprProductos->setToolTip(QStringLiteral("Ins=Insertar registro Del=Borrar registro"));
+    sprProductos->setMaxCols(3);
+    sprProductos->setColHeaderText(1, QStringLiteral("Clave"));
+    sprProductos->setColHeaderText(2, QStringLiteral("Producto"));
+    sprProductos->setColHeaderText(3, QStringLiteral(" "));
+    sprProductos->setColWidth(1, 8);
+    sprProductos->setColWidth(2, 28);
+    sprProductos->setColWidth(3, 3);
+    sprProductos->setCellType(platform::GridRange::wholeColumn(3), platform::GridCellType::Button);
+    sprProductos->setCaption(platform::GridRange::wholeColumn(3), QStringLiteral("..."));
+    // The dialog is always editing.
+    productos_ = new ReplaceAllLinkGrid(sprProductos, productosDeSeccion(), [] { return true; }, this);
+    productos_->startEdit(false);
+
+    CmdAceptar = new QPushButton(this);
+    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    CmdAceptar->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    CmdAceptar->setToolTip(QStringLiteral("Aceptar"));
+    CmdAceptar->setAutoDefault(false);
+    CmdCancelar = new QPushButton(this);
+    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    CmdCancelar->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    CmdCancelar->setToolTip(QStringLiteral("Cancelar"));
+    CmdCancelar->setAutoDefault(false);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(caption(QStringLiteral("ID Sección:"), this), 0, 0);
+    fields->addWidget(lblId, 0, 1, Qt::AlignLeft);
+    fields->addWidget(caption(QStringLiteral("Nombre:"), this), 1, 0);
+    fields->addWidget(txtNombre, 1, 1, 1, 3);
+    fields->addWidget(caption(QStringLiteral("Permitir:"), this), 2, 0);
+    fields->addWidget(txtOrdenados, 2, 1);
+    fields->addWidget(caption(QStringLiteral("arículos de esta sección"), this), 2, 2, 1, 2);
+    fields->setColumnStretch(3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CmdAceptar);
+    buttons->addWidget(CmdCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(sprProductos, 1);
+    layout->addLayout(buttons);
+    resize(420, 360);
+
+    // Load: the count box gets its validator (digits only, a warning when left empty); the name
+    // is typed in capitals.
+    validaOrdenados_ = std::make_unique<forms::Clstxt_valida>();
+    validaOrdenados_->Asigna(txtOrdenados);
+    validaNombre_ = std::make_unique<forms::Clstxt_valida>();
+    validaNombre_->Asigna(txtNombre);
+
+    connect(CmdAceptar, &QPushButton::clicked, this, [this] { aceptar(); });
+    connect(CmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+OpModifPaq::~OpModifPaq() = default;
+
+void OpModifPaq::cargarSeccion(qint32 seccion, const QString& nombre) {
+    lblId->setText(QString::number(seccion));
+    txtNombre->setText(nombre);
+    try {
+        txtOrdenados->setText(data::Busca_Valor(QStringLiteral("Secciones_Paquete"), QStringLiteral("Numero"),
+                                                QStringLiteral("ID_Seccion_Paquete=") + QString::number(seccion)));
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
+    productos_->fill(seccion);
+    productos_->startEdit(false);
+}
+
+std::optional<qint32> OpModifPaq::guardarSeccion(qint32 paquete, qint32 numero) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    const QString nombre = data::Escapa_Comillas(txtNombre->text());
+    if (const auto seccion = parseKey(lblId->text())) {
+        // An existing section: its name and count; its products are replaced below.
+        ado.Modificar(nullptr, QStringLiteral("Secciones_Paquete"),
+                      QStringLiteral("Nombre_Seccion='") + nombre + QStringLiteral("',Numero=") + QString::number(numero),
+                      QStringLiteral("ID_Seccion_Paquete=") + QString::number(*seccion), false);
+        return seccion;
+    }
+    const auto clave = Nueva_Clave(QStringLiteral("Secciones_Paquete"), QStringLiteral("ID_Seccion_Paquete"));
+    if (!clave) return std::nullopt;
+    if (!ado.Alta(QStringLiteral("Secciones_Paquete"), QStringLiteral("Id_Seccion_Paquete,Nombre_Seccion,ID_Producto,Numero"),
+                  QString::number(*clave) + QStringLiteral(",'") + nombre + QStringLiteral("',") +
+                      QString::number(paquete) + u',' + QString::number(numero)))
+        return std::nullopt;
+    return clave;
+}
+
+void OpModifPaq::aceptar() {
+    if (txtNombre->text().isEmpty()) {
+        MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral(" de Nombre"), MsgButtons::Ok, MsgIcon::Exclamation);
+        txtNombre->setFocus();
+        return;
+    }
+    const auto numero = parseKey(txtOrdenados->text());
+    if (!numero || *numero < 0) {
+        MsgBox(txtOrdenados->text().trimmed().isEmpty()
+                   ? QStringLiteral("Falta el número de artículos de esta sección")
+                   : QStringLiteral("El número de artículos de esta sección no es válido"),
+               MsgButtons::Ok, MsgIcon::Exclamation);
+        txtOrdenados->setFocus();
+        return;
+    }
+    const auto paquete = owner_ ? owner_->paquete() : std::nullopt;
+    if (!paquete) return;
+
+    BusyPointer busy(this);
+    data::ClsAdo& ado = data::Acceso_Datos();
+    ado.CpsTitulo = windowTitle();
+    const bool nueva = !parseKey(lblId->text());
+    ado.Inicia_Transaccion();
+    const auto seccion = guardarSeccion(*paquete, *numero);
+    if (!seccion) {
+        // The section row was refused (the data-access object said why): nothing is written
+        // and the dialog stays open with what was typed.
+        ado.Cancela_Transaccion();
+        return;
+    }
+    // The products go under the key of the section just saved; a product listed twice is
+    // written once.
+    SavePlan plan;
+    QSet<QString> inserted;
+    for (const LinkStatement& st : productos_->savePlan(*seccion, !nueva)) {
+        if (st.kind == LinkStatement::Kind::Insert) {
+            if (inserted.contains(st.values)) continue;
+            inserted.insert(st.values);
+        }
+        plan.append(st);
+    }
+    runPlan(plan, nullptr);
+    ado.Termina_Transaccion();
+    lblId->setText(QString::number(*seccion));
+    accept();
+}
+
+}  // namespace catalog

@@ -1,0 +1,53 @@
+#pragma once
+// The section dialog of the packages window ("Alta Sección"): the name of one section of the
+// package shown in OpPaquete, how many of its articles may be chosen, and its products in a
+// replace-all link grid. Accept saves the section and its products in one transaction; the
+// products are written only under the key of the section row just saved.
+#include <QDialog>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace forms { class Clstxt_valida; }
+namespace platform { class Grid; }
+
+namespace catalog {
+
+class OpPaquete;
+class ReplaceAllLinkGrid;
+
+class OpModifPaq : public QDialog {
+    Q_OBJECT
+public:
+    // A dialog for a new section of the package `owner` shows (fill it with cargarSeccion to
+    // edit an existing one).
+    explicit OpModifPaq(OpPaquete* owner);
+    ~OpModifPaq() override;
+
+    // Shows section `seccion`: its key, its name, its count and its products.
+    void cargarSeccion(qint32 seccion, const QString& nombre);
+
+    QLabel* lblId = nullptr;
+    QLineEdit* txtNombre = nullptr;
+    QLineEdit* txtOrdenados = nullptr;
+    platform::Grid* sprProductos = nullptr;
+    QPushButton* CmdAceptar = nullptr;
+    QPushButton* CmdCancelar = nullptr;
+
+    ReplaceAllLinkGrid* productos() const { return productos_; }
+
+private:
+    void aceptar();
+    // The section row: inserted under a new key (nothing when refused) or updated.
+    std::optional<qint32> guardarSeccion(qint32 paquete, qint32 numero);
+
+    OpPaquete* owner_;
+    ReplaceAllLinkGrid* productos_ = nullptr;
+    std::unique_ptr<forms::Clstxt_valida> validaNombre_;
+    std::unique_ptr<forms::Clstxt_valida> validaOrdenados_;
+};
+
+}  // namespace catalog

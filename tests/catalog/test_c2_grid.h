@@ -1,0 +1,82 @@
+#pragma once
+// Grid and modal-dialog steps of the products, sub-menus and packages tests.
+#include "CatalogTest.h"
+
+#include "platform/Grid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace c2test {
+
+// Clicks a cell of the grid's view.
+inline void clickCell(platform::Grid* grid, int col, int row) {
+    QTableView* view = nullptr;
+    for (QTableView* v : grid->findChildren<QTableView*>())
+        if (!view && v->isVisible() && v->width() > 0) view = v;
+    ASSERT_NE(view, nullptr);
+    const QModelIndex mi = view->model()->index(row - 1, col - 1);
+    view->scrollTo(mi);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(mi).center());
+    cattest::settle();
+}
+
+// Clicks the cell and types into it key by key (the first key opens the cell's editor, the
+// others go to it), then Enter.
+inline void enterCell(platform::Grid* grid, int col, int row, const QString& text) {
+    clickCell(grid, col, row);
+    for (QChar ch : text) {
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        cattest::settle();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    cattest::settle();
+}
+
+// Opens the list of a combo cell with a click and clicks the item.
+inline void chooseCell(platform::Grid* grid, int col, int row, const QString& text) {
+    clickCell(grid, col, row);
+    QTest::qWait(20);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the combo cell did not open";
+    auto* view = popup->findChild<QAbstractItemView*>();
+    ASSERT_NE(view, nullptr);
+    QModelIndex found;
+    for (int i = 0; i < view->model()->rowCount(); ++i)
+        if (view->model()->index(i, 0).data().toString() == text) found = view->model()->index(i, 0);
+    ASSERT_TRUE(found.isValid()) << "no item " << text.toStdString();
+    view->scrollTo(found);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found).center());
+    cattest::settle();
+}
+
+// The row whose column `col` shows the text (0: none).
+inline int rowOf(platform::Grid* grid, int col, const QString& text) {
+    for (int r = 1; r <= grid->maxRows(); ++r)
+        if (grid->text(col, r) == text) return r;
+    return 0;
+}
+
+// Runs `inside` on the modal dialog of type D that `open` shows, as a person working in it;
+// a dialog still open afterwards is cancelled so the test goes on.
+template <class D>
+void withDialog(const std::function<void()>& open, const std::function<void(D*)>& inside) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        ran = true;
+        ASSERT_NE(dialog, nullptr) << "no dialog opened";
+        inside(dialog);
+        if (auto* still = qobject_cast<D*>(QApplication::activeModalWidget())) still->reject();
+    });
+    open();
+    cattest::settle();
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace c2test
