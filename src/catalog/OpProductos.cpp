@@ -35,6 +35,7 @@ const QString kNinguna = QStringLiteral("NINGUNA");   // no modifier group
 
 RecordForm::Settings productosSettings() {
     RecordForm::Settings s;
+    s.findFromTextBoxOnly = true;
     s.caption = QStringLiteral("Productos");
     s.table = QStringLiteral("Producto");
     s.keyColumn = QStringLiteral("ID_Producto");

@@ -296,8 +296,9 @@ void RecordForm::BotonRegistroSiguiente() { moverA(QStringLiteral("SIGUIENTE"));
 void RecordForm::BotonUltimoRegistro() { moverA(QStringLiteral("ULTIMO")); }
 
 void RecordForm::BotonBuscar() {
-    Formas.Busqueda(rsConsulta.get(), false);
     if (settings_.hasLinks) llenarAlActivar_ = true;
+    if (settings_.findFromTextBoxOnly && !qobject_cast<QLineEdit*>(focusWidget())) return;
+    Formas.Busqueda(rsConsulta.get(), false);
 }
 
 void RecordForm::BotonFiltro() { showFilter(this, settings_.filterTable, settings_.filterFields); }

@@ -66,6 +66,8 @@ public:
         // saves, cancels and deletes, and whenever the window becomes active showing another
         // record than the one they were filled for (the find dialog moves the recordset).
         bool hasLinks = false;
+        // The find command runs only when a text box has the focus.
+        bool findFromTextBoxOnly = false;
     };
 
     ~RecordForm() override;
