@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -32,6 +34,18 @@ QStringList describe(const QVector<PrintMarkupLine>& lines) {
     for (const PrintMarkupLine& l : lines)
         out << describe(l.left) + " | " + describe(l.center) + " | " + describe(l.right);
     return out;
+}
+
+// The text of a PDF page through poppler's pdftotext ("" when the tool is missing).
+QString pdfPageText(const QString& file, int page) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return QString();
+    QProcess p;
+    p.start(tool, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    // The PDF's fonts join "fi" into one ligature glyph.
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
 }
 
 int pdfPageCount(const QString& file) {
@@ -118,6 +132,15 @@ TEST_F(GridPrintTest, EachJobWritesOnePdfWithTheSheetsPages) {
     ASSERT_EQ(pdfs().size(), 1);
     EXPECT_EQ(grid.lastPrintFile(), QDir(dir.filePath("pdf")).filePath(pdfs().first()));
     EXPECT_EQ(pdfPageCount(grid.lastPrintFile()), pages);
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString first = pdfPageText(grid.lastPrintFile(), 1);
+        const QString last = pdfPageText(grid.lastPrintFile(), pages);
+        EXPECT_TRUE(first.contains(QStringLiteral("KAVRO VARAZOVA"))) << first.toStdString();
+        EXPECT_TRUE(first.contains(QStringLiteral("página 1 de %1").arg(pages))) << first.toStdString();
+        EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("\\bfila 1\\b"))));
+        EXPECT_TRUE(last.contains(QStringLiteral("página %1 de %1").arg(pages)));
+        EXPECT_TRUE(last.contains(QStringLiteral("fila 160")));
+    }
 
     grid.setMaxRows(3);
     ASSERT_TRUE(grid.print());
