@@ -2,6 +2,7 @@
 // criteria that try to break the statement), and every selected row handed to the caller.
 #include "Windows.h"
 
+#include "data/Routines.h"
 #include "forms/framework/frmBusca_Emp.h"
 #include "forms/framework/frmBusca_Prod.h"
 #include "platform/Grid.h"
@@ -99,6 +100,23 @@ TEST_F(PickListTest, ItemSearches) {
     d->cmbCategoria->setCurrentIndex(d->cmbCategoria->findText(QStringLiteral("POSTRES")));
     d->cmdBuscar->click();
     EXPECT_EQ(ids(*d), QStringList{"120"});
+    // A category without products: the box closes and the window is active again with the
+    // user's choice kept (as after coming back from another program).
+    testsupport::Rows(db()).categoria(3, QStringLiteral("VACIA"));
+    d->cmbCategoria->clear();
+    data::Llena_Combo(d->cmbCategoria, QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria"));
+    d->cmbCategoria->setCurrentIndex(d->cmbCategoria->findText(QStringLiteral("VACIA")));
+    testsupport::boxes().clear();
+    d->cmdBuscar->click();
+    EXPECT_EQ(testsupport::boxes().texts(), QStringList{QStringLiteral("   No hay Información     ")});
+    for (QEvent::Type t : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent ev(t);
+        QApplication::sendEvent(d.get(), &ev);
+    }
+    EXPECT_EQ(d->cmbBuscarpor->currentText(), QStringLiteral("Categoría"));
+    EXPECT_TRUE(d->cmbCategoria->isVisible());
+    EXPECT_EQ(d->cmbCategoria->currentText(), QStringLiteral("VACIA"));
+
     d->cmbBuscarpor->setCurrentIndex(0);
     EXPECT_FALSE(d->cmbCategoria->isVisible());
 

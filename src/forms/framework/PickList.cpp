@@ -93,9 +93,10 @@ void PickList::reject() {
 }
 
 bool PickList::event(QEvent* e) {
-    // Each activation (the first showing included) searches by name.
-    if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !e->spontaneous()))
-        cmbBuscarpor->setCurrentIndex(1);
+    // Each showing searches by name. The window opens no window of the program's own, so it is
+    // activated again only when a message box closes or the user comes back from another
+    // program: those keep the user's choice.
+    if (e->type() == QEvent::Show && !e->spontaneous()) cmbBuscarpor->setCurrentIndex(1);
     return QDialog::event(e);
 }
 
