@@ -218,10 +218,12 @@ QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, platform::Record
     log({PwQuery});
     try {
         const QString call = storedCallSql(PwQuery);
-        if (call.isEmpty())
+        if (call.isEmpty()) {
+            Conexion().clearErrors();   // the failure is this text's, not an earlier statement's
             throw DbException(DbError{dberr::CommandError,
                                       QStringLiteral("No es una llamada a un procedimiento: ") + PwQuery,
                                       QStringLiteral("ClsRdo")});
+        }
         if (!Par) {
             Conexion().execute(call);
             return 1;

@@ -151,6 +151,15 @@ TEST_F(ClsAdoTest, StoredCallsAreDetectedAndRewritten) {
     EXPECT_EQ(testsupport::boxes().shown()[0].icon, MsgIcon::Exclamation);
     EXPECT_TRUE(ado().Conexion().errors().isEmpty());
     EXPECT_EQ(count("Llamadas"), 3);
+
+    // A text that is no call, after a failed query left its error readable: the box tells about
+    // the call, not the earlier failure.
+    RecordsetPtr failed;
+    EXPECT_FALSE(ado().Establece_consulta(failed, "SELECT * FROM No_Existe"));
+    ASSERT_FALSE(ado().Conexion().errors().isEmpty());
+    testsupport::boxes().clear();
+    EXPECT_EQ(ado().dbExecStored("EXEC 1Lista").toInt(), -1);
+    ASSERT_EQ(testsupport::boxes().texts(), QStringList{"No es una llamada a un procedimiento: EXEC 1Lista"});
 }
 
 TEST_F(ClsAdoTest, ActualizaADOCommitsNewEditedAndDeletedRows) {
