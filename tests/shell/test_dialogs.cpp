@@ -69,6 +69,9 @@ TEST(PasswordDialog, CollectModeChecksAndHandsBackThePassword) {
             EXPECT_EQ(dlg.focusWidget(), dlg.txtContraseña);
             type(dlg.txtContraseña, c.password);
             type(dlg.txtConfirma, c.confirm);
+            // Each box shows one "*" per character.
+            for (QLineEdit* box : {dlg.txtContraseña, dlg.txtConfirma})
+                EXPECT_EQ(box->displayText(), QString(box->text().size(), QLatin1Char('*')));
             QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
             done = !dlg.isVisible();
             if (!done) {
@@ -120,6 +123,7 @@ TEST_F(PasswordChangeTest, ChangeModeStoresOnlyAfterTheUpdateSucceeded) {
             type(dlg->txtActual, current);
             type(dlg->txtContraseña, fresh);
             type(dlg->txtConfirma, fresh);
+            EXPECT_EQ(dlg->txtActual->displayText(), QString(current.size(), QLatin1Char('*')));
             QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
             if (dlg->isVisible()) QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
         });
