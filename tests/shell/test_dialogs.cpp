@@ -208,6 +208,17 @@ TEST_F(ScriptWindowTest, AFileRunsAsWrittenAndShowsItsRows) {
     });
 }
 
+TEST_F(ScriptWindowTest, ALongFileRunsWhole) {
+    // Longer than a text box holds by default: nothing of it may be cut off.
+    const QByteArray script = "SELECT 1 AS n;\n-- " + QByteArray(40000, 'x') + "\nSELECT 2 AS n;\n";
+    runFromFile(script, [&](shell::FrmCatEstandariza* w) {
+        EXPECT_EQ(w->txtScript->text().size(), script.size());
+        EXPECT_EQ(w->txtResult->text(), QStringLiteral("El script se corrio con exito!"));
+        ASSERT_EQ(w->sprResultados->maxRows(), 1);
+        EXPECT_EQ(w->sprResultados->text(1, 1), QStringLiteral("2"));
+    });
+}
+
 TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
     shell::FrmCatEstandariza w;
     w.show();
