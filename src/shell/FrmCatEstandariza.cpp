@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace shell {
 
@@ -71,6 +72,7 @@ FrmCatEstandariza::FrmCatEstandariza(QWidget* parent)
     frame->setObjectName(QStringLiteral("fraConsulta"));
     txtScript = new QLineEdit(frame);
     txtScript->setObjectName(QStringLiteral("txtScript"));
+    txtScript->setMaxLength(std::numeric_limits<int>::max());   // a long script is never cut short
     txtScript->setMinimumWidth(520);
     CmdEjecutar = new QPushButton(QStringLiteral("&Ejecutar"), frame);
     CmdEjecutar->setObjectName(QStringLiteral("CmdEjecutar"));

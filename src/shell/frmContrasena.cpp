@@ -45,6 +45,7 @@ frmContraseña::frmContraseña(QWidget* parent)
         auto* e = new QLineEdit(frame_);
         e->setObjectName(QString::fromUtf8(name));
         e->setEchoMode(QLineEdit::Password);
+        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*" per character
         e->setMinimumWidth(180);
         return e;
     };

@@ -42,6 +42,7 @@ frmLogin::frmLogin(QWidget* parent)
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*" per character
     txtPassword->setToolTip(QStringLiteral("Contraseña sensitiva a mayusculas y minusculas"));
     lblLabels[0]->setBuddy(txtUserName);
     lblLabels[1]->setBuddy(txtPassword);

@@ -69,6 +69,9 @@ TEST(PasswordDialog, CollectModeChecksAndHandsBackThePassword) {
             EXPECT_EQ(dlg.focusWidget(), dlg.txtContraseña);
             type(dlg.txtContraseña, c.password);
             type(dlg.txtConfirma, c.confirm);
+            // Each box shows one "*" per character.
+            for (QLineEdit* box : {dlg.txtContraseña, dlg.txtConfirma})
+                EXPECT_EQ(box->displayText(), QString(box->text().size(), QLatin1Char('*')));
             QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
             done = !dlg.isVisible();
             if (!done) {
@@ -120,6 +123,7 @@ TEST_F(PasswordChangeTest, ChangeModeStoresOnlyAfterTheUpdateSucceeded) {
             type(dlg->txtActual, current);
             type(dlg->txtContraseña, fresh);
             type(dlg->txtConfirma, fresh);
+            EXPECT_EQ(dlg->txtActual->displayText(), QString(current.size(), QLatin1Char('*')));
             QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
             if (dlg->isVisible()) QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
         });
@@ -201,6 +205,17 @@ TEST_F(ScriptWindowTest, AFileRunsAsWrittenAndShowsItsRows) {
         EXPECT_EQ(w->sprResultados->text(1, 2), QStringLiteral("tres \"cuatro\""));
         EXPECT_EQ(w->sprResultados->text(2, 2), QStringLiteral("2"));
         testsupport::snap(w, QStringLiteral("FrmCatEstandariza"));
+    });
+}
+
+TEST_F(ScriptWindowTest, ALongFileRunsWhole) {
+    // Longer than a text box holds by default: nothing of it may be cut off.
+    const QByteArray script = "SELECT 1 AS n;\n-- " + QByteArray(40000, 'x') + "\nSELECT 2 AS n;\n";
+    runFromFile(script, [&](shell::FrmCatEstandariza* w) {
+        EXPECT_EQ(w->txtScript->text().size(), script.size());
+        EXPECT_EQ(w->txtResult->text(), QStringLiteral("El script se corrio con exito!"));
+        ASSERT_EQ(w->sprResultados->maxRows(), 1);
+        EXPECT_EQ(w->sprResultados->text(1, 1), QStringLiteral("2"));
     });
 }
 

@@ -166,6 +166,8 @@ TEST_F(LoginTest, TypingAfterAWrongPasswordTurnsTheLightRed) {
     typeInto(login.txtPassword, QStringLiteral("y"));
     EXPECT_TRUE(login.PicAmarillo->isHidden());
     EXPECT_FALSE(login.PicRojo->isHidden());
+    // The password shows one "*" per character.
+    EXPECT_EQ(login.txtPassword->displayText(), QString(login.txtPassword->text().size(), QLatin1Char('*')));
 }
 
 TEST_F(LoginTest, WithoutAUsableKeyNobodyLogsIn) {
