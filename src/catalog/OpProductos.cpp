@@ -459,6 +459,12 @@ void OpProductos::prepararEdicion(bool nuevo) {
 }
 
 void OpProductos::terminarEdicion() {
+    // The lines and the group combos show the row again: binding back a value equal to the one
+    // the hidden box already holds is no change, so an edit dropped by Cancel would stay shown
+    // (and be saved by the next modify).
+    botonGuardadoCambio(txtBoton->text());
+    grupoMostrado(cmbImpresoras, txtImpresoras->text(), kNinguno);
+    grupoMostrado(cmbModificadores, txtModificador->text(), kNinguna);
     TabProductos->setEnabled(true);
     cmdBoton->setEnabled(true);
     impuestos_->endEdit();

@@ -213,6 +213,33 @@ TEST_F(ProductosTest, GroupsAndStateFollowTheirHiddenColumns) {
               QStringList{"NULL|4|0.250"});
 }
 
+// Cancel shows the row as stored: the caption lines and the group combos too, although binding
+// back gives their hidden boxes the value they already hold.
+TEST_F(ProductosTest, CancelShowsTheStoredCaptionAndGroupsAgain) {
+    catalogo();
+    rows().insert("Producto", {{"ID_Producto", 1}, {"Nombre_Completo", "AGUA"}, {"Nombre_Boton", "AGUA\\nCHICA"},
+                               {"Nombre_Cuenta", "AGUA"}, {"ID_Categoria", 1}});
+    auto* w = open<OpProductos>();
+    key(w->TxtCompleto, Qt::Key_F6);
+    retype(w->txtBotonU[0], "OTRA");
+    retype(w->txtBotonU[1], "COSA");
+    key(w->TxtCompleto, Qt::Key_Escape);
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(w->txtBotonU[0]->text(), "AGUA");
+    EXPECT_EQ(w->txtBotonU[1]->text(), "CHICA");
+    EXPECT_EQ(w->cmdBoton->text(), "AGUA\nCHICA");
+    key(w->TxtCompleto, Qt::Key_F6);                  // saved unchanged: the stored caption stays
+    key(w->TxtCompleto, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_EQ(table("SELECT Nombre_Boton FROM Producto"), QStringList{"AGUA\\nCHICA"});
+
+    key(w->TxtCompleto, Qt::Key_Insert);              // a new product starts with no group chosen
+    EXPECT_EQ(w->cmbImpresoras->currentIndex(), -1);
+    key(w->TxtCompleto, Qt::Key_Escape);
+    EXPECT_EQ(w->cmbImpresoras->currentText(), "NINGUNO");
+    EXPECT_EQ(w->cmbModificadores->currentText(), "NINGUNA");
+}
+
 TEST_F(ProductosTest, ModifyWritesOneStatementPerChangedRow) {
     dosProductos();
     auto* w = open<OpProductos>();
