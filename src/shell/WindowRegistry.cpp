@@ -1,6 +1,9 @@
 #include "shell/WindowRegistry.h"
 
+#include "data/ClsAdo.h"
 #include "forms/framework/MainWindowPort.h"
+#include "platform/DbError.h"
+#include "platform/MessageBox.h"
 
 #include <QHash>
 #include <QPointer>
@@ -20,6 +23,20 @@ QHash<QString, Entry>& windows() {
 QHash<QString, CommandHandler>& commands() {
     static QHash<QString, CommandHandler> c;
     return c;
+}
+// Runs a menu item's work. A window or command that fails while it starts shows its error and
+// leaves the program running: nothing may escape into the event loop.
+template <typename Work>
+bool guarded(Work work) {
+    try {
+        work();
+        return true;
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    } catch (const std::exception& e) {
+        platform::MsgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+    }
+    return false;
 }
 }  // namespace
 
@@ -46,8 +63,9 @@ QWidget* openWindow(const QString& name) {
     auto it = windows().find(name);
     if (!main || it == windows().end() || !it->factory) return nullptr;
     if (!it->instance) {
-        QWidget* w = it->factory();
-        if (!w) return nullptr;
+        QWidget* w = nullptr;
+        const WindowFactory factory = it->factory;  // a copy: the factory may change the registry
+        if (!guarded([&] { w = factory(); }) || !w) return nullptr;
         if (w->objectName().isEmpty()) w->setObjectName(name);
         it = windows().find(name);  // the factory may have registered further windows
         it->instance = w;
@@ -61,7 +79,7 @@ bool runCommand(const QString& menuItem) {
     auto it = commands().constFind(menuItem);
     if (it == commands().constEnd() || !*it) return false;
     const CommandHandler handler = *it;  // a copy: the handler may change the registry
-    handler();
+    guarded(handler);
     return true;
 }
 

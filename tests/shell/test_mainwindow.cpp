@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "data/Routines.h"
+#include "platform/DbError.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/MenuTree.h"
 #include "shell/WindowRegistry.h"
@@ -276,6 +277,16 @@ TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
         main.item(QString::fromLatin1(n))->trigger();
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), before);
     EXPECT_TRUE(boxes().texts().isEmpty());
+
+    // A window whose load fails on the database shows the error and the program goes on.
+    shell::registerWindow(QStringLiteral("OpProductos"), []() -> QWidget* {
+        throw platform::DbException(platform::DbError{platform::dberr::NoCurrentRecord, QStringLiteral("x"), {}});
+    });
+    shell::registerCommand(QStringLiteral("mnuBorrarCola"), [] { throw std::runtime_error("Falla del proceso"); });
+    main.item(QStringLiteral("mnuOpProductos"))->trigger();
+    main.item(QStringLiteral("mnuBorrarCola"))->trigger();
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), before);
+    EXPECT_EQ(boxes().texts(), (QStringList{"no hay registros", "Falla del proceso"}));
     shell::clearRegistry();
 }
 
