@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #ifdef KAVRO_HAVE_SHELL
+#include "data/ClsAdo.h"
+#include "platform/DbError.h"
+#include "platform/MessageBox.h"
 #include "shell/Startup.h"
 #include "shell/WindowRegistry.h"
 #endif
@@ -9,8 +12,31 @@
 #include "catalog/Register.h"
 #endif
 
+#ifdef KAVRO_HAVE_SHELL
+namespace {
+// The last safety net: a database error no window handled is shown by the error translator, and
+// the program goes on instead of ending inside the event loop.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const platform::DbException& e) {
+            data::Acceso_Datos().Maneja_Error(e.error());
+        } catch (const std::exception& e) {
+            platform::MsgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+        }
+        return false;
+    }
+};
+}  // namespace
+#else
+using Application = QApplication;
+#endif
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KAVRO"));
     QApplication::setApplicationVersion(QStringLiteral(KAVRO_VERSION));
 #ifdef KAVRO_HAVE_SHELL
