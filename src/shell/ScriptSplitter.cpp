@@ -7,6 +7,24 @@ namespace {
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
+// Skips a quoted text that starts at i (a doubled quote stands for one; with escapes a backslash
+// takes the next character); returns the position after the closing quote, or the end.
+qsizetype skipQuoted(const QString& s, qsizetype i, QChar quote, bool escapes) {
+    const qsizetype n = s.size();
+    ++i;
+    while (i < n) {
+        if (escapes && s[i] == QLatin1Char('\\')) {
+            i += 2;
+        } else if (s[i] == quote) {
+            if (i + 1 < n && s[i + 1] == quote) i += 2;
+            else return i + 1;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
 // The dollar-quote tag starting at i ("$$" or "$name$"), or an empty text when there is none.
 QString dollarTag(const QString& s, qsizetype i) {
     if (s[i] != QLatin1Char('$')) return {};
@@ -65,37 +83,11 @@ QStringList splitStatements(const QString& script) {
             // E'...' texts take backslash escapes; plain ones only the doubled quote.
             const bool escapes = i > 0 && (s[i - 1] == QLatin1Char('E') || s[i - 1] == QLatin1Char('e')) &&
                                  (i < 2 || !isIdentPart(s[i - 2]));
-            ++i;
-            while (i < n) {
-                if (escapes && s[i] == QLatin1Char('\\')) {
-                    i += 2;
-                } else if (s[i] == QLatin1Char('\'')) {
-                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
-                        i += 2;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                } else {
-                    ++i;
-                }
-            }
+            i = skipQuoted(s, i, QLatin1Char('\''), escapes);
             continue;
         }
         if (c == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (s[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && s[i + 1] == QLatin1Char('"')) {
-                        i += 2;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                } else {
-                    ++i;
-                }
-            }
+            i = skipQuoted(s, i, QLatin1Char('"'), false);
             continue;
         }
         if (c == QLatin1Char('$') && (i == 0 || !isIdentPart(s[i - 1]))) {
