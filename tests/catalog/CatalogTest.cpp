@@ -88,17 +88,12 @@ void CatalogTest::clickCell(platform::Grid* grid, int col, int row) {
 
 void CatalogTest::typeCell(platform::Grid* grid, int col, int row, const QString& text) {
     clickCell(grid, col, row);
-    QTableView* v = viewOf(grid);
-    // The first key opens the cell's editor; the rest go to the editor.
-    if (!text.isEmpty()) {
-        QTest::keyClicks(v, text.left(1));
-        settle();
-        QWidget* editing = QApplication::focusWidget();
-        QTest::keyClicks(editing ? editing : static_cast<QWidget*>(v), text.mid(1));
+    // Key by key: the first key opens the cell's editor, the others go to it.
+    for (QChar ch : text) {
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
         settle();
     }
-    QWidget* editor = QApplication::focusWidget();
-    QTest::keyClick(editor ? editor : static_cast<QWidget*>(v), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
 }
 

@@ -54,10 +54,13 @@ protected:
     // Opens the list of a combo box and clicks the item with that text.
     static void choose(QComboBox* combo, const QString& text);
 
+public:
     // Grid helpers: make a cell active (as a click would), type into it and commit with Enter.
     static void clickCell(platform::Grid* grid, int col, int row);
     static void typeCell(platform::Grid* grid, int col, int row, const QString& text);
     static void gridKey(platform::Grid* grid, int key);
+
+protected:
     // Column texts of the grid's visible rows.
     static QStringList column(platform::Grid* grid, int col);
 

@@ -1,7 +1,7 @@
 // The packages window and its section dialog: browsing packages with their sections and
 // products, adding, changing and deleting sections through the dialog, and a refused section
 // that must not leave its products under another section.
-#include "test_c2_grid.h"
+#include "GridInput.h"
 
 #include "catalog/OpModifPaq.h"
 #include "catalog/OpPaquete.h"
@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-using c2test::clickCell;
-using c2test::enterCell;
 using c2test::withDialog;
 using catalog::OpModifPaq;
 using catalog::OpPaquete;
@@ -100,12 +98,12 @@ TEST_F(PaqueteTest, NewSectionIsSavedWithItsProducts) {
         type(d->txtOrdenados, "2a");
         EXPECT_EQ(d->txtOrdenados->text(), "2");
         gridKey(d->sprProductos, Qt::Key_Insert);
-        enterCell(d->sprProductos, 1, 1, "10");
+        typeCell(d->sprProductos, 1, 1, "10");
         gridKey(d->sprProductos, Qt::Key_Insert);
-        enterCell(d->sprProductos, 1, 2, "11");
+        typeCell(d->sprProductos, 1, 2, "11");
         EXPECT_EQ(d->sprProductos->text(2, 1), "COCA");
         gridKey(d->sprProductos, Qt::Key_Insert);
-        enterCell(d->sprProductos, 1, 3, "10");   // listed twice: stored once
+        typeCell(d->sprProductos, 1, 3, "10");   // listed twice: stored once
         testsupport::snap(d, "paquete_seccion");
         click(d->CmdAceptar);
         EXPECT_FALSE(d->isVisible());
@@ -158,7 +156,7 @@ TEST_F(PaqueteTest, RefusedSectionWritesNothingAndKeepsTheDialogOpen) {
     withDialog<OpModifPaq>([&] { key(w->lblproducto, Qt::Key_Insert); }, [&](OpModifPaq* d) {
         type(d->txtNombre, "postre");
         gridKey(d->sprProductos, Qt::Key_Insert);
-        enterCell(d->sprProductos, 1, 1, "12");
+        typeCell(d->sprProductos, 1, 1, "12");
         click(d->CmdAceptar);                     // no count yet
         EXPECT_EQ(takeBoxes(), QStringList{"Falta el número de artículos de esta sección"});
         type(d->txtOrdenados, "1");

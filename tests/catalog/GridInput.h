@@ -14,33 +14,9 @@
 
 namespace c2test {
 
-// Clicks a cell of the grid's view.
-inline void clickCell(platform::Grid* grid, int col, int row) {
-    QTableView* view = nullptr;
-    for (QTableView* v : grid->findChildren<QTableView*>())
-        if (!view && v->isVisible() && v->width() > 0) view = v;
-    ASSERT_NE(view, nullptr);
-    const QModelIndex mi = view->model()->index(row - 1, col - 1);
-    view->scrollTo(mi);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(mi).center());
-    cattest::settle();
-}
-
-// Clicks the cell and types into it key by key (the first key opens the cell's editor, the
-// others go to it), then Enter.
-inline void enterCell(platform::Grid* grid, int col, int row, const QString& text) {
-    clickCell(grid, col, row);
-    for (QChar ch : text) {
-        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-        cattest::settle();
-    }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    cattest::settle();
-}
-
 // Opens the list of a combo cell with a click and clicks the item.
 inline void chooseCell(platform::Grid* grid, int col, int row, const QString& text) {
-    clickCell(grid, col, row);
+    cattest::CatalogTest::clickCell(grid, col, row);
     QTest::qWait(20);
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "the combo cell did not open";

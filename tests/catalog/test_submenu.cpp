@@ -1,7 +1,7 @@
 // The sub-menus window, where it departs from the pattern: its two row-state grids (menus
 // chosen in a combo, products typed by key with their order), their save plans for a new and an
 // existing sub-menu, and the delete of a sub-menu with its links.
-#include "test_c2_grid.h"
+#include "GridInput.h"
 
 #include "catalog/OpSubmenu.h"
 #include "forms/framework/frmBusca_Prod.h"
@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 using c2test::chooseCell;
-using c2test::clickCell;
-using c2test::enterCell;
 using c2test::rowOf;
 using catalog::OpSubmenu;
 using platform::MsgAnswer;
@@ -53,13 +51,13 @@ TEST_F(SubmenuTest, NewSubmenuWritesItsMenusAndProducts) {
     chooseCell(w->sprMenus, 3, 3, "NORMAL");        // the same menu twice: stored once
 
     gridKey(w->sprProductos, Qt::Key_Insert);
-    enterCell(w->sprProductos, 2, 1, "15");
-    enterCell(w->sprProductos, 6, 1, "2");
+    typeCell(w->sprProductos, 2, 1, "15");
+    typeCell(w->sprProductos, 6, 1, "2");
     EXPECT_EQ(w->sprProductos->text(3, 1), "COCA");   // the name looked up when the key cell was left
     gridKey(w->sprProductos, Qt::Key_Insert);
-    enterCell(w->sprProductos, 2, 2, "16");           // no order: 0
+    typeCell(w->sprProductos, 2, 2, "16");           // no order: 0
     gridKey(w->sprProductos, Qt::Key_Insert);
-    enterCell(w->sprProductos, 2, 3, "99");
+    typeCell(w->sprProductos, 2, 3, "99");
     clickCell(w->sprProductos, 3, 1);
     EXPECT_EQ(takeBoxes(), QStringList{"La clave del producto no existe"});
     EXPECT_EQ(w->sprProductos->text(2, 3), "");
@@ -91,9 +89,9 @@ TEST_F(SubmenuTest, ExistingSubmenuDeletesBeforeItInserts) {
     gridKey(w->sprProductos, Qt::Key_Delete);
     gridKey(w->sprProductos, Qt::Key_Insert);
     const int added = w->sprProductos->maxRows();
-    enterCell(w->sprProductos, 2, added, "15");
-    enterCell(w->sprProductos, 6, added, "5");
-    enterCell(w->sprProductos, 6, rowOf(w->sprProductos, 3, "SPRITE"), "4");
+    typeCell(w->sprProductos, 2, added, "15");
+    typeCell(w->sprProductos, 6, added, "5");
+    typeCell(w->sprProductos, 6, rowOf(w->sprProductos, 3, "SPRITE"), "4");
     // A saved menu row is marked deleted; its menu cannot be changed.
     clickCell(w->sprMenus, 3, rowOf(w->sprMenus, 3, "HAPPY HOUR"));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

@@ -1,7 +1,7 @@
 // The products window, where it departs from the record-window pattern: the button caption in
 // two lines, the code-combo pairs of the groups and the state, the tax and price grids (their
 // save plans, the price cell, the refill after a find), and the three-table save and delete.
-#include "test_c2_grid.h"
+#include "GridInput.h"
 
 #include "catalog/LinkGrids.h"
 #include "catalog/OpProductos.h"
@@ -121,10 +121,10 @@ TEST_F(ProductosTest, NewProductIsStoredWithItsTaxesAndPrices) {
     gridKey(w->sprImpuestos, Qt::Key_Insert);         // a row without a tax type is not stored
     gridKey(w->sprMenus, Qt::Key_Insert);
     c2test::chooseCell(w->sprMenus, 3, 1, "NORMAL");
-    c2test::enterCell(w->sprMenus, 4, 1, "1234.5678");
+    typeCell(w->sprMenus, 4, 1, "1234.5678");
     gridKey(w->sprMenus, Qt::Key_Insert);
     c2test::chooseCell(w->sprMenus, 3, 2, "HAPPY HOUR");
-    c2test::enterCell(w->sprMenus, 4, 2, "25");
+    typeCell(w->sprMenus, 4, 2, "25");
     gridKey(w->sprMenus, Qt::Key_Delete);             // removed before the first save
     EXPECT_EQ(w->sprMenus->maxRows(), 1);
     testsupport::snap(w, "productos_nuevo");
@@ -253,10 +253,10 @@ TEST_F(ProductosTest, ModifyWritesOneStatementPerChangedRow) {
     clickCell(w->sprImpuestos, 3, rowOf(w->sprImpuestos, "IEPS"));
     gridKey(w->sprImpuestos, Qt::Key_Delete);                         // "B", hidden at once
     EXPECT_EQ(column(w->sprImpuestos, 3), QStringList{"IVA"});
-    c2test::enterCell(w->sprMenus, 4, rowOf(w->sprMenus, "NORMAL"), "11.25");   // "M"
+    typeCell(w->sprMenus, 4, rowOf(w->sprMenus, "NORMAL"), "11.25");   // "M"
     gridKey(w->sprMenus, Qt::Key_Insert);
     c2test::chooseCell(w->sprMenus, 3, 3, "DOMINGO");
-    c2test::enterCell(w->sprMenus, 4, 3, "9");
+    typeCell(w->sprMenus, 4, 3, "9");
     EXPECT_EQ(w->sprMenus->text(5, 3), "N");
     gridKey(w->sprMenus, Qt::Key_Insert);                             // added and deleted: never sent
     c2test::chooseCell(w->sprMenus, 3, 4, "HAPPY HOUR");
@@ -296,8 +296,8 @@ TEST_F(ProductosTest, PricesAreExactAndUseThePointWhateverTheLocale) {
     EXPECT_EQ(w->sprMenus->text(4, rowOf(w->sprMenus, "HAPPY HOUR")), "$1,234,567.8912");
     key(w->TxtCompleto, Qt::Key_F6);
     tab(w, 1);
-    c2test::enterCell(w->sprMenus, 4, rowOf(w->sprMenus, "NORMAL"), "99999999.9999");
-    c2test::enterCell(w->sprMenus, 4, rowOf(w->sprMenus, "HAPPY HOUR"), "7,5");   // the comma is not typed
+    typeCell(w->sprMenus, 4, rowOf(w->sprMenus, "NORMAL"), "99999999.9999");
+    typeCell(w->sprMenus, 4, rowOf(w->sprMenus, "HAPPY HOUR"), "7,5");   // the comma is not typed
     clickCell(w->sprImpuestos, 4, 1);   // the taxes are saved with the flag as 1 or 0
     key(w->TxtCompleto, Qt::Key_F5);
     EXPECT_EQ(precios(1), (QStringList{"1|99999999.9999", "2|75.0000"}));
@@ -323,7 +323,7 @@ TEST_F(ProductosTest, GridsFollowTheProductTheFindDialogShows) {
     EXPECT_EQ(column(w->sprImpuestos, 3), QStringList());
     key(w->TxtCompleto, Qt::Key_F6);
     tab(w, 1);
-    c2test::enterCell(w->sprMenus, 4, 1, "21");
+    typeCell(w->sprMenus, 4, 1, "21");
     key(w->TxtCompleto, Qt::Key_F5);
     EXPECT_EQ(precios(2), QStringList{"1|21.0000"});
     EXPECT_EQ(precios(1), (QStringList{"1|10.0000", "2|12.0000"}));
