@@ -1,6 +1,6 @@
 #include "catalog/OpCategoria.h"
 
-#include "catalog/CodeCombo.h"
+#include "forms/framework/CodeCombo.h"
 #include "data/Routines.h"
 
 #include <QComboBox>
@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 namespace {
 RecordForm::Settings categoriaSettings() {

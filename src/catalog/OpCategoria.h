@@ -1,12 +1,16 @@
 #pragma once
 // The categories window: maintains Categoria (name and kind of each category).
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 class QComboBox;
 
-namespace catalog {
-
+namespace forms {
 class CodeCombo;
+}
+
+namespace catalog {
+using namespace forms;
+
 
 class OpCategoria : public RecordForm {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "catalog/OpGpoImpresoras.h"
 
-#include "catalog/LinkGrids.h"
+#include "forms/framework/LinkGrids.h"
 #include "data/Routines.h"
 #include "platform/Grid.h"
 
@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 namespace {
 RecordForm::Settings grupoSettings() {

@@ -1,13 +1,17 @@
 #pragma once
 // The printer-groups window: maintains Grupo_Impresoras and, in a replace-all link grid, the
 // printers of each group (ImpresorasXGrupo).
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 namespace platform { class Grid; }
 
-namespace catalog {
-
+namespace forms {
 class ReplaceAllLinkGrid;
+}
+
+namespace catalog {
+using namespace forms;
+
 
 class OpGpoImpresoras : public RecordForm {
     Q_OBJECT

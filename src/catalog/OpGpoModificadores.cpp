@@ -1,6 +1,6 @@
 #include "catalog/OpGpoModificadores.h"
 
-#include "catalog/LinkGrids.h"
+#include "forms/framework/LinkGrids.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "platform/Grid.h"
@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 namespace {
 RecordForm::Settings grupoSettings() {

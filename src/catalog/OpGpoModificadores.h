@@ -1,15 +1,19 @@
 #pragma once
 // The modifier-groups window: maintains Grupo_Modificadores and, in a replace-all link grid,
 // the modifiers of each group (TiposXGrupo_Modificadores).
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 class QCheckBox;
 
 namespace platform { class Grid; }
 
-namespace catalog {
-
+namespace forms {
 class ReplaceAllLinkGrid;
+}
+
+namespace catalog {
+using namespace forms;
+
 
 class OpGpoModificadores : public RecordForm {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 namespace {
 RecordForm::Settings menuSettings() {

@@ -1,11 +1,12 @@
 #pragma once
 // The menus window: maintains Menu (the price lists). A new menu starts active; a failed
 // update of an existing menu drops the edit and shows the stored values.
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 class QCheckBox;
 
 namespace catalog {
+using namespace forms;
 
 class OpMenu : public RecordForm {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "catalog/OpModifPaq.h"
 
-#include "catalog/LinkGrids.h"
+#include "forms/framework/LinkGrids.h"
 #include "catalog/OpPaquete.h"
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/Clstxt_valida.h"
@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 using platform::MsgBox;
 using platform::MsgButtons;

@@ -14,10 +14,14 @@ class QPushButton;
 namespace forms { class Clstxt_valida; }
 namespace platform { class Grid; }
 
+namespace forms {
+class ReplaceAllLinkGrid;
+}
+
 namespace catalog {
+using namespace forms;
 
 class OpPaquete;
-class ReplaceAllLinkGrid;
 
 class OpModifPaq : public QDialog {
     Q_OBJECT

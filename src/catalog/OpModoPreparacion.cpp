@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 namespace {
 RecordForm::Settings modoSettings() {

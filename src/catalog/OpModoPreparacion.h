@@ -1,9 +1,10 @@
 #pragma once
 // The preparation-modes window: maintains Modo_Preparacion (name and the mark kitchen tickets
 // print). The database gives a new mode its key, which the window shows once the row is saved.
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 namespace catalog {
+using namespace forms;
 
 class OpModoPreparacion : public RecordForm {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "catalog/OpPaquete.h"
 
-#include "catalog/Dialogs.h"
+#include "forms/framework/Dialogs.h"
 #include "catalog/OpModifPaq.h"
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/Controls.h"
@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 using platform::MsgAnswer;
 using platform::MsgBox;

@@ -14,6 +14,7 @@ class QListWidget;
 namespace platform { class Grid; }
 
 namespace catalog {
+using namespace forms;
 
 class OpPaquete : public forms::RecordWindow {
     Q_OBJECT

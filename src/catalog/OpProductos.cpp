@@ -1,7 +1,7 @@
 #include "catalog/OpProductos.h"
 
-#include "catalog/CodeCombo.h"
-#include "catalog/LinkGrids.h"
+#include "forms/framework/CodeCombo.h"
+#include "forms/framework/LinkGrids.h"
 #include "catalog/ProductosBoton.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 using platform::Grid;
 using platform::GridCellType;

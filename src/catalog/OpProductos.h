@@ -3,7 +3,7 @@
 // stock, flags, state, category, printer group and modifier group, and on a second tab its
 // taxes and its price on each menu (two row-state link grids). One save writes the product row
 // and then its tax and price rows; the delete removes all three.
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 #include <array>
 
@@ -15,10 +15,14 @@ class QTabWidget;
 
 namespace platform { class Grid; }
 
-namespace catalog {
-
+namespace forms {
 class CodeCombo;
 class RowStateLinkGrid;
+}
+
+namespace catalog {
+using namespace forms;
+
 
 class OpProductos : public RecordForm {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "catalog/OpSubmenu.h"
 
-#include "catalog/LinkGrids.h"
+#include "forms/framework/LinkGrids.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "platform/Grid.h"
@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 using platform::Grid;
 using platform::GridCellType;

@@ -1,15 +1,19 @@
 #pragma once
 // The sub-menus window: a named group of products with its fixed flag, the menus that hold it
 // and its products with their order, in two row-state link grids.
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 class QCheckBox;
 
 namespace platform { class Grid; }
 
-namespace catalog {
-
+namespace forms {
 class RowStateLinkGrid;
+}
+
+namespace catalog {
+using namespace forms;
+
 
 class OpSubmenu : public RecordForm {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "catalog/OpTipoModificador.h"
 
-#include "catalog/CodeCombo.h"
-#include "catalog/PriceBox.h"
+#include "forms/framework/CodeCombo.h"
+#include "forms/framework/PriceBox.h"
 #include "data/Routines.h"
 #include "forms/framework/Controls.h"
 #include "platform/MessageBox.h"
@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 namespace catalog {
+using namespace forms;
 
 namespace {
 RecordForm::Settings modificadorSettings() {

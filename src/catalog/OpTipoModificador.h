@@ -2,14 +2,18 @@
 // The modifiers window: maintains Tipo_Modificador (name, state and price of each modifier).
 // The price box takes digits and "." only, shows the price as currency when it loses the focus,
 // and its text reaches SQL only as a number the window parsed.
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 class QComboBox;
 
-namespace catalog {
-
+namespace forms {
 class CodeCombo;
 class PriceBox;
+}
+
+namespace catalog {
+using namespace forms;
+
 
 class OpTipoModificador : public RecordForm {
     Q_OBJECT

@@ -1,6 +1,6 @@
 // The record-window pattern, once, on the categories window: new, modify, cancel, delete
 // (yes / no), moves, find, duplicate name, delete refused, the code-combo pair.
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
 #include "catalog/OpCategoria.h"
 #include "forms/framework/Controls.h"
@@ -18,7 +18,7 @@ using platform::MsgAnswer;
 
 namespace {
 
-class CategoriaTest : public cattest::CatalogTest {
+class CategoriaTest : public wintest::WindowTest {
 protected:
     void threeRows() {
         rows().categoria(1, QStringLiteral("BEBIDAS"), QStringLiteral("V"))
@@ -231,7 +231,7 @@ TEST_F(CategoriaTest, FindMovesTheWindow) {
     type(find->TxtCondicion, QStringLiteral("vin"));
     find->CmbCondicion->setCurrentIndex(1);   // "Parecido a:"
     QTest::mouseClick(find->CmdBuscarPrimero, Qt::LeftButton);
-    cattest::settle();
+    wintest::settle();
     EXPECT_EQ(w->txtId->text(), "7");
     EXPECT_EQ(w->cmbTipo->currentText(), "Retail");
 }

@@ -1,6 +1,6 @@
 // The shared dialogs as the catalog windows open them: the filter dialog behind "Generar
 // consulta" and the printer pick list behind a grid's button cell.
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
 #include "catalog/OpCategoria.h"
 #include "catalog/OpGpoImpresoras.h"
@@ -35,7 +35,7 @@ void whenShown(std::function<void(D*)> act) {
     });
 }
 
-class DialogsTest : public cattest::CatalogTest {};
+class DialogsTest : public wintest::WindowTest {};
 
 TEST_F(DialogsTest, CategoryFilterComparesTheStoredLetterAndShowsTheText) {
     rows().categoria(1, "BEBIDAS", "V").categoria(2, "PANES", "R").categoria(3, "VINOS", "R");

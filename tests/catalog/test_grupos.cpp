@@ -1,6 +1,6 @@
 // Modifier groups and printer groups: the replace-all grid in a real window, its keys and key
 // check, the refill after a find, the delete inside a transaction.
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
 #include "catalog/OpGpoImpresoras.h"
 #include "catalog/OpGpoModificadores.h"
@@ -20,7 +20,7 @@ using catalog::OpGpoModificadores;
 
 namespace {
 
-class GruposTest : public cattest::CatalogTest {
+class GruposTest : public wintest::WindowTest {
 protected:
     void modifiers() {
         for (auto [id, name] : {std::pair{3, "CHILE"}, std::pair{5, "LIMON"}, std::pair{8, "SAL"}, std::pair{9, "QUESO"}})
@@ -101,7 +101,7 @@ TEST_F(GruposTest, TheGridFollowsTheGroupTheFindDialogShows) {
     ASSERT_NE(find, nullptr);
     type(find->TxtCondicion, QStringLiteral("QUESOS"));
     QTest::mouseClick(find->CmdBuscarPrimero, Qt::LeftButton);
-    cattest::settle();
+    wintest::settle();
     ASSERT_EQ(w->txtId->text(), "2");
     // Back in the window: its grid shows the group found, and a save keeps that group's rows.
     main->activate(w);
@@ -119,7 +119,7 @@ TEST_F(GruposTest, TheGridFollowsTheGroupTheFindDialogShows) {
     find->TxtCondicion->selectAll();
     type(find->TxtCondicion, QStringLiteral("SALSAS"));
     QTest::mouseClick(find->CmdBuscarPrimero, Qt::LeftButton);
-    cattest::settle();
+    wintest::settle();
     main->activate(w);
     EXPECT_EQ(w->txtId->text(), "1");
     EXPECT_EQ(column(w->sprModificadores, 1), QStringList{"3"});

@@ -1,29 +1,29 @@
 // The save plans of the two link-grid kinds, written to the database: replace-all with a
 // repeated key and keys that are not numbers, row states N / M / B, deletes before inserts.
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
-#include "catalog/LinkGrids.h"
+#include "forms/framework/LinkGrids.h"
 #include "platform/Grid.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
 
-using catalog::LinkStatement;
-using catalog::ReplaceAllLinkGrid;
-using catalog::RowStateLinkGrid;
+using forms::LinkStatement;
+using forms::ReplaceAllLinkGrid;
+using forms::RowStateLinkGrid;
 
 namespace {
 
-QStringList sqlOf(const catalog::SavePlan& plan) {
+QStringList sqlOf(const forms::SavePlan& plan) {
     QStringList out;
     for (const LinkStatement& st : plan) out << st.sql();
     return out;
 }
 
-class LinkGridTest : public cattest::CatalogTest {
+class LinkGridTest : public wintest::WindowTest {
 protected:
     void SetUp() override {
-        CatalogTest::SetUp();
+        WindowTest::SetUp();
         grid.resize(600, 300);
         grid.show();
         grid.activateWindow();
@@ -67,14 +67,14 @@ TEST_F(LinkGridTest, ReplaceAllStoresEachKeyOnceAndSkipsWhatIsNoKey) {
                                "INSERT INTO TiposXGrupo_Modificadores (ID_Grupo_Modificadores,ID_Tipo_Modificador) VALUES (4,5)",
                                "INSERT INTO TiposXGrupo_Modificadores (ID_Grupo_Modificadores,ID_Tipo_Modificador) VALUES (4,3)",
                            }));
-    EXPECT_EQ(catalog::runPlan(plan, nullptr), 1);
+    EXPECT_EQ(forms::runPlan(plan, nullptr), 1);
     EXPECT_EQ(takeBoxes(), QStringList{s.duplicateText});
     EXPECT_EQ(table("SELECT ID_Tipo_Modificador FROM TiposXGrupo_Modificadores ORDER BY 1"), (QStringList{"3", "5"}));
     EXPECT_EQ(count("Tipo_Modificador"), 3);
 
     // An emptied grid leaves the master without link rows.
     grid.setMaxRows(0);
-    catalog::runPlan(link.savePlan(4, true), nullptr);
+    forms::runPlan(link.savePlan(4, true), nullptr);
     EXPECT_EQ(count("TiposXGrupo_Modificadores"), 0);
 }
 
@@ -143,7 +143,7 @@ TEST_F(RowStateTest, EachMarkedRowBecomesOneStatement) {
     EXPECT_EQ(sqlOf(plan), (QStringList{"UPDATE PreciosXMenu SET Precio=12.3456 WHERE ID_Producto=10 AND ID_Menu=1",
                                         "DELETE FROM PreciosXMenu WHERE ID_Producto=10 AND ID_Menu=2",
                                         "INSERT INTO PreciosXMenu (ID_Menu,ID_Producto,Precio) VALUES (3,10,5.5)"}));
-    EXPECT_EQ(catalog::runPlan(plan, nullptr), 0);
+    EXPECT_EQ(forms::runPlan(plan, nullptr), 0);
     EXPECT_EQ(table("SELECT ID_Menu, Precio FROM PreciosXMenu ORDER BY 1"), (QStringList{"1|12.3456", "3|5.5"}));
     EXPECT_TRUE(takeBoxes().isEmpty());
 }
@@ -185,7 +185,7 @@ TEST(DecimalSql, ExactToFourDecimals) {
                  {"0.1234", "0.1234"}, {"0.12345", nullptr}, {"1,234.50", nullptr}, {"abc", nullptr},
                  {"", nullptr},        {"-3.2", "-3.2"},  {"007", "7"},       {"1.2.3", nullptr}};
     for (const auto& c : cases) {
-        const auto got = catalog::decimalSql(QString::fromLatin1(c.in));
+        const auto got = forms::decimalSql(QString::fromLatin1(c.in));
         if (c.out) {
             ASSERT_TRUE(got.has_value()) << c.in;
             EXPECT_EQ(*got, QString::fromLatin1(c.out)) << c.in;

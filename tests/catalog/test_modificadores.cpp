@@ -1,8 +1,8 @@
 // Modifiers: required fields through the controller, the state pair, the price box.
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
 #include "catalog/OpTipoModificador.h"
-#include "catalog/PriceBox.h"
+#include "forms/framework/PriceBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,7 +13,7 @@ using catalog::OpTipoModificador;
 
 namespace {
 
-class ModificadorTest : public cattest::CatalogTest {};
+class ModificadorTest : public wintest::WindowTest {};
 
 TEST_F(ModificadorTest, NewModifierWithPriceAndState) {
     auto* w = open<OpTipoModificador>();

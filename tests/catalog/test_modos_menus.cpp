@@ -1,5 +1,5 @@
 // Preparation modes and menus: where they depart from the pattern.
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
 #include "catalog/OpMenu.h"
 #include "catalog/OpModoPreparacion.h"
@@ -16,7 +16,7 @@ using catalog::OpModoPreparacion;
 
 namespace {
 
-class ModosMenusTest : public cattest::CatalogTest {};
+class ModosMenusTest : public wintest::WindowTest {};
 
 TEST_F(ModosMenusTest, PreparationModeKeyComesFromTheDatabaseAndShowsOnSave) {
     rows().insert("Modo_Preparacion", {{"ID_Modo_Preparacion", 5}, {"Nombre_Modo_Preparacion", "ASADO"},
@@ -64,7 +64,7 @@ TEST_F(ModosMenusTest, PreparationModeFindWorksOnTheIndicator) {
     EXPECT_EQ(find->psCampo.toLower(), "indicador");
     type(find->TxtCondicion, QStringLiteral("fr"));
     QTest::mouseClick(find->CmdBuscarPrimero, Qt::LeftButton);
-    cattest::settle();
+    wintest::settle();
     EXPECT_EQ(w->TxtNombre->text(), "FRITO");
 }
 

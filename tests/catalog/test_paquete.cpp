@@ -1,7 +1,7 @@
 // The packages window and its section dialog: browsing packages with their sections and
 // products, adding, changing and deleting sections through the dialog, and a refused section
 // that must not leave its products under another section.
-#include "GridInput.h"
+#include "support/GridInput.h"
 
 #include "catalog/OpModifPaq.h"
 #include "catalog/OpPaquete.h"
@@ -16,14 +16,14 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-using c2test::withDialog;
+using wintest::withDialog;
 using catalog::OpModifPaq;
 using catalog::OpPaquete;
 using platform::MsgAnswer;
 
 namespace {
 
-class PaqueteTest : public cattest::CatalogTest {
+class PaqueteTest : public wintest::WindowTest {
 protected:
     void paquetes() {
         rows().categoria(1, "COMBOS")
@@ -53,7 +53,7 @@ protected:
     }
     static void click(QPushButton* button) {
         QTest::mouseClick(button, Qt::LeftButton);
-        cattest::settle();
+        wintest::settle();
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(PaqueteTest, BrowsesPackagesWithTheirSectionsAndProducts) {
     EXPECT_EQ(column(w->sprProductos, 2), QStringList{"COCA"});
     EXPECT_EQ(panel1(), "Registros: 2");
     w->lstSecciones->setCurrentRow(1);
-    cattest::settle();
+    wintest::settle();
     EXPECT_EQ(column(w->sprProductos, 2), QStringList{"PAPAS"});
     testsupport::snap(w, "paquetes");
 
@@ -184,7 +184,7 @@ TEST_F(PaqueteTest, FilterListsPackagesSectionsAndProducts) {
     withDialog<forms::FrmCatFiltro>([&] { forms::callMember(w, "BotonFiltro"); }, [&](forms::FrmCatFiltro* d) {
         QTest::mouseClick(d->CmdSelecciionarTodos, Qt::LeftButton);
         QTest::mouseClick(d->CmdEjecutar, Qt::LeftButton);
-        cattest::settle();
+        wintest::settle();
         for (int r = 1; r <= d->sprResultados->maxRows(); ++r) {
             QStringList cells;
             for (int c = 1; c <= 6; ++c) cells << d->sprResultados->text(c, r);

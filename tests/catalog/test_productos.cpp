@@ -1,9 +1,9 @@
 // The products window, where it departs from the record-window pattern: the button caption in
 // two lines, the code-combo pairs of the groups and the state, the tax and price grids (their
 // save plans, the price cell, the refill after a find), and the three-table save and delete.
-#include "GridInput.h"
+#include "support/GridInput.h"
 
-#include "catalog/LinkGrids.h"
+#include "forms/framework/LinkGrids.h"
 #include "catalog/OpProductos.h"
 #include "catalog/ProductosBoton.h"
 #include "forms/framework/FrmBusqueda.h"
@@ -51,7 +51,7 @@ TEST(BotonProducto, SplitAndJoin) {
     EXPECT_EQ(catalog::vistaBoton("PIZZA", "GRANDE"), "PIZZA\nGRANDE");
 }
 
-class ProductosTest : public cattest::CatalogTest {
+class ProductosTest : public wintest::WindowTest {
 protected:
     void catalogo() {
         rows().categoria(1, "BEBIDAS").categoria(2, "PIZZAS")
@@ -77,10 +77,10 @@ protected:
         return table(QStringLiteral("SELECT ID_Menu, Precio::text FROM PreciosXMenu WHERE ID_Producto=%1 ORDER BY 1")
                          .arg(producto));
     }
-    static int rowOf(Grid* grid, const QString& name) { return c2test::rowOf(grid, 3, name); }
+    static int rowOf(Grid* grid, const QString& name) { return wintest::rowOf(grid, 3, name); }
     static void tab(OpProductos* w, int index) {
         w->TabProductos->setCurrentIndex(index);
-        cattest::settle();
+        wintest::settle();
     }
     bool editing(OpProductos* w) const { return w->formas().Edicion(); }
     int linkStatementsLogged() const {
@@ -116,14 +116,14 @@ TEST_F(ProductosTest, NewProductIsStoredWithItsTaxesAndPrices) {
 
     tab(w, 1);
     gridKey(w->sprImpuestos, Qt::Key_Insert);
-    c2test::chooseCell(w->sprImpuestos, 3, 1, "IVA");
+    wintest::chooseCell(w->sprImpuestos, 3, 1, "IVA");
     clickCell(w->sprImpuestos, 4, 1);                 // "Incluir en Precio" ticked
     gridKey(w->sprImpuestos, Qt::Key_Insert);         // a row without a tax type is not stored
     gridKey(w->sprMenus, Qt::Key_Insert);
-    c2test::chooseCell(w->sprMenus, 3, 1, "NORMAL");
+    wintest::chooseCell(w->sprMenus, 3, 1, "NORMAL");
     typeCell(w->sprMenus, 4, 1, "1234.5678");
     gridKey(w->sprMenus, Qt::Key_Insert);
-    c2test::chooseCell(w->sprMenus, 3, 2, "HAPPY HOUR");
+    wintest::chooseCell(w->sprMenus, 3, 2, "HAPPY HOUR");
     typeCell(w->sprMenus, 4, 2, "25");
     gridKey(w->sprMenus, Qt::Key_Delete);             // removed before the first save
     EXPECT_EQ(w->sprMenus->maxRows(), 1);
@@ -255,11 +255,11 @@ TEST_F(ProductosTest, ModifyWritesOneStatementPerChangedRow) {
     EXPECT_EQ(column(w->sprImpuestos, 3), QStringList{"IVA"});
     typeCell(w->sprMenus, 4, rowOf(w->sprMenus, "NORMAL"), "11.25");   // "M"
     gridKey(w->sprMenus, Qt::Key_Insert);
-    c2test::chooseCell(w->sprMenus, 3, 3, "DOMINGO");
+    wintest::chooseCell(w->sprMenus, 3, 3, "DOMINGO");
     typeCell(w->sprMenus, 4, 3, "9");
     EXPECT_EQ(w->sprMenus->text(5, 3), "N");
     gridKey(w->sprMenus, Qt::Key_Insert);                             // added and deleted: never sent
-    c2test::chooseCell(w->sprMenus, 3, 4, "HAPPY HOUR");
+    wintest::chooseCell(w->sprMenus, 3, 4, "HAPPY HOUR");
     gridKey(w->sprMenus, Qt::Key_Delete);
     EXPECT_EQ(w->sprMenus->maxRows(), 3);
 
@@ -314,7 +314,7 @@ TEST_F(ProductosTest, GridsFollowTheProductTheFindDialogShows) {
     ASSERT_NE(find, nullptr);
     type(find->TxtCondicion, "refresco");
     QTest::mouseClick(find->CmdBuscarPrimero, Qt::LeftButton);
-    cattest::settle();
+    wintest::settle();
     ASSERT_EQ(w->txtId->text(), "2");
     // Back in the products window, the grids belong to the product found; a save writes them
     // under that product, never over the one shown before.
@@ -348,7 +348,7 @@ TEST_F(ProductosTest, RefusedInsertAndRefusedDeleteKeepEverything) {
     type(w->txtExistencia, "5");
     tab(w, 1);
     gridKey(w->sprMenus, Qt::Key_Insert);
-    c2test::chooseCell(w->sprMenus, 3, 1, "NORMAL");
+    wintest::chooseCell(w->sprMenus, 3, 1, "NORMAL");
     key(w->TxtCompleto, Qt::Key_F5);
     ASSERT_EQ(testsupport::boxes().shown().size(), 1);
     EXPECT_EQ(testsupport::boxes().shown()[0].title, "Productos");

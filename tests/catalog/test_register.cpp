@@ -1,5 +1,5 @@
 // Every catalog window is offered to the main window's registry under its class name.
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
 #include "catalog/Register.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-class RegisterTest : public cattest::CatalogTest {};
+class RegisterTest : public wintest::WindowTest {};
 
 TEST_F(RegisterTest, EachNameBuildsItsWindow) {
     QStringList names;

@@ -1,7 +1,7 @@
 // The sub-menus window, where it departs from the pattern: its two row-state grids (menus
 // chosen in a combo, products typed by key with their order), their save plans for a new and an
 // existing sub-menu, and the delete of a sub-menu with its links.
-#include "GridInput.h"
+#include "support/GridInput.h"
 
 #include "catalog/OpSubmenu.h"
 #include "forms/framework/frmBusca_Prod.h"
@@ -12,14 +12,14 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-using c2test::chooseCell;
-using c2test::rowOf;
+using wintest::chooseCell;
+using wintest::rowOf;
 using catalog::OpSubmenu;
 using platform::MsgAnswer;
 
 namespace {
 
-class SubmenuTest : public cattest::CatalogTest {
+class SubmenuTest : public wintest::WindowTest {
 protected:
     void catalogo() {
         rows().categoria(1, "BEBIDAS").menu(1, "NORMAL").menu(2, "HAPPY HOUR")
@@ -121,12 +121,12 @@ TEST_F(SubmenuTest, PickedProductsReplaceTheClickedRow) {
         .insert("ProductosXSubmenu", {{"ID_Producto", 15}, {"ID_SubMenu", 3}, {"Orden", 7}});
     auto* w = open<OpSubmenu>();
     key(w->TxtNombre, Qt::Key_F6);
-    c2test::withDialog<forms::frmBusca_Prod>([&] { clickCell(w->sprProductos, 4, 1); }, [&](forms::frmBusca_Prod* d) {
+    wintest::withDialog<forms::frmBusca_Prod>([&] { clickCell(w->sprProductos, 4, 1); }, [&](forms::frmBusca_Prod* d) {
         QTest::mouseClick(d->cmdBuscar, Qt::LeftButton);   // every product
-        cattest::settle();
+        wintest::settle();
         QTest::mouseClick(d->CmdSeleccionar, Qt::LeftButton);
         QTest::mouseClick(d->cmdAceptar, Qt::LeftButton);
-        cattest::settle();
+        wintest::settle();
     });
     // The saved row is marked deleted; the picked rows are new, in the list's order.
     EXPECT_EQ(column(w->sprProductos, 3), (QStringList{"COCA", "SPRITE", "AGUA"}));

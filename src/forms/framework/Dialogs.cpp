@@ -1,4 +1,4 @@
-#include "catalog/Dialogs.h"
+#include "forms/framework/Dialogs.h"
 
 #include "forms/framework/FrmCatFiltro.h"
 #include "forms/framework/frmBusca_Prod.h"
@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QWidget>
 
-namespace catalog {
+namespace forms {
 
 void showFilter(QWidget* parent, const QString& table, const QList<FilterField>& fields) {
     forms::FrmCatFiltro dialog(parent);
@@ -33,4 +33,4 @@ std::optional<QList<PickedItem>> pickItems(QWidget* parent, PickMode mode) {
     return picked;
 }
 
-}  // namespace catalog
+}  // namespace forms

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace catalog {
+namespace forms {
 
 // One field offered by a window's filter: the caption the user sees, the SELECT expression of
 // the result column and the column (or CASE expression) a condition applies to.
@@ -33,4 +33,4 @@ struct PickedItem {
 // order, or nothing when the user cancelled.
 std::optional<QList<PickedItem>> pickItems(QWidget* parent, PickMode mode);
 
-}  // namespace catalog
+}  // namespace forms

@@ -1,4 +1,4 @@
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 
 #include "data/ClsAdo.h"
 #include "forms/framework/Controls.h"
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
-namespace catalog {
+namespace forms {
 
 using platform::MsgBox;
 using platform::MsgButtons;
@@ -303,4 +303,4 @@ void RecordForm::BotonBuscar() {
 
 void RecordForm::BotonFiltro() { showFilter(this, settings_.filterTable, settings_.filterFields); }
 
-}  // namespace catalog
+}  // namespace forms

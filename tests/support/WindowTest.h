@@ -1,5 +1,5 @@
 #pragma once
-// Window tests of the catalog: a fresh central database reached through the program-wide
+// Window tests: a fresh central database reached through the program-wide
 // data-access object, the stand-in main window, scripted message boxes, and small helpers that
 // drive a window as a person would (keys, typing, choosing in a list, clicking).
 #include "support/FakeMainWindow.h"
@@ -24,12 +24,12 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
 }
 
-namespace cattest {
+namespace wintest {
 
 // Runs pending events and deferred deletions.
 void settle();
 
-class CatalogTest : public testsupport::ProgramDbTest {
+class WindowTest : public testsupport::ProgramDbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -73,4 +73,4 @@ protected:
     std::unique_ptr<testsupport::FakeMainWindow> main;
 };
 
-}  // namespace cattest
+}  // namespace wintest

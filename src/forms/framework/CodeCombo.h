@@ -10,7 +10,7 @@
 class QComboBox;
 class QLineEdit;
 
-namespace catalog {
+namespace forms {
 
 struct CodeText {
     QString code;
@@ -35,4 +35,4 @@ private:
     QList<CodeText> codes_;
 };
 
-}  // namespace catalog
+}  // namespace forms

@@ -1,4 +1,4 @@
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
 #include "forms/framework/Controls.h"
 #include "forms/framework/FrmBusqueda.h"
@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QTest>
 
-namespace cattest {
+namespace wintest {
 
 void settle() {
     QApplication::processEvents();
@@ -21,13 +21,13 @@ void settle() {
     QApplication::processEvents();
 }
 
-void CatalogTest::SetUp() {
+void WindowTest::SetUp() {
     ProgramDbTest::SetUp();
     testsupport::boxes().clear();
     main = std::make_unique<testsupport::FakeMainWindow>();
 }
 
-void CatalogTest::TearDown() {
+void WindowTest::TearDown() {
     if (auto* f = forms::FrmBusqueda::cargado()) forms::unloadWindow(f);
     main.reset();
     settle();
@@ -36,19 +36,19 @@ void CatalogTest::TearDown() {
     ProgramDbTest::TearDown();
 }
 
-void CatalogTest::key(QWidget* control, int k) {
+void WindowTest::key(QWidget* control, int k) {
     control->setFocus();
     QTest::keyClick(control, Qt::Key(k));
     settle();
 }
 
-void CatalogTest::type(QWidget* box, const QString& text) {
+void WindowTest::type(QWidget* box, const QString& text) {
     box->setFocus();
     QTest::keyClicks(box, text);
     settle();
 }
 
-void CatalogTest::retype(QWidget* box, const QString& text) {
+void WindowTest::retype(QWidget* box, const QString& text) {
     box->setFocus();
     if (auto* le = qobject_cast<QLineEdit*>(box)) le->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
@@ -56,7 +56,7 @@ void CatalogTest::retype(QWidget* box, const QString& text) {
     settle();
 }
 
-void CatalogTest::choose(QComboBox* combo, const QString& text) {
+void WindowTest::choose(QComboBox* combo, const QString& text) {
     combo->setFocus();
     combo->showPopup();
     settle();
@@ -77,7 +77,7 @@ static QTableView* viewOf(platform::Grid* grid) {
     return views.isEmpty() ? nullptr : views.first();
 }
 
-void CatalogTest::clickCell(platform::Grid* grid, int col, int row) {
+void WindowTest::clickCell(platform::Grid* grid, int col, int row) {
     QTableView* v = viewOf(grid);
     ASSERT_NE(v, nullptr);
     const QModelIndex mi = v->model()->index(row - 1, col - 1);
@@ -86,7 +86,7 @@ void CatalogTest::clickCell(platform::Grid* grid, int col, int row) {
     settle();
 }
 
-void CatalogTest::typeCell(platform::Grid* grid, int col, int row, const QString& text) {
+void WindowTest::typeCell(platform::Grid* grid, int col, int row, const QString& text) {
     clickCell(grid, col, row);
     // Key by key: the first key opens the cell's editor, the others go to it.
     for (QChar ch : text) {
@@ -97,27 +97,27 @@ void CatalogTest::typeCell(platform::Grid* grid, int col, int row, const QString
     settle();
 }
 
-void CatalogTest::gridKey(platform::Grid* grid, int k) {
+void WindowTest::gridKey(platform::Grid* grid, int k) {
     QTableView* v = viewOf(grid);
     v->setFocus();
     QTest::keyClick(v, Qt::Key(k));
     settle();
 }
 
-QStringList CatalogTest::column(platform::Grid* grid, int col) {
+QStringList WindowTest::column(platform::Grid* grid, int col) {
     QStringList out;
     for (int r = 1; r <= grid->maxRows(); ++r)
         if (!grid->isRowHidden(r)) out << grid->text(col, r);
     return out;
 }
 
-QStringList CatalogTest::takeBoxes() {
+QStringList WindowTest::takeBoxes() {
     QStringList t = testsupport::boxes().texts();
     testsupport::boxes().clear();
     return t;
 }
 
-QStringList CatalogTest::table(const QString& sql) const {
+QStringList WindowTest::table(const QString& sql) const {
     QSqlQuery q(db());
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
     QStringList out;
@@ -129,4 +129,4 @@ QStringList CatalogTest::table(const QString& sql) const {
     return out;
 }
 
-}  // namespace cattest
+}  // namespace wintest

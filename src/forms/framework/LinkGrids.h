@@ -11,7 +11,7 @@
 // Key cells are parsed as whole numbers before they reach a statement; a key cell that is not a
 // number is treated as a key that names no record. The window decides when to fill (always for
 // the record it shows) and when to save (inside its save, after the master row).
-#include "catalog/Dialogs.h"
+#include "forms/framework/Dialogs.h"
 
 #include <QList>
 #include <QObject>
@@ -28,7 +28,7 @@ namespace platform {
 class Recordset;
 }
 
-namespace catalog {
+namespace forms {
 
 // One statement of a grid's save, run through the data-access object (Alta, Modificar, Borrar),
 // which reports a refusal and lets the save go on.
@@ -182,4 +182,4 @@ private:
 // nothing for any other text. Accepts "12", "12.", ".5", a leading "-".
 std::optional<QString> decimalSql(const QString& text, int decimals = 4);
 
-}  // namespace catalog
+}  // namespace forms

@@ -1,6 +1,6 @@
-#include "catalog/LinkGrids.h"
+#include "forms/framework/LinkGrids.h"
 
-#include "catalog/RecordForm.h"
+#include "forms/framework/RecordForm.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "platform/Grid.h"
@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-namespace catalog {
+namespace forms {
 
 using platform::Grid;
 using platform::GridCellType;
@@ -418,4 +418,4 @@ void RowStateLinkGrid::buttonClicked(int row) {
     }
 }
 
-}  // namespace catalog
+}  // namespace forms

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <optional>
 
-namespace catalog {
+namespace forms {
 
 // The characters of a text that are a digit or ".", in order.
 QString soloDigitosYPunto(const QString& text);
@@ -32,4 +32,4 @@ private:
     int maxTyped_;
 };
 
-}  // namespace catalog
+}  // namespace forms

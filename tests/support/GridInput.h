@@ -1,6 +1,6 @@
 #pragma once
 // Grid and modal-dialog steps of the products, sub-menus and packages tests.
-#include "CatalogTest.h"
+#include "support/WindowTest.h"
 
 #include "platform/Grid.h"
 
@@ -12,11 +12,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace c2test {
+namespace wintest {
 
 // Opens the list of a combo cell with a click and clicks the item.
 inline void chooseCell(platform::Grid* grid, int col, int row, const QString& text) {
-    cattest::CatalogTest::clickCell(grid, col, row);
+    wintest::WindowTest::clickCell(grid, col, row);
     QTest::qWait(20);
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "the combo cell did not open";
@@ -28,7 +28,7 @@ inline void chooseCell(platform::Grid* grid, int col, int row, const QString& te
     ASSERT_TRUE(found.isValid()) << "no item " << text.toStdString();
     view->scrollTo(found);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found).center());
-    cattest::settle();
+    wintest::settle();
 }
 
 // The row whose column `col` shows the text (0: none).
@@ -51,8 +51,8 @@ void withDialog(const std::function<void()>& open, const std::function<void(D*)>
         if (auto* still = qobject_cast<D*>(QApplication::activeModalWidget())) still->reject();
     });
     open();
-    cattest::settle();
+    wintest::settle();
     EXPECT_TRUE(ran);
 }
 
-}  // namespace c2test
+}  // namespace wintest

@@ -1,11 +1,11 @@
-#include "catalog/PriceBox.h"
+#include "forms/framework/PriceBox.h"
 
-#include "catalog/LinkGrids.h"
+#include "forms/framework/LinkGrids.h"
 #include "platform/MessageBox.h"
 
 #include <QKeyEvent>
 
-namespace catalog {
+namespace forms {
 
 QString soloDigitosYPunto(const QString& text) {
     QString out;
@@ -57,4 +57,4 @@ void PriceBox::focusOutEvent(QFocusEvent* event) {
     }
 }
 
-}  // namespace catalog
+}  // namespace forms

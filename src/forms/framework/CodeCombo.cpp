@@ -1,9 +1,9 @@
-#include "catalog/CodeCombo.h"
+#include "forms/framework/CodeCombo.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace catalog {
+namespace forms {
 
 CodeCombo::CodeCombo(QComboBox* combo, QLineEdit* hidden, QList<CodeText> codes, QObject* parent)
     : QObject(parent), combo_(combo), hidden_(hidden), codes_(std::move(codes)) {
@@ -37,4 +37,4 @@ void CodeCombo::codeChanged(const QString& code) {
     if (combo_->currentIndex() != wanted) combo_->setCurrentIndex(wanted);
 }
 
-}  // namespace catalog
+}  // namespace forms

@@ -11,7 +11,7 @@
 // delete, edit state). Everything else (new, modify, accept, cancel, delete, moves, find,
 // filter, the count in status panel 1, the busy pointer, the duplicate-key text, new keys, the
 // transaction around a save) is done here once.
-#include "catalog/Dialogs.h"
+#include "forms/framework/Dialogs.h"
 #include "forms/framework/RecordWindow.h"
 
 #include <QList>
@@ -22,7 +22,7 @@
 class QLabel;
 class QLineEdit;
 
-namespace catalog {
+namespace forms {
 
 // The key of a new row: the highest key plus one (1 for an empty table), or left to the
 // database (identity column), which the saved row then shows.
@@ -167,4 +167,4 @@ private:
     std::optional<QString> llenadoPara_;   // the key text the link grids were filled for
 };
 
-}  // namespace catalog
+}  // namespace forms
