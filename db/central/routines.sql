@@ -19,18 +19,20 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT round(monto, 2) $$;
 CREATE FUNCTION Clave_Dia(fecha TEXT) RETURNS TEXT
 LANGUAGE sql STABLE AS $$ SELECT to_char(to_date(fecha, 'DD/MM/YYYY'), 'YYYYMMDD') $$;
 
--- Whether an order opened at `hora` falls in the part of the day from `inicio` to `fin` (times of
--- day to the second, both ends included). A part whose start is later than its end runs past
--- midnight: from its start to the end of the day, and from 00:00:00 to its end.
-CREATE FUNCTION Seccion_Dia_Incluye(inicio TIMESTAMP, fin TIMESTAMP, hora TIMESTAMP) RETURNS BOOLEAN
+-- Whether a time of day (to the second) falls in the part of the day from `inicio` to `fin`, both
+-- included. A part whose start is later than its end runs past midnight: from its start to the end
+-- of the day, and from 00:00:00 to its end.
+CREATE FUNCTION Seccion_Dia_Incluye(inicio TIME, fin TIME, hora TIME) RETURNS BOOLEAN
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE
-        WHEN CAST(date_trunc('second', inicio) AS time) <= CAST(date_trunc('second', fin) AS time)
-        THEN CAST(date_trunc('second', hora) AS time)
-             BETWEEN CAST(date_trunc('second', inicio) AS time) AND CAST(date_trunc('second', fin) AS time)
-        ELSE CAST(date_trunc('second', hora) AS time) >= CAST(date_trunc('second', inicio) AS time)
-          OR CAST(date_trunc('second', hora) AS time) <= CAST(date_trunc('second', fin) AS time)
-    END $$;
+    SELECT CASE WHEN inicio <= fin THEN hora BETWEEN inicio AND fin ELSE hora >= inicio OR hora <= fin END
+$$;
+
+-- The parts of the day with their times of day to the second.
+CREATE VIEW Vw_Seccion_Dia AS
+SELECT ID_Seccion_dia, Nombre,
+       CAST(date_trunc('second', Hora_inicio) AS TIME) AS Inicio,
+       CAST(date_trunc('second', Hora_Fin) AS TIME) AS Fin
+  FROM Seccion_dia;
 
 -- Guests and bills per part of the day over the period: for each part (in name order), the guests
 -- (CantHuespedes, NULL as 0) and the bills (Cuenta rows of the order's control number) of the
@@ -44,17 +46,60 @@ DECLARE
 BEGIN
     RETURN QUERY
     SELECT s.Nombre, COALESCE(SUM(o.huespedes), 0)::INTEGER, COALESCE(SUM(o.cuentas), 0)::INTEGER
-      FROM Seccion_dia s
-      LEFT JOIN (SELECT com.Fecha_Apertura AS apertura, COALESCE(com.CantHuespedes, 0) AS huespedes,
+      FROM Vw_Seccion_Dia s
+      LEFT JOIN (SELECT CAST(date_trunc('second', com.Fecha_Apertura) AS TIME) AS hora,
+                        COALESCE(com.CantHuespedes, 0) AS huespedes,
                         (SELECT COUNT(*) FROM Cuenta cu
                           WHERE cu.ID_Comanda = com.ID_Comanda AND cu.Control = com.Control) AS cuentas
                    FROM Comanda com
                   WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
                         BETWEEN d1 AND d2) o
-        ON Seccion_Dia_Incluye(s.Hora_inicio, s.Hora_Fin, o.apertura)
+        ON Seccion_Dia_Incluye(s.Inicio, s.Fin, o.hora)
      GROUP BY s.ID_Seccion_dia, s.Nombre
      ORDER BY s.Nombre, s.ID_Seccion_dia;
 END $$;
+
+-- The sold lines of the orders of a period (work dates as 'yyyymmdd' keys, both included), each
+-- with what the sales routines read of it: whether its control number is its order's, and the
+-- sums of its modifiers (price and the tax it contains), taxes and courtesies. The orders come
+-- through the work-date index and their lines through the order's key; the details of all those
+-- lines are then read in one pass over each detail table's key.
+CREATE FUNCTION Lineas_Periodo(d1 TEXT, d2 TEXT)
+RETURNS TABLE (id BIGINT, id_comanda INTEGER, producto INTEGER, precio NUMERIC, original NUMERIC,
+               promocion INTEGER, anulada BOOLEAN, su_control BOOLEAN, apertura TIMESTAMP,
+               mod_precio NUMERIC, mod_impuesto NUMERIC, impuesto NUMERIC, cortesia NUMERIC)
+LANGUAGE sql STABLE AS $$
+    WITH lin AS MATERIALIZED (
+        SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Comanda AS id_comanda, pxc.ID_Producto AS producto,
+               pxc.Precio_Venta AS precio, pxc.Precio_Original AS original, pxc.ID_Promocion AS promocion,
+               pxc.ID_Tipo_Anulacion IS NOT NULL AS anulada, pxc.Control = com.Control AS su_control,
+               com.Fecha_Apertura AS apertura
+          FROM Comanda com
+         CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
+         WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+               BETWEEN d1 AND d2
+    ), ids AS MATERIALIZED (
+        SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos
+    ), modif AS (
+        SELECT m.ID_ProductosXCuenta AS id, SUM(m.Precio_Modificador) AS precio, SUM(m.Impuesto_Modificador) AS impuesto
+          FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos)
+         GROUP BY m.ID_ProductosXCuenta
+    ), imp AS (
+        SELECT i.ID_ProductosXCuenta AS id, SUM(i.Monto_ImpuestosXCuenta) AS monto
+          FROM ids, ImpuestosXCuenta i WHERE i.ID_ProductosXCuenta = ANY (ids.todos)
+         GROUP BY i.ID_ProductosXCuenta
+    ), cort AS (
+        SELECT c.ID_ProductosXCuenta AS id, SUM(c.Monto) AS monto
+          FROM ids, Cortesia c WHERE c.ID_ProductosXCuenta = ANY (ids.todos)
+         GROUP BY c.ID_ProductosXCuenta
+    )
+    SELECT lin.id, lin.id_comanda, lin.producto, lin.precio, lin.original, lin.promocion, lin.anulada,
+           lin.su_control, lin.apertura, modif.precio, modif.impuesto, imp.monto, cort.monto
+      FROM lin
+      LEFT JOIN modif ON modif.id = lin.id
+      LEFT JOIN imp ON imp.id = lin.id
+      LEFT JOIN cort ON cort.id = lin.id
+$$;
 
 -- The period's figures per category (one row per category that sold or voided anything):
 --   Ventas_Netas  selling prices plus modifiers less the tax they contain, of lines not voided
@@ -76,44 +121,20 @@ DECLARE
     d2 TEXT := Clave_Dia(hasta);
 BEGIN
     RETURN QUERY
-    WITH lin AS MATERIALIZED (
-        SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Producto AS producto, pxc.Precio_Venta AS precio,
-               pxc.Precio_Original AS original, pxc.ID_Promocion AS promocion,
-               pxc.ID_Tipo_Anulacion IS NOT NULL AS anulada, pxc.Control = com.Control AS su_control
-          FROM Comanda com
-          JOIN ProductosXCuenta pxc ON pxc.ID_Comanda = com.ID_Comanda
-         WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
-               BETWEEN d1 AND d2
-    ), modif AS (
-        SELECT m.ID_ProductosXCuenta AS id, SUM(m.Precio_Modificador) AS precio, SUM(m.Impuesto_Modificador) AS impuesto
-          FROM Modificador m JOIN lin ON lin.id = m.ID_ProductosXCuenta
-         GROUP BY m.ID_ProductosXCuenta
-    ), imp AS (
-        SELECT i.ID_ProductosXCuenta AS id, SUM(i.Monto_ImpuestosXCuenta) AS monto
-          FROM ImpuestosXCuenta i JOIN lin ON lin.id = i.ID_ProductosXCuenta
-         GROUP BY i.ID_ProductosXCuenta
-    ), cort AS (
-        SELECT c.ID_ProductosXCuenta AS id, SUM(c.Monto) AS monto
-          FROM Cortesia c JOIN lin ON lin.id = c.ID_ProductosXCuenta
-         GROUP BY c.ID_ProductosXCuenta
-    )
     SELECT cat.ID_Categoria, cat.Nombre_Categoria,
            SUM(CASE WHEN NOT lin.anulada
-                    THEN lin.precio + COALESCE(modif.precio - modif.impuesto, 0) ELSE 0 END),
-           SUM(CASE WHEN NOT lin.anulada AND lin.su_control THEN COALESCE(cort.monto, 0) ELSE 0 END),
+                    THEN lin.precio + COALESCE(lin.mod_precio - lin.mod_impuesto, 0) ELSE 0 END),
+           SUM(CASE WHEN NOT lin.anulada AND lin.su_control THEN COALESCE(lin.cortesia, 0) ELSE 0 END),
            SUM(CASE WHEN NOT lin.anulada AND lin.promocion IS NOT NULL
                     THEN lin.original - lin.precio ELSE 0 END),
            SUM(CASE WHEN lin.anulada AND lin.su_control
-                    THEN lin.precio + COALESCE(modif.precio, 0) + COALESCE(imp.monto, 0) ELSE 0 END),
+                    THEN lin.precio + COALESCE(lin.mod_precio, 0) + COALESCE(lin.impuesto, 0) ELSE 0 END),
            SUM(CASE WHEN NOT lin.anulada
-                    THEN (CASE WHEN lin.su_control THEN COALESCE(imp.monto, 0) ELSE 0 END)
-                         + COALESCE(modif.impuesto, 0) ELSE 0 END)
-      FROM lin
+                    THEN (CASE WHEN lin.su_control THEN COALESCE(lin.impuesto, 0) ELSE 0 END)
+                         + COALESCE(lin.mod_impuesto, 0) ELSE 0 END)
+      FROM Lineas_Periodo(d1, d2) lin
       JOIN Producto p ON p.ID_Producto = lin.producto
       JOIN Categoria cat ON cat.ID_Categoria = p.ID_Categoria
-      LEFT JOIN modif ON modif.id = lin.id
-      LEFT JOIN imp ON imp.id = lin.id
-      LEFT JOIN cort ON cort.id = lin.id
      GROUP BY cat.ID_Categoria, cat.Nombre_Categoria;
 END $$;
 
@@ -131,19 +152,22 @@ BEGIN
     WITH lin AS MATERIALIZED (
         SELECT pxc.ID_ProductosXCuenta AS id, pxc.Control = com.Control AS su_control
           FROM Comanda com
-          JOIN ProductosXCuenta pxc ON pxc.ID_Comanda = com.ID_Comanda
+         CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
          WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
                BETWEEN d1 AND d2
            AND pxc.ID_Tipo_Anulacion IS NULL
+    ), ids AS MATERIALIZED (
+        SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos,
+               ARRAY(SELECT lin.id FROM lin WHERE lin.su_control ORDER BY lin.id) AS de_su_control
     ), filas AS (
         SELECT 0 AS orden, ti.Nombre_Tipo_Impuesto AS nombre, SUM(i.Monto_ImpuestosXCuenta) AS monto
-          FROM ImpuestosXCuenta i
-          JOIN lin ON lin.id = i.ID_ProductosXCuenta AND lin.su_control
+          FROM ids, ImpuestosXCuenta i
           JOIN Tipos_Impuesto ti ON ti.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
+         WHERE i.ID_ProductosXCuenta = ANY (ids.de_su_control)
          GROUP BY ti.ID_Tipo_Impuesto, ti.Nombre_Tipo_Impuesto
         UNION ALL
         SELECT 1, CAST('IMPUESTOS DE MODIFICADORES' AS citext), SUM(m.Impuesto_Modificador)
-          FROM Modificador m JOIN lin ON lin.id = m.ID_ProductosXCuenta
+          FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos)
         HAVING SUM(m.Impuesto_Modificador) <> 0
     )
     SELECT filas.nombre, filas.monto FROM filas ORDER BY filas.orden, filas.nombre;

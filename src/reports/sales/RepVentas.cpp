@@ -98,41 +98,43 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     const QString periodo = forms::workDateCondition(QStringLiteral("com.Fecha_Trabajo"), desde, hasta);
     const QString d1 = forms::sqlDate(desde), d2 = forms::sqlDate(hasta);
 
-    // The period's sold lines, once, with what each section reads of them: their modifiers,
-    // taxes and courtesies summed per line, their category and the opening time of their order.
+    // The server's figures per category, in a table of this window. The headline rows and the
+    // voids are their totals: the routine counts by the same rules.
+    forms::TempTable ventas(QStringLiteral("tmp_ventas"));
+    ventas.create(QStringLiteral(
+        "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
+        " Anulaciones NUMERIC, Impuestos NUMERIC, Ventas_Brutas NUMERIC GENERATED ALWAYS AS"
+        " (COALESCE(Ventas_Netas,0)+COALESCE(Cortesias,0)+COALESCE(Promociones,0)+COALESCE(Impuestos,0)) STORED)"));
+    forms::ejecutar(QStringLiteral("INSERT INTO %1 (ID_Categoria, Nombre, Ventas_Netas, Cortesias, Promociones,"
+                                   " Anulaciones, Impuestos) SELECT * FROM Reporte_Ventas(%2, %3)")
+                        .arg(ventas.name(), d1, d2));
+
+    // The period's sold lines with their category, the opening time of their order and the
+    // modifiers' net amount, for the parts of the day, the courtesies and the promotions.
     forms::TempTable lineas(QStringLiteral("tmp_ventas_lineas"));
     lineas.create(QStringLiteral(
         "(ID_ProductosXCuenta BIGINT, ID_Comanda INTEGER, Su_Control BOOLEAN, ID_Categoria INTEGER,"
-        " Precio_Venta NUMERIC(19,4), ID_Promocion INTEGER, Anulada BOOLEAN, Fecha_Apertura TIMESTAMP,"
-        " Mod_Precio NUMERIC, Mod_Impuesto NUMERIC, Impuesto NUMERIC, Cortesia NUMERIC)"));
+        " Precio_Venta NUMERIC(19,4), ID_Promocion INTEGER, Anulada BOOLEAN, Fecha_Apertura TIMESTAMP, Mod_Neto NUMERIC)"));
     forms::ejecutar(QStringLiteral(
         "WITH lin AS MATERIALIZED ("
         " SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Comanda, pxc.Control = com.Control AS su_control,"
         " pxc.ID_Producto, pxc.Precio_Venta, pxc.ID_Promocion, pxc.ID_Tipo_Anulacion IS NOT NULL AS anulada,"
-        " com.Fecha_Apertura"
-        " FROM Comanda com JOIN ProductosXCuenta pxc ON pxc.ID_Comanda = com.ID_Comanda"
-        " WHERE %2)"
-        " INSERT INTO %1"
-        " SELECT lin.id, lin.ID_Comanda, lin.su_control, p.ID_Categoria, lin.Precio_Venta, lin.ID_Promocion,"
-        " lin.anulada, lin.Fecha_Apertura, m.precio, m.impuesto, i.monto, c.monto"
-        " FROM lin LEFT JOIN Producto p ON p.ID_Producto = lin.ID_Producto"
-        " LEFT JOIN (SELECT Modificador.ID_ProductosXCuenta AS id, SUM(Precio_Modificador) AS precio,"
-        " SUM(Impuesto_Modificador) AS impuesto FROM Modificador JOIN lin ON lin.id = Modificador.ID_ProductosXCuenta"
-        " GROUP BY Modificador.ID_ProductosXCuenta) m ON m.id = lin.id"
-        " LEFT JOIN (SELECT ImpuestosXCuenta.ID_ProductosXCuenta AS id, SUM(Monto_ImpuestosXCuenta) AS monto"
-        " FROM ImpuestosXCuenta JOIN lin ON lin.id = ImpuestosXCuenta.ID_ProductosXCuenta"
-        " GROUP BY ImpuestosXCuenta.ID_ProductosXCuenta) i ON i.id = lin.id"
-        " LEFT JOIN (SELECT Cortesia.ID_ProductosXCuenta AS id, SUM(Monto) AS monto"
-        " FROM Cortesia JOIN lin ON lin.id = Cortesia.ID_ProductosXCuenta"
-        " GROUP BY Cortesia.ID_ProductosXCuenta) c ON c.id = lin.id")
-                         .arg(lineas.name(), periodo));
-    forms::ejecutar(QStringLiteral("ANALYZE ") + lineas.name());
+        " com.Fecha_Apertura FROM Comanda com"
+        " CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc"
+        " WHERE %2),"
+        " ids AS MATERIALIZED (SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos),"
+        " modif AS (SELECT m.ID_ProductosXCuenta AS id, SUM(m.Precio_Modificador - m.Impuesto_Modificador) AS neto"
+        " FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos) GROUP BY m.ID_ProductosXCuenta)"
+        " INSERT INTO %1 SELECT lin.id, lin.ID_Comanda, lin.su_control, p.ID_Categoria, lin.Precio_Venta,"
+        " lin.ID_Promocion, lin.anulada, lin.Fecha_Apertura, modif.neto"
+        " FROM lin LEFT JOIN Producto p ON p.ID_Producto = lin.ID_Producto LEFT JOIN modif ON modif.id = lin.id")
+                        .arg(lineas.name(), periodo));
 
-    ventasNetasYBrutas(lineas.name());
+    ventasNetasYBrutas(ventas.name());
     partesDelDia(d1, d2);
-    ventasPorCategoria(d1, d2);
+    ventasPorCategoria(ventas.name());
     partesDelDiaPorCategoria(lineas.name());
-    seccionesListadas(lineas.name(), periodo, d1, d2);
+    seccionesListadas(lineas.name(), ventas.name(), periodo, d1, d2);
     bloqueEfectivo(periodo);
 
     // The closing line, after one blank row.
@@ -143,15 +145,12 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     g->setText(1, last, QStringLiteral("   ******** Fin de Informe ********   "));
 }
 
-// VENTAS NETAS: selling prices plus modifiers less the tax they contain, of the lines not voided.
-// VENTAS BRUTAS: selling prices and modifiers at full price of those lines, with the courtesies
-// and taxes of the ones whose control number is their order's.
-void RepVentas::ventasNetasYBrutas(const QString& lineas) {
+// VENTAS NETAS and VENTAS BRUTAS, the totals of the category figures: net sales, and net sales
+// with the courtesies and taxes (modifiers at full price).
+void RepVentas::ventasNetasYBrutas(const QString& ventas) {
     const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
-        "SELECT SUM(Precio_Venta) + COALESCE(SUM(Mod_Precio - Mod_Impuesto), 0) AS TotalVenta,"
-        " SUM(Precio_Venta) + COALESCE(SUM(Mod_Precio), 0) + COALESCE(SUM(Cortesia) FILTER (WHERE Su_Control), 0)"
-        " + COALESCE(SUM(Impuesto) FILTER (WHERE Su_Control), 0) AS Bruto"
-        " FROM %1 WHERE NOT Anulada").arg(lineas));
+        "SELECT SUM(COALESCE(Ventas_Netas,0)) AS TotalVenta,"
+        " SUM(COALESCE(Ventas_Netas,0) + COALESCE(Cortesias,0) + COALESCE(Impuestos,0)) AS Bruto FROM %1").arg(ventas));
     platform::Grid* g = grid();
     int row = forms::AgregaRenglonMonto(g, QStringLiteral("VENTAS NETAS"));
     forms::writeAmount(g, 2, row, rs->eof() ? Money() : money(rs->value(0)));
@@ -175,20 +174,11 @@ void RepVentas::partesDelDia(const QString& desde, const QString& hasta) {
     forms::AgregaSeccionListada(grid(), QStringLiteral("Cuentas por Parte del Día"), cuentas, AmountCell::Number, 2);
 }
 
-// The category table: the server's figures per category, gathered in a table of this window.
-void RepVentas::ventasPorCategoria(const QString& desde, const QString& hasta) {
+// The category table: the server's figures per category, gathered by category.
+void RepVentas::ventasPorCategoria(const QString& ventas) {
     platform::Grid* g = grid();
     const int title = forms::AgregaTituloSeccion(g, QStringLiteral("Ventas por Categoría"));
     g->addSpan(1, title, 3, 1);
-
-    forms::TempTable ventas(QStringLiteral("tmp_ventas"));
-    ventas.create(QStringLiteral(
-        "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
-        " Anulaciones NUMERIC, Impuestos NUMERIC, Ventas_Brutas NUMERIC GENERATED ALWAYS AS"
-        " (COALESCE(Ventas_Netas,0)+COALESCE(Cortesias,0)+COALESCE(Promociones,0)+COALESCE(Impuestos,0)) STORED)"));
-    forms::ejecutar(QStringLiteral("INSERT INTO %1 (ID_Categoria, Nombre, Ventas_Netas, Cortesias, Promociones,"
-                                   " Anulaciones, Impuestos) SELECT * FROM Reporte_Ventas(%2, %3)")
-                        .arg(ventas.name(), desde, hasta));
 
     const int heading = forms::appendRow(g);
     const char* const headings[] = {"Ventas Netas", "Cortesías", "Promociones", "Anulaciones", "Impuestos",
@@ -202,7 +192,7 @@ void RepVentas::ventasPorCategoria(const QString& desde, const QString& hasta) {
     const platform::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT ID_Categoria, Nombre, SUM(COALESCE(Ventas_Netas,0)), SUM(COALESCE(Cortesias,0)),"
                        " SUM(COALESCE(Promociones,0)), SUM(COALESCE(Anulaciones,0)), SUM(COALESCE(Impuestos,0))"
-                       " FROM %1 GROUP BY ID_Categoria, Nombre ORDER BY Nombre, ID_Categoria").arg(ventas.name()));
+                       " FROM %1 GROUP BY ID_Categoria, Nombre ORDER BY Nombre, ID_Categoria").arg(ventas));
     for (; !rs->eof(); rs->moveNext()) {
         const int row = forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1)));
         Money bruto;
@@ -217,11 +207,10 @@ void RepVentas::ventasPorCategoria(const QString& desde, const QString& hasta) {
     const platform::RecordsetPtr tot = forms::abrirConsulta(
         QStringLiteral("SELECT SUM(COALESCE(Ventas_Netas,0)), SUM(COALESCE(Cortesias,0)), SUM(COALESCE(Promociones,0)),"
                        " SUM(COALESCE(Anulaciones,0)), SUM(COALESCE(Impuestos,0)), SUM(COALESCE(Ventas_Brutas,0))"
-                       " FROM %1").arg(ventas.name()));
+                       " FROM %1").arg(ventas));
     const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
     forms::dashedTop(g, row, 2, 7);
     for (int c = 2; c <= 7; ++c) forms::writeAmount(g, c, row, tot->eof() ? Money() : money(tot->value(c - 2)));
-    ventas.drop();
     forms::appendRow(g);
 }
 
@@ -240,12 +229,13 @@ void RepVentas::partesDelDiaPorCategoria(const QString& lineas) {
     };
     std::vector<Amount> amounts;   // one per category and part of the day, categories in name order
     const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
-        "WITH dia AS (SELECT cat.Nombre_Categoria AS categoria, l.Fecha_Apertura AS apertura,"
-        " SUM(l.Precio_Venta + COALESCE(l.Mod_Precio - l.Mod_Impuesto, 0)) AS monto"
+        "WITH dia AS (SELECT cat.Nombre_Categoria AS categoria,"
+        " CAST(date_trunc('second', l.Fecha_Apertura) AS TIME) AS hora,"
+        " SUM(l.Precio_Venta + COALESCE(l.Mod_Neto, 0)) AS monto"
         " FROM %1 l JOIN Categoria cat ON cat.ID_Categoria = l.ID_Categoria WHERE NOT l.Anulada"
         " GROUP BY l.ID_Comanda, l.Fecha_Apertura, cat.Nombre_Categoria)"
         " SELECT dia.categoria, s.Nombre, SUM(dia.monto) FROM dia"
-        " JOIN Seccion_dia s ON Seccion_Dia_Incluye(s.Hora_inicio, s.Hora_Fin, dia.apertura)"
+        " JOIN Vw_Seccion_Dia s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, dia.hora)"
         " GROUP BY dia.categoria, s.ID_Seccion_dia, s.Nombre ORDER BY dia.categoria, s.Nombre, s.ID_Seccion_dia")
                                                                .arg(lineas));
     for (; !rs->eof(); rs->moveNext())
@@ -301,8 +291,8 @@ void RepVentas::partesDelDiaPorCategoria(const QString& lineas) {
     forms::appendRow(g);
 }
 
-void RepVentas::seccionesListadas(const QString& lineas, const QString& periodo, const QString& desde,
-                                  const QString& hasta) {
+void RepVentas::seccionesListadas(const QString& lineas, const QString& ventas, const QString& periodo,
+                                  const QString& desde, const QString& hasta) {
     platform::Grid* g = grid();
     forms::AgregaSeccionListada(
         g, QStringLiteral("Pagos no hechos en efectivo"),
@@ -330,10 +320,8 @@ void RepVentas::seccionesListadas(const QString& lineas, const QString& periodo,
     forms::AgregaSeccionListada(
         g, QStringLiteral("Anulaciones"),
         forms::entradasListadas(QStringLiteral(
-            "SELECT cat.Nombre_Categoria, SUM(l.Precio_Venta + COALESCE(l.Mod_Precio, 0) + COALESCE(l.Impuesto, 0))"
-            " AS Monto FROM %1 l JOIN Categoria cat ON cat.ID_Categoria = l.ID_Categoria"
-            " WHERE l.Anulada AND l.Su_Control"
-            " GROUP BY cat.Nombre_Categoria ORDER BY cat.Nombre_Categoria").arg(lineas)));
+            "SELECT Nombre, SUM(Anulaciones) AS Monto FROM %1 GROUP BY Nombre HAVING SUM(Anulaciones) <> 0"
+            " ORDER BY Nombre").arg(ventas)));
     forms::AgregaSeccionListada(
         g, QStringLiteral("Impuestos"),
         forms::entradasListadas(

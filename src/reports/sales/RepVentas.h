@@ -24,11 +24,12 @@ public:
 private:
     void disenoHoja();
     void llenar(const QDate& desde, const QDate& hasta);
-    void ventasNetasYBrutas(const QString& lineas);
+    void ventasNetasYBrutas(const QString& ventas);
     void partesDelDia(const QString& desde, const QString& hasta);
-    void ventasPorCategoria(const QString& desde, const QString& hasta);
+    void ventasPorCategoria(const QString& ventas);
     void partesDelDiaPorCategoria(const QString& lineas);
-    void seccionesListadas(const QString& lineas, const QString& periodo, const QString& desde, const QString& hasta);
+    void seccionesListadas(const QString& lineas, const QString& ventas, const QString& periodo, const QString& desde,
+                           const QString& hasta);
     void bloqueEfectivo(const QString& periodo);
 };
 
