@@ -112,9 +112,10 @@ void ClsAdo::Cerrar() {
 }
 
 bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores) {
+    ClFilasAfectadas = 0;
     try {
-        Conexion().execute(QStringLiteral("INSERT INTO ") + PsTabla + QStringLiteral(" (") + PsCampos +
-                           QStringLiteral(") VALUES (") + PsValores + u')');
+        ClFilasAfectadas = Conexion().execute(QStringLiteral("INSERT INTO ") + PsTabla + QStringLiteral(" (") +
+                                              PsCampos + QStringLiteral(") VALUES (") + PsValores + u')');
         log({QStringLiteral("Valor insertado en "), PsTabla, QStringLiteral(" campos: "), PsCampos,
              QStringLiteral(" valores: "), maskPasswordValues(PsCampos, PsValores)});
         return true;
@@ -126,9 +127,10 @@ bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString
 
 bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const QString& PsActualizacion,
                        const QString& PsCondicion, bool PbReposicionar) {
+    ClFilasAfectadas = 0;
     try {
-        Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") + PsActualizacion +
-                           QStringLiteral(" WHERE ") + PsCondicion);
+        ClFilasAfectadas = Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") +
+                                              PsActualizacion + QStringLiteral(" WHERE ") + PsCondicion);
         if (PbReposicionar && PrdrConsulta) {
             const QVariant mark = PrdrConsulta->bookmark();
             PrdrConsulta->requery();
@@ -150,10 +152,11 @@ bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, c
                    CpsTitulo) == platform::MsgAnswer::No)
             return false;
     }
+    ClFilasAfectadas = 0;
     try {
         QString sql = QStringLiteral("DELETE FROM ") + PsTabla;
         if (!PsCondicion.isEmpty()) sql += QStringLiteral(" WHERE ") + PsCondicion;
-        Conexion().execute(sql);
+        ClFilasAfectadas = Conexion().execute(sql);
         log({QStringLiteral("Valor borrado en "), PsTabla, QStringLiteral(" condicion: "),
              maskPasswordAssignments(PsCondicion)});
         if (PbPosicionar && PrdrConsulta) PrdrConsulta->requery();

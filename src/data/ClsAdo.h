@@ -28,6 +28,7 @@ public:
     QString CpsTitulo;                       // title of this class's boxes
     QString CsError;                         // last error text kept by the translator
     bool CbNoMensaje = false;                // quiet mode
+    int ClFilasAfectadas = 0;                // rows the last Alta, Modificar or Borrar touched
 
     // The shared connection (created empty when there is none).
     platform::DbConnection& Conexion();

@@ -1,9 +1,11 @@
 #pragma once
 // What record windows, their controller and the shared dialogs need of the main window: its
 // toolbar buttons by index (1 to 21), the Edit > Registro items by index (0 to 13), the File menu's
-// "&Cerrar" and the "&Editar" menu, the status-bar panels (1 to 4) and the MDI area. The main window
-// registers itself; tests register a fake.
+// "&Cerrar" and the "&Editar" menu, the status-bar panels (1 to 4), the MDI area and the grid
+// pop-up menu. The main window registers itself; tests register a fake.
 #include <QString>
+
+class QPoint;
 
 class QWidget;
 
@@ -28,6 +30,9 @@ public:
     virtual void showChild(QWidget* child) = 0;
     // The active child window, or nullptr.
     virtual QWidget* activeChild() const = 0;
+    // Pops the grid pop-up menu up at a screen position: "&Nuevo" and "&Borrar" call SpreadNuevo
+    // and SpreadBorrar by name on the active child window. A main window without it ignores it.
+    virtual void popupSpread(const QPoint& /*globalPos*/) {}
 };
 
 // The registered main window (nullptr until one registers).

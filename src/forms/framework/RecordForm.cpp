@@ -3,8 +3,10 @@
 #include "data/ClsAdo.h"
 #include "forms/framework/Controls.h"
 #include "forms/framework/MainWindowPort.h"
+#include "forms/framework/MultiLineBox.h"
 #include "platform/MessageBox.h"
 
+#include <QCheckBox>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,26 @@ QLineEdit* RecordForm::crearTexto(const QString& name, const QString& tag, int m
     if (maxLength > 0) box->setMaxLength(maxLength);
     if (!tooltip.isEmpty()) box->setToolTip(tooltip);
     box->setReadOnly(true);
+    return box;
+}
+
+MultiLineBox* RecordForm::crearTextoMultilinea(const QString& name, const QString& tag, int maxLength,
+                                               const QString& tooltip) {
+    auto* box = new MultiLineBox(this);
+    box->setObjectName(name);
+    if (!tag.isEmpty()) forms::setTag(box, tag);
+    box->setMaxLength(maxLength);
+    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
+    box->setReadOnly(true);
+    return box;
+}
+
+QCheckBox* RecordForm::crearCasilla(const QString& name, const QString& caption, const QString& tooltip) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    box->setLayoutDirection(Qt::RightToLeft);   // caption on the left of the box
+    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
+    box->setEnabled(false);
     return box;
 }
 
@@ -186,6 +208,7 @@ void RecordForm::BotonAceptar() {
     // The master row and its link rows are saved together: a refused statement is undone alone
     // (statement savepoints) and the save goes on, but nothing is kept when the save cannot end.
     ado.Inicia_Transaccion();
+    deshacer_ = false;
     if (nuevo_) {
         if (settings_.newKey == NewKey::MaxPlusOne) {
             const auto clave = Nueva_Clave(settings_.table, settings_.keyColumn);
@@ -202,6 +225,11 @@ void RecordForm::BotonAceptar() {
         }
         const auto clave = claveActual();
         if (settings_.hasLinks && clave) guardarVinculos(*clave, true);
+        if (deshacer_) {
+            ado.Cancela_Transaccion();
+            reabrirNuevo();
+            return;
+        }
         ado.Termina_Transaccion();
     } else {
         const auto clave = claveActual();
@@ -216,7 +244,15 @@ void RecordForm::BotonAceptar() {
             escribirCuenta();
             return;
         }
+        if (!updated && settings_.keepEditingOnFailedUpdate) {
+            ado.Cancela_Transaccion();
+            return;   // still editing, with what was typed
+        }
         if (settings_.hasLinks) guardarVinculos(*clave, false);
+        if (deshacer_) {
+            ado.Cancela_Transaccion();
+            return;
+        }
         ado.Termina_Transaccion();
         try {
             rsConsulta->requery();
@@ -230,6 +266,21 @@ void RecordForm::BotonAceptar() {
     terminarEdicion();
     refrescarVinculos();
     escribirCuenta();
+}
+
+void RecordForm::reabrirNuevo() {
+    QList<QPair<QString, QVariant>> typed;
+    for (const Bound& b : bound_)
+        if (b.control && b.column.compare(settings_.keyColumn, Qt::CaseInsensitive) != 0)
+            typed.append({b.column, rsConsulta->value(b.column)});
+    try {
+        rsConsulta->requery();
+        rsConsulta->addNew();
+        for (const auto& [column, value] : typed) rsConsulta->setValue(column, value);
+        rsConsulta->refreshBound();
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
 }
 
 void RecordForm::BotonCancelar() {
