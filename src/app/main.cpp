@@ -11,6 +11,9 @@
 #ifdef KAVRO_HAVE_CATALOG
 #include "catalog/Register.h"
 #endif
+#ifdef KAVRO_HAVE_RULES
+#include "rules/Register.h"
+#endif
 
 #ifdef KAVRO_HAVE_SHELL
 namespace {
@@ -43,6 +46,9 @@ int main(int argc, char** argv) {
     // Each subsystem hands its windows to the main window's menu items.
 #ifdef KAVRO_HAVE_CATALOG
     catalog::registerWindows(shell::registerWindow);
+#endif
+#ifdef KAVRO_HAVE_RULES
+    rules::registerWindows(shell::registerWindow);
 #endif
     return shell::runProgram(app);
 #else

@@ -1,12 +1,15 @@
 #include "forms/framework/RecordForm.h"
 
 #include "data/ClsAdo.h"
+#include "forms/framework/CodeCombo.h"
 #include "forms/framework/Controls.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/MultiLineBox.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +110,49 @@ QCheckBox* RecordForm::crearCasilla(const QString& name, const QString& caption,
     if (!tooltip.isEmpty()) box->setToolTip(tooltip);
     box->setEnabled(false);
     return box;
+}
+
+RecordForm::ListaCodigos RecordForm::crearListaCodigos(const QString& listName, const QString& codeName,
+                                                     const QList<CodeText>& codes, const QString& tooltip) {
+    ListaCodigos pair;
+    pair.lista = new QComboBox(this);
+    pair.lista->setObjectName(listName);
+    pair.lista->setEditable(false);
+    if (!tooltip.isEmpty()) pair.lista->setToolTip(tooltip);
+    pair.lista->setEnabled(false);
+    pair.codigo = new QLineEdit(this);
+    pair.codigo->setObjectName(codeName);
+    pair.codigo->setReadOnly(true);
+    pair.codigo->setVisible(false);
+    new CodeCombo(pair.lista, pair.codigo, codes, this);
+    return pair;
+}
+
+QDateEdit* RecordForm::crearFecha(const QString& name) {
+    auto* picker = new QDateEdit(this);
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->setCalendarPopup(true);
+    picker->setMinimumDate(QDate(1900, 1, 1));
+    picker->setSpecialValueText(QStringLiteral(" "));   // the minimum stands for no date
+    picker->setDate(QDate::currentDate());
+    picker->setEnabled(false);
+    return picker;
+}
+
+QVariant RecordForm::fechaValor(const QDateEdit* picker) {
+    if (picker->date() == picker->minimumDate()) return QVariant(QMetaType(QMetaType::QDate));
+    return picker->date();
+}
+
+QString RecordForm::fechaSql(const QDateEdit* picker) {
+    const QVariant v = fechaValor(picker);
+    if (v.isNull()) return QStringLiteral("NULL");
+    return u'\'' + v.toDate().toString(QStringLiteral("d/M/yyyy")) + u'\'';
+}
+
+QString RecordForm::banderaSql(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 void RecordForm::bindField(QWidget* control, const QString& column) { bound_.append(Bound{control, column}); }

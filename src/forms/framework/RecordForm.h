@@ -11,6 +11,7 @@
 // delete, edit state). Everything else (new, modify, accept, cancel, delete, moves, find,
 // filter, the count in status panel 1, the busy pointer, the duplicate-key text, new keys, the
 // transaction around a save) is done here once.
+#include "forms/framework/CodeCombo.h"
 #include "forms/framework/Dialogs.h"
 #include "forms/framework/RecordWindow.h"
 
@@ -20,6 +21,8 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 
@@ -112,6 +115,23 @@ protected:
     MultiLineBox* crearTextoMultilinea(const QString& name, const QString& tag, int maxLength, const QString& tooltip);
     // A flag check box, its caption at the left of the box, disabled as in the browse state.
     QCheckBox* crearCasilla(const QString& name, const QString& caption, const QString& tooltip);
+    // A code-list pair (CodeCombo): the list, disabled as in the browse state, and the hidden box
+    // bound to the code column.
+    struct ListaCodigos {
+        QComboBox* lista = nullptr;
+        QLineEdit* codigo = nullptr;
+    };
+    ListaCodigos crearListaCodigos(const QString& listName, const QString& codeName, const QList<CodeText>& codes,
+                                   const QString& tooltip);
+    // A date picker ("dd/mm/yyyy", a calendar to choose from), disabled as in the browse state;
+    // a NULL date shows blank.
+    QDateEdit* crearFecha(const QString& name);
+    // A picker's date as a day-first SQL literal without leading zeros ('5/3/2008'), NULL when blank.
+    static QString fechaSql(const QDateEdit* picker);
+    // A picker's date, or a null value when it shows none.
+    static QVariant fechaValor(const QDateEdit* picker);
+    // A check box as a flag value: "1" or "0".
+    static QString banderaSql(const QCheckBox* box);
     // Lists a control bound to a column of the window recordset (Ligar_Campos binds them).
     void bindField(QWidget* control, const QString& column);
     // Load: opens the window recordset, binds the controls, attaches the controller.
