@@ -134,7 +134,7 @@ OpCortesia::OpCortesia(QWidget* parent) : RecordForm(cortesiaSettings(), parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sstFolder);
-    resize(560, 330);
+    setMinimumSize(560, 300);
 
     bindField(txtId, QStringLiteral("ID_Tipo_Cortesia"));
     bindField(TxtNombre, QStringLiteral("Nombre_Tipo_Cortesia"));

@@ -184,7 +184,7 @@ OpPromociones::OpPromociones(QWidget* parent) : RecordForm(promocionSettings(), 
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sstFolder);
-    resize(600, 320);
+    setMinimumSize(640, 300);
 
     bindField(txtId, QStringLiteral("ID_Promocion"));
     bindField(TxtNombre, QStringLiteral("Nombre_Promocion"));

@@ -75,6 +75,7 @@ TEST_F(CortesiaTest, NewCourtesyStartsActiveForAYearAndIsCheckedBeforeItIsWritte
 
     w->DTPFinal->setDate(hoy);   // one day of validity is accepted
     choose(w->CmbTipo, QStringLiteral("Fijo"));
+    testsupport::snap(w, QStringLiteral("cortesia_generales"));
     w->sstFolder->setCurrentIndex(1);
     for (const char* product : {"34", "36", "34"}) {
         gridKey(w->sprProductos, Qt::Key_Insert);

@@ -113,6 +113,7 @@ TEST_F(PromocionesTest, NewPromotionStartsTodayAndIsCheckedBeforeItIsWritten) {
     EXPECT_EQ(count("Promocion"), 0);
 
     w->dtpFinal->setDate(hoy);
+    testsupport::snap(w, QStringLiteral("promociones_generales"));
     w->sstFolder->setCurrentIndex(1);
     gridKey(w->sprDetalle, Qt::Key_Insert);
     wintest::chooseCell(w->sprDetalle, 8, 1, QStringLiteral("POSTRES"));
