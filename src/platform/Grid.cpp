@@ -328,6 +328,19 @@ void Grid::changeEvent(QEvent* event) {
 
 int Grid::maxRows() const { return d->sheet_.rows(); }
 
+bool Grid::commitEdit() { return d->delegate->finishEdit(true); }
+bool Grid::cancelEdit() { return d->delegate->finishEdit(false); }
+
+void Grid::commitEdits(QWidget* window) {
+    if (!window) return;
+    for (Grid* g : window->findChildren<Grid*>()) g->commitEdit();
+}
+
+void Grid::cancelEdits(QWidget* window) {
+    if (!window) return;
+    for (Grid* g : window->findChildren<Grid*>()) g->cancelEdit();
+}
+
 void Grid::setMaxRows(int rows) {
     rows = std::max(0, rows);
     const int old = d->sheet_.rows();
