@@ -26,7 +26,7 @@ public:
         box->installEventFilter(this);
     }
     State validate(QString& input, int& pos) const override {
-        if (box_ && userInput_ > 0) fitTypingLimit(input, pos, int(last_.size()), typingLimit(box_));
+        if (box_ && userInput_ > 0) fitTypingLimit(input, pos, last_, typingLimit(box_));
         return Acceptable;
     }
 
@@ -78,15 +78,21 @@ void setTypingLimit(QLineEdit* box, int limit) {
 
 int typingLimit(const QLineEdit* box) { return box ? box->property(kLimitProperty).toInt() : 0; }
 
-void fitTypingLimit(QString& input, int& pos, int beforeLength, int limit) {
-    if (limit <= 0) return;
-    const int allowed = qMax(limit, beforeLength);
-    const int excess = int(input.size()) - allowed;
+void fitTypingLimit(QString& input, int& pos, const QString& before, int limit) {
+    if (limit <= 0 || input.size() <= limit) return;
+    // What the change kept of the text before: the common start and end.
+    const qsizetype n = qMin(input.size(), before.size());
+    qsizetype start = 0;
+    while (start < n && input[start] == before[start]) ++start;
+    qsizetype tail = 0;
+    while (tail < n - start && input[input.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
+    const qsizetype allowed = qMax<qsizetype>(limit, start + tail);
+    const qsizetype excess = input.size() - allowed;
     if (excess <= 0) return;
-    const int at = qBound(0, pos, int(input.size()));
-    const int cut = qMin(excess, at);
-    input.remove(at - cut, cut);
-    pos = at - cut;
+    // The entered piece loses its last characters.
+    const qsizetype enteredEnd = input.size() - tail;
+    input.remove(enteredEnd - excess, excess);
+    if (pos > enteredEnd - excess) pos = int(qMax<qsizetype>(enteredEnd - excess, pos - excess));
 }
 
 }  // namespace platform

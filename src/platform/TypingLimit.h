@@ -14,8 +14,9 @@ void setTypingLimit(QLineEdit* box, int limit);
 // The box's typing limit (0: none).
 int typingLimit(const QLineEdit* box);
 
-// Cuts what the user entered just before the cursor `pos` so that `input` is no longer than
-// the limit or than `beforeLength`, whichever is larger. Validators of text boxes call it.
-void fitTypingLimit(QString& input, int& pos, int beforeLength, int limit);
+// Cuts what the user entered (the part of `input` that replaced or was added to `before`) so
+// that `input` is no longer than the limit, or than what it kept of `before` when that is
+// longer; `pos` (the cursor) follows. Validators of text boxes call it.
+void fitTypingLimit(QString& input, int& pos, const QString& before, int limit);
 
 }  // namespace platform

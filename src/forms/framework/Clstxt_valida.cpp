@@ -84,7 +84,7 @@ public:
             else if (pos > start)
                 pos = start + qMin(pos - start, int(kept.size()));
         }
-        if (o->txtAny_) platform::fitTypingLimit(input, pos, int(before.size()), platform::typingLimit(o->txtAny_));
+        if (o->txtAny_) platform::fitTypingLimit(input, pos, before, platform::typingLimit(o->txtAny_));
         o->lastText_ = input;
         o->userChanged_ = (input != before) || o->userChanged_;
         return Acceptable;
