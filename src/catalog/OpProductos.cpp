@@ -345,6 +345,11 @@ void OpProductos::crearGenerales(QWidget* page) {
     g->setColumnStretch(3, 1);
     g->setRowStretch(8, 1);
     txtExistencia->setMaximumWidth(60);
+    // Tab goes through the page as it is laid out (the controls were created in another order).
+    QWidget* const order[] = {txtBotonU[0],  txtBotonU[1],     txtCuenta, cmbCategoria, txtExistencia, chkAbierto,
+                              cmbImpresoras, cmbModificadores, CmbEstado, chkPaquete, chkEspecial};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void OpProductos::crearImpuestosYPrecios(QWidget* page) {

@@ -570,6 +570,18 @@ double Grid::colWidth(int col) const {
     return w < 0 ? 9.0 : w;
 }
 
+double Grid::maxTextColWidth(int col) const {
+    if (col < 1 || col > maxCols()) return 0;
+    QFont bold = font();
+    bold.setBold(true);   // headings may be drawn bold
+    double px = QFontMetricsF(bold).horizontalAdvance(text(col, 0));
+    for (int r = 1; r <= maxRows(); ++r) {
+        const QFontMetricsF fm(d->cellFont(d->sheet_.effective(col, r)));
+        px = std::max(px, fm.horizontalAdvance(text(col, r)));
+    }
+    return std::ceil((px + 8) / d->charWidth());
+}
+
 void Grid::setRowHeight(int row, double points) {
     if (row < 1 || row > maxRows()) return;
     d->sheet_.row(row).height = std::max(0.0, points);

@@ -106,6 +106,8 @@ public:
 
     void setColWidth(int col, double characters);   // 0 hides the column
     double colWidth(int col) const;
+    // The width, in characters, that shows the column's heading and every text in it whole.
+    double maxTextColWidth(int col) const;
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     void setColHidden(int col, bool hidden);

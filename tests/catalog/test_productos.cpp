@@ -523,3 +523,24 @@ TEST_F(ProductosTest, StoredValuesLongerThanTheTypingLimitsSurviveAModify) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProductosTest, TabFollowsThePageAsItIsLaidOut) {
+    dosProductos();
+    auto* w = open<OpProductos>();
+    key(w->TxtCompleto, Qt::Key_F6);
+    w->txtBotonU[0]->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        wintest::settle();
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{"txtBotonU", "txtBotonU", "txtCuenta", "cmbCategoria", "txtExistencia", "chkAbierto",
+                                    "cmbImpresoras", "cmbModificadores", "CmbEstado", "chkPaquete", "chkEspecial"}));
+    EXPECT_EQ(takeBoxes(), QStringList());
+    key(w->TxtCompleto, Qt::Key_Escape);
+}
+
+}  // namespace
