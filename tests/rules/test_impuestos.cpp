@@ -51,10 +51,10 @@ TEST_F(ImpuestosTest, SavePlanKeepsEveryPeriod) {
              typeCell(w->sprPorcentajes, 2, 2, QStringLiteral("01/01/2010"));
          },
          {"2010-01-01 00:00||0.160000"}},
-        {"swap the starts of two periods",
+        {"swap the starts of two periods (the second one still being typed at F5)",
          [](OpTipoImpuestos* w) {
              typeCell(w->sprPorcentajes, 2, 1, QStringLiteral("01/01/2015"));
-             typeCell(w->sprPorcentajes, 2, 2, QStringLiteral("01/01/2010"));
+             typeCellOpen(w->sprPorcentajes, 2, 2, QStringLiteral("01/01/2010"));
          },
          {"2010-01-01 00:00||0.160000", "2015-01-01 00:00|2030-12-31|0.150000"}},
         {"change the rate of the period loaded with its time",
@@ -72,7 +72,8 @@ TEST_F(ImpuestosTest, SavePlanKeepsEveryPeriod) {
         EXPECT_EQ(column(w->sprPorcentajes, 4), (QStringList{"15.0000%", "16.0000%"}));
         key(w->TxtNombre, Qt::Key_F6);
         c.edit(w);
-        key(w->TxtNombre, Qt::Key_F5);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        wintest::settle();
         EXPECT_TRUE(takeBoxes().isEmpty());
         EXPECT_FALSE(editing(w));
         EXPECT_EQ(periods(), c.stored);

@@ -69,7 +69,6 @@ TEST_F(PromocionesTest, RulesAreWrittenByTheirOwnKeyFromTheRowStates) {
     EXPECT_EQ(w->reglas()->state(2), "B");
     gridKey(g, Qt::Key_Insert);
     typeCell(g, 3, 3, QStringLiteral("3"));
-    typeCell(g, 6, 3, QStringLiteral("12.5"));
     wintest::chooseCell(g, 10, 3, QStringLiteral("CERVEZA DE REGALO"));
     EXPECT_EQ(w->reglas()->state(3), "N");
     gridKey(g, Qt::Key_Insert);   // added and dropped before the save: nothing to write
@@ -77,7 +76,9 @@ TEST_F(PromocionesTest, RulesAreWrittenByTheirOwnKeyFromTheRowStates) {
     gridKey(g, Qt::Key_Delete);
     EXPECT_EQ(g->maxRows(), 3);
     testsupport::snap(w, QStringLiteral("promociones_detalle"));
-    key(w->TxtNombre, Qt::Key_F5);
+    // F5 while the discount is still being typed saves it too.
+    QTest::keyClick(typeCellOpen(g, 6, 3, QStringLiteral("12.5")), Qt::Key_F5);
+    wintest::settle();
     EXPECT_TRUE(takeBoxes().isEmpty());
     EXPECT_FALSE(editing(w));
     const QStringList stored{"1|2||||5|1", "2|5||||2|1", "1|3|||12.50||1"};
