@@ -5,7 +5,6 @@
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/LinkGrids.h"
 #include "platform/Grid.h"
-#include "platform/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,11 +53,6 @@ ReplaceAllLinkGrid::Settings productosSettings() {
     s.pickMode = PickMode::Products;
     s.duplicateText = QStringLiteral("Se registro 2 veces el mismo producto, solo se dara de alga una vez");
     return s;
-}
-
-void advertir(QWidget* control, const QString& text) {
-    platform::MsgBox(text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-    control->setFocus();
 }
 }  // namespace
 
@@ -151,27 +145,18 @@ OpCortesia::OpCortesia(QWidget* parent) : RecordForm(cortesiaSettings(), parent)
 void OpCortesia::Llenar_Spread() { refrescarVinculos(); }
 
 bool OpCortesia::camposCompletos() {
+    sstFolder->setCurrentIndex(0);
     if (TxtNombre->text().isEmpty()) return falta(TxtNombre, QStringLiteral("Nombre"));
     if (txtCantidad->text().isEmpty()) return falta(txtCantidad, QStringLiteral("Cantidad"));
     return true;
 }
 
 bool OpCortesia::valoresValidos() {
-    sstFolder->setCurrentIndex(0);
-    if (!decimalSql(txtCantidad->text(), 4)) {
-        advertir(txtCantidad, QStringLiteral("La cantidad no es un número válido"));
-        return false;
-    }
-    if (!txtMaximo->text().isEmpty() && !decimalSql(txtMaximo->text(), 4)) {
-        advertir(txtMaximo, QStringLiteral("La cantidad máxima no es un número válido"));
-        return false;
-    }
-    const QVariant inicio = fechaValor(DTPInicio), final = fechaValor(DTPFinal);
-    if (!inicio.isNull() && !final.isNull() && final.toDate() < inicio.toDate()) {
-        advertir(DTPInicio, QStringLiteral("La fecha final no puede ser menor a la inicial"));
-        return false;
-    }
-    return true;
+    if (!decimalSql(txtCantidad->text(), 4))
+        return advertir(txtCantidad, QStringLiteral("La cantidad no es un número válido"));
+    if (!txtMaximo->text().isEmpty() && !decimalSql(txtMaximo->text(), 4))
+        return advertir(txtMaximo, QStringLiteral("La cantidad máxima no es un número válido"));
+    return fechasEnOrden(DTPInicio, DTPFinal);
 }
 
 QString OpCortesia::asignaciones() {

@@ -4,7 +4,6 @@
 #include "data/Routines.h"
 #include "forms/framework/LinkGrids.h"
 #include "platform/Grid.h"
-#include "platform/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,11 +83,6 @@ RowStateLinkGrid::Settings reglasSettings() {
     s.insertUnlocks = {cMinimo, cMaximo, cObsequios, cDescuento, cGpoProm, cGpoObseq};
     s.editUnlocks = s.insertUnlocks;
     return s;
-}
-
-void advertir(QWidget* control, const QString& text) {
-    platform::MsgBox(text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-    control->setFocus();
 }
 
 // "Cant. X Mesa": empty, or a whole number of up to four digits.
@@ -202,19 +196,12 @@ bool OpPromociones::camposCompletos() {
     sstFolder->setCurrentIndex(0);
     if (TxtNombre->text().isEmpty()) return falta(TxtNombre, QStringLiteral("Nombre"));
     if (cmbTipo->currentIndex() < 0) return falta(cmbTipo, QStringLiteral("Tipo"));
-    const QVariant inicio = fechaValor(dtpInicio), final = fechaValor(dtpFinal);
-    if (!inicio.isNull() && !final.isNull() && final.toDate() < inicio.toDate()) {
-        advertir(dtpInicio, QStringLiteral("La fecha final no puede ser menor a la inicial"));
-        return false;
-    }
-    return true;
+    return fechasEnOrden(dtpInicio, dtpFinal);
 }
 
 bool OpPromociones::valoresValidos() {
-    if (!cantidadXMesa(txtCantidadXMesa->text())) {
-        advertir(txtCantidadXMesa, QStringLiteral("La cantidad por mesa no es un número válido"));
-        return false;
-    }
+    if (!cantidadXMesa(txtCantidadXMesa->text()))
+        return advertir(txtCantidadXMesa, QStringLiteral("La cantidad por mesa no es un número válido"));
     if (reglas_->checkValues()) return true;
     sstFolder->setCurrentIndex(1);
     return false;

@@ -5,7 +5,6 @@
 #include "forms/framework/LinkGrids.h"
 #include "forms/framework/MainWindowPort.h"
 #include "platform/Grid.h"
-#include "platform/MessageBox.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -152,22 +151,20 @@ bool OpTipoImpuestos::camposCompletos() {
 // Each period that the save writes: start and rate given, both dates valid, the end not before
 // the start. Rows marked deleted are only removed, so they are not checked.
 bool OpTipoImpuestos::valoresValidos() {
-    auto advertir = [this](const QString& text, int col, int row) {
-        platform::MsgBox(text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    auto advertirEn = [this](const QString& text, int col, int row) {
         sprPorcentajes->setActiveCell(col, row);
-        sprPorcentajes->setFocus();
-        return false;
+        return advertir(sprPorcentajes, text);
     };
     for (int r = 1; r <= sprPorcentajes->maxRows(); ++r) {
         if (periodos_->state(r) == QLatin1String("B")) continue;
-        if (sprPorcentajes->text(cInicio, r).trimmed().isEmpty()) return advertir(kIncompletos, cInicio, r);
-        if (sprPorcentajes->text(cPorcentaje, r).trimmed().isEmpty()) return advertir(kIncompletos, cPorcentaje, r);
+        if (sprPorcentajes->text(cInicio, r).trimmed().isEmpty()) return advertirEn(kIncompletos, cInicio, r);
+        if (sprPorcentajes->text(cPorcentaje, r).trimmed().isEmpty()) return advertirEn(kIncompletos, cPorcentaje, r);
         const QDate inicio = sprPorcentajes->dateValue(cInicio, r);
-        if (!inicio.isValid()) return advertir(kFechaNoValida.arg(r), cInicio, r);
+        if (!inicio.isValid()) return advertirEn(kFechaNoValida.arg(r), cInicio, r);
         if (sprPorcentajes->text(cFinal, r).trimmed().isEmpty()) continue;
         const QDate final = sprPorcentajes->dateValue(cFinal, r);
-        if (!final.isValid()) return advertir(kFechaNoValida.arg(r), cFinal, r);
-        if (final < inicio) return advertir(kFinalAnterior, cFinal, r);
+        if (!final.isValid()) return advertirEn(kFechaNoValida.arg(r), cFinal, r);
+        if (final < inicio) return advertirEn(kFinalAnterior, cFinal, r);
     }
     return periodos_->checkValues();
 }

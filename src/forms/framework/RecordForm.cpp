@@ -191,9 +191,19 @@ void RecordForm::escribirCuenta() {
 }
 
 bool RecordForm::falta(QWidget* control, const QString& field) {
-    MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral("de ") + field, MsgButtons::Ok, MsgIcon::Exclamation);
+    return advertir(control, QStringLiteral("Falta el campo ") + QStringLiteral("de ") + field);
+}
+
+bool RecordForm::advertir(QWidget* control, const QString& text) {
+    MsgBox(text, MsgButtons::Ok, MsgIcon::Exclamation);
     if (control) control->setFocus();
     return false;
+}
+
+bool RecordForm::fechasEnOrden(QDateEdit* inicio, QDateEdit* final) {
+    const QVariant desde = fechaValor(inicio), hasta = fechaValor(final);
+    if (desde.isNull() || hasta.isNull() || hasta.toDate() >= desde.toDate()) return true;
+    return advertir(inicio, QStringLiteral("La fecha final no puede ser menor a la inicial"));
 }
 
 void RecordForm::Ligar_Campos(bool PbLigar) {

@@ -141,6 +141,11 @@ protected:
     void escribirCuenta();
     // A warning "Falta el campo " + "de " + field, the focus on the control; returns false.
     static bool falta(QWidget* control, const QString& field);
+    // A warning (exclamation icon), the focus on the control; returns false.
+    static bool advertir(QWidget* control, const QString& text);
+    // A validity period whose end comes before its start (both shown) gets "La fecha final no
+    // puede ser menor a la inicial", the focus on the start; false then.
+    static bool fechasEnOrden(QDateEdit* inicio, QDateEdit* final);
 
     // --- What each window supplies ---
     // Required fields, tested in order; shows the warning of the first missing one (focus on it)
