@@ -238,8 +238,8 @@ RowStateLinkGrid::RowStateLinkGrid(Grid* grid, Settings settings, std::function<
     int cols = std::max({settings_.keyCol, settings_.nameCol, settings_.stateCol, settings_.valueCol,
                          settings_.buttonCol, settings_.rowKeyCol});
     if (!settings_.comboQuery.isEmpty())
-        combos_.append(Combo{settings_.nameCol, settings_.keyCol, settings_.comboQuery, {}, {}});
-    for (const ComboCell& c : settings_.combos) combos_.append(Combo{c.nameCol, c.keyCol, c.query, {}, {}});
+        combos_.append(Combo{{settings_.nameCol, settings_.keyCol, settings_.comboQuery}, {}, {}});
+    for (const ComboCell& c : settings_.combos) combos_.append(Combo{c, {}, {}});
     for (const ValueCell& c : settings_.cells) cols = std::max(cols, c.col);
     for (const Combo& c : combos_) cols = std::max(cols, c.nameCol);
     if (grid_->maxCols() < cols) grid_->setMaxCols(cols);

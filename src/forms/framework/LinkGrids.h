@@ -133,7 +133,8 @@ public:
     enum class RowKey { Integer, Timestamp };
 
     struct Settings {
-        QString fillQuery;        // selects the columns in grid order, a constant ' ' for the state
+        QString fillQuery;        // selects the columns in grid order, a constant ' ' for the state;
+                                  // "%1" stands for the master key (else the key is appended)
         int keyCol = 1;           // the linked key (read first by the save)
         int nameCol = 3;          // combo cell (comboQuery) or plain name cell
         int stateCol = 5;         // the row state
@@ -174,7 +175,6 @@ public:
         QList<ValueCell> cells;
         QList<ComboCell> combos;          // besides comboQuery's combo
         int newRowCol = 0;                // the cell made active in a row Insert adds (0: none)
-        // The fill query holds "%1" where the master key goes (else it is appended).
     };
 
     // `editing`: the window's edit state; `newMaster`: its new-record flag.
@@ -216,10 +216,7 @@ public:
     std::optional<QString> cellSql(const ValueCell& cell, int row) const;
 
 private:
-    struct Combo {
-        int nameCol = 0;
-        int keyCol = 0;
-        QString query;
+    struct Combo : ComboCell {
         QStringList names;
         QVector<qint32> ids;
     };
@@ -242,7 +239,7 @@ private:
 // An exact decimal with at most `decimals` digits after ".", as SQL text ("12.5", "0.1234");
 // nothing for any other text. Accepts "12", "12.", ".5", a leading "-".
 std::optional<QString> decimalSql(const QString& text, int decimals = 4);
-// An exact decimal as decimalSql gives it, divided by 10^places ("16" , 2 -> "0.16").
+// An exact decimal as decimalSql gives it, divided by 10^places ("16", 2 -> "0.16").
 QString shiftDecimal(const QString& decimal, int places);
 
 }  // namespace forms
