@@ -143,6 +143,7 @@ OpPromociones::OpPromociones(QWidget* parent) : RecordForm(promocionSettings(), 
     g->addWidget(dtpFinal, 3, 3);
     g->addWidget(chkActivo, 4, 0, 1, 2, Qt::AlignLeft);
     g->setRowStretch(5, 1);
+    g->setColumnStretch(4, 1);
     txtId->setMaximumWidth(90);
     TxtNombre->setMinimumWidth(240);
     txtCantidadXMesa->setMaximumWidth(60);
