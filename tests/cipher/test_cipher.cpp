@@ -535,6 +535,9 @@ TEST(CipherTool, StoredFormThroughStdin) {
 
     const struct { const char* mode; QByteArray input; } refused[] = {
         {"encrypt", "\nSeñor 1\n"},                         // empty key
+        {"encrypt", "KAVRO-DEMO-KEY\n\n"},                  // empty password
+        {"encrypt", "KAVRO-DEMO-KEY\n\r\n"},
+        {"encrypt", "KAVRO-DEMO-KEY\n"},
         {"encrypt", "KAVRO-DEMO-KEY\nŁukasz\n"},            // not storable
         {"decrypt", "OTRA-LLAVE\n" + stored},               // wrong key
         {"decrypt", "KAVRO-DEMO-KEY\n"},                    // no stored text
