@@ -91,10 +91,10 @@ bool ClsAdo::Conectar(const QString& PsNom_servidor, const QString& PsBase_de_da
         return true;
     } catch (const DbException& e) {
         DbError failure = e.error();
-        const QString fallbackUser = platform::setting(QStringLiteral("Database/FallbackUser")).toString();
+        const QString fallbackUser = platform::secretSetting(QStringLiteral("Database/FallbackUser")).toString();
         if (failure.number == dberr::Unspecified && !fallbackUser.isEmpty()) {
             PsUID = fallbackUser;
-            PsPasswd = platform::setting(QStringLiteral("Database/FallbackPassword")).toString();
+            PsPasswd = platform::secretSetting(QStringLiteral("Database/FallbackPassword")).toString();
             try {
                 Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
                 return true;

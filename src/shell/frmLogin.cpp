@@ -112,10 +112,15 @@ bool frmLogin::Form_Load(const QStringList& words) {
     data::ClsAdo& ado = data::Acceso_Datos();
     ado.CClsBitacora = &log;
 
-    // The database login comes from the settings. A command line without both words, or with an
-    // empty one, names no database to open.
+    // The database login comes from the settings, which others may neither read nor change.
+    if (!platform::settingsFileIsPrivate()) {
+        MsgBox(openSettingsMessage(), MsgButtons::Ok, MsgIcon::Critical);
+        platform::endProgram(1);
+        return false;
+    }
+    // A command line without both words, or with an empty one, names no database to open.
     QString user = platform::setting(QStringLiteral("Database/User")).toString();
-    QString password = platform::setting(QStringLiteral("Database/Password")).toString();
+    QString password = platform::secretSetting(QStringLiteral("Database/Password")).toString();
     bool connected = false;
     if (!server.isEmpty() && !database.isEmpty() && !user.isEmpty()) {
         try {

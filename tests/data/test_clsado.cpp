@@ -1,6 +1,7 @@
 // The data-access object on real PostgreSQL tables.
 #include "DataTest.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 using namespace platform;
@@ -244,6 +245,12 @@ TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
     EXPECT_EQ(uid, "nadie");
     setSetting("Database/FallbackUser", "respaldo");
     setSetting("Database/FallbackPassword", "clave-de-respaldo");
+    // A settings file that others can read or change gives no fallback login.
+    const QString file = qEnvironmentVariable("KAVRO_SETTINGS");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
+    EXPECT_FALSE(a.Conectar("/no/such/folder", dbName(), uid, pwd));
+    EXPECT_EQ(uid, "nadie");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_FALSE(a.Conectar("/no/such/folder", dbName(), uid, pwd));        // two attempts, both fail
     EXPECT_EQ(uid, "respaldo");
     EXPECT_EQ(pwd, "clave-de-respaldo");

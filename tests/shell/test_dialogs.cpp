@@ -7,6 +7,7 @@
 #include "shell/FrmAcerca.h"
 #include "shell/FrmCatEstandariza.h"
 #include "shell/MDIPrincipal.h"
+#include "shell/ProveedorClaves.h"
 #include "shell/frmContrasena.h"
 #include "shell/frmInicio.h"
 #include "support/Screenshot.h"
@@ -283,14 +284,16 @@ TEST(AboutBox, CaptionVersionAndSystemInformation) {
         {"no tool named", QString(), {unavailable}},
         {"named tool missing", settings.folder() + QStringLiteral("/no-existe"), {unavailable}},
         {"tool present", QStringLiteral("/bin/true"), {}},
+        {"settings others can read", QStringLiteral("/bin/true"), {shell::openSettingsMessage()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings.set(QStringLiteral("Tools/SystemInformation"), c.tool);
+        if (c.boxes.value(0) == shell::openSettingsMessage()) settings.makeReadableByOthers();
         boxes().clear();
         QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
         EXPECT_EQ(boxes().texts(), c.boxes);
-        if (!c.boxes.isEmpty()) {
+        if (c.boxes.value(0) == unavailable) {
             EXPECT_EQ(boxes().shown()[0].icon, MsgIcon::None);
         }
         EXPECT_TRUE(about.isVisible());

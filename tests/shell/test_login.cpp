@@ -316,3 +316,20 @@ TEST_F(LoginTest, ASuspensionWrittenDuringTheCheckIsHonoured) {
     EXPECT_EQ(shell::mainForm(), nullptr);
     EXPECT_EQ(estado(1), QStringLiteral("S"));
 }
+
+TEST_F(LoginTest, ASettingsFileOthersCanReadOrChangeIsRefusedAtLoad) {
+    const QString file = qEnvironmentVariable("KAVRO_SETTINGS");
+    for (const auto open : {QFileDevice::ReadGroup, QFileDevice::ReadOther, QFileDevice::WriteGroup,
+                            QFileDevice::WriteOther}) {
+        SCOPED_TRACE(int(open));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | open);
+        data::resetAccesoDatos();
+        boxes().clear();
+        const auto endsBefore = exitCodes().size();
+        shell::frmLogin login;
+        EXPECT_FALSE(login.Form_Load({testsupport::pgHost(), dbName()}));
+        EXPECT_EQ(boxes().texts(), QStringList{shell::openSettingsMessage()});
+        EXPECT_EQ(exitCodes().size(), endsBefore + 1);
+        EXPECT_FALSE(data::Acceso_Datos().Conexion().isOpen());
+    }
+}
