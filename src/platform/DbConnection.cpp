@@ -64,6 +64,7 @@ DbConnection::~DbConnection() {
 
 void DbConnection::open(const QString& server, const QString& database, const QString& user,
                         const QString& password) {
+    words_ = Words{server, database, user, password};
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
@@ -93,7 +94,17 @@ void DbConnection::open(const QString& server, const QString& database, const QS
         QSqlDatabase::removeDatabase(name_);
         throw DbException(DbError{entry.number, entry.description, entry.source});
     }
-    QSqlQuery q(db);
+    applySessionSettings();
+}
+
+void DbConnection::reconnect() {
+    if (!words_) raiseClosed();
+    const Words w = *words_;
+    open(w.server, w.database, w.user, w.password);
+}
+
+void DbConnection::applySessionSettings() {
+    QSqlQuery q(database());
     for (const char* setup : {"SET DateStyle = 'ISO, DMY'", "SET standard_conforming_strings = on",
                               "SET client_min_messages = warning"}) {
         if (!q.exec(QString::fromLatin1(setup))) throw DbException(mapError(q.lastError()));
@@ -101,6 +112,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
 }
 
 void DbConnection::openFile(const QString& path) {
+    words_.reset();
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -29,6 +30,12 @@ public:
     // refused, Unspecified when the server cannot be reached.
     void open(const QString& server, const QString& database, const QString& user,
               const QString& password);
+    // The session settings the program's statements rely on (DateStyle, standard_conforming_strings,
+    // client_min_messages), set again; open() and reconnect() set them.
+    void applySessionSettings();
+    // Opens the central database again with the words of the last open() (after a lost connection).
+    // Throws DbException as open() does.
+    void reconnect();
     // Opens a terminal database file (SQLite).
     void openFile(const QString& path);
     bool isOpen() const;
@@ -73,6 +80,10 @@ private:
     [[noreturn]] void raiseClosed();
 
     QString name_;
+    struct Words {
+        QString server, database, user, password;
+    };
+    std::optional<Words> words_;   // of the last open() of the central database
     bool inTransaction_ = false;
     int savepoint_ = 0;
     QList<DbErrorEntry> errors_;

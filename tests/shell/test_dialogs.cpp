@@ -158,6 +158,14 @@ TEST_F(PasswordChangeTest, ChangeModeStoresOnlyAfterTheUpdateSucceeded) {
 
 class ScriptWindowTest : public ShellDbTest {
 protected:
+    void SetUp() override {
+        ShellDbTest::SetUp();
+        data::loginState().Permisos_Actuales = QStringLiteral("|OPERACION|");
+    }
+    QString show(const QString& what) {
+        QSqlQuery q = data::Acceso_Datos().Conexion().select(what);
+        return q.next() ? q.value(0).toString() : QString();
+    }
     // Runs `script` in the script window opened from "&Abrir Script", and hands the window to `check`.
     void runFromFile(const QByteArray& content, std::function<void(shell::FrmCatEstandariza*)> check) {
         const QString path = settings->folder() + QStringLiteral("/consulta.sql");
@@ -251,18 +259,45 @@ TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
     EXPECT_TRUE(w.txtResult->text().startsWith(QLatin1Char('\r'))) << "[" << w.txtResult->text().toStdString() << "]";
     expectConnectionClean();
 
-    // Session settings the program's quoting relies on come back after a script changed them.
-    run(QStringLiteral("SET standard_conforming_strings = off"));
-    {
-        QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral("SHOW standard_conforming_strings"));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toString(), QStringLiteral("on"));
-    }
+    // The session comes back as the program opened it: settings its quoting relies on, its
+    // login and role, the search path.
+    const QString searchPath = show(QStringLiteral("SHOW search_path"));
+    run(QStringLiteral("SET standard_conforming_strings = off; SET search_path = pg_catalog; "
+                       "SET SESSION AUTHORIZATION pg_monitor; SET ROLE pg_read_all_stats"));
+    EXPECT_EQ(w.txtResult->text(), QStringLiteral("El script se corrio con exito!"));
+    EXPECT_EQ(show(QStringLiteral("SHOW standard_conforming_strings")), QStringLiteral("on"));
+    EXPECT_EQ(show(QStringLiteral("SHOW search_path")), searchPath);
+    EXPECT_EQ(show(QStringLiteral("SELECT session_user || ' ' || current_user")),
+              testsupport::pgUser() + u' ' + testsupport::pgUser());
 
     // A committed script stays.
     run(QStringLiteral("BEGIN; INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA3', 'x'); COMMIT"));
     EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA3'")), 1);
     expectConnectionClean();
+}
+
+TEST_F(ScriptWindowTest, WithoutThePermissionNothingRuns) {
+    data::loginState().Permisos_Actuales = QStringLiteral("|REPORTES|");
+    const QString refused = QStringLiteral("No tiene permiso para ejecutar scripts");
+    shell::MDIPrincipal main;
+    for (const char* item : {"mnuEjecutar", "mnuAbrirScript"}) {
+        SCOPED_TRACE(item);
+        boxes().clear();
+        main.item(QString::fromLatin1(item))->trigger();
+        EXPECT_EQ(boxes().texts(), QStringList{refused});
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_TRUE(testsupport::files().asked().isEmpty());
+
+    // A window that is open all the same runs nothing.
+    boxes().clear();
+    shell::FrmCatEstandariza w;
+    w.show();
+    typeInto(w.txtScript, QStringLiteral("INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA9', 'x')"));
+    QTest::keyClick(w.txtScript, Qt::Key_Return);
+    EXPECT_EQ(boxes().texts(), QStringList{refused});
+    EXPECT_TRUE(w.txtResult->text().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA9'")), 0);
 }
 
 TEST(AboutBox, CaptionVersionAndSystemInformation) {
