@@ -301,7 +301,7 @@ void ClsAdo::Maneja_Error(const DbError& error) {
         case dberr::Unspecified:
             return;
         case dberr::ConnectionClosed:
-            platform::endProgram(kLostConnectionExitCode);
+            connectionLost(error);
             return;
         case 40022:
             MsgBox(QStringLiteral("No hay registros"), MsgButtons::Ok, MsgIcon::Information, titled);
@@ -404,6 +404,27 @@ void ClsAdo::Maneja_Error(const DbError& error) {
             break;
     }
     Conexion().clearErrors();
+}
+
+void ClsAdo::connectionLost(const DbError& error) {
+    const QString text = QStringLiteral("Se perdio la conexión con el servidor");
+    QString cause = error.description;
+    for (;;) {
+        log({text, QStringLiteral("Fatal"), QStringLiteral("ClsRdo_Error"), cause});
+        // The program's log writer may be switched off: the operator's console still learns of it.
+        qCritical("%s: %s", qUtf8Printable(text), qUtf8Printable(cause));
+        if (MsgBox(text, MsgButtons::RetryCancel, MsgIcon::Critical, CpsTitulo) != platform::MsgAnswer::Retry) {
+            platform::endProgram(kLostConnectionExitCode);
+            return;
+        }
+        try {
+            Conexion().reconnect();
+            Conexion().clearErrors();
+            return;
+        } catch (const DbException& e) {
+            cause = e.error().description;
+        }
+    }
 }
 
 ClsAdo& Acceso_Datos() {

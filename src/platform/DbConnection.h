@@ -34,7 +34,9 @@ public:
     // client_min_messages), set again; open() and reconnect() set them.
     void applySessionSettings();
     // Opens the central database again with the words of the last open() (after a lost connection).
-    // Throws DbException as open() does.
+    // Throws DbException as open() does. When the connection was lost inside a transaction, the
+    // statements that still belong to it fail (generic failure, 0x80004005) until the caller ends
+    // it, so the part of it that comes after the loss is not written on its own.
     void reconnect();
     // Opens a terminal database file (SQLite).
     void openFile(const QString& path);
@@ -55,6 +57,8 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return inTransaction_; }
+    // A transaction the connection lost and the caller has not ended yet.
+    bool transactionLost() const { return transactionLost_; }
 
     // The error list of the connection (newest statement's errors).
     const QList<DbErrorEntry>& errors() const { return errors_; }
@@ -78,6 +82,7 @@ public:
 private:
     QSqlQuery run(const QString& sql, bool forwardOnly);
     [[noreturn]] void raiseClosed();
+    void markLost();
 
     QString name_;
     struct Words {
@@ -85,6 +90,7 @@ private:
     };
     std::optional<Words> words_;   // of the last open() of the central database
     bool inTransaction_ = false;
+    bool transactionLost_ = false;
     int savepoint_ = 0;
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;
