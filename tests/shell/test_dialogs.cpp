@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlQuery>
 #include "platform/Grid.h"
 #include <QTest>
@@ -298,6 +299,48 @@ TEST_F(ScriptWindowTest, WithoutThePermissionNothingRuns) {
     EXPECT_EQ(boxes().texts(), QStringList{refused});
     EXPECT_TRUE(w.txtResult->text().isEmpty());
     EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA9'")), 0);
+}
+
+TEST_F(ScriptWindowTest, TheProgramsLoginReachesRowsAndNothingBeyondTheDatabase) {
+    // The program connected with the demo installation's database login.
+    const QString login =
+        QSettings(QStringLiteral(KAVRO_SOURCE_DIR "/scripts/demo-settings.ini"), QSettings::IniFormat)
+            .value(QStringLiteral("Database/User"))
+            .toString();
+    ASSERT_FALSE(login.isEmpty());
+    data::Acceso_Datos().Conexion().open(testsupport::pgHost(), dbName(), login, QString());
+    const QString role = u'"' + login + u'"';
+    struct Case {
+        QString script;
+        bool runs;
+    };
+    const QList<Case> cases = {
+        {"CREATE TEMP TABLE salida (t text); COPY salida FROM PROGRAM 'echo hola'", false},
+        {"COPY (SELECT 1) TO PROGRAM 'cat'", false},
+        {"SELECT pg_read_file('/etc/hostname')", false},
+        {"GRANT pg_execute_server_program TO " + role, false},
+        {"ALTER ROLE " + role + " CREATEROLE", false},
+        {"CREATE TABLE propia (x int)", false},
+        {"ALTER TABLE Parametros ADD COLUMN otra int", false},
+        {"SELECT COUNT(*) FROM Empleado", true},
+        {"INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA', 'x'); "
+         "UPDATE Parametros SET Valor_Cad = 'y' WHERE ID_Parametro = 'PRUEBA'; "
+         "DELETE FROM Parametros WHERE ID_Parametro = 'PRUEBA'", true},
+        // A generated key, and a delete that runs the in-use check.
+        {"INSERT INTO Modo_Preparacion (Nombre_Modo_Preparacion, Indicador) VALUES ('PRUEBA', 'P'); "
+         "DELETE FROM Modo_Preparacion WHERE Nombre_Modo_Preparacion = 'PRUEBA'", true},
+        {"CREATE TEMP TABLE temporal (x int); INSERT INTO temporal VALUES (1)", true},
+    };
+    shell::FrmCatEstandariza w;
+    w.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        w.txtScript->setText(c.script);
+        QTest::mouseClick(w.CmdEjecutar, Qt::LeftButton);
+        EXPECT_EQ(w.txtResult->text() == QStringLiteral("El script se corrio con exito!"), c.runs)
+            << w.txtResult->text().toStdString();
+    }
+    EXPECT_EQ(show(QStringLiteral("SELECT current_user")), login);
 }
 
 TEST(AboutBox, CaptionVersionAndSystemInformation) {
