@@ -232,7 +232,7 @@ void DbConnection::markLost() {
     inTransaction_ = false;
 }
 
-QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
+QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
     if (!isOpen()) raiseClosed();
     if (transactionLost_) {
         DbErrorEntry entry{dberr::Unspecified, 0,
@@ -253,7 +253,14 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
     // (the savepoint's release): fetch the whole result at once.
     q.setForwardOnly(forwardOnly && !isPostgres());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(sql)) {
+    bool ok = false;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& v : params) q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
         const QSqlError err = q.lastError();
         if (!savepoint.isEmpty() && isOpen()) {
             QSqlQuery back(db);
@@ -269,12 +276,12 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
     return q;
 }
 
-int DbConnection::execute(const QString& sql) {
-    QSqlQuery q = run(sql, true);
+int DbConnection::execute(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = run(sql, true, params);
     return q.numRowsAffected();
 }
 
-QSqlQuery DbConnection::select(const QString& sql) { return run(sql, true); }
+QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, true, params); }
 
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();
