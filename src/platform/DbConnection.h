@@ -59,8 +59,6 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return inTransaction_; }
-    // A transaction the connection lost and the caller has not ended yet.
-    bool transactionLost() const { return transactionLost_; }
 
     // The error list of the connection (newest statement's errors).
     const QList<DbErrorEntry>& errors() const { return errors_; }
@@ -92,7 +90,7 @@ private:
     };
     std::optional<Words> words_;   // of the last open() of the central database
     bool inTransaction_ = false;
-    bool transactionLost_ = false;
+    bool transactionLost_ = false;   // lost with the connection, not yet ended by the caller
     int savepoint_ = 0;
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QStringList>
 
+class QTranslator;
+
 namespace shell {
 
 // The program's application object. A database error that no window handled is shown by the
@@ -18,7 +20,7 @@ public:
 // Installs Qt's own Spanish texts for the standard buttons and dialogs ("Aceptar", "Sí", the file
 // dialog); the translator belongs to `app`. nullptr when the translations are not installed: those
 // texts then stay in English.
-class QTranslator* installSpanishTranslations(QCoreApplication& app);
+QTranslator* installSpanishTranslations(QCoreApplication& app);
 
 // Runs the program: Spanish standard texts, the splash, the event loop, and a clean end (every
 // window and the database connection released while the application object still lives).
