@@ -128,6 +128,7 @@ TEST(StandardTexts, MessageBoxButtonsSpeakSpanish) {
         onModal([&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
+            testsupport::snap(box, QStringLiteral("QMessageBox_%1").arg(int(c.buttons)));
             for (QAbstractButton* b : box->buttons()) shown << b->text().remove(u'&');
             box->buttons().constLast()->click();
         });
