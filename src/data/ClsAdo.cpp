@@ -279,10 +279,13 @@ void ClsAdo::Inicia_Transaccion() {
     }
 }
 
-void ClsAdo::Termina_Transaccion() {
+bool ClsAdo::Termina_Transaccion() {
     try {
         Conexion().commitTransaction();
-    } catch (const DbException&) {
+        return true;
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        return false;
     }
 }
 

@@ -62,7 +62,9 @@ public:
     QVariant dbExecStored(const QString& PwQuery, bool Par = false,
                           platform::RecordsetPtr* PAdoRecordset = nullptr, bool PbDevolver = false);
     void Inicia_Transaccion();
-    void Termina_Transaccion();
+    // True when the transaction was committed; a commit that fails (the connection lost on the
+    // way) is reported through the translator.
+    bool Termina_Transaccion();
     void Cancela_Transaccion();
     // Commits (or deletes, PbBorrar) the current row of a bound window recordset.
     bool ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false);
