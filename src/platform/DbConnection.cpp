@@ -100,13 +100,14 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     }
 }
 
-void DbConnection::openFile(const QString& path) {
+void DbConnection::openFile(const QString& path, bool readOnly) {
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI=0;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI=0;QSQLITE_BUSY_TIMEOUT=5000") +
+                         (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     if (!db.open()) {
         DbErrorEntry entry{dberr::Unspecified, 0, db.lastError().text(), kSqliteSource, QStringLiteral("08001")};
         errors_ = {entry};
@@ -212,7 +213,7 @@ void DbConnection::raiseClosed() {
     throw DbException(DbError{entry.number, entry.description, entry.source});
 }
 
-QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
+QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList* values) {
     if (!isOpen()) raiseClosed();
     QSqlDatabase db = database();
     QString savepoint;
@@ -226,7 +227,15 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
     // (the savepoint's release): fetch the whole result at once.
     q.setForwardOnly(forwardOnly && !isPostgres());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(sql)) {
+    bool done = false;
+    if (values) {
+        done = q.prepare(sql);
+        for (const QVariant& v : *values) q.addBindValue(v);
+        done = done && q.exec();
+    } else {
+        done = q.exec(sql);
+    }
+    if (!done) {
         const QSqlError err = q.lastError();
         if (!savepoint.isEmpty() && isOpen()) {
             QSqlQuery back(db);
@@ -247,7 +256,14 @@ int DbConnection::execute(const QString& sql) {
     return q.numRowsAffected();
 }
 
+int DbConnection::execute(const QString& sql, const QVariantList& values) {
+    QSqlQuery q = run(sql, true, &values);
+    return q.numRowsAffected();
+}
+
 QSqlQuery DbConnection::select(const QString& sql) { return run(sql, true); }
+
+QSqlQuery DbConnection::select(const QString& sql, const QVariantList& values) { return run(sql, true, &values); }
 
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 
 namespace platform {
@@ -29,8 +30,8 @@ public:
     // refused, Unspecified when the server cannot be reached.
     void open(const QString& server, const QString& database, const QString& user,
               const QString& password);
-    // Opens a terminal database file (SQLite).
-    void openFile(const QString& path);
+    // Opens a terminal database file (SQLite); readOnly opens it without any right to write.
+    void openFile(const QString& path, bool readOnly = false);
     bool isOpen() const;
     void close();
     QString connectionName() const { return name_; }
@@ -39,9 +40,13 @@ public:
 
     // Runs a statement that returns no rows; returns the number of rows it touched.
     int execute(const QString& sql);
+    // The same with values bound to its "?" marks, in order (a null QVariant binds NULL). Values
+    // that come from outside the program go into statements this way.
+    int execute(const QString& sql, const QVariantList& values);
     // Runs a statement and returns the executed query, positioned before its first row, its rows
     // already fetched (numerics in high precision): call next() to read.
     QSqlQuery select(const QString& sql);
+    QSqlQuery select(const QString& sql, const QVariantList& values);
 
     // A begin inside an open transaction does nothing.
     void beginTransaction();
@@ -69,7 +74,7 @@ public:
     DbError mapError(const class QSqlError& error);
 
 private:
-    QSqlQuery run(const QString& sql, bool forwardOnly);
+    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList* values = nullptr);
     [[noreturn]] void raiseClosed();
 
     QString name_;
