@@ -11,6 +11,7 @@
 #ifdef KAVRO_HAVE_CATALOG
 #include "catalog/Register.h"
 #endif
+#include "dayclose/Register.h"
 
 #ifdef KAVRO_HAVE_SHELL
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
 #ifdef KAVRO_HAVE_CATALOG
     catalog::registerWindows(shell::registerWindow);
 #endif
+    dayclose::registerWindows(shell::registerWindow, shell::registerCommand);
     return shell::runProgram(app);
 #else
     QMessageBox::information(nullptr, QStringLiteral("KAVRO"),
