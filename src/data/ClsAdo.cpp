@@ -57,16 +57,46 @@ bool isStoredCall(const QString& PwQuery) {
     return PwQuery.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive);
 }
 
-QString storedCallSql(const QString& PwQuery) {
-    if (!isStoredCall(PwQuery)) return QString();
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*EXEC(?:UTE)?\\s+(?:dbo\\.)?([\\p{L}_][\\p{L}\\p{N}_$]*(?:\\.[\\p{L}_][\\p{L}\\p{N}_$]*)?)"
-                       "(?:\\s+(.*?))?[\\s;]*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
-            QRegularExpression::UseUnicodePropertiesOption);
-    const auto m = re.match(PwQuery);
-    if (!m.hasMatch()) return QString();
-    return QStringLiteral("SELECT * FROM ") + m.captured(1) + u'(' + m.captured(2).trimmed() + u')';
+std::optional<StoredCall> parseStoredCall(const QString& PwQuery) {
+    if (!isStoredCall(PwQuery)) return std::nullopt;
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*EXEC(?:UTE)?\\s+(?:dbo\\.)?([\\p{L}_][\\p{L}\\p{N}_]*)(?=\\s|;|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression text(QStringLiteral("\\G\\s*'((?:[^']|'')*)'\\s*"));
+    static const QRegularExpression number(QStringLiteral("\\G\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))\\s*"));
+    static const QRegularExpression comma(QStringLiteral("\\G,"));
+    static const QRegularExpression end(QStringLiteral("\\G[\\s;]*$"));
+
+    const auto m = head.match(PwQuery);
+    if (!m.hasMatch()) return std::nullopt;
+    StoredCall call;
+    QStringList marks;
+    qsizetype at = m.capturedEnd(0);
+    if (!end.match(PwQuery, at, QRegularExpression::NormalMatch).hasMatch()) {
+        for (;;) {
+            if (const auto t = text.match(PwQuery, at); t.hasMatch()) {
+                call.args << t.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+                at = t.capturedEnd(0);
+            } else if (const auto n = number.match(PwQuery, at); n.hasMatch()) {
+                const QString digits = n.captured(1);
+                bool whole = false;
+                const qlonglong v = digits.toLongLong(&whole);
+                call.args << (whole ? QVariant(v) : QVariant(digits));
+                at = n.capturedEnd(0);
+            } else {
+                return std::nullopt;
+            }
+            marks << QStringLiteral("?");
+            if (const auto c = comma.match(PwQuery, at); c.hasMatch()) {
+                at = c.capturedEnd(0);
+                continue;
+            }
+            if (end.match(PwQuery, at).hasMatch()) break;
+            return std::nullopt;
+        }
+    }
+    call.sql = QStringLiteral("SELECT * FROM ") + m.captured(1) + u'(' + marks.join(QStringLiteral(", ")) + u')';
+    return call;
 }
 
 ClsAdo::ClsAdo() = default;
@@ -218,19 +248,19 @@ QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, platform::Record
     if (!isStoredCall(PwQuery)) return 1;
     log({PwQuery});
     try {
-        const QString call = storedCallSql(PwQuery);
-        if (call.isEmpty()) {
+        const auto call = parseStoredCall(PwQuery);
+        if (!call) {
             Conexion().clearErrors();   // the failure is this text's, not an earlier statement's
             throw DbException(DbError{dberr::CommandError,
                                       QStringLiteral("No es una llamada a un procedimiento: ") + PwQuery,
                                       QStringLiteral("ClsRdo")});
         }
         if (!Par) {
-            Conexion().execute(call);
+            Conexion().execute(call->sql, call->args);
             return 1;
         }
         auto rs = std::make_shared<platform::Recordset>(&Conexion());
-        rs->open(call);
+        rs->open(call->sql, call->args);
         if (PbDevolver) {
             if (PAdoRecordset) *PAdoRecordset = rs;
             return QVariant();

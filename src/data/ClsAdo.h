@@ -79,9 +79,15 @@ private:
 
 // A text that dbExecStored runs: it begins with EXEC (any case) after its leading blanks.
 bool isStoredCall(const QString& PwQuery);
-// The statement dbExecStored sends for it: "SELECT * FROM Name(args)" (the word EXEC or EXECUTE
-// and a "dbo." prefix dropped); empty when the text is not a call.
-QString storedCallSql(const QString& PwQuery);
+// What dbExecStored sends for a call: "SELECT * FROM Name(?, ?)" (the word EXEC or EXECUTE and
+// a "dbo." prefix dropped) and the arguments as bound values (quoted texts unquoted, numbers).
+struct StoredCall {
+    QString sql;
+    QVariantList args;
+};
+// Nothing when the text is not a routine name (an identifier) followed by arguments that are
+// each a quoted text or a number, separated by commas: anything else never reaches the server.
+std::optional<StoredCall> parseStoredCall(const QString& PwQuery);
 
 // The program-wide instance, created on first use.
 ClsAdo& Acceso_Datos();

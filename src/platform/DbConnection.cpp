@@ -213,7 +213,7 @@ void DbConnection::raiseClosed() {
     throw DbException(DbError{entry.number, entry.description, entry.source});
 }
 
-QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList* values) {
+QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
     if (!isOpen()) raiseClosed();
     QSqlDatabase db = database();
     QString savepoint;
@@ -227,15 +227,14 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
     // (the savepoint's release): fetch the whole result at once.
     q.setForwardOnly(forwardOnly && !isPostgres());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool done = false;
-    if (values) {
-        done = q.prepare(sql);
-        for (const QVariant& v : *values) q.addBindValue(v);
-        done = done && q.exec();
-    } else {
-        done = q.exec(sql);
+    bool ok = false;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& v : params) q.addBindValue(v);
+        ok = q.exec();
     }
-    if (!done) {
+    if (!ok) {
         const QSqlError err = q.lastError();
         if (!savepoint.isEmpty() && isOpen()) {
             QSqlQuery back(db);
@@ -251,19 +250,12 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
     return q;
 }
 
-int DbConnection::execute(const QString& sql) {
-    QSqlQuery q = run(sql, true);
+int DbConnection::execute(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = run(sql, true, params);
     return q.numRowsAffected();
 }
 
-int DbConnection::execute(const QString& sql, const QVariantList& values) {
-    QSqlQuery q = run(sql, true, &values);
-    return q.numRowsAffected();
-}
-
-QSqlQuery DbConnection::select(const QString& sql) { return run(sql, true); }
-
-QSqlQuery DbConnection::select(const QString& sql, const QVariantList& values) { return run(sql, true, &values); }
+QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, true, params); }
 
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();

@@ -10,8 +10,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
-#include <QVariantList>
 #include <memory>
 
 namespace platform {
@@ -38,15 +38,12 @@ public:
     QSqlDatabase database() const;
     bool isPostgres() const;
 
-    // Runs a statement that returns no rows; returns the number of rows it touched.
-    int execute(const QString& sql);
-    // The same with values bound to its "?" marks, in order (a null QVariant binds NULL). Values
-    // that come from outside the program go into statements this way.
-    int execute(const QString& sql, const QVariantList& values);
+    // Runs a statement that returns no rows; returns the number of rows it touched. `params`
+    // are bound to the statement's "?" marks in order (values never become statement text).
+    int execute(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the executed query, positioned before its first row, its rows
     // already fetched (numerics in high precision): call next() to read.
-    QSqlQuery select(const QString& sql);
-    QSqlQuery select(const QString& sql, const QVariantList& values);
+    QSqlQuery select(const QString& sql, const QVariantList& params = {});
 
     // A begin inside an open transaction does nothing.
     void beginTransaction();
@@ -74,7 +71,7 @@ public:
     DbError mapError(const class QSqlError& error);
 
 private:
-    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList* values = nullptr);
+    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {});
     [[noreturn]] void raiseClosed();
 
     QString name_;

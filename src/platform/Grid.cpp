@@ -328,6 +328,19 @@ void Grid::changeEvent(QEvent* event) {
 
 int Grid::maxRows() const { return d->sheet_.rows(); }
 
+bool Grid::commitEdit() { return d->delegate->finishEdit(true); }
+bool Grid::cancelEdit() { return d->delegate->finishEdit(false); }
+
+void Grid::commitEdits(QWidget* window) {
+    if (!window) return;
+    for (Grid* g : window->findChildren<Grid*>()) g->commitEdit();
+}
+
+void Grid::cancelEdits(QWidget* window) {
+    if (!window) return;
+    for (Grid* g : window->findChildren<Grid*>()) g->cancelEdit();
+}
+
 void Grid::setMaxRows(int rows) {
     rows = std::max(0, rows);
     const int old = d->sheet_.rows();
@@ -555,6 +568,18 @@ double Grid::colWidth(int col) const {
     if (col < 1 || col > maxCols()) return 0;
     const double w = d->sheet_.col(col).width;
     return w < 0 ? 9.0 : w;
+}
+
+double Grid::maxTextColWidth(int col) const {
+    if (col < 1 || col > maxCols()) return 0;
+    QFont bold = font();
+    bold.setBold(true);   // headings may be drawn bold
+    double px = QFontMetricsF(bold).horizontalAdvance(text(col, 0));
+    for (int r = 1; r <= maxRows(); ++r) {
+        const QFontMetricsF fm(d->cellFont(d->sheet_.effective(col, r)));
+        px = std::max(px, fm.horizontalAdvance(text(col, r)));
+    }
+    return std::ceil((px + 8) / d->charWidth());
 }
 
 void Grid::setRowHeight(int row, double points) {

@@ -51,6 +51,15 @@ public:
     void setMaxCols(int cols);
     int dataRowCount() const;         // the last row holding data (0: none)
 
+    // --- Editing ----------------------------------------------------------------------------
+    // Ends the cell editor the user is typing in: commitEdit writes its text to the cell as Enter
+    // would (raising changed), cancelEdit drops it as Esc would. True when an editor was open.
+    bool commitEdit();
+    bool cancelEdit();
+    // Ends the open cell editors of every grid inside `window`.
+    static void commitEdits(QWidget* window);
+    static void cancelEdits(QWidget* window);
+
     // --- Content ----------------------------------------------------------------------------
     // Text as shown (a currency cell "$1,234.50", a percent cell "12.50%", a time cell
     // "14:05:33", a check cell "1"/"0"). Writing parses the text into the cell's type.
@@ -97,6 +106,8 @@ public:
 
     void setColWidth(int col, double characters);   // 0 hides the column
     double colWidth(int col) const;
+    // The width, in characters, that shows the column's heading and every text in it whole.
+    double maxTextColWidth(int col) const;
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     void setColHidden(int col, bool hidden);

@@ -236,6 +236,7 @@ QString displayText(const QVariant& v) {
 struct Recordset::Impl {
     std::weak_ptr<int> alive;
     QString execSql;
+    QVariantList params;
     QStringList names;
     QVector<QMetaType> types;
     QHash<QString, int> index;      // lower-case name -> field
@@ -296,7 +297,7 @@ static DbConnection& liveConnection(DbConnection* c, const std::weak_ptr<int>& a
     return *c;
 }
 
-void Recordset::open(const QString& sql) {
+void Recordset::open(const QString& sql, const QVariantList& params) {
     if (open_) close();
     d->clear();
     sql_ = sql;
@@ -347,12 +348,13 @@ void Recordset::open(const QString& sql) {
     }
 
     d->execSql = sql;
+    d->params = params;
     if (!baseTable_.isEmpty() && !shape.hasOrderBy && shape.plainColumns && !keyColumns.isEmpty()) {
         d->execSql = sql.left(shape.orderInsertAt) + QStringLiteral(" ORDER BY ") + keyColumns.join(QStringLiteral(", ")) +
                      sql.mid(shape.orderInsertAt);
     }
 
-    QSqlQuery q = con.select(d->execSql);
+    QSqlQuery q = con.select(d->execSql, d->params);
     if (!q.isSelect()) {  // a statement that returns no rows leaves the recordset closed
         d->clear();
         baseTable_.clear();
@@ -410,7 +412,7 @@ void Recordset::requery() {
     if (!open_) throw error(dberr::ObjectClosed, QStringLiteral("La operación no está permitida si el objeto está cerrado"));
     if (editMode_ != EditMode::None) update();
     DbConnection& con = liveConnection(connection_, d->alive);
-    QSqlQuery q = con.select(d->execSql);
+    QSqlQuery q = con.select(d->execSql, d->params);
     const int nf = int(d->names.size());
     QVector<QVector<QVariant>> rows;
     if (q.size() > 0) rows.reserve(q.size());

@@ -41,7 +41,7 @@ public:
     // ("SELECT ... FROM one_table [WHERE ...] [ORDER BY ...]"); when there is no ORDER BY and the
     // select list names columns only (no DISTINCT, no function) the rows come ordered by that key.
     // A statement that returns no rows leaves the recordset closed without an error.
-    void open(const QString& sql);
+    void open(const QString& sql, const QVariantList& params = {});   // params: see DbConnection::select
     bool isOpen() const { return open_; }
     void close();
     QString source() const { return sql_; }

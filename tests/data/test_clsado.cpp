@@ -106,19 +106,34 @@ TEST_F(ClsAdoTest, DesplazarAtBothEndsAndWithAnUnknownWord) {
 }
 
 TEST_F(ClsAdoTest, StoredCallsAreDetectedAndRewritten) {
-    struct Case { const char* text; bool call; const char* sql; };
+    struct Case { const char* text; bool call; const char* sql; QVariantList args; };
     const Case cases[] = {
-        {"EXEC Reporte_Ventas '01/01/26','31/01/26'", true, "SELECT * FROM Reporte_Ventas('01/01/26','31/01/26')"},
-        {"   exec   Borrar_Comanda '010106',1 ;", true, "SELECT * FROM Borrar_Comanda('010106',1)"},
-        {"Execute dbo.Rep_Especiales", true, "SELECT * FROM Rep_Especiales()"},
-        {"EXECfoo", true, ""},
-        {"SELECT 1", false, ""},
-        {" UPDATE t SET EXEC = 1", false, ""},
+        {"EXEC Reporte_Ventas '01/01/26','31/01/26'", true, "SELECT * FROM Reporte_Ventas(?, ?)", {"01/01/26", "31/01/26"}},
+        {"   exec   Borrar_Comanda '010106',1 ;", true, "SELECT * FROM Borrar_Comanda(?, ?)", {"010106", 1LL}},
+        {"Execute dbo.Rep_Especiales", true, "SELECT * FROM Rep_Especiales()", {}},
+        {"EXEC Registra 'O''Brien', -2.50", true, "SELECT * FROM Registra(?, ?)", {"O'Brien", "-2.50"}},
+        {"EXECfoo", true, "", {}},
+        {"SELECT 1", false, "", {}},
+        {" UPDATE t SET EXEC = 1", false, "", {}},
+        // Anything but quoted texts and numbers after the name never reaches the server.
+        {"EXEC Registra 'a', 1; DROP TABLE Llamadas", true, "", {}},
+        {"EXEC Registra 'a'); DROP TABLE Llamadas; --", true, "", {}},
+        {"EXEC Registra (SELECT 1)", true, "", {}},
+        {"EXEC Registra 'a' 'b'", true, "", {}},
+        {"EXEC Registra 'a',", true, "", {}},
+        {"EXEC Registra 5abc", true, "", {}},
+        {"EXEC public.Registra 'a'", true, "", {}},
+        {"EXEC Registra('a')", true, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(data::isStoredCall(c.text), c.call);
-        EXPECT_EQ(data::storedCallSql(c.text), QString(c.sql));
+        const auto parsed = data::parseStoredCall(c.text);
+        EXPECT_EQ(parsed.has_value(), *c.sql != 0);
+        if (parsed) {
+            EXPECT_EQ(parsed->sql, QString(c.sql));
+            EXPECT_EQ(parsed->args, c.args);
+        }
     }
 
     exec("CREATE TABLE Llamadas (Texto text, Numero int)");
@@ -160,6 +175,13 @@ TEST_F(ClsAdoTest, StoredCallsAreDetectedAndRewritten) {
     testsupport::boxes().clear();
     EXPECT_EQ(ado().dbExecStored("EXEC 1Lista").toInt(), -1);
     ASSERT_EQ(testsupport::boxes().texts(), QStringList{"No es una llamada a un procedimiento: EXEC 1Lista"});
+
+    // Stacked statements in the arguments are refused before they reach the server.
+    testsupport::boxes().clear();
+    EXPECT_EQ(ado().dbExecStored("EXEC Registra 'd', 8; DROP TABLE Llamadas").toInt(), -1);
+    EXPECT_EQ(testsupport::boxes().texts(),
+              QStringList{"No es una llamada a un procedimiento: EXEC Registra 'd', 8; DROP TABLE Llamadas"});
+    EXPECT_EQ(count("Llamadas"), 3);
 }
 
 TEST_F(ClsAdoTest, ActualizaADOCommitsNewEditedAndDeletedRows) {

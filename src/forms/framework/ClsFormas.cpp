@@ -175,6 +175,9 @@ void ClsFormas::watchSubWindow() {
 
 void ClsFormas::onActivate() {
     active_ = true;
+    takeCommands(form_, [self = QPointer<ClsFormas>(this)] {
+        if (self) self->MostrarBotones(false);
+    });
     MostrarBotones(true);
     ActivarAceptarCancelar(edicion_);
     statusHint();
@@ -183,18 +186,22 @@ void ClsFormas::onActivate() {
 
 void ClsFormas::onDeactivate() {
     active_ = false;
-    MostrarBotones(false);
+    if (releaseCommands(form_)) MostrarBotones(false);
     Q_EMIT deactivated();
 }
 
 void ClsFormas::onUnload() {
     active_ = false;
-    MostrarBotones(false);
-    if (MainWindowPort* mw = mainWindow()) {
-        mw->setStatusPanel(1, QString());
-        mw->setStatusPanel(2, QString());
+    // Only the window that shows its commands takes them away (closing a window in the
+    // background leaves the active one's toolbar and panels alone).
+    if (releaseCommands(form_)) {
+        MostrarBotones(false);
+        if (MainWindowPort* mw = mainWindow()) {
+            mw->setStatusPanel(1, QString());
+            mw->setStatusPanel(2, QString());
+        }
+        if (edicion_) ActivarAceptarCancelar(false);
     }
-    if (edicion_) ActivarAceptarCancelar(false);
     edicion_ = false;
     Q_EMIT unloading();
 }

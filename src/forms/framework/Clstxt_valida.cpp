@@ -2,6 +2,7 @@
 
 #include "forms/framework/Controls.h"
 #include "platform/MessageBox.h"
+#include "platform/TypingLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,6 +84,7 @@ public:
             else if (pos > start)
                 pos = start + qMin(pos - start, int(kept.size()));
         }
+        if (o->txtAny_) platform::fitTypingLimit(input, pos, before, platform::typingLimit(o->txtAny_));
         o->lastText_ = input;
         o->userChanged_ = (input != before) || o->userChanged_;
         return Acceptable;
@@ -116,7 +118,12 @@ void Clstxt_valida::Asigna(QLineEdit* PtxtCampo) {
     lastText_ = PtxtCampo->text();
     userChanged_ = false;
     PtxtCampo->installEventFilter(this);
-    if (hasTypingRule()) PtxtCampo->setValidator(new Validator(this, PtxtCampo));
+    if (hasTypingRule()) {
+        // This validator applies the box's typing limit too: the limit's own one goes.
+        const QValidator* limit = PtxtCampo->validator();
+        PtxtCampo->setValidator(new Validator(this, PtxtCampo));
+        if (limit && limit->objectName() == QLatin1String("typingLimit")) delete limit;
+    }
 }
 
 QChar Clstxt_valida::filtra(QChar c) const {

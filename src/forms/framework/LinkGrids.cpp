@@ -263,7 +263,8 @@ std::optional<QString> RowStateLinkGrid::valueSql(const QString& cell) const {
             return *n != 0 ? QStringLiteral("1") : QStringLiteral("0");
         }
         case ValueKind::Money:
-            if (t.isEmpty()) return QStringLiteral("0");
+            // An emptied amount is no amount: the database decides whether it may be missing.
+            if (t.isEmpty()) return QStringLiteral("NULL");
             return decimalSql(t, 4);
     }
     return std::nullopt;
@@ -273,7 +274,17 @@ bool RowStateLinkGrid::checkValues() {
     if (settings_.valueCol <= 0) return true;
     const bool fresh = newMaster_ && newMaster_();
     for (int r = 1; r <= grid_->maxRows(); ++r) {
-        if (!parseKey(grid_->text(settings_.keyCol, r))) continue;
+        if (!parseKey(grid_->text(settings_.keyCol, r))) {
+            // A row the save could not write: the user typed a value but chose no item.
+            const QString typed = grid_->value(settings_.valueCol, r).trimmed();
+            if (state(r) == QLatin1String("B") || typed.isEmpty() ||
+                decimalSql(typed, 4) == decimalSql(settings_.valueDefault, 4))
+                continue;
+            warn(settings_.missingKeyText.arg(r));
+            grid_->setActiveCell(settings_.nameCol, r);
+            grid_->setFocus();
+            return false;
+        }
         const QString st = state(r);
         if (!fresh && st != QLatin1String("N") && st != QLatin1String("M")) continue;
         if (valueSql(grid_->value(settings_.valueCol, r))) continue;

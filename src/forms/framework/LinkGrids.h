@@ -130,6 +130,8 @@ public:
         // Deletes run before inserts (rows taken in the state order " ", "B", "M", "N").
         bool deletesFirst = false;
         QString duplicateText;
+        // Warning for a row with a value typed but no item chosen (%1: the row).
+        QString missingKeyText = QStringLiteral("Falta el dato del renglón %1");
     };
 
     // `editing`: the window's edit state; `newMaster`: its new-record flag.
@@ -146,7 +148,8 @@ public:
 
     void fill(std::optional<qint32> master);
     // Checks every value cell that the save would write: a warning naming the row and the
-    // active cell on it when one is not a number; false then.
+    // active cell on it when one is not a number, or when a row holds a value typed without its
+    // item (the save could not write it); false then.
     bool checkValues();
     // The save of a new master (every row with a key inserted) or of an existing one (by state).
     SavePlan savePlan(qint32 master, bool newMaster) const;

@@ -4,6 +4,9 @@
 // "&Cerrar" and the "&Editar" menu, the status-bar panels (1 to 4) and the MDI area. The main window
 // registers itself; tests register a fake.
 #include <QString>
+#include <functional>
+
+class QObject;
 
 class QWidget;
 
@@ -29,6 +32,14 @@ public:
     // The active child window, or nullptr.
     virtual QWidget* activeChild() const = 0;
 };
+
+// The child window whose commands the toolbar and the menus show. Qt announces the newly active
+// child before the previous one's deactivation, so the window that takes the commands has the
+// previous holder hide its own first, and a late deactivation of a window that no longer holds
+// them changes nothing. `hide` hides what `holder` showed.
+void takeCommands(QObject* holder, std::function<void()> hide);
+// True when `holder` held the commands (it then hides them itself); nobody holds them after.
+bool releaseCommands(QObject* holder);
 
 // The registered main window (nullptr until one registers).
 MainWindowPort* mainWindow();

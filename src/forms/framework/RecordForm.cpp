@@ -1,4 +1,5 @@
 #include "forms/framework/RecordForm.h"
+#include "platform/TypingLimit.h"
 
 #include "data/ClsAdo.h"
 #include "forms/framework/Controls.h"
@@ -30,14 +31,22 @@ std::optional<qint32> parseKey(const QString& text) {
 }
 
 std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn) {
-    platform::RecordsetPtr rs;
-    if (!data::Acceso_Datos().Establece_consulta(
-            rs, QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 AS Clave FROM %2").arg(keyColumn, table)))
+    data::ClsAdo& ado = data::Acceso_Datos();
+    auto rs = std::make_shared<platform::Recordset>(&ado.Conexion());
+    try {
+        rs->open(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 AS Clave FROM %2").arg(keyColumn, table));
+    } catch (const platform::DbException& e) {
+        ado.Maneja_Error(e.error());   // the user sees why the save stopped
         return std::nullopt;
+    }
     if (!rs->isOpen() || rs->eof()) return 1;
     bool ok = false;
     const qlonglong value = rs->value(0).toLongLong(&ok);
-    if (!ok || value < 1 || value > std::numeric_limits<qint32>::max()) return std::nullopt;
+    if (!ok || value < 1 || value > std::numeric_limits<qint32>::max()) {
+        platform::MsgBox(QStringLiteral("No es posible obtener una clave nueva para ") + table,
+                         platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+        return std::nullopt;
+    }
     return qint32(value);
 }
 
@@ -81,7 +90,7 @@ QLineEdit* RecordForm::crearTexto(const QString& name, const QString& tag, int m
     auto* box = new QLineEdit(this);
     box->setObjectName(name);
     if (!tag.isEmpty()) forms::setTag(box, tag);
-    if (maxLength > 0) box->setMaxLength(maxLength);
+    platform::setTypingLimit(box, maxLength);
     if (!tooltip.isEmpty()) box->setToolTip(tooltip);
     box->setReadOnly(true);
     return box;
