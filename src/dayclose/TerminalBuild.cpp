@@ -2,6 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "data/SiteParameters.h"
+#include "dayclose/CopyList.h"
 #include "dayclose/TerminalCopy.h"
 #include "dayclose/TerminalLocations.h"
 #include "platform/DbConnection.h"
@@ -119,6 +120,31 @@ FileOutcome prepareFor(const TerminalDelivery& d, const QString& menuCopy, const
     return {};
 }
 
+// The next running number of the terminal's sold lines, from its own fetched copy: one more than
+// the highest running number among the copy's lines that carry the terminal's digits, never below
+// the copy's own FOLIOPRODUCTOSX; 1 for a terminal that never sold. No other terminal's lines
+// count, whatever digits their numbers begin with.
+qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
+    const QString digits = QString::number(terminalId);
+    qint64 next = 1;
+    // The highest of the terminal's lines; a value that is no whole number is no line number.
+    QSqlQuery lines = copy.select(
+        QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
+                       "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
+        {digits + u'%'});
+    if (lines.next() && !lines.value(0).isNull()) next = lines.value(0).toString().mid(digits.size()).toLongLong() + 1;
+    try {
+        QSqlQuery folio = copy.select(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
+                                      {QStringLiteral("FOLIOPRODUCTOSX")});
+        bool whole = false;
+        const qint64 given = folio.next() ? folio.value(0).toString().toLongLong(&whole) : 0;
+        if (whole && given > next) next = given;
+    } catch (const platform::DbException&) {
+        // A copy without the parameter row counts by its lines alone.
+    }
+    return next;
+}
+
 void deliver(TerminalDelivery& d, const platform::FileStamp& fetched, const FileLocations& locations,
              const QString& menuCopy, const QString& working, const RetryPolicy& retry) {
     auto failed = [&d](Result result, FileFailure failure, const QString& description) {
@@ -161,6 +187,22 @@ void deliver(TerminalDelivery& d, const platform::FileStamp& fetched, const File
     }
 }
 
+// The working copy and the copy of each menu (menu -> file); false, with the failure set, when
+// any of them could not be built whole.
+bool buildAll(const QString& templateFile, const QString& working, const QMap<int, QString>& menus, BuildReport& r) {
+    DbConnection terminal(kWorkingConnection);
+    try {
+        if (!buildWorkingCopy(terminal, templateFile, working, r)) return false;
+        for (auto it = menus.cbegin(); it != menus.cend(); ++it)
+            if (!buildMenuCopy(terminal, working, it.value(), it.key(), r)) return false;
+        return true;
+    } catch (const platform::DbException& e) {
+        r.failure = preparationFailure(e.error());
+        r.dbError = e.error();
+        return false;
+    }
+}
+
 void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy& retry) {
     QString problem;
     const std::optional<FileLocations> locations = fileLocations(&problem);
@@ -196,30 +238,13 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
         }
     }
 
-    auto removeMenuCopies = [&menus] {
-        for (const QString& file : std::as_const(menus)) platform::removeWithSideFiles(file);
-    };
-    DbConnection terminal(kWorkingConnection);
-    bool built = false;
-    try {
-        built = buildWorkingCopy(terminal, templateFile, working, r);
-        for (auto it = menus.cbegin(); built && it != menus.cend(); ++it)
-            built = buildMenuCopy(terminal, working, it.value(), it.key(), r);
-    } catch (const platform::DbException& e) {
-        r.failure = preparationFailure(e.error());
-        r.dbError = e.error();
+    if (buildAll(templateFile, working, menus, r)) {
+        for (TerminalDelivery& d : deliveries) {
+            if (stamps.contains(d.id)) deliver(d, stamps.value(d.id), *locations, menus.value(d.menu), working, retry);
+            r.deliveries << d;
+        }
     }
-    terminal.close();
-    if (!built) {
-        removeMenuCopies();
-        return;
-    }
-
-    for (TerminalDelivery& d : deliveries) {
-        if (stamps.contains(d.id)) deliver(d, stamps.value(d.id), *locations, menus.value(d.menu), working, retry);
-        r.deliveries << d;
-    }
-    removeMenuCopies();
+    for (const QString& file : std::as_const(menus)) platform::removeWithSideFiles(file);
 }
 
 }  // namespace
@@ -251,27 +276,6 @@ BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryP
     // A working copy that is not this run's whole build is never left to be given to a terminal.
     if (!r.ok()) platform::removeWithSideFiles(platform::shares::workingFile(platform::shares::dataFolder()));
     return r;
-}
-
-qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
-    const QString digits = QString::number(terminalId);
-    qint64 next = 1;
-    // The highest of the terminal's lines; a value that is no whole number is no line number.
-    QSqlQuery lines = copy.select(
-        QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
-                       "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
-        {digits + u'%'});
-    if (lines.next() && !lines.value(0).isNull()) next = lines.value(0).toString().mid(digits.size()).toLongLong() + 1;
-    try {
-        QSqlQuery folio = copy.select(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
-                                      {QStringLiteral("FOLIOPRODUCTOSX")});
-        bool whole = false;
-        const qint64 given = folio.next() ? folio.value(0).toString().toLongLong(&whole) : 0;
-        if (whole && given > next) next = given;
-    } catch (const platform::DbException&) {
-        // A copy without the parameter row counts by its lines alone.
-    }
-    return next;
 }
 
 }  // namespace dayclose

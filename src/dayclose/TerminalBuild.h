@@ -20,8 +20,6 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform { class DbConnection; }
-
 namespace dayclose {
 
 // A terminal the caller lets the distribution serve: its file was collected and imported in this
@@ -80,11 +78,5 @@ struct BuildReport {
 // Builds and distributes the terminal database on the shared central connection and the files of
 // dayclose::fileLocations(). Shows no message: the report says what happened.
 BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry = {});
-
-// The next running number of a terminal's sold lines, read from its fetched copy (open on
-// `copy`): one more than the highest running number among the copy's lines that carry the
-// terminal's digits, and never below the copy's own FOLIOPRODUCTOSX; 1 for a terminal that never
-// sold. Only the terminal's own file is read, so no other terminal's numbers count.
-qint64 nextSoldLineFolio(platform::DbConnection& copy, int terminalId);
 
 }  // namespace dayclose

@@ -56,9 +56,4 @@ CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const QString& PsO
     return r;
 }
 
-CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const TerminalCopy& copy) {
-    return Copia_A_Terminal(terminal, QString::fromUtf8(copy.source), QString::fromUtf8(copy.table),
-                            QString::fromUtf8(copy.columns), QString::fromUtf8(copy.condition));
-}
-
 }  // namespace dayclose

@@ -1,7 +1,5 @@
 #pragma once
 // Copia_A_Terminal: the rows of one central query into one table of a terminal database file.
-#include "dayclose/CopyList.h"
-
 #include <QString>
 
 namespace platform { class DbConnection; }
@@ -24,6 +22,5 @@ struct CopyResult {
 // reported. The statement text comes from the program's own copy list, never from outside input.
 CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const QString& PsOrigen,
                             const QString& PsTablaTerminal, const QString& PsCampos, const QString& PsCondicion);
-CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const TerminalCopy& copy);
 
 }  // namespace dayclose
