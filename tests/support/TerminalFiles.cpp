@@ -45,6 +45,8 @@ void run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) 
 QString terminalTemplate() { return QStringLiteral(KAVRO_TERMINAL_TEMPLATE); }
 
 TerminalShares::TerminalShares(const QString& folder) : folder_(folder) {
+    if (!qEnvironmentVariableIsSet("KAVRO_SETTINGS"))
+        ADD_FAILURE() << "TerminalShares writes the program's settings: use it in a ProgramDbTest";
     QDir(dir_.path()).mkpath(QStringLiteral("shares"));
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
     if (!QFile::copy(terminalTemplate(), data() + QStringLiteral("/Plantilla.mdb")))
