@@ -121,10 +121,10 @@ bool ClsAdo::Conectar(const QString& PsNom_servidor, const QString& PsBase_de_da
         return true;
     } catch (const DbException& e) {
         DbError failure = e.error();
-        const QString fallbackUser = platform::setting(QStringLiteral("Database/FallbackUser")).toString();
+        const QString fallbackUser = platform::secretSetting(QStringLiteral("Database/FallbackUser")).toString();
         if (failure.number == dberr::Unspecified && !fallbackUser.isEmpty()) {
             PsUID = fallbackUser;
-            PsPasswd = platform::setting(QStringLiteral("Database/FallbackPassword")).toString();
+            PsPasswd = platform::secretSetting(QStringLiteral("Database/FallbackPassword")).toString();
             try {
                 Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
                 return true;
@@ -332,7 +332,7 @@ void ClsAdo::Maneja_Error(const DbError& error) {
         case dberr::Unspecified:
             return;
         case dberr::ConnectionClosed:
-            platform::endProgram(kLostConnectionExitCode);
+            connectionLost(error);
             return;
         case 40022:
             MsgBox(QStringLiteral("No hay registros"), MsgButtons::Ok, MsgIcon::Information, titled);
@@ -435,6 +435,27 @@ void ClsAdo::Maneja_Error(const DbError& error) {
             break;
     }
     Conexion().clearErrors();
+}
+
+void ClsAdo::connectionLost(const DbError& error) {
+    const QString text = QStringLiteral("Se perdio la conexión con el servidor");
+    QString cause = error.description;
+    for (;;) {
+        log({text, QStringLiteral("Fatal"), QStringLiteral("ClsRdo_Error"), cause});
+        // The program's log writer may be switched off: the operator's console still learns of it.
+        qCritical("%s: %s", qUtf8Printable(text), qUtf8Printable(cause));
+        if (MsgBox(text, MsgButtons::RetryCancel, MsgIcon::Critical, CpsTitulo) != platform::MsgAnswer::Retry) {
+            platform::endProgram(kLostConnectionExitCode);
+            return;
+        }
+        try {
+            Conexion().reconnect();
+            Conexion().clearErrors();
+            return;
+        } catch (const DbException& e) {
+            cause = e.error().description;
+        }
+    }
 }
 
 ClsAdo& Acceso_Datos() {

@@ -68,12 +68,15 @@ public:
     // Commits (or deletes, PbBorrar) the current row of a bound window recordset.
     bool ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false);
 
-    // The translator, for callers that catch a DbException themselves. A lost connection and a
-    // refused login other than SQLState 28000 end the program through platform::endProgram.
+    // The translator, for callers that catch a DbException themselves. A lost connection is shown
+    // and logged, and the user reconnects with the same login (Retry) or ends the program; the
+    // failed operation stays failed. A refused login other than SQLState 28000 ends the program
+    // through platform::endProgram.
     void Maneja_Error(const platform::DbError& error);
 
 private:
     void log(const QVariantList& items);
+    void connectionLost(const platform::DbError& error);
     std::unique_ptr<platform::DbConnection> connection_;
 };
 

@@ -51,9 +51,13 @@ TerminalShares::TerminalShares(const QString& folder) : folder_(folder) {
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
     if (!QFile::copy(terminalTemplate(), data() + QStringLiteral("/Plantilla.mdb")))
         ADD_FAILURE() << "no template at " << terminalTemplate().toStdString();
-    auto settings = platform::programSettings();
-    settings->setValue(QStringLiteral("Paths/TerminalsRoot"), root());
-    settings->setValue(QStringLiteral("Paths/DataFolder"), data());
+    {
+        auto settings = platform::programSettings();
+        settings->setValue(QStringLiteral("Paths/TerminalsRoot"), root());
+        settings->setValue(QStringLiteral("Paths/DataFolder"), data());
+    }
+    // As the program requires of its settings file: nobody but its owner reads or writes it.
+    QFile::setPermissions(qEnvironmentVariable("KAVRO_SETTINGS"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString TerminalShares::root() const { return dir_.filePath(QStringLiteral("shares")); }
