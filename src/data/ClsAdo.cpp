@@ -155,10 +155,11 @@ bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString
 }
 
 bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const QString& PsActualizacion,
-                       const QString& PsCondicion, bool PbReposicionar) {
+                       const QString& PsCondicion, bool PbReposicionar, int* PlnFilas) {
     try {
-        Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") + PsActualizacion +
-                           QStringLiteral(" WHERE ") + PsCondicion);
+        const int filas = Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") +
+                                             PsActualizacion + QStringLiteral(" WHERE ") + PsCondicion);
+        if (PlnFilas) *PlnFilas = filas;
         if (PbReposicionar && PrdrConsulta) {
             const QVariant mark = PrdrConsulta->bookmark();
             PrdrConsulta->requery();

@@ -40,9 +40,10 @@ public:
     void Cerrar();
 
     bool Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores);
+    // PlnFilas given: receives the number of rows the update changed.
     bool Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
                    const QString& PsActualizacion, const QString& PsCondicion,
-                   bool PbReposicionar = true);
+                   bool PbReposicionar = true, int* PlnFilas = nullptr);
     // PsMensaje given: asks "¿Esta seguro de borrar " + PsMensaje first.
     bool Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
                 const std::optional<QString>& PsMensaje = std::nullopt,

@@ -39,8 +39,8 @@ public:
     // statements that still belong to it fail (generic failure, 0x80004005) until the caller ends
     // it, so the part of it that comes after the loss is not written on its own.
     void reconnect();
-    // Opens a terminal database file (SQLite).
-    void openFile(const QString& path);
+    // Opens a terminal database file (SQLite); readOnly opens it without any right to write.
+    void openFile(const QString& path, bool readOnly = false);
     bool isOpen() const;
     void close();
     QString connectionName() const { return name_; }
