@@ -121,10 +121,10 @@ bool ClsAdo::Conectar(const QString& PsNom_servidor, const QString& PsBase_de_da
         return true;
     } catch (const DbException& e) {
         DbError failure = e.error();
-        const QString fallbackUser = platform::setting(QStringLiteral("Database/FallbackUser")).toString();
+        const QString fallbackUser = platform::secretSetting(QStringLiteral("Database/FallbackUser")).toString();
         if (failure.number == dberr::Unspecified && !fallbackUser.isEmpty()) {
             PsUID = fallbackUser;
-            PsPasswd = platform::setting(QStringLiteral("Database/FallbackPassword")).toString();
+            PsPasswd = platform::secretSetting(QStringLiteral("Database/FallbackPassword")).toString();
             try {
                 Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
                 return true;
@@ -142,10 +142,9 @@ void ClsAdo::Cerrar() {
 }
 
 bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores) {
-    ClFilasAfectadas = 0;
     try {
-        ClFilasAfectadas = Conexion().execute(QStringLiteral("INSERT INTO ") + PsTabla + QStringLiteral(" (") +
-                                              PsCampos + QStringLiteral(") VALUES (") + PsValores + u')');
+        Conexion().execute(QStringLiteral("INSERT INTO ") + PsTabla + QStringLiteral(" (") + PsCampos +
+                           QStringLiteral(") VALUES (") + PsValores + u')');
         log({QStringLiteral("Valor insertado en "), PsTabla, QStringLiteral(" campos: "), PsCampos,
              QStringLiteral(" valores: "), maskPasswordValues(PsCampos, PsValores)});
         return true;
@@ -156,11 +155,11 @@ bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString
 }
 
 bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const QString& PsActualizacion,
-                       const QString& PsCondicion, bool PbReposicionar) {
-    ClFilasAfectadas = 0;
+                       const QString& PsCondicion, bool PbReposicionar, int* PlnFilas) {
     try {
-        ClFilasAfectadas = Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") +
-                                              PsActualizacion + QStringLiteral(" WHERE ") + PsCondicion);
+        const int filas = Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") +
+                                             PsActualizacion + QStringLiteral(" WHERE ") + PsCondicion);
+        if (PlnFilas) *PlnFilas = filas;
         if (PbReposicionar && PrdrConsulta) {
             const QVariant mark = PrdrConsulta->bookmark();
             PrdrConsulta->requery();
@@ -176,17 +175,17 @@ bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla
 }
 
 bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const std::optional<QString>& PsMensaje,
-                    const QString& PsCondicion, bool PbPosicionar) {
+                    const QString& PsCondicion, bool PbPosicionar, int* PlnFilas) {
     if (PsMensaje) {
         if (MsgBox(QStringLiteral("¿Esta seguro de borrar ") + *PsMensaje, MsgButtons::YesNo, MsgIcon::Question,
                    CpsTitulo) == platform::MsgAnswer::No)
             return false;
     }
-    ClFilasAfectadas = 0;
     try {
         QString sql = QStringLiteral("DELETE FROM ") + PsTabla;
         if (!PsCondicion.isEmpty()) sql += QStringLiteral(" WHERE ") + PsCondicion;
-        ClFilasAfectadas = Conexion().execute(sql);
+        const int filas = Conexion().execute(sql);
+        if (PlnFilas) *PlnFilas = filas;
         log({QStringLiteral("Valor borrado en "), PsTabla, QStringLiteral(" condicion: "),
              maskPasswordAssignments(PsCondicion)});
         if (PbPosicionar && PrdrConsulta) PrdrConsulta->requery();
@@ -282,10 +281,13 @@ void ClsAdo::Inicia_Transaccion() {
     }
 }
 
-void ClsAdo::Termina_Transaccion() {
+bool ClsAdo::Termina_Transaccion() {
     try {
         Conexion().commitTransaction();
-    } catch (const DbException&) {
+        return true;
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        return false;
     }
 }
 
@@ -334,7 +336,7 @@ void ClsAdo::Maneja_Error(const DbError& error) {
         case dberr::Unspecified:
             return;
         case dberr::ConnectionClosed:
-            platform::endProgram(kLostConnectionExitCode);
+            connectionLost(error);
             return;
         case 40022:
             MsgBox(QStringLiteral("No hay registros"), MsgButtons::Ok, MsgIcon::Information, titled);
@@ -437,6 +439,27 @@ void ClsAdo::Maneja_Error(const DbError& error) {
             break;
     }
     Conexion().clearErrors();
+}
+
+void ClsAdo::connectionLost(const DbError& error) {
+    const QString text = QStringLiteral("Se perdio la conexión con el servidor");
+    QString cause = error.description;
+    for (;;) {
+        log({text, QStringLiteral("Fatal"), QStringLiteral("ClsRdo_Error"), cause});
+        // The program's log writer may be switched off: the operator's console still learns of it.
+        qCritical("%s: %s", qUtf8Printable(text), qUtf8Printable(cause));
+        if (MsgBox(text, MsgButtons::RetryCancel, MsgIcon::Critical, CpsTitulo) != platform::MsgAnswer::Retry) {
+            platform::endProgram(kLostConnectionExitCode);
+            return;
+        }
+        try {
+            Conexion().reconnect();
+            Conexion().clearErrors();
+            return;
+        } catch (const DbException& e) {
+            cause = e.error().description;
+        }
+    }
 }
 
 ClsAdo& Acceso_Datos() {

@@ -64,6 +64,8 @@ DbConnection::~DbConnection() {
 
 void DbConnection::open(const QString& server, const QString& database, const QString& user,
                         const QString& password) {
+    words_ = Words{server, database, user, password};
+    transactionLost_ = false;
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
@@ -93,20 +95,34 @@ void DbConnection::open(const QString& server, const QString& database, const QS
         QSqlDatabase::removeDatabase(name_);
         throw DbException(DbError{entry.number, entry.description, entry.source});
     }
-    QSqlQuery q(db);
+    applySessionSettings();
+}
+
+void DbConnection::reconnect() {
+    if (!words_) raiseClosed();
+    const Words w = *words_;
+    const bool lost = transactionLost_;
+    open(w.server, w.database, w.user, w.password);
+    transactionLost_ = lost;
+}
+
+void DbConnection::applySessionSettings() {
+    QSqlQuery q(database());
     for (const char* setup : {"SET DateStyle = 'ISO, DMY'", "SET standard_conforming_strings = on",
                               "SET client_min_messages = warning"}) {
         if (!q.exec(QString::fromLatin1(setup))) throw DbException(mapError(q.lastError()));
     }
 }
 
-void DbConnection::openFile(const QString& path) {
+void DbConnection::openFile(const QString& path, bool readOnly) {
+    words_.reset();
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI=0;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI=0;QSQLITE_BUSY_TIMEOUT=5000") +
+                         (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     if (!db.open()) {
         DbErrorEntry entry{dberr::Unspecified, 0, db.lastError().text(), kSqliteSource, QStringLiteral("08001")};
         errors_ = {entry};
@@ -168,7 +184,7 @@ DbError DbConnection::mapError(const QSqlError& error) {
         entry.nativeError = 0;
         if (entry.description.isEmpty())
             entry.description = QStringLiteral("Se perdio la conexión con el servidor");
-        inTransaction_ = false;
+        markLost();
     } else if (pg && state == QLatin1String("23505")) {
         entry.number = dberr::IntegrityError;
         const QString constraint = quotedName(entry.description, QStringLiteral("constraint"));
@@ -208,12 +224,24 @@ void DbConnection::raiseClosed() {
                        QStringLiteral("La conexión no se puede usar para esta operación: está cerrada o no es válida"),
                        QStringLiteral("Conexión"), QString()};
     errors_ = {entry};
-    inTransaction_ = false;
+    markLost();
     throw DbException(DbError{entry.number, entry.description, entry.source});
+}
+
+void DbConnection::markLost() {
+    if (inTransaction_) transactionLost_ = true;
+    inTransaction_ = false;
 }
 
 QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
     if (!isOpen()) raiseClosed();
+    if (transactionLost_) {
+        DbErrorEntry entry{dberr::Unspecified, 0,
+                           QStringLiteral("La transacción se perdió con la conexión; no se guardó nada de ella"),
+                           QStringLiteral("Conexión"), QStringLiteral("08006")};
+        errors_ = {entry};
+        throw DbException(DbError{entry.number, entry.description, entry.source});
+    }
     QSqlDatabase db = database();
     QString savepoint;
     if (inTransaction_) {
@@ -258,7 +286,7 @@ QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) {
 
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();
-    if (inTransaction_) return;
+    if (inTransaction_ || transactionLost_) return;
     QSqlDatabase db = database();
     if (!db.transaction()) throw DbException(mapError(db.lastError()));
     inTransaction_ = true;
@@ -266,6 +294,11 @@ void DbConnection::beginTransaction() {
 }
 
 void DbConnection::commitTransaction() {
+    if (transactionLost_) {
+        transactionLost_ = false;
+        throw DbException(DbError{dberr::Unspecified, QStringLiteral("La transacción se perdió con la conexión"),
+                                  QStringLiteral("Conexión")});
+    }
     if (!inTransaction_) return;
     inTransaction_ = false;
     QSqlDatabase db = database();
@@ -273,6 +306,7 @@ void DbConnection::commitTransaction() {
 }
 
 void DbConnection::rollbackTransaction() {
+    transactionLost_ = false;
     if (!inTransaction_) return;
     inTransaction_ = false;
     QSqlDatabase db = database();

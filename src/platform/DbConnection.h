@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -30,8 +31,16 @@ public:
     // refused, Unspecified when the server cannot be reached.
     void open(const QString& server, const QString& database, const QString& user,
               const QString& password);
-    // Opens a terminal database file (SQLite).
-    void openFile(const QString& path);
+    // The session settings the program's statements rely on (DateStyle, standard_conforming_strings,
+    // client_min_messages), set again; open() and reconnect() set them.
+    void applySessionSettings();
+    // Opens the central database again with the words of the last open() (after a lost connection).
+    // Throws DbException as open() does. When the connection was lost inside a transaction, the
+    // statements that still belong to it fail (generic failure, 0x80004005) until the caller ends
+    // it, so the part of it that comes after the loss is not written on its own.
+    void reconnect();
+    // Opens a terminal database file (SQLite); readOnly opens it without any right to write.
+    void openFile(const QString& path, bool readOnly = false);
     bool isOpen() const;
     void close();
     QString connectionName() const { return name_; }
@@ -73,9 +82,15 @@ public:
 private:
     QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {});
     [[noreturn]] void raiseClosed();
+    void markLost();
 
     QString name_;
+    struct Words {
+        QString server, database, user, password;
+    };
+    std::optional<Words> words_;   // of the last open() of the central database
     bool inTransaction_ = false;
+    bool transactionLost_ = false;   // lost with the connection, not yet ended by the caller
     int savepoint_ = 0;
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;

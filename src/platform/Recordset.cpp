@@ -352,7 +352,7 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
     d->params = params;
     if (!baseTable_.isEmpty() && !shape.hasOrderBy && shape.plainColumns && !keyColumns.isEmpty()) {
         d->execSql = sql.left(shape.orderInsertAt) + QStringLiteral(" ORDER BY ") + keyColumns.join(QStringLiteral(", ")) +
-                     sql.mid(shape.orderInsertAt);
+                     u' ' + sql.mid(shape.orderInsertAt);
     }
 
     QSqlQuery q = con.select(d->execSql, d->params);

@@ -1,6 +1,7 @@
 // The data-access object on real PostgreSQL tables.
 #include "DataTest.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 using namespace platform;
@@ -239,7 +240,7 @@ TEST_F(ClsAdoTest, ActualizaADOCommitsNewEditedAndDeletedRows) {
     EXPECT_EQ(count("Categoria"), 0);
 }
 
-TEST_F(ClsAdoTest, EstableceConsultaFailsQuietlyAndALostConnectionEndsTheProgram) {
+TEST_F(ClsAdoTest, EstableceConsultaFailsQuietly) {
     RecordsetPtr rs;
     EXPECT_FALSE(ado().Establece_consulta(rs, "SELECT * FROM NoExiste"));
     ASSERT_TRUE(rs);
@@ -247,13 +248,54 @@ TEST_F(ClsAdoTest, EstableceConsultaFailsQuietlyAndALostConnectionEndsTheProgram
     EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
     EXPECT_TRUE(logLines().isEmpty());
     ASSERT_EQ(ado().Conexion().errors().size(), 1);
+}
 
-    QSqlQuery pid = ado().Conexion().select("SELECT pg_backend_pid()");
-    ASSERT_TRUE(pid.next());
-    exec(QString("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt()));
-    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "9, 'x'"));
+TEST_F(ClsAdoTest, ALostConnectionIsShownAndTheUserRetriesOrEnds) {
+    const QString lost = "Se perdio la conexión con el servidor";
+    const auto cut = [&] {
+        QSqlQuery pid = ado().Conexion().select("SELECT pg_backend_pid()");
+        ASSERT_TRUE(pid.next());
+        exec(QString("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt()));
+    };
+    const auto insert = [&](int id) {
+        return ado().Alta("prueba.Categoria", "ID_Categoria, Nombre", QString("%1, 'C%1'").arg(id));
+    };
+
+    // Retry reconnects with the same login; the failed insert stays failed, the next one works.
+    cut();
+    testsupport::boxes().queue(MsgAnswer::Retry);
+    EXPECT_FALSE(insert(9));
+    ASSERT_EQ(testsupport::boxes().shown().size(), 1);
+    EXPECT_EQ(testsupport::boxes().shown()[0].text, lost);
+    EXPECT_EQ(testsupport::boxes().shown()[0].buttons, MsgButtons::RetryCancel);
+    EXPECT_EQ(testsupport::boxes().shown()[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(logItems().value(0).mid(0, 3), (QStringList{lost, "Fatal", "ClsRdo_Error"}));
+    EXPECT_FALSE(programEnded());
+    EXPECT_TRUE(insert(10));
+    EXPECT_EQ(count("Categoria", "ID_Categoria IN (9, 10)"), 1);
+    EXPECT_EQ(ado().Conexion().select("SHOW DateStyle").next(), true);
+
+    // Lost inside a transaction: what the transaction still writes after the reconnect is not
+    // written on its own; afterwards the connection works again.
+    ado().Inicia_Transaccion();
+    EXPECT_TRUE(insert(11));
+    cut();
+    testsupport::boxes().clear();
+    testsupport::boxes().queue(MsgAnswer::Retry);
+    EXPECT_FALSE(insert(12));
+    EXPECT_FALSE(insert(13));
+    ado().Termina_Transaccion();
+    EXPECT_EQ(testsupport::boxes().texts(), QStringList{lost});
+    EXPECT_EQ(count("Categoria", "ID_Categoria IN (11, 12, 13)"), 0);
+    EXPECT_TRUE(insert(14));
+
+    // Cancel ends the program.
+    cut();
+    testsupport::boxes().clear();
+    testsupport::boxes().queue(MsgAnswer::Cancel);
+    EXPECT_FALSE(insert(15));
+    EXPECT_EQ(testsupport::boxes().texts(), QStringList{lost});
     EXPECT_EQ(exitCodes(), QList<int>{1});
-    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
 }
 
 TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
@@ -266,6 +308,12 @@ TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
     EXPECT_EQ(uid, "nadie");
     setSetting("Database/FallbackUser", "respaldo");
     setSetting("Database/FallbackPassword", "clave-de-respaldo");
+    // A settings file that others can read or change gives no fallback login.
+    const QString file = qEnvironmentVariable("KAVRO_SETTINGS");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
+    EXPECT_FALSE(a.Conectar("/no/such/folder", dbName(), uid, pwd));
+    EXPECT_EQ(uid, "nadie");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_FALSE(a.Conectar("/no/such/folder", dbName(), uid, pwd));        // two attempts, both fail
     EXPECT_EQ(uid, "respaldo");
     EXPECT_EQ(pwd, "clave-de-respaldo");

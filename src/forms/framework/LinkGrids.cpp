@@ -32,15 +32,16 @@ QString LinkStatement::sql() const {
 
 namespace {
 
-bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset) {
+// `rows` (given) receives the rows an update or delete touched.
+bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset, int* rows = nullptr) {
     data::ClsAdo& ado = data::Acceso_Datos();
     if (!st.duplicateText.isEmpty()) ado.CpsMen_LLave_Repetida = st.duplicateText;
     switch (st.kind) {
         case LinkStatement::Kind::Insert: return ado.Alta(st.table, st.columns, st.values);
         case LinkStatement::Kind::Update:
-            return ado.Modificar(windowRecordset, st.table, st.columns, st.condition, false);
+            return ado.Modificar(windowRecordset, st.table, st.columns, st.condition, false, rows);
         case LinkStatement::Kind::Delete:
-            return ado.Borrar(windowRecordset, st.table, std::nullopt, st.condition, false);
+            return ado.Borrar(windowRecordset, st.table, std::nullopt, st.condition, false, rows);
     }
     return false;
 }
@@ -49,8 +50,9 @@ bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset)
 
 bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText) {
     for (const LinkStatement& st : plan) {
-        if (!runStatement(st, windowRecordset)) return false;
-        if (st.kind != LinkStatement::Kind::Insert && data::Acceso_Datos().ClFilasAfectadas == 0) {
+        int rows = 1;
+        if (!runStatement(st, windowRecordset, &rows)) return false;
+        if (rows == 0) {
             platform::MsgBox(untouchedText, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
             return false;
         }
