@@ -1,6 +1,7 @@
 // The program: kavro <server> <database>
 #include "catalog/Register.h"
 #include "dayclose/Register.h"
+#include "rules/Register.h"
 #include "shell/Startup.h"
 #include "shell/WindowRegistry.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     shell::Application app(argc, argv);
     // Each subsystem hands its windows and commands to the main window's menu items.
     catalog::registerWindows(shell::registerWindow);
+    rules::registerWindows(shell::registerWindow);
     dayclose::registerWindows(shell::registerWindow, shell::registerCommand);
     return shell::runProgram(app);
 }

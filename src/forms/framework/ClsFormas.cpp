@@ -3,6 +3,7 @@
 #include "forms/framework/Controls.h"
 #include "forms/framework/FrmBusqueda.h"
 #include "forms/framework/MainWindowPort.h"
+#include "forms/framework/MultiLineBox.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
@@ -56,7 +57,7 @@ void ClsFormas::Asigna(QWidget* PfrmForma, const QString& /*PsFuncion*/) {
 void ClsFormas::LimpiarControles() {
     for (QWidget* w : controlsOf(form_)) {
         if (kindOf(w) == ControlKind::TextBox)
-            static_cast<QLineEdit*>(w)->setText(QString());
+            setTextBoxText(w, QString());
         else if (auto* check = qobject_cast<QCheckBox*>(w))
             check->setCheckState(Qt::Unchecked);
     }
@@ -65,7 +66,7 @@ void ClsFormas::LimpiarControles() {
 void ClsFormas::Enabled_Controls(bool Pbflag) {
     for (QWidget* w : controlsOf(form_)) {
         switch (kindOf(w)) {
-        case ControlKind::TextBox: static_cast<QLineEdit*>(w)->setReadOnly(!Pbflag); break;
+        case ControlKind::TextBox: setTextBoxLocked(w, !Pbflag); break;
         case ControlKind::Label:
         case ControlKind::Frame: w->setEnabled(true); break;
         case ControlKind::Other: w->setEnabled(Pbflag); break;
@@ -74,9 +75,11 @@ void ClsFormas::Enabled_Controls(bool Pbflag) {
 }
 
 void ClsFormas::AsignacionTextBox(QWidget* Forma, ValidatorCollection& colValidaTexto) {
-    for (QLineEdit* box : textBoxesOf(Forma)) {
+    for (QWidget* w : controlsOf(Forma)) {
+        if (kindOf(w) != ControlKind::TextBox) continue;
         auto v = std::make_unique<Clstxt_valida>();
-        v->Asigna(box);
+        if (auto* multi = qobject_cast<MultiLineBox*>(w)) v->Asigna(multi);
+        else v->Asigna(static_cast<QLineEdit*>(w));
         colValidaTexto.push_back(std::move(v));
     }
 }
@@ -136,7 +139,7 @@ bool ClsFormas::Revisar_Campos_Obligatorios() {
     for (QWidget* w : controlsOf(form_)) {
         QString text;
         if (kindOf(w) == ControlKind::TextBox)
-            text = static_cast<QLineEdit*>(w)->text();
+            text = textBoxText(w);
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             text = combo->currentText();
         else

@@ -1,12 +1,14 @@
 #pragma once
 // What record windows, their controller and the shared dialogs need of the main window: its
 // toolbar buttons by index (1 to 21), the Edit > Registro items by index (0 to 13), the File menu's
-// "&Cerrar" and the "&Editar" menu, the status-bar panels (1 to 4) and the MDI area. The main window
-// registers itself; tests register a fake.
+// "&Cerrar" and the "&Editar" menu, the status-bar panels (1 to 4), the MDI area and the grid
+// pop-up menu. The main window registers itself; tests register a fake.
 #include <QString>
 #include <functional>
 
 class QObject;
+
+class QPoint;
 
 class QWidget;
 
@@ -31,6 +33,9 @@ public:
     virtual void showChild(QWidget* child) = 0;
     // The active child window, or nullptr.
     virtual QWidget* activeChild() const = 0;
+    // Pops the grid pop-up menu up at a screen position: "&Nuevo" and "&Borrar" call SpreadNuevo
+    // and SpreadBorrar by name on the active child window. A main window without it ignores it.
+    virtual void popupSpread(const QPoint& /*globalPos*/) {}
 };
 
 // The child window whose commands the toolbar and the menus show. Qt announces the newly active
