@@ -295,7 +295,10 @@ void RecordForm::BotonAceptar() {
             reabrirNuevo();
             return;
         }
-        ado.Termina_Transaccion();
+        if (!ado.Termina_Transaccion()) {
+            reabrirNuevo();   // nothing was kept: the typed record is still to be saved
+            return;
+        }
     } else {
         const auto clave = claveActual();
         if (!clave) {
@@ -318,7 +321,7 @@ void RecordForm::BotonAceptar() {
             ado.Cancela_Transaccion();
             return;
         }
-        ado.Termina_Transaccion();
+        if (!ado.Termina_Transaccion()) return;   // nothing was kept: still editing what was typed
         try {
             rsConsulta->requery();
         } catch (const platform::DbException& e) {
