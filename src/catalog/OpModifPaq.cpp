@@ -1,4 +1,5 @@
 #include "catalog/OpModifPaq.h"
+#include "platform/TypingLimit.h"
 
 #include "forms/framework/LinkGrids.h"
 #include "catalog/OpPaquete.h"
@@ -63,7 +64,7 @@ OpModifPaq::OpModifPaq(OpPaquete* owner) : QDialog(owner), owner_(owner) {
     lblId->setStyleSheet(QStringLiteral("QLabel { color: blue; font-weight: bold; }"));
     txtNombre = new QLineEdit(this);
     txtNombre->setObjectName(QStringLiteral("txtNombre"));
-    txtNombre->setMaxLength(25);
+    platform::setTypingLimit(txtNombre, 25);
     forms::setTag(txtNombre, QStringLiteral("Mayusculas"));
     txtOrdenados = new QLineEdit(this);
     txtOrdenados->setObjectName(QStringLiteral("txtOrdenados"));
@@ -146,10 +147,13 @@ std::optional<qint32> OpModifPaq::guardarSeccion(qint32 paquete, qint32 numero) 
     data::ClsAdo& ado = data::Acceso_Datos();
     const QString nombre = data::Escapa_Comillas(txtNombre->text());
     if (const auto seccion = parseKey(lblId->text())) {
-        // An existing section: its name and count; its products are replaced below.
-        ado.Modificar(nullptr, QStringLiteral("Secciones_Paquete"),
-                      QStringLiteral("Nombre_Seccion='") + nombre + QStringLiteral("',Numero=") + QString::number(numero),
-                      QStringLiteral("ID_Seccion_Paquete=") + QString::number(*seccion), false);
+        // An existing section: its name and count; its products are replaced below, only when
+        // the section itself was saved.
+        if (!ado.Modificar(nullptr, QStringLiteral("Secciones_Paquete"),
+                           QStringLiteral("Nombre_Seccion='") + nombre + QStringLiteral("',Numero=") +
+                               QString::number(numero),
+                           QStringLiteral("ID_Seccion_Paquete=") + QString::number(*seccion), false))
+            return std::nullopt;
         return seccion;
     }
     const auto clave = Nueva_Clave(QStringLiteral("Secciones_Paquete"), QStringLiteral("ID_Seccion_Paquete"));

@@ -1,4 +1,5 @@
 #include "catalog/OpProductos.h"
+#include "platform/TypingLimit.h"
 
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/LinkGrids.h"
@@ -85,6 +86,7 @@ RowStateLinkGrid::Settings impuestosSettings() {
     s.valueColumn = QStringLiteral("Incluir_en_precio");
     s.valueKind = RowStateLinkGrid::ValueKind::Flag;
     s.valueDefault = QStringLiteral("0");
+    s.missingKeyText = QStringLiteral("Falta el tipo de impuesto del renglón %1");
     s.insertUnlocks = {3, 4};
     s.editUnlocks = {4};
     return s;
@@ -107,6 +109,7 @@ RowStateLinkGrid::Settings preciosSettings() {
     s.valueColumn = QStringLiteral("Precio");
     s.valueKind = RowStateLinkGrid::ValueKind::Money;
     s.valueDefault = QStringLiteral("0");
+    s.missingKeyText = QStringLiteral("Falta el menú del renglón %1");
     s.insertUnlocks = {3, 4};
     s.editUnlocks = {4};
     return s;
@@ -133,7 +136,7 @@ QLineEdit* texto(QWidget* parent, const QString& name, const QString& tag, int m
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     forms::setTag(box, tag);
-    box->setMaxLength(maxLength);
+    platform::setTypingLimit(box, maxLength);
     box->setToolTip(tooltip);
     box->setReadOnly(true);
     return box;
@@ -142,7 +145,7 @@ QLineEdit* texto(QWidget* parent, const QString& name, const QString& tag, int m
 QLineEdit* oculto(QWidget* parent, const QString& name, int maxLength = 32767) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    box->setMaxLength(maxLength);
+    platform::setTypingLimit(box, maxLength);
     box->setReadOnly(true);
     box->setVisible(false);
     return box;
@@ -342,6 +345,11 @@ void OpProductos::crearGenerales(QWidget* page) {
     g->setColumnStretch(3, 1);
     g->setRowStretch(8, 1);
     txtExistencia->setMaximumWidth(60);
+    // Tab goes through the page as it is laid out (the controls were created in another order).
+    QWidget* const order[] = {txtBotonU[0],  txtBotonU[1],     txtCuenta, cmbCategoria, txtExistencia, chkAbierto,
+                              cmbImpresoras, cmbModificadores, CmbEstado, chkPaquete, chkEspecial};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void OpProductos::crearImpuestosYPrecios(QWidget* page) {

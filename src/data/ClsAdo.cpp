@@ -57,16 +57,46 @@ bool isStoredCall(const QString& PwQuery) {
     return PwQuery.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive);
 }
 
-QString storedCallSql(const QString& PwQuery) {
-    if (!isStoredCall(PwQuery)) return QString();
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*EXEC(?:UTE)?\\s+(?:dbo\\.)?([\\p{L}_][\\p{L}\\p{N}_$]*(?:\\.[\\p{L}_][\\p{L}\\p{N}_$]*)?)"
-                       "(?:\\s+(.*?))?[\\s;]*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
-            QRegularExpression::UseUnicodePropertiesOption);
-    const auto m = re.match(PwQuery);
-    if (!m.hasMatch()) return QString();
-    return QStringLiteral("SELECT * FROM ") + m.captured(1) + u'(' + m.captured(2).trimmed() + u')';
+std::optional<StoredCall> parseStoredCall(const QString& PwQuery) {
+    if (!isStoredCall(PwQuery)) return std::nullopt;
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*EXEC(?:UTE)?\\s+(?:dbo\\.)?([\\p{L}_][\\p{L}\\p{N}_]*)(?=\\s|;|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression text(QStringLiteral("\\G\\s*'((?:[^']|'')*)'\\s*"));
+    static const QRegularExpression number(QStringLiteral("\\G\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))\\s*"));
+    static const QRegularExpression comma(QStringLiteral("\\G,"));
+    static const QRegularExpression end(QStringLiteral("\\G[\\s;]*$"));
+
+    const auto m = head.match(PwQuery);
+    if (!m.hasMatch()) return std::nullopt;
+    StoredCall call;
+    QStringList marks;
+    qsizetype at = m.capturedEnd(0);
+    if (!end.match(PwQuery, at, QRegularExpression::NormalMatch).hasMatch()) {
+        for (;;) {
+            if (const auto t = text.match(PwQuery, at); t.hasMatch()) {
+                call.args << t.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+                at = t.capturedEnd(0);
+            } else if (const auto n = number.match(PwQuery, at); n.hasMatch()) {
+                const QString digits = n.captured(1);
+                bool whole = false;
+                const qlonglong v = digits.toLongLong(&whole);
+                call.args << (whole ? QVariant(v) : QVariant(digits));
+                at = n.capturedEnd(0);
+            } else {
+                return std::nullopt;
+            }
+            marks << QStringLiteral("?");
+            if (const auto c = comma.match(PwQuery, at); c.hasMatch()) {
+                at = c.capturedEnd(0);
+                continue;
+            }
+            if (end.match(PwQuery, at).hasMatch()) break;
+            return std::nullopt;
+        }
+    }
+    call.sql = QStringLiteral("SELECT * FROM ") + m.captured(1) + u'(' + marks.join(QStringLiteral(", ")) + u')';
+    return call;
 }
 
 ClsAdo::ClsAdo() = default;
@@ -91,10 +121,10 @@ bool ClsAdo::Conectar(const QString& PsNom_servidor, const QString& PsBase_de_da
         return true;
     } catch (const DbException& e) {
         DbError failure = e.error();
-        const QString fallbackUser = platform::setting(QStringLiteral("Database/FallbackUser")).toString();
+        const QString fallbackUser = platform::secretSetting(QStringLiteral("Database/FallbackUser")).toString();
         if (failure.number == dberr::Unspecified && !fallbackUser.isEmpty()) {
             PsUID = fallbackUser;
-            PsPasswd = platform::setting(QStringLiteral("Database/FallbackPassword")).toString();
+            PsPasswd = platform::secretSetting(QStringLiteral("Database/FallbackPassword")).toString();
             try {
                 Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
                 return true;
@@ -125,10 +155,11 @@ bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString
 }
 
 bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const QString& PsActualizacion,
-                       const QString& PsCondicion, bool PbReposicionar) {
+                       const QString& PsCondicion, bool PbReposicionar, int* PlnFilas) {
     try {
-        Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") + PsActualizacion +
-                           QStringLiteral(" WHERE ") + PsCondicion);
+        const int filas = Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") +
+                                             PsActualizacion + QStringLiteral(" WHERE ") + PsCondicion);
+        if (PlnFilas) *PlnFilas = filas;
         if (PbReposicionar && PrdrConsulta) {
             const QVariant mark = PrdrConsulta->bookmark();
             PrdrConsulta->requery();
@@ -144,7 +175,7 @@ bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla
 }
 
 bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const std::optional<QString>& PsMensaje,
-                    const QString& PsCondicion, bool PbPosicionar) {
+                    const QString& PsCondicion, bool PbPosicionar, int* PlnFilas) {
     if (PsMensaje) {
         if (MsgBox(QStringLiteral("¿Esta seguro de borrar ") + *PsMensaje, MsgButtons::YesNo, MsgIcon::Question,
                    CpsTitulo) == platform::MsgAnswer::No)
@@ -153,7 +184,8 @@ bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, c
     try {
         QString sql = QStringLiteral("DELETE FROM ") + PsTabla;
         if (!PsCondicion.isEmpty()) sql += QStringLiteral(" WHERE ") + PsCondicion;
-        Conexion().execute(sql);
+        const int filas = Conexion().execute(sql);
+        if (PlnFilas) *PlnFilas = filas;
         log({QStringLiteral("Valor borrado en "), PsTabla, QStringLiteral(" condicion: "),
              maskPasswordAssignments(PsCondicion)});
         if (PbPosicionar && PrdrConsulta) PrdrConsulta->requery();
@@ -217,19 +249,19 @@ QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, platform::Record
     if (!isStoredCall(PwQuery)) return 1;
     log({PwQuery});
     try {
-        const QString call = storedCallSql(PwQuery);
-        if (call.isEmpty()) {
+        const auto call = parseStoredCall(PwQuery);
+        if (!call) {
             Conexion().clearErrors();   // the failure is this text's, not an earlier statement's
             throw DbException(DbError{dberr::CommandError,
                                       QStringLiteral("No es una llamada a un procedimiento: ") + PwQuery,
                                       QStringLiteral("ClsRdo")});
         }
         if (!Par) {
-            Conexion().execute(call);
+            Conexion().execute(call->sql, call->args);
             return 1;
         }
         auto rs = std::make_shared<platform::Recordset>(&Conexion());
-        rs->open(call);
+        rs->open(call->sql, call->args);
         if (PbDevolver) {
             if (PAdoRecordset) *PAdoRecordset = rs;
             return QVariant();
@@ -249,10 +281,13 @@ void ClsAdo::Inicia_Transaccion() {
     }
 }
 
-void ClsAdo::Termina_Transaccion() {
+bool ClsAdo::Termina_Transaccion() {
     try {
         Conexion().commitTransaction();
-    } catch (const DbException&) {
+        return true;
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        return false;
     }
 }
 
@@ -301,7 +336,7 @@ void ClsAdo::Maneja_Error(const DbError& error) {
         case dberr::Unspecified:
             return;
         case dberr::ConnectionClosed:
-            platform::endProgram(kLostConnectionExitCode);
+            connectionLost(error);
             return;
         case 40022:
             MsgBox(QStringLiteral("No hay registros"), MsgButtons::Ok, MsgIcon::Information, titled);
@@ -404,6 +439,27 @@ void ClsAdo::Maneja_Error(const DbError& error) {
             break;
     }
     Conexion().clearErrors();
+}
+
+void ClsAdo::connectionLost(const DbError& error) {
+    const QString text = QStringLiteral("Se perdio la conexión con el servidor");
+    QString cause = error.description;
+    for (;;) {
+        log({text, QStringLiteral("Fatal"), QStringLiteral("ClsRdo_Error"), cause});
+        // The program's log writer may be switched off: the operator's console still learns of it.
+        qCritical("%s: %s", qUtf8Printable(text), qUtf8Printable(cause));
+        if (MsgBox(text, MsgButtons::RetryCancel, MsgIcon::Critical, CpsTitulo) != platform::MsgAnswer::Retry) {
+            platform::endProgram(kLostConnectionExitCode);
+            return;
+        }
+        try {
+            Conexion().reconnect();
+            Conexion().clearErrors();
+            return;
+        } catch (const DbException& e) {
+            cause = e.error().description;
+        }
+    }
 }
 
 ClsAdo& Acceso_Datos() {

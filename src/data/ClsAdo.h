@@ -40,13 +40,15 @@ public:
     void Cerrar();
 
     bool Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores);
+    // PlnFilas given: receives the number of rows the update changed.
     bool Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
                    const QString& PsActualizacion, const QString& PsCondicion,
-                   bool PbReposicionar = true);
-    // PsMensaje given: asks "¿Esta seguro de borrar " + PsMensaje first.
+                   bool PbReposicionar = true, int* PlnFilas = nullptr);
+    // PsMensaje given: asks "¿Esta seguro de borrar " + PsMensaje first. PlnFilas given: receives
+    // the number of rows deleted.
     bool Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
                 const std::optional<QString>& PsMensaje = std::nullopt,
-                const QString& PsCondicion = QString(), bool PbPosicionar = true);
+                const QString& PsCondicion = QString(), bool PbPosicionar = true, int* PlnFilas = nullptr);
     // Replaces PrdrVariable with a new recordset opened on the statement. Reports failure by
     // its result alone (no box, no log line); the connection's error list stays readable.
     bool Establece_consulta(platform::RecordsetPtr& PrdrVariable, const QString& PsConsulta);
@@ -62,25 +64,36 @@ public:
     QVariant dbExecStored(const QString& PwQuery, bool Par = false,
                           platform::RecordsetPtr* PAdoRecordset = nullptr, bool PbDevolver = false);
     void Inicia_Transaccion();
-    void Termina_Transaccion();
+    // True when the transaction was committed; a commit that fails (the connection lost on the
+    // way) is reported through the translator.
+    bool Termina_Transaccion();
     void Cancela_Transaccion();
     // Commits (or deletes, PbBorrar) the current row of a bound window recordset.
     bool ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false);
 
-    // The translator, for callers that catch a DbException themselves. A lost connection and a
-    // refused login other than SQLState 28000 end the program through platform::endProgram.
+    // The translator, for callers that catch a DbException themselves. A lost connection is shown
+    // and logged, and the user reconnects with the same login (Retry) or ends the program; the
+    // failed operation stays failed. A refused login other than SQLState 28000 ends the program
+    // through platform::endProgram.
     void Maneja_Error(const platform::DbError& error);
 
 private:
     void log(const QVariantList& items);
+    void connectionLost(const platform::DbError& error);
     std::unique_ptr<platform::DbConnection> connection_;
 };
 
 // A text that dbExecStored runs: it begins with EXEC (any case) after its leading blanks.
 bool isStoredCall(const QString& PwQuery);
-// The statement dbExecStored sends for it: "SELECT * FROM Name(args)" (the word EXEC or EXECUTE
-// and a "dbo." prefix dropped); empty when the text is not a call.
-QString storedCallSql(const QString& PwQuery);
+// What dbExecStored sends for a call: "SELECT * FROM Name(?, ?)" (the word EXEC or EXECUTE and
+// a "dbo." prefix dropped) and the arguments as bound values (quoted texts unquoted, numbers).
+struct StoredCall {
+    QString sql;
+    QVariantList args;
+};
+// Nothing when the text is not a routine name (an identifier) followed by arguments that are
+// each a quoted text or a number, separated by commas: anything else never reaches the server.
+std::optional<StoredCall> parseStoredCall(const QString& PwQuery);
 
 // The program-wide instance, created on first use.
 ClsAdo& Acceso_Datos();

@@ -9,7 +9,7 @@ namespace data {
 
 // Login state, set at login and when the main window starts.
 struct LoginState {
-    qint16 ID_Empleado_Actual = 0;
+    qint32 ID_Empleado_Actual = 0;
     bool Admin_Usuarios_Actual = false;
     QString Permisos_Actuales;     // "|NAME|NAME|", empty before Carga_Permisos
 };

@@ -64,6 +64,8 @@ DbConnection::~DbConnection() {
 
 void DbConnection::open(const QString& server, const QString& database, const QString& user,
                         const QString& password) {
+    words_ = Words{server, database, user, password};
+    transactionLost_ = false;
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
@@ -93,7 +95,19 @@ void DbConnection::open(const QString& server, const QString& database, const QS
         QSqlDatabase::removeDatabase(name_);
         throw DbException(DbError{entry.number, entry.description, entry.source});
     }
-    QSqlQuery q(db);
+    applySessionSettings();
+}
+
+void DbConnection::reconnect() {
+    if (!words_) raiseClosed();
+    const Words w = *words_;
+    const bool lost = transactionLost_;
+    open(w.server, w.database, w.user, w.password);
+    transactionLost_ = lost;
+}
+
+void DbConnection::applySessionSettings() {
+    QSqlQuery q(database());
     // No JIT compilation: the program's statements run once each, and compiling a report's plan
     // over a year of day rows costs more time than it saves.
     for (const char* setup : {"SET DateStyle = 'ISO, DMY'", "SET standard_conforming_strings = on",
@@ -102,13 +116,15 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     }
 }
 
-void DbConnection::openFile(const QString& path) {
+void DbConnection::openFile(const QString& path, bool readOnly) {
+    words_.reset();
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI=0;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI=0;QSQLITE_BUSY_TIMEOUT=5000") +
+                         (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     if (!db.open()) {
         DbErrorEntry entry{dberr::Unspecified, 0, db.lastError().text(), kSqliteSource, QStringLiteral("08001")};
         errors_ = {entry};
@@ -170,7 +186,7 @@ DbError DbConnection::mapError(const QSqlError& error) {
         entry.nativeError = 0;
         if (entry.description.isEmpty())
             entry.description = QStringLiteral("Se perdio la conexión con el servidor");
-        inTransaction_ = false;
+        markLost();
     } else if (pg && state == QLatin1String("23505")) {
         entry.number = dberr::IntegrityError;
         const QString constraint = quotedName(entry.description, QStringLiteral("constraint"));
@@ -210,12 +226,24 @@ void DbConnection::raiseClosed() {
                        QStringLiteral("La conexión no se puede usar para esta operación: está cerrada o no es válida"),
                        QStringLiteral("Conexión"), QString()};
     errors_ = {entry};
-    inTransaction_ = false;
+    markLost();
     throw DbException(DbError{entry.number, entry.description, entry.source});
 }
 
-QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
+void DbConnection::markLost() {
+    if (inTransaction_) transactionLost_ = true;
+    inTransaction_ = false;
+}
+
+QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
     if (!isOpen()) raiseClosed();
+    if (transactionLost_) {
+        DbErrorEntry entry{dberr::Unspecified, 0,
+                           QStringLiteral("La transacción se perdió con la conexión; no se guardó nada de ella"),
+                           QStringLiteral("Conexión"), QStringLiteral("08006")};
+        errors_ = {entry};
+        throw DbException(DbError{entry.number, entry.description, entry.source});
+    }
     QSqlDatabase db = database();
     QString savepoint;
     if (inTransaction_) {
@@ -228,7 +256,14 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
     // (the savepoint's release): fetch the whole result at once.
     q.setForwardOnly(forwardOnly && !isPostgres());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(sql)) {
+    bool ok = false;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& v : params) q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
         const QSqlError err = q.lastError();
         if (!savepoint.isEmpty() && isOpen()) {
             QSqlQuery back(db);
@@ -244,16 +279,16 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly) {
     return q;
 }
 
-int DbConnection::execute(const QString& sql) {
-    QSqlQuery q = run(sql, true);
+int DbConnection::execute(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = run(sql, true, params);
     return q.numRowsAffected();
 }
 
-QSqlQuery DbConnection::select(const QString& sql) { return run(sql, true); }
+QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, true, params); }
 
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();
-    if (inTransaction_) return;
+    if (inTransaction_ || transactionLost_) return;
     QSqlDatabase db = database();
     if (!db.transaction()) throw DbException(mapError(db.lastError()));
     inTransaction_ = true;
@@ -261,6 +296,11 @@ void DbConnection::beginTransaction() {
 }
 
 void DbConnection::commitTransaction() {
+    if (transactionLost_) {
+        transactionLost_ = false;
+        throw DbException(DbError{dberr::Unspecified, QStringLiteral("La transacción se perdió con la conexión"),
+                                  QStringLiteral("Conexión")});
+    }
     if (!inTransaction_) return;
     inTransaction_ = false;
     QSqlDatabase db = database();
@@ -268,6 +308,7 @@ void DbConnection::commitTransaction() {
 }
 
 void DbConnection::rollbackTransaction() {
+    transactionLost_ = false;
     if (!inTransaction_) return;
     inTransaction_ = false;
     QSqlDatabase db = database();

@@ -10,8 +10,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -29,19 +31,28 @@ public:
     // refused, Unspecified when the server cannot be reached.
     void open(const QString& server, const QString& database, const QString& user,
               const QString& password);
-    // Opens a terminal database file (SQLite).
-    void openFile(const QString& path);
+    // The session settings the program's statements rely on (DateStyle, standard_conforming_strings,
+    // client_min_messages), set again; open() and reconnect() set them.
+    void applySessionSettings();
+    // Opens the central database again with the words of the last open() (after a lost connection).
+    // Throws DbException as open() does. When the connection was lost inside a transaction, the
+    // statements that still belong to it fail (generic failure, 0x80004005) until the caller ends
+    // it, so the part of it that comes after the loss is not written on its own.
+    void reconnect();
+    // Opens a terminal database file (SQLite); readOnly opens it without any right to write.
+    void openFile(const QString& path, bool readOnly = false);
     bool isOpen() const;
     void close();
     QString connectionName() const { return name_; }
     QSqlDatabase database() const;
     bool isPostgres() const;
 
-    // Runs a statement that returns no rows; returns the number of rows it touched.
-    int execute(const QString& sql);
+    // Runs a statement that returns no rows; returns the number of rows it touched. `params`
+    // are bound to the statement's "?" marks in order (values never become statement text).
+    int execute(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the executed query, positioned before its first row, its rows
     // already fetched (numerics in high precision): call next() to read.
-    QSqlQuery select(const QString& sql);
+    QSqlQuery select(const QString& sql, const QVariantList& params = {});
 
     // A begin inside an open transaction does nothing.
     void beginTransaction();
@@ -69,11 +80,17 @@ public:
     DbError mapError(const class QSqlError& error);
 
 private:
-    QSqlQuery run(const QString& sql, bool forwardOnly);
+    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {});
     [[noreturn]] void raiseClosed();
+    void markLost();
 
     QString name_;
+    struct Words {
+        QString server, database, user, password;
+    };
+    std::optional<Words> words_;   // of the last open() of the central database
     bool inTransaction_ = false;
+    bool transactionLost_ = false;   // lost with the connection, not yet ended by the caller
     int savepoint_ = 0;
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;

@@ -328,6 +328,19 @@ void Grid::changeEvent(QEvent* event) {
 
 int Grid::maxRows() const { return d->sheet_.rows(); }
 
+bool Grid::commitEdit() { return d->delegate->finishEdit(true); }
+bool Grid::cancelEdit() { return d->delegate->finishEdit(false); }
+
+void Grid::commitEdits(QWidget* window) {
+    if (!window) return;
+    for (Grid* g : window->findChildren<Grid*>()) g->commitEdit();
+}
+
+void Grid::cancelEdits(QWidget* window) {
+    if (!window) return;
+    for (Grid* g : window->findChildren<Grid*>()) g->cancelEdit();
+}
+
 void Grid::setMaxRows(int rows) {
     rows = std::max(0, rows);
     const int old = d->sheet_.rows();
@@ -421,6 +434,23 @@ void Grid::setNumberRange(const GridRange& range, double min, double max) {
     s.min = std::min(min, max);
     s.max = std::max(min, max);
     d->setStyle(range, s);
+}
+
+void Grid::setDateRange(const GridRange& range, const QDate& first, const QDate& last) {
+    Style s = styleOf(Style::Min | Style::Max);
+    s.min = double(std::min(first, last).toJulianDay());
+    s.max = double(std::max(first, last).toJulianDay());
+    d->setStyle(range, s);
+}
+
+QDate gridDate(const QString& text) { return gridsheet::parseDate(text); }
+
+QDate Grid::dateValue(int col, int row) const {
+    if (!d->sheet_.valid(col, row)) return QDate();
+    const Style s = d->sheet_.effective(col, row);
+    const QDate date = gridsheet::parseDate(d->sheet_.rawText(col, row));
+    if (!date.isValid() || date.toJulianDay() < s.min || date.toJulianDay() > s.max) return QDate();
+    return date;
 }
 
 void Grid::setMaxLength(const GridRange& range, int length) {
@@ -555,6 +585,18 @@ double Grid::colWidth(int col) const {
     if (col < 1 || col > maxCols()) return 0;
     const double w = d->sheet_.col(col).width;
     return w < 0 ? 9.0 : w;
+}
+
+double Grid::maxTextColWidth(int col) const {
+    if (col < 1 || col > maxCols()) return 0;
+    QFont bold = font();
+    bold.setBold(true);   // headings may be drawn bold
+    double px = QFontMetricsF(bold).horizontalAdvance(text(col, 0));
+    for (int r = 1; r <= maxRows(); ++r) {
+        const QFontMetricsF fm(d->cellFont(d->sheet_.effective(col, r)));
+        px = std::max(px, fm.horizontalAdvance(text(col, r)));
+    }
+    return std::ceil((px + 8) / d->charWidth());
 }
 
 void Grid::setRowHeight(int row, double points) {

@@ -1,4 +1,5 @@
 #include "platform/GridView.h"
+#include "platform/TypingLimit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -353,7 +354,22 @@ void GridDelegate::paintText(QPainter* p, const QRect& cellRect, const QTableVie
     p->restore();
 }
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+bool GridDelegate::finishEdit(bool commit) {
+    QPointer<QWidget> editor = openEditor_;
+    openEditor_ = nullptr;
+    if (!editor || !editor->isVisible()) return false;
+    if (commit) Q_EMIT commitData(editor);
+    if (editor) Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QWidget* editor = makeEditor(parent, option, index);
+    openEditor_ = editor;
+    return editor;
+}
+
+QWidget* GridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     const Style s = host_->sheet().effective(index.column() + 1, index.row() + 1);
     switch (s.type) {
     case GridCellType::Combo: {
@@ -370,7 +386,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case GridCellType::Text: {
         auto* le = new QLineEdit(parent);
         le->setFrame(false);
-        if (s.maxLength > 0) le->setMaxLength(s.maxLength);
+        platform::setTypingLimit(le, s.maxLength);
         return le;
     }
     case GridCellType::Number:
@@ -389,6 +405,12 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         le->setFrame(false);
         le->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("^[0-9:]{0,8}\\s?([AaPp][Mm]?)?$")), le));
+        return le;
+    }
+    case GridCellType::Date: {
+        auto* le = new QLineEdit(parent);
+        le->setFrame(false);
+        le->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9/]{0,10}$")), le));
         return le;
     }
     default: return nullptr;
@@ -433,6 +455,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
                                   .arg(*secs / 60 % 60, 2, 10, QLatin1Char('0'))
                                   .arg(*secs % 60, 2, 10, QLatin1Char('0')),
                        Qt::EditRole);
+    } else if (s.type == GridCellType::Date) {
+        model->setData(index, t, Qt::EditRole);   // a text that is no date stays as typed
     } else {
         model->setData(index, le->text(), Qt::EditRole);
     }

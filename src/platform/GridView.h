@@ -69,12 +69,16 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The combo-box editor opened last, while it is open.
     QComboBox* lastCombo() const { return lastCombo_; }
+    // Ends the cell editor that is open, if any: its text is written to the cell first (as Enter
+    // would) when `commit`, else dropped (as Esc would). True when an editor was open.
+    bool finishEdit(bool commit);
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
 private:
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // Draws a cell's text (clipped to cellRect), spread over the empty cells it runs into;
     // onlyIn: draw only when the text reaches that column (a neighbour's share).
     void paintText(QPainter* p, const QRect& cellRect, const QTableView* view, int col, int row, const QString& text,
@@ -82,6 +86,7 @@ private:
 
     Host* host_;
     mutable QPointer<QComboBox> lastCombo_;
+    mutable QPointer<QWidget> openEditor_;
 };
 
 // Text wider than its cell runs on into the empty cells beside it (to the right when aligned left,

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -236,6 +237,7 @@ QString displayText(const QVariant& v) {
 struct Recordset::Impl {
     std::weak_ptr<int> alive;
     QString execSql;
+    QVariantList params;
     QStringList names;
     QVector<QMetaType> types;
     QHash<QString, int> index;      // lower-case name -> field
@@ -296,7 +298,7 @@ static DbConnection& liveConnection(DbConnection* c, const std::weak_ptr<int>& a
     return *c;
 }
 
-void Recordset::open(const QString& sql) {
+void Recordset::open(const QString& sql, const QVariantList& params) {
     if (open_) close();
     d->clear();
     sql_ = sql;
@@ -347,12 +349,13 @@ void Recordset::open(const QString& sql) {
     }
 
     d->execSql = sql;
+    d->params = params;
     if (!baseTable_.isEmpty() && !shape.hasOrderBy && shape.plainColumns && !keyColumns.isEmpty()) {
         d->execSql = sql.left(shape.orderInsertAt) + QStringLiteral(" ORDER BY ") + keyColumns.join(QStringLiteral(", ")) +
-                     sql.mid(shape.orderInsertAt);
+                     u' ' + sql.mid(shape.orderInsertAt);
     }
 
-    QSqlQuery q = con.select(d->execSql);
+    QSqlQuery q = con.select(d->execSql, d->params);
     if (!q.isSelect()) {  // a statement that returns no rows leaves the recordset closed
         d->clear();
         baseTable_.clear();
@@ -410,7 +413,7 @@ void Recordset::requery() {
     if (!open_) throw error(dberr::ObjectClosed, QStringLiteral("La operación no está permitida si el objeto está cerrado"));
     if (editMode_ != EditMode::None) update();
     DbConnection& con = liveConnection(connection_, d->alive);
-    QSqlQuery q = con.select(d->execSql);
+    QSqlQuery q = con.select(d->execSql, d->params);
     const int nf = int(d->names.size());
     QVector<QVector<QVariant>> rows;
     if (q.size() > 0) rows.reserve(q.size());
@@ -863,6 +866,9 @@ void Recordset::bind(QWidget* control, const QString& field) {
         });
     } else if (auto* le = qobject_cast<QLineEdit*>(control)) {
         b.connection = connect(le, &QLineEdit::textChanged, this, [write, asField](const QString& t) { write(asField(t)); });
+    } else if (auto* pt = qobject_cast<QPlainTextEdit*>(control)) {
+        b.connection = connect(pt, &QPlainTextEdit::textChanged, this,
+                               [write, asField, pt] { write(asField(pt->toPlainText())); });
     } else if (auto* cb = qobject_cast<QCheckBox*>(control)) {
         b.connection = connect(cb, &QCheckBox::toggled, this, [write](bool on) { write(on ? 1 : 0); });
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
@@ -889,6 +895,8 @@ void showValue(QWidget* w, const QVariant& v) {
         dt->setDateTime(when.isValid() ? when : dt->minimumDateTime());
     } else if (auto* le = qobject_cast<QLineEdit*>(w)) {
         if (le->text() != text) le->setText(text);
+    } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
+        if (pt->toPlainText() != text) pt->setPlainText(text);
     } else if (auto* cb = qobject_cast<QCheckBox*>(w)) {
         cb->setChecked(v.isValid() && !v.isNull() && (v.toString() == QLatin1String("true") || v.toInt() != 0));
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {

@@ -31,6 +31,11 @@ bool settingsFileIsPrivate() {
                   QFileDevice::WriteOther));
 }
 
+QVariant secretSetting(const QString& key) {
+    if (!settingsFileIsPrivate()) return QVariant();
+    return setting(key);
+}
+
 std::unique_ptr<QSettings> userSettings() {
     const QString file = qEnvironmentVariable("KAVRO_USER_SETTINGS");
     if (!file.isEmpty()) return std::make_unique<QSettings>(file, QSettings::IniFormat);

@@ -14,8 +14,11 @@ namespace platform {
 // otherwise the per-user settings of organisation and application "KAVRO".
 std::unique_ptr<QSettings> programSettings();
 QVariant setting(const QString& key, const QVariant& defaultValue = QVariant());
-// True when the settings are a file that only its owner can read (or no file at all).
+// True when the settings are a file that only its owner can read or write (or no file at all).
 bool settingsFileIsPrivate();
+// A setting that is a secret, or names a program to start: read only from a private settings
+// file (an invalid QVariant otherwise).
+QVariant secretSetting(const QString& key);
 
 // The per-user settings of the program ("KAVRO" application settings: wallpaper and the like).
 std::unique_ptr<QSettings> userSettings();

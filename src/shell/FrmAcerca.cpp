@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 #include "shell/Pictures.h"
+#include "shell/ProveedorClaves.h"
 #include "shell/frmInicio.h"
 
 #include <QFileInfo>
@@ -80,7 +81,12 @@ FrmAcerca::FrmAcerca(QWidget* parent)
 }
 
 void FrmAcerca::StartSysInfo() {
-    // The tool is started directly (no shell) with no arguments.
+    // The tool is started directly (no shell) with no arguments, and only when named in a settings
+    // file that nobody else can change.
+    if (!platform::settingsFileIsPrivate()) {
+        platform::MsgBox(openSettingsMessage(), platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+        return;
+    }
     const QString tool = platform::setting(QStringLiteral("Tools/SystemInformation")).toString();
     if (!tool.isEmpty() && QFileInfo(tool).isFile() && QProcess::startDetached(tool, {})) return;
     platform::MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), platform::MsgButtons::Ok,

@@ -1,8 +1,10 @@
 #include "shell/FrmCatEstandariza.h"
 
 #include "data/ClsAdo.h"
+#include "data/Routines.h"
 #include "platform/Ansi1252.h"
 #include "platform/Grid.h"
+#include "platform/MessageBox.h"
 #include "platform/System.h"
 #include "shell/ScriptSplitter.h"
 
@@ -29,8 +31,10 @@ QString cellText(const QVariant& v) {
     return v.toString();
 }
 
-// Ends a transaction that the script left open (or aborted) on the connection.
-void rollBackLeftovers(platform::DbConnection& connection) {
+// Ends a transaction that the script left open (or aborted) on the connection, and puts the
+// session back as the program opened it: its own login and role, the default search path and
+// settings, and the settings its statements rely on.
+void restoreSession(platform::DbConnection& connection) {
     if (!connection.isOpen() || !connection.isPostgres() || connection.inTransaction()) return;
     QSqlDatabase db = connection.database();
     QSqlQuery probe(db);
@@ -40,10 +44,12 @@ void rollBackLeftovers(platform::DbConnection& connection) {
         probe.lastError().nativeErrorCode() == QLatin1String("25P02")) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     }
-    // The program quotes its texts on the session settings it opened with: a script cannot
-    // leave them changed.
-    QSqlQuery(db).exec(QStringLiteral("SET DateStyle = 'ISO, DMY'; SET standard_conforming_strings = on; "
-                                      "SET client_min_messages = warning"));
+    QSqlQuery(db).exec(QStringLiteral("SET SESSION AUTHORIZATION DEFAULT; RESET ROLE; RESET ALL"));
+    try {
+        connection.applySessionSettings();
+    } catch (const platform::DbException&) {
+        // A connection lost meanwhile: the next statement reports it.
+    }
 }
 
 }  // namespace
@@ -105,7 +111,15 @@ FrmCatEstandariza::FrmCatEstandariza(QWidget* parent)
 
 void FrmCatEstandariza::setScript(const QString& script) { txtScript->setText(script); }
 
+bool scriptsAllowed() {
+    if (data::Tiene_Permiso(QStringLiteral("OPERACION"))) return true;
+    platform::MsgBox(QStringLiteral("No tiene permiso para ejecutar scripts"), platform::MsgButtons::Ok,
+                     platform::MsgIcon::Critical);
+    return false;
+}
+
 void FrmCatEstandariza::CmdEjecutar_Click() {
+    if (!scriptsAllowed()) return;
     platform::DbConnection& connection = data::Acceso_Datos().Conexion();
     txtResult->clear();
     sprResultados->setMaxRows(0);
@@ -148,7 +162,7 @@ void FrmCatEstandariza::CmdEjecutar_Click() {
         if (text.isEmpty()) text = QLatin1Char('\r') + e.error().description;
         txtResult->setText(text);
     }
-    rollBackLeftovers(connection);
+    restoreSession(connection);
 }
 
 }  // namespace shell

@@ -477,6 +477,7 @@ void MDIPrincipal::limpiarTapiz() {
 }
 
 void MDIPrincipal::abrirScript() {
+    if (!scriptsAllowed()) return;
     const QString path = askFile(QStringLiteral("Abrir Script"), QStringLiteral("*.sql (*.sql)"));
     if (path.isEmpty()) return;   // cancelled
     QString script;
@@ -488,6 +489,7 @@ void MDIPrincipal::abrirScript() {
 }
 
 void MDIPrincipal::ejecutarScript(const QString& script) {
+    if (!scriptsAllowed()) return;
     FrmCatEstandariza window(this);
     window.setScript(script);
     window.exec();

@@ -63,7 +63,7 @@ public:
     QAction* item(const QString& name) const;
     QMenu* menu(const QString& name) const;
     // Pops the grid pop-up menu up at a screen position (the child's grid calls it).
-    void popupSpread(const QPoint& globalPos);
+    void popupSpread(const QPoint& globalPos) override;
 
     // Commands of the menus.
     void closeActiveChild();

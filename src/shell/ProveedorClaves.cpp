@@ -10,13 +10,13 @@ QString missingKeyMessage() {
 }
 
 QString openSettingsMessage() {
-    return QStringLiteral("El archivo de configuración puede ser leído por otros usuarios; no se "
-                          "usarán sus llaves, favor de contactar al administrador");
+    return QStringLiteral("El archivo de configuración puede ser leído o modificado por otros usuarios; "
+                          "no se usará hasta que solo su dueño tenga acceso, favor de contactar al "
+                          "administrador");
 }
 
 QString ProveedorClaves::read(const char* key) const {
-    if (!platform::settingsFileIsPrivate()) return {};
-    return platform::setting(QStringLiteral("Keys/") + QLatin1String(key)).toString();
+    return platform::secretSetting(QStringLiteral("Keys/") + QLatin1String(key)).toString();
 }
 
 QString ProveedorClaves::LlaveCifrado() const { return read("LlaveCifrado"); }

@@ -1,9 +1,9 @@
 #pragma once
 // The key component: the key that enciphers employee passwords and the login of the terminal
 // database files. The values live in the program's settings file (section "Keys"), and are used
-// only while that file is readable by its owner alone. A value that is missing, or a settings file
-// that others can read, gives the empty text: callers refuse to go on (no login, no password
-// stored) and show Problema().
+// only while that file is readable and writable by its owner alone. A value that is missing, or a
+// settings file that others can read or change, gives the empty text: callers refuse to go on (no
+// login, no password stored) and show Problema().
 #include <QString>
 
 namespace shell {
@@ -26,7 +26,8 @@ ProveedorClaves& Claves_Sistema();
 
 // Shown when the cipher key cannot be read.
 QString missingKeyMessage();
-// Shown when the settings file can be read by other users.
+// Shown when the settings file can be read or written by other users: none of its secrets (keys,
+// database passwords, the About box's tool) is used.
 QString openSettingsMessage();
 
 }  // namespace shell

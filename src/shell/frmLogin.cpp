@@ -112,10 +112,15 @@ bool frmLogin::Form_Load(const QStringList& words) {
     data::ClsAdo& ado = data::Acceso_Datos();
     ado.CClsBitacora = &log;
 
-    // The database login comes from the settings. A command line without both words, or with an
-    // empty one, names no database to open.
+    // The database login comes from the settings, which others may neither read nor change.
+    if (!platform::settingsFileIsPrivate()) {
+        MsgBox(openSettingsMessage(), MsgButtons::Ok, MsgIcon::Critical);
+        platform::endProgram(1);
+        return false;
+    }
+    // A command line without both words, or with an empty one, names no database to open.
     QString user = platform::setting(QStringLiteral("Database/User")).toString();
-    QString password = platform::setting(QStringLiteral("Database/Password")).toString();
+    QString password = platform::secretSetting(QStringLiteral("Database/Password")).toString();
     bool connected = false;
     if (!server.isEmpty() && !database.isEmpty() && !user.isEmpty()) {
         try {
@@ -161,30 +166,39 @@ void frmLogin::cmdOK_Click() {
     data::ClsAdo& ado = data::Acceso_Datos();
     // The user name matches in any letter case (the column compares that way).
     const QString userCondition = QStringLiteral("Usuario=") + data::sqlText(txtUserName->text());
+    // The employee's row stays locked from the check of its state to the count of this attempt,
+    // so a suspension written meanwhile is honoured and attempts at once are counted one by one.
+    ado.Inicia_Transaccion();
     platform::RecordsetPtr rs;
     bool opened = false;
     try {
         opened = ado.Establece_consulta(
-            rs, QStringLiteral("SELECT Usuario,Intentos,Estado_Empleado,Contraseña FROM Empleado WHERE ") + userCondition);
+            rs, QStringLiteral("SELECT Usuario,Intentos,Estado_Empleado,Contraseña FROM Empleado WHERE ") +
+                    userCondition + QStringLiteral(" FOR UPDATE"));
     } catch (const platform::DbException&) {
         opened = false;
     }
+    const auto refuseUnlocked = [&](const QString& text, MsgIcon icon, const QString& title) {
+        rs.reset();
+        ado.Cancela_Transaccion();
+        refuse(text, icon, title);
+    };
     if (!opened || !rs || !rs->isOpen()) {
-        refuse(QStringLiteral("¡Usuario inexistente ó contraseña invalida!"), MsgIcon::Critical, loginTitle);
+        refuseUnlocked(QStringLiteral("¡Usuario inexistente ó contraseña invalida!"), MsgIcon::Critical, loginTitle);
         return;
     }
     if (rs->eof()) {
-        refuse(QStringLiteral("El usuario es incorrecto, intente de nuevo"), MsgIcon::Information, QString());
+        refuseUnlocked(QStringLiteral("El usuario es incorrecto, intente de nuevo"), MsgIcon::Information, QString());
         return;
     }
     const QString estado = rs->value(QStringLiteral("Estado_Empleado")).toString().trimmed();
     if (estado == QLatin1String("S")) {
-        refuse(QStringLiteral("Usuario suspendido, contacte al administrador"), MsgIcon::Information, QString());
+        refuseUnlocked(QStringLiteral("Usuario suspendido, contacte al administrador"), MsgIcon::Information, QString());
         return;
     }
     if (estado == QLatin1String("N")) {
-        refuse(QStringLiteral("El usuario ya no labora en la empresa, contacte al administrador"),
-               MsgIcon::Information, QString());
+        refuseUnlocked(QStringLiteral("El usuario ya no labora en la empresa, contacte al administrador"),
+                       MsgIcon::Information, QString());
         return;
     }
 
@@ -193,23 +207,33 @@ void frmLogin::cmdOK_Click() {
         platform::BusyCursor busy;
         const QVariant storedValue = rs->value(QStringLiteral("Contraseña"));
         const QString stored = storedValue.isNull() ? QString() : storedValue.toString();
-        // An employee without a stored password cannot log in.
+        // An employee without a stored password, or whose stored password is empty once
+        // deciphered, cannot log in.
         if (!stored.isEmpty()) {
             cipher::clsDES des;
             des.Key(key);
             const QString plain = des.DecryptString(stored, QString(), true);
-            correct = !des.failed() && plain == txtPassword->text();
+            correct = !des.failed() && !plain.isEmpty() && plain == txtPassword->text();
         }
     }
+    const int intentos = rs->value(QStringLiteral("Intentos")).toInt();
     rs.reset();
 
     if (!correct) {
-        wrongPassword(userCondition);
+        // The wrong password that finds the count above 3 suspends the employee.
+        const bool suspend = intentos > 3;
+        ado.Modificar(nullptr, QStringLiteral("Empleado"),
+                      QStringLiteral("Intentos=") + QString::number(qint64(intentos) + 1) +
+                          (suspend ? QStringLiteral(",Estado_Empleado='S'") : QString()),
+                      userCondition, false);
+        ado.Termina_Transaccion();
+        wrongPassword(suspend);
         return;
     }
 
     setLight(PicVerde);
     ado.Modificar(nullptr, QStringLiteral("Empleado"), QStringLiteral("Intentos=0"), userCondition, false);
+    ado.Termina_Transaccion();
     platform::RecordsetPtr who;
     bool found = false;
     try {
@@ -218,7 +242,7 @@ void frmLogin::cmdOK_Click() {
                 who && who->isOpen() && !who->eof();
         if (found) {
             data::LoginState& state = data::loginState();
-            state.ID_Empleado_Actual = static_cast<qint16>(who->value(QStringLiteral("ID_Empleado")).toInt());
+            state.ID_Empleado_Actual = who->value(QStringLiteral("ID_Empleado")).toInt();
             state.Admin_Usuarios_Actual = who->value(QStringLiteral("Admin_Usuarios")).toInt() != 0;
         }
     } catch (const platform::DbException&) {
@@ -239,26 +263,13 @@ void frmLogin::cmdOK_Click() {
     close();
 }
 
-void frmLogin::wrongPassword(const QString& userCondition) {
+void frmLogin::wrongPassword(bool suspended) {
     const QString loginTitle = QStringLiteral("Login");
     setLight(PicAmarillo);
     MsgBox(QStringLiteral("¡Contraseña invalida!"), MsgButtons::Ok, MsgIcon::Critical, loginTitle);
     txtPassword->setFocus();
     txtPassword->selectAll();
-
-    // One statement counts the attempt and suspends the employee when the stored count has run
-    // out, so two attempts at once cannot both slip under the limit.
-    data::ClsAdo& ado = data::Acceso_Datos();
-    ado.Modificar(nullptr, QStringLiteral("Empleado"),
-                  QStringLiteral("Intentos=COALESCE(Intentos,0)+1,Estado_Empleado=CASE WHEN COALESCE(Intentos,0)>3 "
-                                 "THEN 'S' ELSE Estado_Empleado END"),
-                  userCondition, false);
-    QString estado;
-    try {
-        estado = data::Busca_Valor(QStringLiteral("Empleado"), QStringLiteral("Estado_Empleado"), userCondition).trimmed();
-    } catch (const platform::DbException&) {
-    }
-    if (estado == QLatin1String("S"))
+    if (suspended)
         MsgBox(QStringLiteral("Usuario suspendido, contacte al administrador"), MsgButtons::Ok, MsgIcon::Critical,
                loginTitle);
 }

@@ -43,7 +43,8 @@ protected:
 private:
     // A refused user: the message, both boxes emptied, the focus on the user name.
     void refuse(const QString& text, platform::MsgIcon icon, const QString& title);
-    void wrongPassword(const QString& userCondition);
+    // A wrong password (already counted): the light, the messages, the password box selected.
+    void wrongPassword(bool suspended);
     void setLight(QLabel* light);
 };
 

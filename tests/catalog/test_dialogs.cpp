@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -38,9 +39,9 @@ void whenShown(std::function<void(D*)> act) {
 class DialogsTest : public wintest::WindowTest {};
 
 TEST_F(DialogsTest, CategoryFilterComparesTheStoredLetterAndShowsTheText) {
-    rows().categoria(1, "BEBIDAS", "V").categoria(2, "PANES", "R").categoria(3, "VINOS", "R");
+    rows().categoria(1, "BEBIDAS", "V").categoria(2, "PANES Y PASTELES DE LA CASA", "R").categoria(3, "VINOS", "R");
     auto* w = open<catalog::OpCategoria>();
-    QStringList offered, results;
+    QStringList offered, results, cut;
     whenShown<forms::FrmCatFiltro>([&](forms::FrmCatFiltro* d) {
         for (int i = 0; i < d->LstCampos->count(); ++i) offered << d->LstCampos->item(i)->text();
         QTest::mouseClick(d->CmdSelecciionarTodos, Qt::LeftButton);
@@ -50,12 +51,20 @@ TEST_F(DialogsTest, CategoryFilterComparesTheStoredLetterAndShowsTheText) {
         QTest::mouseClick(d->CmdEjecutar, Qt::LeftButton);
         for (int r = 1; r <= d->sprResultados->maxRows(); ++r)
             results << d->sprResultados->text(2, r) + u'|' + d->sprResultados->text(3, r);
+        // Headings and names are shown whole.
+        auto* view = d->sprResultados->findChild<QTableView*>();
+        const QFontMetrics fm(view->font());
+        for (int c = 1; c <= 3; ++c)
+            for (int r = 0; r <= d->sprResultados->maxRows(); ++r)
+                if (fm.horizontalAdvance(d->sprResultados->text(c, r)) > view->columnWidth(c - 1))
+                    cut << d->sprResultados->text(c, r);
         testsupport::snap(d, QStringLiteral("filtro_categorias"));
         QTest::mouseClick(d->CmdCerrar, Qt::LeftButton);
     });
     ASSERT_TRUE(forms::callMember(w, "BotonFiltro"));
     EXPECT_EQ(offered, (QStringList{"Id Categoria", "Nombre", "Tipo"}));
-    EXPECT_EQ(results, (QStringList{"PANES|Retail", "VINOS|Retail"}));
+    EXPECT_EQ(results, (QStringList{"PANES Y PASTELES DE LA CASA|Retail", "VINOS|Retail"}));
+    EXPECT_EQ(cut, QStringList());
 }
 
 TEST_F(DialogsTest, PickedPrintersReplaceTheClickedRow) {

@@ -173,3 +173,38 @@ TEST_F(GruposTest, PrinterGroupRenameRewritesItsPrinters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link key typed and saved with F5 before its cell was left is stored.
+TEST_F(GruposTest, KeyStillBeingTypedIsSavedByF5) {
+    modifiers();
+    group(1, "SALSAS", {8});
+    auto* w = open<OpGpoModificadores>();
+    key(w->TxtNombre, Qt::Key_F6);
+    gridKey(w->sprModificadores, Qt::Key_Insert);
+    QWidget* editor = typeCellOpen(w->sprModificadores, 1, 2, QStringLiteral("5"));
+    QTest::keyClick(editor, Qt::Key_F5);
+    wintest::settle();
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_FALSE(w->formas().Edicion());
+    EXPECT_EQ(links(1), (QStringList{"5", "8"}));
+}
+
+// The new key cannot be read: the user is told why, and the record stays as typed.
+TEST_F(GruposTest, FailedNewKeyQueryIsShown) {
+    modifiers();
+    auto* w = open<OpGpoModificadores>();
+    key(w->TxtNombre, Qt::Key_Insert);
+    type(w->TxtNombre, QStringLiteral("SALSAS"));
+    exec("ALTER TABLE Grupo_Modificadores RENAME COLUMN ID_Grupo_Modificadores TO Id_Grupo");
+    key(w->TxtNombre, Qt::Key_F5);
+    const QStringList shown = takeBoxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QLatin1String("id_grupo_modificadores"), Qt::CaseInsensitive)) << shown[0].toStdString();
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(w->TxtNombre->text(), "SALSAS");
+    key(w->TxtNombre, Qt::Key_Escape);
+}
+
+}  // namespace

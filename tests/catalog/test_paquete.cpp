@@ -151,7 +151,8 @@ TEST_F(PaqueteTest, RefusedSectionWritesNothingAndKeepsTheDialogOpen) {
     paquetes();
     exec("CREATE FUNCTION no_sections() RETURNS trigger LANGUAGE plpgsql AS "
          "$$ BEGIN RAISE EXCEPTION 'Secciones cerradas'; END $$");
-    exec("CREATE TRIGGER no_sections BEFORE INSERT ON Secciones_Paquete FOR EACH ROW EXECUTE FUNCTION no_sections()");
+    exec("CREATE TRIGGER no_sections BEFORE INSERT OR UPDATE ON Secciones_Paquete FOR EACH ROW "
+         "EXECUTE FUNCTION no_sections()");
     auto* w = open<OpPaquete>();
     withDialog<OpModifPaq>([&] { key(w->lblproducto, Qt::Key_Insert); }, [&](OpModifPaq* d) {
         type(d->txtNombre, "postre");
@@ -172,6 +173,22 @@ TEST_F(PaqueteTest, RefusedSectionWritesNothingAndKeepsTheDialogOpen) {
     EXPECT_EQ(table("SELECT ID_Seccion_Paquete, ID_Producto FROM ProductosXSeccion ORDER BY 1"),
               (QStringList{"5|10", "6|11"}));
     EXPECT_EQ(secciones(w), (QStringList{"BEBIDA", "GUARNICION"}));
+
+    // The same for a section that exists: its refused update keeps its products as they were.
+    w->lstSecciones->setCurrentRow(1);
+    withDialog<OpModifPaq>([&] { key(w->lblproducto, Qt::Key_F6); }, [&](OpModifPaq* d) {
+        retype(d->txtNombre, "papas");
+        gridKey(d->sprProductos, Qt::Key_Insert);
+        typeCell(d->sprProductos, 1, 2, "12");
+        click(d->CmdAceptar);
+        EXPECT_EQ(takeBoxes(), QStringList{"Secciones cerradas"});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->lblId->text(), "6");
+        click(d->CmdCancelar);
+    });
+    EXPECT_EQ(stored(), (QStringList{"5|BEBIDA|230|1", "6|GUARNICION|230|2"}));
+    EXPECT_EQ(table("SELECT ID_Seccion_Paquete, ID_Producto FROM ProductosXSeccion ORDER BY 1"),
+              (QStringList{"5|10", "6|11"}));
 }
 
 TEST_F(PaqueteTest, FilterListsPackagesSectionsAndProducts) {

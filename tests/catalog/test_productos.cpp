@@ -7,12 +7,14 @@
 #include "catalog/OpProductos.h"
 #include "catalog/ProductosBoton.h"
 #include "forms/framework/FrmBusqueda.h"
+#include "forms/framework/WindowProtocol.h"
 #include "platform/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -380,6 +382,165 @@ TEST_F(ProductosTest, RefusedInsertAndRefusedDeleteKeepEverything) {
     EXPECT_EQ(precios(2), QStringList());
     EXPECT_EQ(w->txtId->text(), "1");
     EXPECT_EQ(column(w->sprMenus, 4).size(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Empties a cell as a person does: F2 opens its editor on the current text, which is then
+// selected and erased. The editor stays open.
+QWidget* emptyCellOpen(Grid* grid, int col, int row) {
+    wintest::WindowTest::clickCell(grid, col, row);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    wintest::settle();
+    return editor;
+}
+
+// What a person typed in a price cell is saved also when the cell was never left: by F5 typed
+// in the cell itself, by the toolbar's "Aceptar" and by the Edit menu's (both call the window's
+// member by name, as the main window does).
+TEST_F(ProductosTest, PriceStillBeingTypedIsSavedByEveryWayOfSaving) {
+    struct Way {
+        const char* name;
+        std::function<void(OpProductos*, QWidget* editor)> save;
+    };
+    const Way ways[] = {
+        {"F5 in the cell", [](OpProductos*, QWidget* editor) {
+             QTest::keyClick(editor, Qt::Key_F5);
+             wintest::settle();
+         }},
+        {"toolbar or Edit menu", [](OpProductos* w, QWidget*) {
+             forms::callMember(w, "BotonAceptar");
+             wintest::settle();
+         }},
+    };
+    dosProductos();
+    auto* w = open<OpProductos>();
+    int price = 30;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        key(w->TxtCompleto, Qt::Key_F6);
+        tab(w, 1);
+        QWidget* editor = typeCellOpen(w->sprMenus, 4, rowOf(w->sprMenus, "NORMAL"), QString::number(++price));
+        ASSERT_NE(editor, nullptr);
+        way.save(w, editor);
+        EXPECT_EQ(takeBoxes(), QStringList());
+        EXPECT_FALSE(editing(w));
+        EXPECT_EQ(precios(1), (QStringList{QStringLiteral("1|%1.0000").arg(price), "2|12.0000"}));
+    }
+    // A new row whose menu was chosen and whose price is still being typed.
+    key(w->TxtCompleto, Qt::Key_F6);
+    tab(w, 1);
+    gridKey(w->sprMenus, Qt::Key_Insert);
+    wintest::chooseCell(w->sprMenus, 3, 3, "DOMINGO");
+    QTest::keyClick(typeCellOpen(w->sprMenus, 4, 3, "8.5"), Qt::Key_F5);
+    wintest::settle();
+    EXPECT_EQ(precios(1), (QStringList{QStringLiteral("1|%1.0000").arg(price), "2|12.0000", "3|8.5000"}));
+    // Cancel drops what is being typed: nothing reaches the grid's next save.
+    key(w->TxtCompleto, Qt::Key_F6);
+    tab(w, 1);
+    QWidget* editor = typeCellOpen(w->sprMenus, 4, rowOf(w->sprMenus, "HAPPY HOUR"), "99");
+    forms::callMember(w, "BotonCancelar");
+    wintest::settle();
+    EXPECT_FALSE(editing(w));
+    Q_UNUSED(editor);
+    key(w->TxtCompleto, Qt::Key_F6);
+    key(w->TxtCompleto, Qt::Key_F5);
+    EXPECT_EQ(precios(1), (QStringList{QStringLiteral("1|%1.0000").arg(price), "2|12.0000", "3|8.5000"}));
+}
+
+// An emptied price is no price: the database refuses it and says so; the other rows are saved.
+// A price typed without its menu cannot be saved: the save says so and stops, nothing written.
+TEST_F(ProductosTest, EmptiedPriceAndPriceWithoutMenuAreNeverSavedSilently) {
+    dosProductos();
+    auto* w = open<OpProductos>();
+    key(w->TxtCompleto, Qt::Key_F6);
+    tab(w, 1);
+    typeCell(w->sprMenus, 4, rowOf(w->sprMenus, "HAPPY HOUR"), "13");
+    QTest::keyClick(emptyCellOpen(w->sprMenus, 4, rowOf(w->sprMenus, "NORMAL")), Qt::Key_F5);
+    wintest::settle();
+    const QStringList shown = takeBoxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QLatin1String("null"), Qt::CaseInsensitive)) << shown[0].toStdString();
+    EXPECT_EQ(precios(1), (QStringList{"1|10.0000", "2|13.0000"}));   // never 0: the product is not free
+
+    key(w->TxtCompleto, Qt::Key_F6);
+    tab(w, 1);
+    gridKey(w->sprMenus, Qt::Key_Insert);
+    typeCell(w->sprMenus, 4, 3, "55");
+    key(w->TxtCompleto, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{"Falta el menú del renglón 3"});
+    EXPECT_TRUE(editing(w));
+    EXPECT_EQ(precios(1), (QStringList{"1|10.0000", "2|13.0000"}));
+    // Choosing the menu lets the same save go through.
+    wintest::chooseCell(w->sprMenus, 3, 3, "DOMINGO");
+    key(w->TxtCompleto, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_EQ(precios(1), (QStringList{"1|10.0000", "2|13.0000", "3|55.0000"}));
+}
+
+// Values stored before today's typing limits (or by another program) are shown whole and saved
+// back unchanged when another field is modified; the limits apply to what is typed or pasted.
+TEST_F(ProductosTest, StoredValuesLongerThanTheTypingLimitsSurviveAModify) {
+    catalogo();
+    rows().insert("Producto", {{"ID_Producto", 1}, {"Nombre_Completo", "HAMBURGUESA"},
+                               {"Nombre_Boton", "HAMBURGUESA ESPECIAL\\nDOBLE CON QUESO"},
+                               {"Nombre_Cuenta", "HAMBURGUESA ESPECIAL CON PAPAS"}, {"Existencia", "10.25"},
+                               {"ID_Categoria", 1}});
+    auto* w = open<OpProductos>();
+    EXPECT_EQ(w->txtBotonU[0]->text(), "HAMBURGUESA ESPECIAL");
+    EXPECT_EQ(w->txtBotonU[1]->text(), "DOBLE CON QUESO");
+    EXPECT_EQ(w->txtCuenta->text(), "HAMBURGUESA ESPECIAL CON PAPAS");
+    EXPECT_TRUE(w->txtExistencia->text().startsWith(QLatin1String("10.25"))) << w->txtExistencia->text().toStdString();
+
+    key(w->TxtCompleto, Qt::Key_F6);
+    retype(w->TxtCompleto, "HAMBURGUESA GRANDE");
+    // Typing at the end of a long stored value adds nothing; typing anew stops at the limit.
+    w->txtCuenta->setFocus();
+    w->txtCuenta->end(false);
+    QTest::keyClicks(w->txtCuenta, "X");
+    EXPECT_EQ(w->txtCuenta->text(), "HAMBURGUESA ESPECIAL CON PAPAS");
+    key(w->TxtCompleto, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_EQ(table("SELECT Nombre_Completo, Nombre_Boton, Nombre_Cuenta, Existencia::text FROM Producto"),
+              QStringList{"HAMBURGUESA GRANDE|HAMBURGUESA ESPECIAL\\nDOBLE CON QUESO|HAMBURGUESA ESPECIAL CON "
+                          "PAPAS|10.250"});
+
+    key(w->TxtCompleto, Qt::Key_F6);
+    retype(w->txtCuenta, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(w->txtCuenta->text(), "ABCDEFGHIJKLMNOPQRST");
+    QApplication::clipboard()->setText(QStringLiteral("PEGADO DESDE OTRO PROGRAMA"));
+    w->txtBotonU[1]->setFocus();
+    w->txtBotonU[1]->selectAll();
+    QTest::keyClick(w->txtBotonU[1], Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->txtBotonU[1]->text(), "PEGADO DES");
+    key(w->TxtCompleto, Qt::Key_Escape);
+    EXPECT_EQ(w->txtCuenta->text(), "HAMBURGUESA ESPECIAL CON PAPAS");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProductosTest, TabFollowsThePageAsItIsLaidOut) {
+    dosProductos();
+    auto* w = open<OpProductos>();
+    key(w->TxtCompleto, Qt::Key_F6);
+    w->txtBotonU[0]->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        wintest::settle();
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{"txtBotonU", "txtBotonU", "txtCuenta", "cmbCategoria", "txtExistencia", "chkAbierto",
+                                    "cmbImpresoras", "cmbModificadores", "CmbEstado", "chkPaquete", "chkEspecial"}));
+    EXPECT_EQ(takeBoxes(), QStringList());
+    key(w->TxtCompleto, Qt::Key_Escape);
 }
 
 }  // namespace

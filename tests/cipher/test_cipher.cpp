@@ -2,6 +2,7 @@
 #include "cipher/clsDES.h"
 #include "cipher/clsRC4.h"
 #include "platform/Ansi1252.h"
+#include "support/DbFixture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -535,6 +536,9 @@ TEST(CipherTool, StoredFormThroughStdin) {
 
     const struct { const char* mode; QByteArray input; } refused[] = {
         {"encrypt", "\nSeñor 1\n"},                         // empty key
+        {"encrypt", "KAVRO-DEMO-KEY\n\n"},                  // empty password
+        {"encrypt", "KAVRO-DEMO-KEY\n\r\n"},
+        {"encrypt", "KAVRO-DEMO-KEY\n"},
         {"encrypt", "KAVRO-DEMO-KEY\nŁukasz\n"},            // not storable
         {"decrypt", "OTRA-LLAVE\n" + stored},               // wrong key
         {"decrypt", "KAVRO-DEMO-KEY\n"},                    // no stored text
@@ -544,4 +548,52 @@ TEST(CipherTool, StoredFormThroughStdin) {
         EXPECT_EQ(run(r.mode, r.input, &code), QByteArray()) << r.input.constData();
         EXPECT_NE(code, 0) << r.input.constData();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Demo loader (scripts/demopasswords): the tool's stored form reaches the database whole.
+
+class DemoPasswordsTest : public testsupport::DbTest {
+protected:
+    int load(const QByteArray& list, QString* errors = nullptr) {
+        QFile ini(dir.filePath("kavro.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Keys]\r\nLlaveCifrado=CLAVE-DEMO\r\n");
+        ini.close();
+        QFile f(dir.filePath("passwords.txt"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(list);
+        f.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KAVRO_CIPHER", KAVRO_CIPHER_TOOL);
+        p.setProcessEnvironment(env);
+        p.start("bash", {KAVRO_SOURCE_DIR "/scripts/demopasswords", dbName(), dir.filePath("kavro.ini"),
+                         dir.filePath("passwords.txt")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        if (errors) *errors = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitCode();
+    }
+    QVariant stored(int id) { return scalar(QString("SELECT Contraseña FROM Empleado WHERE Id_Empleado = %1").arg(id)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(DemoPasswordsTest, EveryLineIsStoredWhole) {
+    exec("INSERT INTO Empleado (Id_Empleado, Usuario, Nombre_Empleado, Estado_Empleado, Intentos, Admin_Usuarios) "
+         "VALUES (1, 'admin', 'A', 'A', 0, 1), (2, 'largo', 'L', 'A', 0, 0), (3, 'ultimo', 'U', 'A', 0, 0)");
+    const QByteArray longPassword(100, 'p');   // its stored form ends with CR LF
+    QString errors;
+    // CR LF line ends, and a last line without its line end.
+    ASSERT_EQ(load("admin\tDemo-1\r\nlargo\t" + longPassword + "\nultimo\tFin-3", &errors), 0) << errors.toStdString();
+    clsDES des;
+    EXPECT_EQ(des.DecryptString(stored(1).toString(), "CLAVE-DEMO", true), "Demo-1");
+    EXPECT_EQ(des.DecryptString(stored(2).toString(), "CLAVE-DEMO", true), QString::fromLatin1(longPassword));
+    EXPECT_TRUE(stored(2).toString().endsWith("\r\n"));
+    EXPECT_EQ(des.DecryptString(stored(3).toString(), "CLAVE-DEMO", true), "Fin-3");
+
+    // An empty password is not stored, and the loader says so.
+    exec("UPDATE Empleado SET Contraseña = NULL");
+    EXPECT_NE(load("admin\t\n", &errors), 0);
+    EXPECT_TRUE(errors.contains("empty password")) << errors.toStdString();
+    EXPECT_TRUE(stored(1).isNull());
 }

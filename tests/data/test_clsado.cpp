@@ -1,6 +1,7 @@
 // The data-access object on real PostgreSQL tables.
 #include "DataTest.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 using namespace platform;
@@ -106,19 +107,34 @@ TEST_F(ClsAdoTest, DesplazarAtBothEndsAndWithAnUnknownWord) {
 }
 
 TEST_F(ClsAdoTest, StoredCallsAreDetectedAndRewritten) {
-    struct Case { const char* text; bool call; const char* sql; };
+    struct Case { const char* text; bool call; const char* sql; QVariantList args; };
     const Case cases[] = {
-        {"EXEC Reporte_Ventas '01/01/26','31/01/26'", true, "SELECT * FROM Reporte_Ventas('01/01/26','31/01/26')"},
-        {"   exec   Borrar_Comanda '010106',1 ;", true, "SELECT * FROM Borrar_Comanda('010106',1)"},
-        {"Execute dbo.Rep_Especiales", true, "SELECT * FROM Rep_Especiales()"},
-        {"EXECfoo", true, ""},
-        {"SELECT 1", false, ""},
-        {" UPDATE t SET EXEC = 1", false, ""},
+        {"EXEC Reporte_Ventas '01/01/26','31/01/26'", true, "SELECT * FROM Reporte_Ventas(?, ?)", {"01/01/26", "31/01/26"}},
+        {"   exec   Borrar_Comanda '010106',1 ;", true, "SELECT * FROM Borrar_Comanda(?, ?)", {"010106", 1LL}},
+        {"Execute dbo.Rep_Especiales", true, "SELECT * FROM Rep_Especiales()", {}},
+        {"EXEC Registra 'O''Brien', -2.50", true, "SELECT * FROM Registra(?, ?)", {"O'Brien", "-2.50"}},
+        {"EXECfoo", true, "", {}},
+        {"SELECT 1", false, "", {}},
+        {" UPDATE t SET EXEC = 1", false, "", {}},
+        // Anything but quoted texts and numbers after the name never reaches the server.
+        {"EXEC Registra 'a', 1; DROP TABLE Llamadas", true, "", {}},
+        {"EXEC Registra 'a'); DROP TABLE Llamadas; --", true, "", {}},
+        {"EXEC Registra (SELECT 1)", true, "", {}},
+        {"EXEC Registra 'a' 'b'", true, "", {}},
+        {"EXEC Registra 'a',", true, "", {}},
+        {"EXEC Registra 5abc", true, "", {}},
+        {"EXEC public.Registra 'a'", true, "", {}},
+        {"EXEC Registra('a')", true, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(data::isStoredCall(c.text), c.call);
-        EXPECT_EQ(data::storedCallSql(c.text), QString(c.sql));
+        const auto parsed = data::parseStoredCall(c.text);
+        EXPECT_EQ(parsed.has_value(), *c.sql != 0);
+        if (parsed) {
+            EXPECT_EQ(parsed->sql, QString(c.sql));
+            EXPECT_EQ(parsed->args, c.args);
+        }
     }
 
     exec("CREATE TABLE Llamadas (Texto text, Numero int)");
@@ -160,6 +176,13 @@ TEST_F(ClsAdoTest, StoredCallsAreDetectedAndRewritten) {
     testsupport::boxes().clear();
     EXPECT_EQ(ado().dbExecStored("EXEC 1Lista").toInt(), -1);
     ASSERT_EQ(testsupport::boxes().texts(), QStringList{"No es una llamada a un procedimiento: EXEC 1Lista"});
+
+    // Stacked statements in the arguments are refused before they reach the server.
+    testsupport::boxes().clear();
+    EXPECT_EQ(ado().dbExecStored("EXEC Registra 'd', 8; DROP TABLE Llamadas").toInt(), -1);
+    EXPECT_EQ(testsupport::boxes().texts(),
+              QStringList{"No es una llamada a un procedimiento: EXEC Registra 'd', 8; DROP TABLE Llamadas"});
+    EXPECT_EQ(count("Llamadas"), 3);
 }
 
 TEST_F(ClsAdoTest, ActualizaADOCommitsNewEditedAndDeletedRows) {
@@ -217,7 +240,7 @@ TEST_F(ClsAdoTest, ActualizaADOCommitsNewEditedAndDeletedRows) {
     EXPECT_EQ(count("Categoria"), 0);
 }
 
-TEST_F(ClsAdoTest, EstableceConsultaFailsQuietlyAndALostConnectionEndsTheProgram) {
+TEST_F(ClsAdoTest, EstableceConsultaFailsQuietly) {
     RecordsetPtr rs;
     EXPECT_FALSE(ado().Establece_consulta(rs, "SELECT * FROM NoExiste"));
     ASSERT_TRUE(rs);
@@ -225,13 +248,54 @@ TEST_F(ClsAdoTest, EstableceConsultaFailsQuietlyAndALostConnectionEndsTheProgram
     EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
     EXPECT_TRUE(logLines().isEmpty());
     ASSERT_EQ(ado().Conexion().errors().size(), 1);
+}
 
-    QSqlQuery pid = ado().Conexion().select("SELECT pg_backend_pid()");
-    ASSERT_TRUE(pid.next());
-    exec(QString("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt()));
-    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "9, 'x'"));
+TEST_F(ClsAdoTest, ALostConnectionIsShownAndTheUserRetriesOrEnds) {
+    const QString lost = "Se perdio la conexión con el servidor";
+    const auto cut = [&] {
+        QSqlQuery pid = ado().Conexion().select("SELECT pg_backend_pid()");
+        ASSERT_TRUE(pid.next());
+        exec(QString("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt()));
+    };
+    const auto insert = [&](int id) {
+        return ado().Alta("prueba.Categoria", "ID_Categoria, Nombre", QString("%1, 'C%1'").arg(id));
+    };
+
+    // Retry reconnects with the same login; the failed insert stays failed, the next one works.
+    cut();
+    testsupport::boxes().queue(MsgAnswer::Retry);
+    EXPECT_FALSE(insert(9));
+    ASSERT_EQ(testsupport::boxes().shown().size(), 1);
+    EXPECT_EQ(testsupport::boxes().shown()[0].text, lost);
+    EXPECT_EQ(testsupport::boxes().shown()[0].buttons, MsgButtons::RetryCancel);
+    EXPECT_EQ(testsupport::boxes().shown()[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(logItems().value(0).mid(0, 3), (QStringList{lost, "Fatal", "ClsRdo_Error"}));
+    EXPECT_FALSE(programEnded());
+    EXPECT_TRUE(insert(10));
+    EXPECT_EQ(count("Categoria", "ID_Categoria IN (9, 10)"), 1);
+    EXPECT_EQ(ado().Conexion().select("SHOW DateStyle").next(), true);
+
+    // Lost inside a transaction: what the transaction still writes after the reconnect is not
+    // written on its own; afterwards the connection works again.
+    ado().Inicia_Transaccion();
+    EXPECT_TRUE(insert(11));
+    cut();
+    testsupport::boxes().clear();
+    testsupport::boxes().queue(MsgAnswer::Retry);
+    EXPECT_FALSE(insert(12));
+    EXPECT_FALSE(insert(13));
+    ado().Termina_Transaccion();
+    EXPECT_EQ(testsupport::boxes().texts(), QStringList{lost});
+    EXPECT_EQ(count("Categoria", "ID_Categoria IN (11, 12, 13)"), 0);
+    EXPECT_TRUE(insert(14));
+
+    // Cancel ends the program.
+    cut();
+    testsupport::boxes().clear();
+    testsupport::boxes().queue(MsgAnswer::Cancel);
+    EXPECT_FALSE(insert(15));
+    EXPECT_EQ(testsupport::boxes().texts(), QStringList{lost});
     EXPECT_EQ(exitCodes(), QList<int>{1});
-    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
 }
 
 TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
@@ -244,6 +308,12 @@ TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
     EXPECT_EQ(uid, "nadie");
     setSetting("Database/FallbackUser", "respaldo");
     setSetting("Database/FallbackPassword", "clave-de-respaldo");
+    // A settings file that others can read or change gives no fallback login.
+    const QString file = qEnvironmentVariable("KAVRO_SETTINGS");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
+    EXPECT_FALSE(a.Conectar("/no/such/folder", dbName(), uid, pwd));
+    EXPECT_EQ(uid, "nadie");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_FALSE(a.Conectar("/no/such/folder", dbName(), uid, pwd));        // two attempts, both fail
     EXPECT_EQ(uid, "respaldo");
     EXPECT_EQ(pwd, "clave-de-respaldo");

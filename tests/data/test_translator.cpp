@@ -33,7 +33,8 @@ TEST_F(TranslatorTest, EveryErrorKind) {
         {"own error 1", 1, -1, {}, false, desc, MsgIcon::None, false, {}, false, {}},
         {"no current row", dberr::NoCurrentRecord, -1, {}, false, "no hay registros", MsgIcon::Information, false, {}, false, {}},
         {"generic failure", dberr::Unspecified, -1, {}, false, {}, MsgIcon::None, false, {}, false, {}},
-        {"lost connection", dberr::ConnectionClosed, -1, {}, false, {}, MsgIcon::None, false, {}, true, {}},
+        {"lost connection, Cancel", dberr::ConnectionClosed, -1, {}, false, "Se perdio la conexión con el servidor",
+         MsgIcon::Critical, true, {{"Se perdio la conexión con el servidor", "Fatal", r, desc}}, true, {}},
         {"40022", 40022, -1, {}, false, "No hay registros", MsgIcon::Information, true, {{"No hay registros", r, desc}}, false, {}},
         {"40023", 40023, -1, {}, false, "Se perdio la conexión con el servidor", MsgIcon::Critical, true,
          {{"Se perdio la conexión con el servidor", "Fatal", r, desc}}, false, {}},
@@ -79,6 +80,7 @@ TEST_F(TranslatorTest, EveryErrorKind) {
         else
             a.Conexion().clearErrors();
 
+        if (c.number == dberr::ConnectionClosed) testsupport::boxes().queue(MsgAnswer::Cancel);
         a.Maneja_Error(DbError{c.number, c.native == 547 ? fk : desc, "PostgreSQL"});
 
         const auto& shown = testsupport::boxes().shown();

@@ -91,6 +91,9 @@ TEST_F(RecordsetTest, SnapshotOrderedByKeyWithMovesAndFields) {
     // An explicit ORDER BY is kept; an empty set is BOF and EOF and refuses every move.
     auto byName = openRs("select Nombre, ID_Categoria from categoria c where Activo = 1 order by Nombre desc");
     EXPECT_EQ(byName->value(0).toString(), "Postres");
+    // The key order goes before a LIMIT or a FOR UPDATE.
+    EXPECT_EQ(openRs("SELECT * FROM Categoria WHERE Activo = 1 LIMIT 1")->value(0).toInt(), 2);
+    EXPECT_EQ(openRs("SELECT * FROM Categoria WHERE Nombre <> 'x' FOR UPDATE")->value(0).toInt(), 1);
     auto none = openRs("SELECT * FROM Categoria WHERE ID_Categoria > 100");
     EXPECT_EQ(none->recordCount(), 0);
     EXPECT_TRUE(none->bof() && none->eof());

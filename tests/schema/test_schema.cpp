@@ -1,4 +1,5 @@
 // The central schema, its seed rows, the demo restaurant and the terminal file template.
+#include "dayclose/CopyList.h"
 #include "support/DbFixture.h"
 #include "support/Rows.h"
 
@@ -38,67 +39,21 @@ QStringList column(const QSqlDatabase& db, const QString& sql) {
 
 const QString centralDir = QStringLiteral(KAVRO_CENTRAL_DIR);
 
-// The build copy list of the terminal file, as the end of day runs it (source, columns, condition),
-// plus the per-menu sub-menu copies.
+// The copies the end of day makes into the terminal file: the build copy list, then a menu's
+// copies (menu 1).
 struct Copy {
-    const char* table;
-    const char* source;
-    const char* columns;
-    const char* condition;
+    QString table, source, columns, condition;
 };
-const Copy kCopies[] = {
-    {"Empleado", "Empleado",
-     "ID_Empleado,Usuario,Nombre_Empleado || ' ' || Apellido_Paterno || ' ' || Apellido_Materno AS Nombre_Empleado,"
-     "Contraseña,Tarjeta_magnetica,Estado_Empleado,Num_Tarjeta", ""},
-    {"Grupo_Trabajo", "Grupo_Trabajo", "ID_Grupo_Trabajo,Nombre_Grupo_Trabajo", ""},
-    {"EmpleadosXGrupo", "EmpleadosXGrupo", "ID_Empleado,ID_Grupo_Trabajo", ""},
-    {"Permisos", "Permisos", "ID_Permiso", ""},
-    {"PermisosXGrupo_Trabajo", "PermisosXGrupo_Trabajo", "ID_Grupo_Trabajo,ID_Permiso", ""},
-    {"Mensajes", "Mensajes", "ID_Mensaje,Mensaje", "Mensaje_Activo=1"},
-    {"Categoria", "Categoria", "ID_Categoria,Nombre_Categoria,Tipo_categoria", ""},
-    {"Grupo_Impresoras", "Grupo_Impresoras", "ID_Grupo_Impresoras,Nombre_Grupo_Impresoras", ""},
-    {"Terminal", "Terminal", "ID_Terminal,Nombre_Terminal,Direccion_IP,Estado_Terminal", ""},
-    {"Impresora", "Impresora",
-     "ID_Impresora,Nombre_Impresora,Puerto,Modo,ID_Terminal,Redirigido,Estado_Impresora,EsDeCheques,Id_Impresora_Respaldo", ""},
-    {"ImpresorasXGrupo", "ImpresorasXGrupo", "ID_Impresora,ID_Grupo_Impresoras", ""},
-    {"Tipos_Impuesto", "Tipos_Impuesto,PorcentajeXTipo_Impuesto",
-     "Tipos_Impuesto.ID_Tipo_Impuesto,Nombre_Tipo_Impuesto,Porcentaje,Tipo_Imp_Activo",
-     "Tipos_Impuesto.ID_Tipo_Impuesto=PorcentajeXTipo_Impuesto.ID_Tipo_Impuesto AND (LOCALTIMESTAMP BETWEEN "
-     "Fecha_Inicio_Impuesto AND Fecha_Fin_Impuesto OR Fecha_Fin_Impuesto IS NULL)"},
-    {"Tipos_Anulacion", "Tipos_Anulacion", "ID_Tipo_Anulacion,Nombre_Tipos_Anulacion,Regresa_Existencia", ""},
-    {"Modo_Preparacion", "Modo_Preparacion", "ID_Modo_Preparacion,Nombre_Modo_Preparacion,Indicador", ""},
-    {"Tipo_Modificador", "Tipo_Modificador",
-     "ID_Tipo_Modificador,Nombre_Tipo_Modificador,Precio_Tipo_Modificador,Estado_Modificador", ""},
-    {"Grupo_Modificadores", "Grupo_Modificadores",
-     "ID_Grupo_Modificadores,Nombre_Grupo_Modificadores,Fluir_automatico,Grupo_Mod_Activo", ""},
-    {"TiposXGrupo_Modificadores", "TiposXGrupo_Modificadores", "ID_Grupo_Modificadores,ID_Tipo_Modificador", ""},
-    {"Producto", "Producto",
-     "ID_Producto,ID_Categoria,Nombre_Boton,Nombre_Cuenta,0 AS Precio_Producto,Existencia,Abierto,"
-     "ID_Grupo_Impresoras,ID_Grupo_Modificadores,Estado,Paquete", ""},
-    {"Tipo_Cortesia", "Tipo_Cortesia",
-     "ID_Tipo_Cortesia,Nombre_Tipo_Cortesia,Tipo_Cortesia,Cantidad_Cortesia,Cantidad_Maxima,Sel_articulo,Cortesia_Activa",
-     "(LOCALTIMESTAMP BETWEEN Fecha_Inicio_Cortesia AND Fecha_Fin_Cortesia OR Fecha_Fin_Cortesia IS NULL)"},
-    {"ProductoXTipo_Cortesia", "Tipo_Cortesia,ProductoXTipo_Cortesia", "Tipo_Cortesia.ID_Tipo_Cortesia,ID_Producto",
-     "Tipo_Cortesia.ID_Tipo_Cortesia=ProductoXTipo_Cortesia.ID_Tipo_Cortesia AND (LOCALTIMESTAMP BETWEEN "
-     "Fecha_Inicio_Cortesia AND Fecha_Fin_Cortesia OR Fecha_Fin_Cortesia IS NULL)"},
-    {"Tipo_Pago", "Tipo_Pago", "ID_Tipo_Pago,Nombre_Tipo_Pago,Clase,Abrir_gaveta", ""},
-    {"ImpuestosXProducto", "ImpuestosXProducto", "ID_Tipo_Impuesto,ID_Producto,Incluir_en_precio", ""},
-    {"Secciones_Paquete", "Secciones_Paquete", "Id_Seccion_Paquete,Nombre_Seccion,ID_Producto,Numero", ""},
-    {"ProductosXSeccion", "ProductosXSeccion", "ID_Seccion_Paquete,ID_Producto", ""},
-    {"Promocion", "Promocion", "ID_Promocion,ClaveUsr,Nombre_Promocion,Tipo_Promocion,CantMesa,Activo",
-     "(LOCALTIMESTAMP BETWEEN Fecha_Inicio_Promocion AND Fecha_Fin_Promocion OR Fecha_Fin_Promocion IS NULL)"},
-    {"Grupo_Promocional", "Grupo_Promocional", "ID_Grupo_Promocional,Nombre_Gpo_Promocional", ""},
-    {"Detalle_Gpo_Promocional", "Detalle_Gpo_Promocional", "ID_Grupo_Promocional,ID_Producto", ""},
-    {"Grupo_Obsequios", "Grupo_Obsequios", "ID_Grupo_Obsequio,Nombre_Gpo_Obsequio", ""},
-    {"Detalle_Gpo_Obsequios", "Detalle_Gpo_Obsequios", "ID_Grupo_Obsequio,ID_Producto", ""},
-    {"Detalle_Promocion", "Detalle_Promocion",
-     "ID_Detalle_Promocion,ID_Promocion,CantMinima,CantMaxima,CantObsequios,Descuento,ID_Grupo_Promocional,"
-     "ID_Grupo_Obsequios", ""},
-    {"Parametros", "Parametros", "ID_Parametro,Valor_Num,Valor_Cad", ""},
-    {"Submenu", "Submenu,SubmenuXMenu", "Submenu.ID_Submenu,Nombre_Submenu,SubMenu_Fijo,Orden",
-     "Submenu.ID_Submenu=SubmenuXMenu.ID_Submenu AND ID_Menu=1"},
-    {"ProductosXSubmenu", "ProductosXSubmenu", "ID_Submenu,ID_Producto", ""},
-};
+QList<Copy> terminalCopies() {
+    QList<Copy> out;
+    auto add = [&out](const dayclose::TerminalCopy& c, const QString& condition) {
+        out.append({QString::fromUtf8(c.table), QString::fromUtf8(c.source), QString::fromUtf8(c.columns), condition});
+    };
+    for (const dayclose::TerminalCopy& c : dayclose::kBuildCopies) add(c, QString::fromUtf8(c.condition));
+    add(dayclose::kSubmenuCopy, QString::fromUtf8(dayclose::kSubmenuCopy.condition) + QStringLiteral("1"));
+    add(dayclose::kProductosXSubmenuCopy, QString());
+    return out;
+}
 
 const char* const kDayTables[] = {"Comanda", "Cuenta", "ProductosXCuenta", "Cortesia",
                                   "ImpuestosXCuenta", "Modificador", "Pago"};
@@ -376,7 +331,8 @@ TEST_F(SchemaTest, TerminalTemplateHoldsTheCentralTablesAndColumns) {
         while (c.next()) central[c.value(0).toString()].insert(c.value(1).toString());
 
         QSet<QString> expected;
-        for (const Copy& copy : kCopies) expected.insert(QString::fromLatin1(copy.table).toLower());
+        const QList<Copy> copies = terminalCopies();
+        for (const Copy& copy : copies) expected.insert(copy.table.toLower());
         for (const char* t : kDayTables) expected.insert(QString::fromLatin1(t).toLower());
         EXPECT_EQ(QSet<QString>(terminal.keyBegin(), terminal.keyEnd()), expected);
 
@@ -393,12 +349,12 @@ TEST_F(SchemaTest, TerminalTemplateHoldsTheCentralTablesAndColumns) {
 
         // Copy the demo restaurant as the end of day does: every row of every copy arrives.
         loadDemo();
-        for (const Copy& copy : kCopies) {
-            SCOPED_TRACE(copy.table);
+        for (const Copy& copy : copies) {
+            SCOPED_TRACE(copy.table.toStdString());
             QSqlQuery src(db());
             ASSERT_TRUE(src.exec(QStringLiteral("SELECT %1 FROM %2%3").arg(
-                QString::fromUtf8(copy.columns), QString::fromLatin1(copy.source),
-                *copy.condition ? QStringLiteral(" WHERE ") + QString::fromLatin1(copy.condition) : QString())))
+                copy.columns, copy.source,
+                copy.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + copy.condition)))
                 << src.lastError().text().toStdString();
             const QSqlRecord rec = src.record();
             QStringList names, marks;
@@ -410,7 +366,7 @@ TEST_F(SchemaTest, TerminalTemplateHoldsTheCentralTablesAndColumns) {
             while (src.next()) {
                 QSqlQuery ins(term);
                 ASSERT_TRUE(ins.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(QString::fromLatin1(copy.table), names.join(','), marks.join(','))))
+                                            .arg(copy.table, names.join(','), marks.join(','))))
                     << ins.lastError().text().toStdString();
                 for (int i = 0; i < rec.count(); ++i) ins.addBindValue(src.value(i));
                 ASSERT_TRUE(ins.exec()) << ins.lastError().text().toStdString();

@@ -7,6 +7,7 @@
 #include "shell/FrmAcerca.h"
 #include "shell/FrmCatEstandariza.h"
 #include "shell/MDIPrincipal.h"
+#include "shell/ProveedorClaves.h"
 #include "shell/frmContrasena.h"
 #include "shell/frmInicio.h"
 #include "support/Screenshot.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlQuery>
 #include "platform/Grid.h"
 #include <QTest>
@@ -157,6 +159,14 @@ TEST_F(PasswordChangeTest, ChangeModeStoresOnlyAfterTheUpdateSucceeded) {
 
 class ScriptWindowTest : public ShellDbTest {
 protected:
+    void SetUp() override {
+        ShellDbTest::SetUp();
+        data::loginState().Permisos_Actuales = QStringLiteral("|OPERACION|");
+    }
+    QString show(const QString& what) {
+        QSqlQuery q = data::Acceso_Datos().Conexion().select(what);
+        return q.next() ? q.value(0).toString() : QString();
+    }
     // Runs `script` in the script window opened from "&Abrir Script", and hands the window to `check`.
     void runFromFile(const QByteArray& content, std::function<void(shell::FrmCatEstandariza*)> check) {
         const QString path = settings->folder() + QStringLiteral("/consulta.sql");
@@ -250,18 +260,87 @@ TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
     EXPECT_TRUE(w.txtResult->text().startsWith(QLatin1Char('\r'))) << "[" << w.txtResult->text().toStdString() << "]";
     expectConnectionClean();
 
-    // Session settings the program's quoting relies on come back after a script changed them.
-    run(QStringLiteral("SET standard_conforming_strings = off"));
-    {
-        QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral("SHOW standard_conforming_strings"));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toString(), QStringLiteral("on"));
-    }
+    // The session comes back as the program opened it: settings its quoting relies on, its
+    // login and role, the search path.
+    const QString searchPath = show(QStringLiteral("SHOW search_path"));
+    run(QStringLiteral("SET standard_conforming_strings = off; SET search_path = pg_catalog; "
+                       "SET SESSION AUTHORIZATION pg_monitor; SET ROLE pg_read_all_stats"));
+    EXPECT_EQ(w.txtResult->text(), QStringLiteral("El script se corrio con exito!"));
+    EXPECT_EQ(show(QStringLiteral("SHOW standard_conforming_strings")), QStringLiteral("on"));
+    EXPECT_EQ(show(QStringLiteral("SHOW search_path")), searchPath);
+    EXPECT_EQ(show(QStringLiteral("SELECT session_user || ' ' || current_user")),
+              testsupport::pgUser() + u' ' + testsupport::pgUser());
 
     // A committed script stays.
     run(QStringLiteral("BEGIN; INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA3', 'x'); COMMIT"));
     EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA3'")), 1);
     expectConnectionClean();
+}
+
+TEST_F(ScriptWindowTest, WithoutThePermissionNothingRuns) {
+    data::loginState().Permisos_Actuales = QStringLiteral("|REPORTES|");
+    const QString refused = QStringLiteral("No tiene permiso para ejecutar scripts");
+    shell::MDIPrincipal main;
+    for (const char* item : {"mnuEjecutar", "mnuAbrirScript"}) {
+        SCOPED_TRACE(item);
+        boxes().clear();
+        main.item(QString::fromLatin1(item))->trigger();
+        EXPECT_EQ(boxes().texts(), QStringList{refused});
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_TRUE(testsupport::files().asked().isEmpty());
+
+    // A window that is open all the same runs nothing.
+    boxes().clear();
+    shell::FrmCatEstandariza w;
+    w.show();
+    typeInto(w.txtScript, QStringLiteral("INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA9', 'x')"));
+    QTest::keyClick(w.txtScript, Qt::Key_Return);
+    EXPECT_EQ(boxes().texts(), QStringList{refused});
+    EXPECT_TRUE(w.txtResult->text().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA9'")), 0);
+}
+
+TEST_F(ScriptWindowTest, TheProgramsLoginReachesRowsAndNothingBeyondTheDatabase) {
+    // The program connected with the demo installation's database login.
+    const QString login =
+        QSettings(QStringLiteral(KAVRO_SOURCE_DIR "/scripts/demo-settings.ini"), QSettings::IniFormat)
+            .value(QStringLiteral("Database/User"))
+            .toString();
+    ASSERT_FALSE(login.isEmpty());
+    data::Acceso_Datos().Conexion().open(testsupport::pgHost(), dbName(), login, QString());
+    const QString role = u'"' + login + u'"';
+    struct Case {
+        QString script;
+        bool runs;
+    };
+    const QList<Case> cases = {
+        {"CREATE TEMP TABLE salida (t text); COPY salida FROM PROGRAM 'echo hola'", false},
+        {"COPY (SELECT 1) TO PROGRAM 'cat'", false},
+        {"SELECT pg_read_file('/etc/hostname')", false},
+        {"GRANT pg_execute_server_program TO " + role, false},
+        {"ALTER ROLE " + role + " CREATEROLE", false},
+        {"CREATE TABLE propia (x int)", false},
+        {"ALTER TABLE Parametros ADD COLUMN otra int", false},
+        {"SELECT COUNT(*) FROM Empleado", true},
+        {"INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA', 'x'); "
+         "UPDATE Parametros SET Valor_Cad = 'y' WHERE ID_Parametro = 'PRUEBA'; "
+         "DELETE FROM Parametros WHERE ID_Parametro = 'PRUEBA'", true},
+        // A generated key, and a delete that runs the in-use check.
+        {"INSERT INTO Modo_Preparacion (Nombre_Modo_Preparacion, Indicador) VALUES ('PRUEBA', 'P'); "
+         "DELETE FROM Modo_Preparacion WHERE Nombre_Modo_Preparacion = 'PRUEBA'", true},
+        {"CREATE TEMP TABLE temporal (x int); INSERT INTO temporal VALUES (1)", true},
+    };
+    shell::FrmCatEstandariza w;
+    w.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        w.txtScript->setText(c.script);
+        QTest::mouseClick(w.CmdEjecutar, Qt::LeftButton);
+        EXPECT_EQ(w.txtResult->text() == QStringLiteral("El script se corrio con exito!"), c.runs)
+            << w.txtResult->text().toStdString();
+    }
+    EXPECT_EQ(show(QStringLiteral("SELECT current_user")), login);
 }
 
 TEST(AboutBox, CaptionVersionAndSystemInformation) {
@@ -283,14 +362,16 @@ TEST(AboutBox, CaptionVersionAndSystemInformation) {
         {"no tool named", QString(), {unavailable}},
         {"named tool missing", settings.folder() + QStringLiteral("/no-existe"), {unavailable}},
         {"tool present", QStringLiteral("/bin/true"), {}},
+        {"settings others can read", QStringLiteral("/bin/true"), {shell::openSettingsMessage()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings.set(QStringLiteral("Tools/SystemInformation"), c.tool);
+        if (c.boxes.value(0) == shell::openSettingsMessage()) settings.makeReadableByOthers();
         boxes().clear();
         QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
         EXPECT_EQ(boxes().texts(), c.boxes);
-        if (!c.boxes.isEmpty()) {
+        if (c.boxes.value(0) == unavailable) {
             EXPECT_EQ(boxes().shown()[0].icon, MsgIcon::None);
         }
         EXPECT_TRUE(about.isVisible());

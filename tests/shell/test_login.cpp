@@ -10,10 +10,16 @@
 #include "shell/frmLogin.h"
 #include "support/Scripted.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace shelltest;
 using platform::MsgIcon;
@@ -245,4 +251,85 @@ TEST_F(LoginTest, LoadConnectsWithTheCommandLineWordsOrEndsTheProgram) {
     QTest::keyClick(login.txtUserName, Qt::Key_Escape);
     ASSERT_EQ(exitCodes().size(), endsBefore + 1);
     EXPECT_EQ(exitCodes().last(), 0);
+}
+
+TEST_F(LoginTest, AStoredPasswordThatDeciphersToNothingNeverLogsIn) {
+    addEmployee(1, QStringLiteral("ana"), std::nullopt);
+    const QString empty = stored(QString());
+    ASSERT_FALSE(empty.isEmpty());
+    exec(QStringLiteral("UPDATE Empleado SET Contraseña = %1 WHERE Id_Empleado = 1").arg(data::sqlText(empty)));
+    shell::frmLogin login;
+    login.show();
+    for (const QString& typed : {QString(), QStringLiteral("x")}) {
+        boxes().clear();
+        attempt(login, QStringLiteral("ana"), typed);
+        EXPECT_EQ(boxes().texts(), QStringList{kInvalid});
+        EXPECT_EQ(shell::mainForm(), nullptr);
+    }
+    EXPECT_EQ(intentos(1), 2);
+}
+
+TEST_F(LoginTest, AnEmployeeIdAbove32767GetsItsOwnPermissions) {
+    // 40000 read as a 16-bit number would be -25536: that employee has other permissions.
+    addEmployee(40000, QStringLiteral("ana"), QStringLiteral("Clave-1"));
+    grant(40000, {QStringLiteral("OPERACION")});
+    addEmployee(-25536, QStringLiteral("otro"), QStringLiteral("Clave-2"));
+    grant(-25536, {QStringLiteral("REPORTES")});
+    shell::frmLogin login;
+    login.show();
+    attempt(login, QStringLiteral("ana"), QStringLiteral("Clave-1"));
+    ASSERT_NE(shell::mainForm(), nullptr) << boxes().texts().join(" | ").toStdString();
+    EXPECT_EQ(data::loginState().ID_Empleado_Actual, 40000);
+    EXPECT_EQ(data::loginState().Permisos_Actuales, QStringLiteral("|OPERACION|"));
+    EXPECT_TRUE(shell::mainForm()->item(QStringLiteral("mnuEjecutar"))->isVisible());
+}
+
+TEST_F(LoginTest, ASuspensionWrittenDuringTheCheckIsHonoured) {
+    addEmployee(1, QStringLiteral("ana"), QStringLiteral("Clave-1"));
+    // Another session (an administrator) holds the employee's row while it suspends her.
+    std::atomic<bool> locked = false;
+    std::thread admin([&] {
+        const QString name = QStringLiteral("admin_session");
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            d.setHostName(testsupport::pgHost());
+            d.setPort(testsupport::pgPort());
+            d.setUserName(testsupport::pgUser());
+            d.setDatabaseName(dbName());
+            ASSERT_TRUE(d.open());
+            QSqlQuery q(d);
+            q.exec(QStringLiteral("BEGIN"));
+            q.exec(QStringLiteral("UPDATE Empleado SET Estado_Empleado = 'S' WHERE Id_Empleado = 1"));
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            q.exec(QStringLiteral("COMMIT"));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    shell::frmLogin login;
+    login.show();
+    attempt(login, QStringLiteral("ana"), QStringLiteral("Clave-1"));
+    admin.join();
+    EXPECT_EQ(boxes().texts(), QStringList{kSuspended});
+    EXPECT_EQ(shell::mainForm(), nullptr);
+    EXPECT_EQ(estado(1), QStringLiteral("S"));
+}
+
+TEST_F(LoginTest, ASettingsFileOthersCanReadOrChangeIsRefusedAtLoad) {
+    const QString file = qEnvironmentVariable("KAVRO_SETTINGS");
+    for (const auto open : {QFileDevice::ReadGroup, QFileDevice::ReadOther, QFileDevice::WriteGroup,
+                            QFileDevice::WriteOther}) {
+        SCOPED_TRACE(int(open));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | open);
+        data::resetAccesoDatos();
+        boxes().clear();
+        const auto endsBefore = exitCodes().size();
+        shell::frmLogin login;
+        EXPECT_FALSE(login.Form_Load({testsupport::pgHost(), dbName()}));
+        EXPECT_EQ(boxes().texts(), QStringList{shell::openSettingsMessage()});
+        EXPECT_EQ(exitCodes().size(), endsBefore + 1);
+        EXPECT_FALSE(data::Acceso_Datos().Conexion().isOpen());
+    }
 }

@@ -10,6 +10,7 @@
 #include "shell/frmLogin.h"
 #include "support/Screenshot.h"
 #include "support/Scripted.h"
+#include "platform/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,8 +19,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 using namespace shelltest;
 
@@ -92,4 +96,49 @@ TEST_F(StartupTest, DemoAdministratorReachesTheWholeMenuTree) {
         testsupport::snap(m, QStringLiteral("MDIPrincipal_") + QString::fromLatin1(group));
         m->hide();
     }
+}
+
+TEST_F(StartupTest, TheProgramEndsCleanlyAfterSalir) {
+    addEmployee(1, QStringLiteral("ana"), QStringLiteral("Clave-1"));
+    QProcess program;
+    program.start(QStringLiteral(KAVRO_PROGRAM_PROBE),
+                  {testsupport::pgHost(), dbName(), QStringLiteral("ana"), QStringLiteral("Clave-1")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()), QStringLiteral("cerrado 0\n"));
+}
+
+TEST(StandardTexts, MessageBoxButtonsSpeakSpanish) {
+    QTranslator* spanish = shell::installSpanishTranslations(*qApp);
+    ASSERT_NE(spanish, nullptr) << "Qt's Spanish translations are not installed";
+    auto scripted = platform::setMessageService(nullptr);   // the program's own QMessageBox service
+    struct Case {
+        platform::MsgButtons buttons;
+        QStringList texts;
+    };
+    const QList<Case> cases = {
+        {platform::MsgButtons::Ok, {"Aceptar"}},
+        {platform::MsgButtons::YesNo, {"Sí", "No"}},
+        {platform::MsgButtons::RetryCancel, {"Reintentar", "Cancelar"}},
+    };
+    for (const Case& c : cases) {
+        QStringList shown;
+        onModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            testsupport::snap(box, QStringLiteral("QMessageBox_%1").arg(int(c.buttons)));
+            for (QAbstractButton* b : box->buttons()) shown << b->text().remove(u'&');
+            box->buttons().constLast()->click();
+        });
+        platform::MsgBox(QStringLiteral("Prueba"), c.buttons);
+        shown.sort();
+        QStringList expected = c.texts;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+    platform::setMessageService(std::move(scripted));
+    QCoreApplication::removeTranslator(spanish);
+    delete spanish;
 }

@@ -52,6 +52,8 @@ QString FakeMainWindow::statusPanel(int panel) const {
     return panel >= 1 && panel <= 4 ? panels_[panel] : QString();
 }
 
+void FakeMainWindow::popupSpread(const QPoint& globalPos) { spreadPopups.append(globalPos); }
+
 void FakeMainWindow::showChild(QWidget* child) {
     if (!child) return;
     shown.append(child);

@@ -7,6 +7,7 @@
 #include "forms/framework/MainWindowPort.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <memory>
@@ -37,6 +38,8 @@ public:
     QString statusPanel(int panel) const override;
     void showChild(QWidget* child) override;
     QWidget* activeChild() const override;
+    // Records where the grid pop-up menu was asked for (a test calls the members it offers).
+    void popupSpread(const QPoint& globalPos) override;
 
     bool closeItemVisible() const { return closeItemVisible_; }
     bool printItemsVisible() const { return printItemsVisible_; }
@@ -52,6 +55,8 @@ public:
 
     // Every child shown through showChild, in order.
     QList<QWidget*> shown;
+    // The screen positions of the grid pop-up menus asked for, in order.
+    QList<QPoint> spreadPopups;
 
     // Compact views for table tests: the enabled states of toolbar buttons 1-18 as a string of
     // '1'/'0' (index 1 first) and of Edit > Registro items 0-13.

@@ -47,8 +47,12 @@ void ProgramDbTest::TearDown() {
 }
 
 void ProgramDbTest::setSetting(const QString& key, const QVariant& value) {
-    QSettings s(dir_->filePath("kavro.ini"), QSettings::IniFormat);
-    s.setValue(key, value);
+    {
+        QSettings s(dir_->filePath("kavro.ini"), QSettings::IniFormat);
+        s.setValue(key, value);
+    }
+    // As the program requires of its settings file: nobody but its owner reads or writes it.
+    QFile::setPermissions(dir_->filePath("kavro.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString ProgramDbTest::logFolder() const { return dir_->filePath("logs"); }

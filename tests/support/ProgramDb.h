@@ -23,7 +23,7 @@ protected:
     const QList<int>& exitCodes() const { return exits_; }
     bool programEnded() const { return !exits_.isEmpty(); }
 
-    // Writes a key of the program's settings file for this test.
+    // Writes a key of the program's settings file for this test (the file stays private to its owner).
     void setSetting(const QString& key, const QVariant& value);
     QString logFolder() const;
     // The lines of the log writer's file (KAVRO.log) so far, without their CR LF.

@@ -86,14 +86,18 @@ void WindowTest::clickCell(platform::Grid* grid, int col, int row) {
     settle();
 }
 
-void WindowTest::typeCell(platform::Grid* grid, int col, int row, const QString& text) {
+QWidget* WindowTest::typeCellOpen(platform::Grid* grid, int col, int row, const QString& text) {
     clickCell(grid, col, row);
     // Key by key: the first key opens the cell's editor, the others go to it.
     for (QChar ch : text) {
         QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
         settle();
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    return QApplication::focusWidget();
+}
+
+void WindowTest::typeCell(platform::Grid* grid, int col, int row, const QString& text) {
+    QTest::keyClick(typeCellOpen(grid, col, row, text), Qt::Key_Return);
     settle();
 }
 

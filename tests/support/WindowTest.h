@@ -58,6 +58,9 @@ public:
     // Grid helpers: make a cell active (as a click would), type into it and commit with Enter.
     static void clickCell(platform::Grid* grid, int col, int row);
     static void typeCell(platform::Grid* grid, int col, int row, const QString& text);
+    // The same, but the cell is not left: its editor is still open, as when a person goes
+    // straight to F5 or the toolbar. Returns the editor that has the focus.
+    static QWidget* typeCellOpen(platform::Grid* grid, int col, int row, const QString& text);
     static void gridKey(platform::Grid* grid, int key);
 
 protected:

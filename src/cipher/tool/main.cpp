@@ -2,7 +2,8 @@
 //   kavro-cipher encrypt   stdin: key line, password line   stdout: the stored form
 //   kavro-cipher decrypt   stdin: key line, stored form     stdout: the password
 // Input is UTF-8. The key comes on stdin so that it never shows in process listings. The output
-// is exactly the text, with no line break added. Exit status: 0 done, 1 failed, 2 wrong use.
+// is exactly the text, with no line break added (a stored form may itself end in CR LF). An empty
+// password is refused. Exit status: 0 done, 1 failed, 2 wrong use.
 #include "cipher/clsDES.h"
 #include "platform/Ansi1252.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     if (mode == "encrypt") {
         const qsizetype end = rest.indexOf('\n');
         const QString password = chompCr(end < 0 ? rest : rest.left(end));
+        // An empty password never logs in: it is not stored.
+        if (password.isEmpty()) return failWith("empty password");
         if (!platform::isAnsiRepresentable(password))
             return failWith("the password has a character outside Windows-1252");
         result = des.EncryptString(password, key, true);

@@ -3,6 +3,7 @@
 #include "forms/framework/Controls.h"
 #include "forms/framework/FrmBusqueda.h"
 #include "forms/framework/MainWindowPort.h"
+#include "forms/framework/MultiLineBox.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
@@ -46,7 +47,7 @@ void ClsFormas::Asigna(QWidget* PfrmForma, const QString& /*PsFuncion*/) {
 void ClsFormas::LimpiarControles() {
     for (QWidget* w : controlsOf(form_)) {
         if (kindOf(w) == ControlKind::TextBox)
-            static_cast<QLineEdit*>(w)->setText(QString());
+            setTextBoxText(w, QString());
         else if (auto* check = qobject_cast<QCheckBox*>(w))
             check->setCheckState(Qt::Unchecked);
     }
@@ -55,7 +56,7 @@ void ClsFormas::LimpiarControles() {
 void ClsFormas::Enabled_Controls(bool Pbflag) {
     for (QWidget* w : controlsOf(form_)) {
         switch (kindOf(w)) {
-        case ControlKind::TextBox: static_cast<QLineEdit*>(w)->setReadOnly(!Pbflag); break;
+        case ControlKind::TextBox: setTextBoxLocked(w, !Pbflag); break;
         case ControlKind::Label:
         case ControlKind::Frame: w->setEnabled(true); break;
         case ControlKind::Other: w->setEnabled(Pbflag); break;
@@ -64,9 +65,11 @@ void ClsFormas::Enabled_Controls(bool Pbflag) {
 }
 
 void ClsFormas::AsignacionTextBox(QWidget* Forma, ValidatorCollection& colValidaTexto) {
-    for (QLineEdit* box : textBoxesOf(Forma)) {
+    for (QWidget* w : controlsOf(Forma)) {
+        if (kindOf(w) != ControlKind::TextBox) continue;
         auto v = std::make_unique<Clstxt_valida>();
-        v->Asigna(box);
+        if (auto* multi = qobject_cast<MultiLineBox*>(w)) v->Asigna(multi);
+        else v->Asigna(static_cast<QLineEdit*>(w));
         colValidaTexto.push_back(std::move(v));
     }
 }
@@ -126,7 +129,7 @@ bool ClsFormas::Revisar_Campos_Obligatorios() {
     for (QWidget* w : controlsOf(form_)) {
         QString text;
         if (kindOf(w) == ControlKind::TextBox)
-            text = static_cast<QLineEdit*>(w)->text();
+            text = textBoxText(w);
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             text = combo->currentText();
         else
@@ -143,6 +146,9 @@ bool ClsFormas::Revisar_Campos_Obligatorios() {
 }
 
 void ClsFormas::onActivate() {
+    takeCommands(form_, [self = QPointer<ClsFormas>(this)] {
+        if (self) self->MostrarBotones(false);
+    });
     MostrarBotones(true);
     ActivarAceptarCancelar(edicion_);
     statusHint();
@@ -150,17 +156,21 @@ void ClsFormas::onActivate() {
 }
 
 void ClsFormas::onDeactivate() {
-    MostrarBotones(false);
+    if (releaseCommands(form_)) MostrarBotones(false);
     Q_EMIT deactivated();
 }
 
 void ClsFormas::onUnload() {
-    MostrarBotones(false);
-    if (MainWindowPort* mw = mainWindow()) {
-        mw->setStatusPanel(1, QString());
-        mw->setStatusPanel(2, QString());
+    // Only the window that shows its commands takes them away (closing a window in the
+    // background leaves the active one's toolbar and panels alone).
+    if (releaseCommands(form_)) {
+        MostrarBotones(false);
+        if (MainWindowPort* mw = mainWindow()) {
+            mw->setStatusPanel(1, QString());
+            mw->setStatusPanel(2, QString());
+        }
+        if (edicion_) ActivarAceptarCancelar(false);
     }
-    if (edicion_) ActivarAceptarCancelar(false);
     edicion_ = false;
     Q_EMIT unloading();
 }

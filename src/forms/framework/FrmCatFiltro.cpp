@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -298,6 +299,9 @@ void FrmCatFiltro::ejecutar() {
     sprResultados->setColHeadersVisible(true);
     for (int c = 0; c < captions.size(); ++c) sprResultados->setColHeaderText(c + 1, captions[c]);
     sprResultados->setMaxRows(qMax(0, rs->recordCount()));
+    // Whole headings and names, on screen, in the preview and on paper.
+    for (int c = 1; c <= sprResultados->maxCols(); ++c)
+        sprResultados->setColWidth(c, std::max(sprResultados->colWidth(c), sprResultados->maxTextColWidth(c)));
 }
 
 void FrmCatFiltro::prepararImpresion() {

@@ -2,8 +2,14 @@
 // What record windows, report windows, their controllers and the shared dialogs need of the main
 // window: its toolbar buttons by index (1 to 21), the Edit > Registro items by index (0 to 13), the
 // File menu's "&Cerrar", "&Imprimir" and "&Vista Previa", the "&Editar" menu, the status-bar panels
-// (1 to 4) and the MDI area. The main window registers itself; tests register a fake.
+// (1 to 4), the MDI area and the grid pop-up menu. The main window registers itself; tests register
+// a fake.
 #include <QString>
+#include <functional>
+
+class QObject;
+
+class QPoint;
 
 class QWidget;
 
@@ -29,7 +35,18 @@ public:
     virtual void showChild(QWidget* child) = 0;
     // The active child window, or nullptr.
     virtual QWidget* activeChild() const = 0;
+    // Pops the grid pop-up menu up at a screen position: "&Nuevo" and "&Borrar" call SpreadNuevo
+    // and SpreadBorrar by name on the active child window. A main window without it ignores it.
+    virtual void popupSpread(const QPoint& /*globalPos*/) {}
 };
+
+// The child window whose commands the toolbar and the menus show. Qt announces the newly active
+// child before the previous one's deactivation, so the window that takes the commands has the
+// previous holder hide its own first, and a late deactivation of a window that no longer holds
+// them changes nothing. `hide` hides what `holder` showed.
+void takeCommands(QObject* holder, std::function<void()> hide);
+// True when `holder` held the commands (it then hides them itself); nobody holds them after.
+bool releaseCommands(QObject* holder);
 
 // The registered main window (nullptr until one registers).
 MainWindowPort* mainWindow();

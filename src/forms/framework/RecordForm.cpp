@@ -1,10 +1,16 @@
 #include "forms/framework/RecordForm.h"
+#include "platform/TypingLimit.h"
 
 #include "data/ClsAdo.h"
+#include "forms/framework/CodeCombo.h"
 #include "forms/framework/Controls.h"
 #include "forms/framework/MainWindowPort.h"
+#include "forms/framework/MultiLineBox.h"
 #include "platform/MessageBox.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,14 +36,22 @@ std::optional<qint32> parseKey(const QString& text) {
 }
 
 std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn) {
-    platform::RecordsetPtr rs;
-    if (!data::Acceso_Datos().Establece_consulta(
-            rs, QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 AS Clave FROM %2").arg(keyColumn, table)))
+    data::ClsAdo& ado = data::Acceso_Datos();
+    auto rs = std::make_shared<platform::Recordset>(&ado.Conexion());
+    try {
+        rs->open(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 AS Clave FROM %2").arg(keyColumn, table));
+    } catch (const platform::DbException& e) {
+        ado.Maneja_Error(e.error());   // the user sees why the save stopped
         return std::nullopt;
+    }
     if (!rs->isOpen() || rs->eof()) return 1;
     bool ok = false;
     const qlonglong value = rs->value(0).toLongLong(&ok);
-    if (!ok || value < 1 || value > std::numeric_limits<qint32>::max()) return std::nullopt;
+    if (!ok || value < 1 || value > std::numeric_limits<qint32>::max()) {
+        platform::MsgBox(QStringLiteral("No es posible obtener una clave nueva para ") + table,
+                         platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+        return std::nullopt;
+    }
     return qint32(value);
 }
 
@@ -81,10 +95,73 @@ QLineEdit* RecordForm::crearTexto(const QString& name, const QString& tag, int m
     auto* box = new QLineEdit(this);
     box->setObjectName(name);
     if (!tag.isEmpty()) forms::setTag(box, tag);
-    if (maxLength > 0) box->setMaxLength(maxLength);
+    platform::setTypingLimit(box, maxLength);
     if (!tooltip.isEmpty()) box->setToolTip(tooltip);
     box->setReadOnly(true);
     return box;
+}
+
+MultiLineBox* RecordForm::crearTextoMultilinea(const QString& name, const QString& tag, int maxLength,
+                                               const QString& tooltip) {
+    auto* box = new MultiLineBox(this);
+    box->setObjectName(name);
+    if (!tag.isEmpty()) forms::setTag(box, tag);
+    box->setMaxLength(maxLength);
+    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
+    box->setReadOnly(true);
+    return box;
+}
+
+QCheckBox* RecordForm::crearCasilla(const QString& name, const QString& caption, const QString& tooltip) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    box->setLayoutDirection(Qt::RightToLeft);   // caption on the left of the box
+    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
+    box->setEnabled(false);
+    return box;
+}
+
+RecordForm::ListaCodigos RecordForm::crearListaCodigos(const QString& listName, const QString& codeName,
+                                                     const QList<CodeText>& codes, const QString& tooltip) {
+    ListaCodigos pair;
+    pair.lista = new QComboBox(this);
+    pair.lista->setObjectName(listName);
+    pair.lista->setEditable(false);
+    if (!tooltip.isEmpty()) pair.lista->setToolTip(tooltip);
+    pair.lista->setEnabled(false);
+    pair.codigo = new QLineEdit(this);
+    pair.codigo->setObjectName(codeName);
+    pair.codigo->setReadOnly(true);
+    pair.codigo->setVisible(false);
+    new CodeCombo(pair.lista, pair.codigo, codes, this);
+    return pair;
+}
+
+QDateEdit* RecordForm::crearFecha(const QString& name) {
+    auto* picker = new QDateEdit(this);
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->setCalendarPopup(true);
+    picker->setMinimumDate(QDate(1900, 1, 1));
+    picker->setSpecialValueText(QStringLiteral(" "));   // the minimum stands for no date
+    picker->setDate(QDate::currentDate());
+    picker->setEnabled(false);
+    return picker;
+}
+
+QVariant RecordForm::fechaValor(const QDateEdit* picker) {
+    if (picker->date() == picker->minimumDate()) return QVariant(QMetaType(QMetaType::QDate));
+    return picker->date();
+}
+
+QString RecordForm::fechaSql(const QDateEdit* picker) {
+    const QVariant v = fechaValor(picker);
+    if (v.isNull()) return QStringLiteral("NULL");
+    return u'\'' + v.toDate().toString(QStringLiteral("d/M/yyyy")) + u'\'';
+}
+
+QString RecordForm::banderaSql(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 void RecordForm::bindField(QWidget* control, const QString& column) { bound_.append(Bound{control, column}); }
@@ -114,9 +191,19 @@ void RecordForm::escribirCuenta() {
 }
 
 bool RecordForm::falta(QWidget* control, const QString& field) {
-    MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral("de ") + field, MsgButtons::Ok, MsgIcon::Exclamation);
+    return advertir(control, QStringLiteral("Falta el campo ") + QStringLiteral("de ") + field);
+}
+
+bool RecordForm::advertir(QWidget* control, const QString& text) {
+    MsgBox(text, MsgButtons::Ok, MsgIcon::Exclamation);
     if (control) control->setFocus();
     return false;
+}
+
+bool RecordForm::fechasEnOrden(QDateEdit* inicio, QDateEdit* final) {
+    const QVariant desde = fechaValor(inicio), hasta = fechaValor(final);
+    if (desde.isNull() || hasta.isNull() || hasta.toDate() >= desde.toDate()) return true;
+    return advertir(inicio, QStringLiteral("La fecha final no puede ser menor a la inicial"));
 }
 
 void RecordForm::Ligar_Campos(bool PbLigar) {
@@ -186,6 +273,7 @@ void RecordForm::BotonAceptar() {
     // The master row and its link rows are saved together: a refused statement is undone alone
     // (statement savepoints) and the save goes on, but nothing is kept when the save cannot end.
     ado.Inicia_Transaccion();
+    deshacer_ = false;
     if (nuevo_) {
         if (settings_.newKey == NewKey::MaxPlusOne) {
             const auto clave = Nueva_Clave(settings_.table, settings_.keyColumn);
@@ -202,7 +290,15 @@ void RecordForm::BotonAceptar() {
         }
         const auto clave = claveActual();
         if (settings_.hasLinks && clave) guardarVinculos(*clave, true);
-        ado.Termina_Transaccion();
+        if (deshacer_) {
+            ado.Cancela_Transaccion();
+            reabrirNuevo();
+            return;
+        }
+        if (!ado.Termina_Transaccion()) {
+            reabrirNuevo();   // nothing was kept: the typed record is still to be saved
+            return;
+        }
     } else {
         const auto clave = claveActual();
         if (!clave) {
@@ -216,8 +312,16 @@ void RecordForm::BotonAceptar() {
             escribirCuenta();
             return;
         }
+        if (!updated && settings_.keepEditingOnFailedUpdate) {
+            ado.Cancela_Transaccion();
+            return;   // still editing, with what was typed
+        }
         if (settings_.hasLinks) guardarVinculos(*clave, false);
-        ado.Termina_Transaccion();
+        if (deshacer_) {
+            ado.Cancela_Transaccion();
+            return;
+        }
+        if (!ado.Termina_Transaccion()) return;   // nothing was kept: still editing what was typed
         try {
             rsConsulta->requery();
         } catch (const platform::DbException& e) {
@@ -230,6 +334,21 @@ void RecordForm::BotonAceptar() {
     terminarEdicion();
     refrescarVinculos();
     escribirCuenta();
+}
+
+void RecordForm::reabrirNuevo() {
+    QList<QPair<QString, QVariant>> typed;
+    for (const Bound& b : bound_)
+        if (b.control && b.column.compare(settings_.keyColumn, Qt::CaseInsensitive) != 0)
+            typed.append({b.column, rsConsulta->value(b.column)});
+    try {
+        rsConsulta->requery();
+        rsConsulta->addNew();
+        for (const auto& [column, value] : typed) rsConsulta->setValue(column, value);
+        rsConsulta->refreshBound();
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
 }
 
 void RecordForm::BotonCancelar() {

@@ -5,6 +5,7 @@
 #include "platform/DbError.h"
 
 #include <QComboBox>
+#include <QLocale>
 #include <atomic>
 
 namespace forms {
@@ -36,6 +37,12 @@ QString workDateCondition(const QString& column, const QDate& from, const QDate&
 
 QString sqlDate(const QDate& date) {
     return QLatin1Char('\'') + date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\'');
+}
+
+QString fechaCorta(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
+
+QString textoPeriodo(const QDate& desde, const QDate& hasta) {
+    return fechaCorta(desde) + QStringLiteral(" - ") + fechaCorta(hasta);
 }
 
 void llenaComboCatalogo(QComboBox* combo, const QString& sql, const QString& allItem, bool selectAll) {

@@ -32,6 +32,10 @@ QList<ListedEntry> entradasListadas(const QString& sql);
 QString workDateCondition(const QString& column, const QDate& from, const QDate& to);
 // A date as the quoted text "'dd/mm/yyyy'" the server routines of the reports take.
 QString sqlDate(const QDate& date);
+// A date in the system's short date form, and a period as the two joined by " - ", as the
+// report sheets show them.
+QString fechaCorta(const QDate& date);
+QString textoPeriodo(const QDate& desde, const QDate& hasta);
 
 // Fills a catalogue combo from a two-column query (name, key; Llena_Combo2) and appends `allItem`
 // ("TODOS" or "TODAS") as its last item, selected when `selectAll`.

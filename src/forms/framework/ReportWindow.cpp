@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -188,17 +189,24 @@ void ReportWindow::setItemsVisible(bool visible, bool deactivation) {
 }
 
 void ReportWindow::onActivated() {
+    // The window that becomes active has the previous one hide what it showed first.
+    takeCommands(this, [self = QPointer<ReportWindow>(this)] {
+        if (self && self->settings_.hasDeactivation) self->setItemsVisible(false, true);
+    });
     setItemsVisible(true, false);
     if (settings_.gridViewOnActivation) showGridView();
     Form_Activate();
 }
 
 void ReportWindow::onDeactivated() {
-    if (settings_.hasDeactivation) setItemsVisible(false, true);
+    // Without a deactivation step the items stay, and the window keeps them until another window
+    // takes them or it closes.
+    if (settings_.hasDeactivation && releaseCommands(this)) setItemsVisible(false, true);
 }
 
 void ReportWindow::onUnloading() {
-    setItemsVisible(false, false);
+    // Closing a window in the background leaves the active window's items alone.
+    if (releaseCommands(this)) setItemsVisible(false, false);
     Form_Unload();
 }
 

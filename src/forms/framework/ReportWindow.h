@@ -86,12 +86,10 @@ public:
     platform::Grid* grid() const { return grid_; }
     platform::GridPreview* preview() const { return preview_; }
     QFrame* filterFrame() const { return frame_; }
-    const ReportSettings& settings() const { return settings_; }
     bool previewShown() const;
 
     // The header text printed before the product line (appended headers).
     void setBaseHeader(const QString& header) { baseHeader_ = header; }
-    QString baseHeader() const { return baseHeader_; }
 
     // The product line every printed header carries.
     static QString productLine();

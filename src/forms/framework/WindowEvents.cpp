@@ -1,7 +1,6 @@
 #include "forms/framework/WindowEvents.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -10,13 +9,6 @@
 namespace forms {
 
 namespace {
-// The watched window that is the active child of each MDI area: a child that becomes active
-// deactivates it first, so what the new window shows is not hidden again by the old one.
-QHash<const QMdiArea*, QPointer<WindowEvents>>& activeByArea() {
-    static QHash<const QMdiArea*, QPointer<WindowEvents>> active;
-    return active;
-}
-
 bool inside(const QWidget* window, const QObject* o) {
     if (!window || !o || !o->isWidgetType()) return false;
     auto* w = static_cast<const QWidget*>(o);
@@ -27,7 +19,6 @@ bool inside(const QWidget* window, const QObject* o) {
 WindowEvents::WindowEvents(QObject* parent) : QObject(parent) {}
 
 WindowEvents::~WindowEvents() {
-    activeByArea().removeIf([this](auto it) { return it.value() == this; });
     if (filtering_ && qApp) qApp->removeEventFilter(this);
     QObject::disconnect(subConnection_);
     QObject::disconnect(areaConnection_);
@@ -49,9 +40,8 @@ void WindowEvents::watchSubWindow() {
     sub_ = sub;
     if (!sub) return;
     subConnection_ = connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
-        // Another child's activation (not the program losing the focus) deactivates this window:
-        // a watched child deactivates it before its own activation; the MDI area tells about
-        // any other child.
+        // The MDI area tells which child became active; another child's activation (not the
+        // program losing the focus) deactivates this window.
         QMdiArea* area = sub_ ? sub_->mdiArea() : nullptr;
         if (area && area != area_) {
             QObject::disconnect(areaConnection_);
@@ -59,11 +49,6 @@ void WindowEvents::watchSubWindow() {
             areaConnection_ = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
                 if (w && w != sub_ && active_) deactivate();
             });
-        }
-        if (area) {
-            const QPointer<WindowEvents> previous = activeByArea().value(area);
-            if (previous && previous != this && previous->active_) previous->deactivate();
-            activeByArea().insert(area, this);
         }
         activate();
     });

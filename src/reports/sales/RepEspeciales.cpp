@@ -4,7 +4,6 @@
 #include "platform/Grid.h"
 
 #include <QDateEdit>
-#include <QLocale>
 #include <QToolButton>
 #include <array>
 
@@ -67,7 +66,7 @@ void RepEspeciales::Buscar() {
 void RepEspeciales::llenar(const QDate& fecha) {
     platform::Grid* g = grid();
     g->setMaxRows(0);
-    for (int d = 0; d < 7; ++d) g->setColHeaderText(3 + d, QLocale().toString(fecha.addDays(d), QLocale::ShortFormat));
+    for (int d = 0; d < 7; ++d) g->setColHeaderText(3 + d, forms::fechaCorta(fecha.addDays(d)));
 
     forms::TempTable reporte(QStringLiteral("tmp_reporte"));
     reporte.create(QStringLiteral(

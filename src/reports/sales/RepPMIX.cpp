@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLocale>
 #include <QToolButton>
 
 namespace reports {
@@ -35,8 +34,6 @@ forms::ReportSettings ajustes() {
     s.size = forms::ReportSettings::Size::Maximised;
     return s;
 }
-
-QString shortDate(const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); }
 
 // A figure of the listing, "0" when it is empty.
 QString orZero(const QVariant& v) { return v.isNull() ? QStringLiteral("0") : platform::displayText(v); }
@@ -108,7 +105,7 @@ int RepPMIX::llenar(const QDate& desde, const QDate& hasta) {
     platform::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     showGridView();
-    g->setText(5, 2, shortDate(desde) + QStringLiteral(" - ") + shortDate(hasta));
+    g->setText(5, 2, forms::textoPeriodo(desde, hasta));
 
     // Every product (of the chosen category) with its valid lines of the period: products that
     // did not sell keep their row with 0 units and no prices.

@@ -6,7 +6,6 @@
 #include "platform/Grid.h"
 
 #include <QDateEdit>
-#include <QLocale>
 #include <QToolButton>
 #include <map>
 #include <vector>
@@ -42,8 +41,6 @@ forms::ReportSettings ajustes() {
     s.size = forms::ReportSettings::Size::Maximised;
     return s;
 }
-
-QString shortDate(const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); }
 
 Money money(const QVariant& v) { return Money::fromVariant(v); }
 
@@ -90,7 +87,7 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     platform::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     g->setMaxCols(kColumns);
-    g->setText(4, 2, shortDate(desde) + QStringLiteral(" - ") + shortDate(hasta));
+    g->setText(4, 2, forms::textoPeriodo(desde, hasta));
     g->setBold(GridRange::cell(4, 2), true);
     g->removeSpan(4, 2);
     g->addSpan(4, 2, 2, 1);

@@ -1,0 +1,48 @@
+-- Ownership and rights inside one central database (run as a superuser on that database after
+-- schema.sql and routines.sql, and after roles.sql; safe to run again, also on a database made by
+-- an earlier set-up). psql variables: owner, app (see roles.sql).
+--
+-- Every object belongs to the owner role. The program's login gets rows (SELECT, INSERT, UPDATE,
+-- DELETE), sequences (USAGE), functions (EXECUTE) and temporary tables, and nothing else; objects
+-- the owner makes later get the same rights.
+
+\if :{?owner} \else \set owner kavro_owner \endif
+\if :{?app} \else \set app kavro_db \endif
+
+-- What the login owns (the database itself under an earlier set-up, or objects it made) passes
+-- to the owner.
+REASSIGN OWNED BY :"app" TO :"owner";
+SELECT format('ALTER DATABASE %I OWNER TO %I', current_database(), :'owner') \gexec
+
+-- Tables, views and sequences of the schema (not those of extensions, nor sequences that belong
+-- to a column, which follow their table).
+SELECT format('ALTER %s %s OWNER TO %I',
+              CASE c.relkind WHEN 'S' THEN 'SEQUENCE' WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW'
+                             ELSE 'TABLE' END,
+              c.oid::regclass, :'owner')
+FROM pg_class c
+WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'S')
+  AND pg_get_userbyid(c.relowner) <> :'owner'
+  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid
+                                            AND d.deptype IN ('e', 'i', 'a')) \gexec
+SELECT format('ALTER ROUTINE %s OWNER TO %I', p.oid::regprocedure, :'owner')
+FROM pg_proc p
+WHERE p.pronamespace = 'public'::regnamespace AND pg_get_userbyid(p.proowner) <> :'owner'
+  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
+                                            AND d.deptype = 'e') \gexec
+
+-- Nobody but the owner makes objects in the schema.
+REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+
+-- The program's login.
+SELECT format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %I', current_database(), :'app') \gexec
+GRANT USAGE ON SCHEMA public TO :"app";
+REVOKE ALL ON ALL TABLES IN SCHEMA public FROM :"app";
+REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM :"app";
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO :"app";
+GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO :"app";
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO :"app";
+ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public
+    GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO :"app";
+ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public GRANT USAGE ON SEQUENCES TO :"app";
+ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public GRANT EXECUTE ON FUNCTIONS TO :"app";

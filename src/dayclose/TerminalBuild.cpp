@@ -1,0 +1,281 @@
+#include "dayclose/TerminalBuild.h"
+
+#include "data/ClsAdo.h"
+#include "data/SiteParameters.h"
+#include "dayclose/CopyList.h"
+#include "dayclose/TerminalCopy.h"
+#include "dayclose/TerminalLocations.h"
+#include "platform/DbConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace dayclose {
+
+using platform::DbConnection;
+using platform::FileFailure;
+using platform::FileOutcome;
+using Result = TerminalDelivery::Result;
+
+namespace {
+
+const QString kWorkingConnection = QStringLiteral("kavro_terminal_build");
+const QString kCopyConnection = QStringLiteral("kavro_terminal_folio");
+const char* const kPerTerminalKeys[] = {"TERMINAL", "FOLIOPRODUCTOSX"};
+
+QString menuFile(const QString& data, int menu) {
+    return QDir::cleanPath(data + QStringLiteral("/Kavro_Terminal_menu%1.mdb").arg(menu));
+}
+
+QString preparationFailure(const platform::DbError& e) {
+    return QStringLiteral("No se pudo preparar la base de datos de las terminales: ") + e.description;
+}
+
+QString copyFailure(const QString& table, const QString& error) {
+    return QStringLiteral("No se pudo copiar la tabla %1 a la base de datos de las terminales: %2").arg(table, error);
+}
+
+// One copy of the list into the open terminal file, reported; false (with the failure set) when
+// it failed.
+bool copyInto(DbConnection& terminal, const TerminalCopy& copy, const QString& condition, int menu, BuildReport& r) {
+    const CopyResult c = Copia_A_Terminal(terminal, QString::fromUtf8(copy.source), QString::fromUtf8(copy.table),
+                                          QString::fromUtf8(copy.columns), condition);
+    r.copies.append({QString::fromUtf8(copy.table), c.copied, c.duplicates, menu});
+    if (c.ok()) return true;
+    r.failure = copyFailure(QString::fromUtf8(copy.table), c.error);
+    return false;
+}
+
+// The template copied to the working copy and filled by the build copy list.
+bool buildWorkingCopy(DbConnection& terminal, const QString& templateFile, const QString& working, BuildReport& r) {
+    const FileOutcome copied = platform::replaceFile(templateFile, working);
+    if (!copied.ok()) {
+        r.failure = QStringLiteral("No se pudo copiar la plantilla de la base de datos de las terminales a %1: %2")
+                        .arg(working, copied.description);
+        return false;
+    }
+    terminal.openFile(working);
+    terminal.select(QStringLiteral("PRAGMA journal_mode = DELETE"));   // one file, no side file
+    for (const TerminalCopy& copy : kBuildCopies)
+        if (!copyInto(terminal, copy, QString::fromUtf8(copy.condition), 0, r)) return false;
+    // Each terminal's own rows are written into these; the copy of Parametros must bring them.
+    for (const char* key : kPerTerminalKeys) {
+        QSqlQuery q = terminal.select(QStringLiteral("SELECT COUNT(*) FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
+                                      {QString::fromLatin1(key)});
+        if (!q.next() || q.value(0).toInt() == 0) {
+            r.failure = data::missingParameterMessage(QString::fromLatin1(key));
+            return false;
+        }
+    }
+    terminal.close();
+    return true;
+}
+
+// A copy of the working copy with the menu's sub-menus and prices.
+bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString& file, int menu, BuildReport& r) {
+    const FileOutcome copied = platform::replaceFile(working, file);
+    if (!copied.ok()) {
+        r.failure = QStringLiteral("No se pudo preparar la base de datos del menú %1 en %2: %3")
+                        .arg(menu).arg(file, copied.description);
+        return false;
+    }
+    terminal.openFile(file);
+    terminal.execute(QStringLiteral("DELETE FROM ProductosXSubmenu"));
+    terminal.execute(QStringLiteral("DELETE FROM Submenu"));
+    if (!copyInto(terminal, kSubmenuCopy, QString::fromUtf8(kSubmenuCopy.condition) + QString::number(menu), menu, r) ||
+        !copyInto(terminal, kProductosXSubmenuCopy, QString(), menu, r))
+        return false;
+    // Every product starts again without a price, so a product the menu does not price has none.
+    QSqlQuery prices = data::Acceso_Datos().Conexion().select(
+        QStringLiteral("SELECT ID_Producto,Precio FROM PreciosXMenu WHERE ID_Menu=") + QString::number(menu) +
+        QStringLiteral(" AND Precio IS NOT NULL"));
+    terminal.beginTransaction();
+    terminal.execute(QStringLiteral("UPDATE Producto SET Precio_Producto=0"));
+    while (prices.next())
+        terminal.execute(QStringLiteral("UPDATE Producto SET Precio_Producto=? WHERE ID_Producto=?"),
+                         {prices.value(1), prices.value(0)});
+    terminal.commitTransaction();
+    terminal.close();
+    return true;
+}
+
+// The terminal's own database in the working copy: its menu's copy with its number and folio.
+FileOutcome prepareFor(const TerminalDelivery& d, const QString& menuCopy, const QString& working) {
+    const FileOutcome copied = platform::replaceFile(menuCopy, working);
+    if (!copied.ok()) return copied;
+    DbConnection terminal(kWorkingConnection);
+    try {
+        terminal.openFile(working);
+        const qint64 values[] = {d.id, d.folio};
+        for (int i = 0; i < 2; ++i)
+            terminal.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=? COLLATE NOCASE"),
+                             {values[i], QString::fromLatin1(kPerTerminalKeys[i])});
+        terminal.close();
+    } catch (const platform::DbException& e) {
+        return FileOutcome::failed(FileFailure::AccessError, e.error().description);
+    }
+    return {};
+}
+
+// The next running number of the terminal's sold lines, from its own fetched copy: one more than
+// the highest running number among the copy's lines that carry the terminal's digits, never below
+// the copy's own FOLIOPRODUCTOSX; 1 for a terminal that never sold. No other terminal's lines
+// count, whatever digits their numbers begin with.
+qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
+    const QString digits = QString::number(terminalId);
+    qint64 next = 1;
+    // The highest of the terminal's lines; a value that is no whole number is no line number.
+    QSqlQuery lines = copy.select(
+        QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
+                       "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
+        {digits + u'%'});
+    if (lines.next() && !lines.value(0).isNull()) next = lines.value(0).toString().mid(digits.size()).toLongLong() + 1;
+    try {
+        QSqlQuery folio = copy.select(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
+                                      {QStringLiteral("FOLIOPRODUCTOSX")});
+        bool whole = false;
+        const qint64 given = folio.next() ? folio.value(0).toString().toLongLong(&whole) : 0;
+        if (whole && given > next) next = given;
+    } catch (const platform::DbException&) {
+        // A copy without the parameter row counts by its lines alone.
+    }
+    return next;
+}
+
+void deliver(TerminalDelivery& d, const platform::FileStamp& fetched, const FileLocations& locations,
+             const QString& menuCopy, const QString& working, const RetryPolicy& retry) {
+    auto failed = [&d](Result result, FileFailure failure, const QString& description) {
+        d.result = result;
+        d.failure = failure;
+        d.description = description;
+    };
+    const QString live = locations.liveFile(d.name);
+    if (live.isEmpty()) return failed(Result::FileFailure, FileFailure::BadName, platform::fileFailureText(FileFailure::BadName));
+
+    {
+        DbConnection copy(kCopyConnection);
+        const QString problem = openFetchedCopy(copy, locations, d.name);
+        if (!problem.isEmpty()) return failed(Result::Unreadable, FileFailure::None, problem);
+        try {
+            d.folio = nextSoldLineFolio(copy, d.id);
+        } catch (const platform::DbException& e) {
+            return failed(Result::Unreadable, FileFailure::None, e.error().description);
+        }
+    }
+    const FileOutcome prepared = prepareFor(d, menuCopy, working);
+    if (!prepared.ok()) return failed(Result::FileFailure, prepared.failure, prepared.description);
+
+    if (!QFileInfo(QFileInfo(live).path()).isDir())
+        return failed(Result::FileFailure, FileFailure::PathNotFound, platform::fileFailureText(FileFailure::PathNotFound));
+    for (int attempt = 1;; ++attempt) {
+        // A terminal that went on selling after it was fetched would lose those sales.
+        if (platform::stampOf(live) != fetched)
+            return failed(Result::Changed, FileFailure::None,
+                          QStringLiteral("su base de datos cambió después de recogerse y no se reemplazó"));
+        const FileOutcome o = platform::fileInUse(live) ? FileOutcome::failed(FileFailure::InUse)
+                                                        : platform::replaceFile(working, live);
+        if (o.ok()) {
+            d.result = Result::Served;
+            return;
+        }
+        if (o.failure != FileFailure::InUse) return failed(Result::FileFailure, o.failure, o.description);
+        if (attempt >= retry.attempts) return failed(Result::InUse, o.failure, o.description);
+        QThread::msleep(static_cast<unsigned long>(qMax(0, retry.waitMs)));
+    }
+}
+
+// The working copy and the copy of each menu (menu -> file); false, with the failure set, when
+// any of them could not be built whole.
+bool buildAll(const QString& templateFile, const QString& working, const QMap<int, QString>& menus, BuildReport& r) {
+    DbConnection terminal(kWorkingConnection);
+    try {
+        if (!buildWorkingCopy(terminal, templateFile, working, r)) return false;
+        for (auto it = menus.cbegin(); it != menus.cend(); ++it)
+            if (!buildMenuCopy(terminal, working, it.value(), it.key(), r)) return false;
+        return true;
+    } catch (const platform::DbException& e) {
+        r.failure = preparationFailure(e.error());
+        r.dbError = e.error();
+        return false;
+    }
+}
+
+void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy& retry) {
+    QString problem;
+    const std::optional<FileLocations> locations = fileLocations(&problem);
+    if (!locations) {
+        r.failure = problem;
+        return;
+    }
+    const QString templateFile = platform::shares::templateFile(locations->data);
+    const QString working = platform::shares::workingFile(locations->data);
+    if (!QFileInfo(templateFile).isFile()) {
+        r.failure = QStringLiteral("No se encontró la plantilla de la base de datos de las terminales: ") + templateFile;
+        return;
+    }
+
+    // The active terminals in menu order, and the stamps of those the caller lets us serve.
+    QList<TerminalDelivery> deliveries;
+    QMap<int, platform::FileStamp> stamps;
+    QMap<int, QString> menus;   // menu -> its copy, for the menus of the terminals served
+    {
+        QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral(
+            "SELECT ID_Terminal,Nombre_Terminal,ID_Menu FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Menu,ID_Terminal"));
+        while (q.next()) {
+            TerminalDelivery d;
+            d.id = q.value(0).toInt();
+            d.name = q.value(1).toString();
+            d.menu = q.value(2).toInt();
+            for (const ServedTerminal& s : served) {
+                if (s.id != d.id) continue;
+                stamps.insert(d.id, s.fetched);
+                menus.insert(d.menu, menuFile(locations->data, d.menu));
+            }
+            deliveries << d;
+        }
+    }
+
+    if (buildAll(templateFile, working, menus, r)) {
+        for (TerminalDelivery& d : deliveries) {
+            if (stamps.contains(d.id)) deliver(d, stamps.value(d.id), *locations, menus.value(d.menu), working, retry);
+            r.deliveries << d;
+        }
+    }
+    for (const QString& file : std::as_const(menus)) platform::removeWithSideFiles(file);
+}
+
+}  // namespace
+
+QStringList BuildReport::notClosed() const {
+    QStringList names;
+    for (const TerminalDelivery& d : deliveries)
+        if (d.result == Result::InUse) names << d.name;
+    return names;
+}
+
+QString BuildReport::communicationErrors() const {
+    QString text;
+    for (const TerminalDelivery& d : deliveries)
+        if (d.result == Result::FileFailure || d.result == Result::Changed || d.result == Result::Unreadable)
+            text += QStringLiteral("\r\n") + d.name + u' ' + d.description;
+    return text;
+}
+
+BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry) {
+    BuildReport r;
+    try {
+        run(r, served, retry);
+    } catch (const platform::DbException& e) {
+        // The central database could not be read before the build: nothing has been distributed.
+        r.failure = preparationFailure(e.error());
+        r.dbError = e.error();
+    }
+    // A working copy that is not this run's whole build is never left to be given to a terminal.
+    if (!r.ok()) platform::removeWithSideFiles(platform::shares::workingFile(platform::shares::dataFolder()));
+    return r;
+}
+
+}  // namespace dayclose

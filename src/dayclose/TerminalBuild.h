@@ -1,0 +1,82 @@
+#pragma once
+// Building the terminal database and giving it to the terminals: the last working phase of the end
+// of day, called with the terminals it may serve.
+//
+// Build: the template "Plantilla.mdb" of the data folder becomes the working copy
+// "Kavro_Terminal.mdb" beside it, filled by the build copy list (staff, catalogs, rules in force,
+// parameters), then one copy per menu of the terminals to serve with that menu's sub-menus and
+// prices (a product without a price on the menu has price 0). Everything is built before any
+// terminal is served: a missing template or a failed copy stops the build, and nothing is
+// distributed.
+//
+// Distribution, active terminals in menu order: each served terminal gets its menu's copy with its
+// own `TERMINAL` and `FOLIOPRODUCTOSX`, put over its live file by platform::replaceFile. A live
+// file that changed since it was fetched is left as it is; one that stays in use is retried for a
+// bounded time and then left as it is.
+#include "platform/DbError.h"
+#include "platform/TerminalFiles.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace dayclose {
+
+// A terminal the caller lets the distribution serve: its file was collected and imported in this
+// run, and this was the live file's stamp when it was fetched.
+struct ServedTerminal {
+    int id = 0;
+    platform::FileStamp fetched;
+};
+
+// Tries of a live file in use, with a wait before each further try.
+struct RetryPolicy {
+    int attempts = 20;
+    int waitMs = 200;
+};
+
+struct TableCopyReport {
+    QString table;
+    int copied = 0;
+    int duplicates = 0;
+    int menu = 0;   // the menu of a menu's copies; 0 for the build copy list
+};
+
+struct TerminalDelivery {
+    enum class Result {
+        Served,       // the live file is the new database
+        NotServed,    // not among the terminals the caller named
+        InUse,        // the live file stayed in use
+        FileFailure,  // the live file could not be reached or written (failure, description)
+        Changed,      // the live file changed since it was fetched
+        Unreadable,   // the fetched copy could not be read for the terminal's folio
+    };
+    int id = 0;
+    QString name;
+    int menu = 0;
+    Result result = Result::NotServed;
+    platform::FileFailure failure = platform::FileFailure::None;
+    QString description;
+    qint64 folio = 0;   // FOLIOPRODUCTOSX given to a served terminal
+};
+
+struct BuildReport {
+    QString failure;              // why nothing was distributed; "" when the build was whole
+    platform::DbError dbError;    // the database error behind the failure, when there was one
+    QList<TableCopyReport> copies;
+    QList<TerminalDelivery> deliveries;   // every active terminal, in distribution order
+
+    bool ok() const { return failure.isEmpty(); }
+    // The terminals whose live file stayed in use ("La terminal <name> no se cerro").
+    QStringList notClosed() const;
+    // For each terminal left unserved by a file failure, a change since the fetch or an unreadable
+    // copy: CR LF, its name, one blank and the description (the run lists them after
+    // "Error de comunicación con terminales:").
+    QString communicationErrors() const;
+};
+
+// Builds and distributes the terminal database on the shared central connection and the files of
+// dayclose::fileLocations(). Shows no message: the report says what happened.
+BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry = {});
+
+}  // namespace dayclose

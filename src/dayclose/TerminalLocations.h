@@ -1,0 +1,39 @@
+#pragma once
+// Where an end of day finds the terminal files, and the checked open of a terminal's fetched copy.
+#include "platform/TerminalDatabase.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace platform { class DbConnection; }
+
+namespace dayclose {
+
+// The share root and the data folder of the settings, and the terminal folder parameter
+// DIRTERMBD, checked and with '/' separators.
+struct FileLocations {
+    QString root;
+    QString data;
+    QString folder;
+
+    // The terminal's live file, fetched copy and the like; "" when the terminal's name is not a
+    // valid network name (data::isValidTerminalName).
+    QString liveFile(const QString& terminal) const;
+    QString fetchedFile(const QString& terminal) const;
+};
+
+// Reads the settings and DIRTERMBD. nullopt, with the message for the user in `problem`, when the
+// share root is not configured or the parameter is not a valid folder. DIRTERMBD is read on the
+// shared connection (a failed statement raises platform::DbException).
+std::optional<FileLocations> fileLocations(QString* problem);
+
+// The seven day tables with every column the terminals record.
+const QList<platform::RequiredTable>& dayTables();
+
+// Opens the terminal's fetched copy read-only, checked to be a terminal database with the day
+// tables. Returns "" with the connection open, or the message naming the terminal.
+QString openFetchedCopy(platform::DbConnection& connection, const FileLocations& locations,
+                        const QString& terminal);
+
+}  // namespace dayclose

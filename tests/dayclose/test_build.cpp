@@ -1,0 +1,245 @@
+// Building the terminal database and giving it to the terminals, on real terminal files in
+// temporary shares: one table of cases, each with the terminals' files fetched as the end of day
+// fetches them.
+#include "dayclose/TerminalBuild.h"
+#include "support/ProgramDb.h"
+#include "support/Rows.h"
+#include "support/TerminalFiles.h"
+#include "support/WindowTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <functional>
+#include <gtest/gtest.h>
+
+using dayclose::BuildReport;
+using Result = dayclose::TerminalDelivery::Result;
+using testsupport::TerminalFile;
+using testsupport::TerminalShares;
+
+namespace dayclose {
+inline void PrintTo(TerminalDelivery::Result r, std::ostream* os) { *os << static_cast<int>(r); }
+}  // namespace dayclose
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Terminal {
+    int id;
+    QString name;
+    int menu;
+};
+// Terminals 1 and 3 sell from menu 1, terminal 19 from menu 2; terminal 4 is out of service.
+const QList<Terminal> kTerminals = {{1, "CAJA01", 1}, {3, "BARRA01", 1}, {19, "TERRAZA19", 2}};
+
+class BuildTest : public testsupport::ProgramDbTest {
+protected:
+    void SetUp() override {
+        ProgramDbTest::SetUp();
+        testsupport::Rows rows(db());
+        exec("UPDATE Parametros SET Valor_Cad = 'KAVRO' WHERE ID_Parametro = 'DIRTERMBD'");
+        exec("UPDATE Parametros SET Valor_Cad = '02022026' WHERE ID_Parametro = 'FECHA_TRABAJO'");
+        rows.menu(1, "GENERAL").menu(2, "TERRAZA").categoria(1, "BEBIDAS")
+            .producto(10, "LIMONADA", 1).producto(20, "CAFE DE OLLA", 1).producto(30, "AGUA", 1)
+            .precio(1, 10, "25.50").precio(2, 10, "30").precio(1, 20, "40")
+            .empleado(1, "mesero");
+        for (const Terminal& t : kTerminals)
+            rows.insert("Terminal", {{"ID_Terminal", t.id}, {"Nombre_Terminal", t.name}, {"ID_Menu", t.menu}});
+        rows.insert("Terminal", {{"ID_Terminal", 4}, {"Nombre_Terminal", "BODEGA"}, {"ID_Menu", 1},
+                                 {"Estado_Terminal", "D"}});
+        exec("INSERT INTO SubMenu VALUES (1, 'BEBIDAS FRIAS', 1), (2, 'CAFETERIA', 0)");
+        exec("INSERT INTO SubMenuXMenu (ID_Menu, ID_SubMenu) VALUES (1, 1), (2, 2)");
+        exec("INSERT INTO ProductosXSubmenu (ID_Producto, ID_SubMenu) VALUES (10, 1), (20, 2)");
+        exec("INSERT INTO Mensajes (ID_Mensaje, Mensaje, Mensaje_Activo) VALUES (1, 'Hoy 2x1 en l''imonadas', 1),"
+             " (2, 'Mensaje viejo', 0)");
+        // Tax type 1 has two periods in force at once; the period of type 2 ended today at 00:00.
+        exec("INSERT INTO Tipos_Impuesto VALUES (1, 'IVA', 1), (2, 'IEPS', 1)");
+        exec("INSERT INTO PorcentajeXTipo_Impuesto VALUES (1, '2020-01-01', NULL, 0.16),"
+             " (1, LOCALTIMESTAMP + interval '30 days', NULL, 0.08), (2, '2020-01-01', CURRENT_DATE, 0.08)");
+        exec("INSERT INTO Tipo_Cortesia (ID_Tipo_Cortesia, Nombre_Tipo_Cortesia, Cantidad_Maxima) VALUES (1, 'GERENCIA', NULL)");
+    }
+
+    // Every terminal's live file with its day, then fetched; the served list is every fetched one.
+    struct Ctx {
+        std::unique_ptr<TerminalShares> shares;
+        QList<dayclose::ServedTerminal> served;
+        QHash<QString, QByteArray> before;   // the live files just before the build
+        QString live(const QString& name) const { return shares->live(name); }
+    };
+    void arrange(Ctx& c) {
+        c.shares = std::make_unique<TerminalShares>();
+        TerminalFile(c.live("CAJA01")).comanda(7, "01022026").vendido(125, 7, 1, 10, "25.5").vendido(1300, 7, 1, 20, "40")
+            .parametro("FOLIOPRODUCTOSX", 26);
+        TerminalFile(c.live("BARRA01"));
+        TerminalFile(c.live("TERRAZA19")).comanda(8, "01022026").vendido(196233, 8, 1, 10, "30")
+            .parametro("foliopRODUCTOSX", 7000);
+    }
+    void fetchAll(Ctx& c) {
+        for (const Terminal& t : kTerminals) {
+            const platform::FetchResult r = platform::fetchFile(c.live(t.name), c.shares->fetched(t.name));
+            ASSERT_EQ(r.status, platform::FetchResult::Status::Fetched) << t.name.toStdString();
+            c.served.append({t.id, r.stamp});
+        }
+    }
+    static QString value(const QString& file, const char* key) {
+        return TerminalFile::read(file)
+            .scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'").arg(key))
+            .toString();
+    }
+    static QStringList results(const BuildReport& r) {
+        QStringList out;
+        for (const auto& d : r.deliveries) out << d.name + u':' + QString::number(static_cast<int>(d.result));
+        return out;
+    }
+    static QString served(const char* name) { return QString::fromLatin1(name) + u':' + QString::number(int(Result::Served)); }
+};
+
+TEST_F(BuildTest, BuildAndDistributionCases) {
+    const QString notServed = QString::number(int(Result::NotServed));
+    struct Case {
+        const char* what;
+        std::function<void(Ctx&)> afterFetch;   // what happens between the fetch and the build
+        std::function<void(Ctx&, const BuildReport&)> check;
+    };
+    const Case cases[] = {
+        {"two menus, three terminals",
+         [](Ctx&) {},
+         [&](Ctx& c, const BuildReport& r) {
+             ASSERT_TRUE(r.ok()) << r.failure.toStdString();
+             EXPECT_EQ(results(r), QStringList({served("CAJA01"), served("BARRA01"), served("TERRAZA19")}));
+             EXPECT_EQ(r.communicationErrors(), "");
+             // Each terminal its own number and the next number of its own lines.
+             struct Expect { const char* name; const char* terminal; const char* folio; const char* submenus;
+                             QStringList prices; };
+             const Expect expected[] = {
+                 {"CAJA01", "1", "301", "1", {"10:25.5", "20:40", "30:0"}},
+                 {"BARRA01", "3", "1", "1", {"10:25.5", "20:40", "30:0"}},
+                 {"TERRAZA19", "19", "7000", "2", {"10:30", "20:0", "30:0"}},
+             };
+             for (const Expect& e : expected) {
+                 SCOPED_TRACE(e.name);
+                 const QString file = c.live(e.name);
+                 const TerminalFile f = TerminalFile::read(file);
+                 EXPECT_EQ(value(file, "TERMINAL"), e.terminal);
+                 EXPECT_EQ(value(file, "FOLIOPRODUCTOSX"), e.folio);
+                 EXPECT_EQ(f.rows("SELECT ID_Submenu FROM Submenu"), QStringList(e.submenus));
+                 EXPECT_EQ(f.rows("SELECT COUNT(*) FROM ProductosXSubmenu"), QStringList("2"));
+                 EXPECT_EQ(f.rows("SELECT ID_Producto || ':' || Precio_Producto FROM Producto ORDER BY 1"), e.prices);
+                 EXPECT_EQ(f.rows("SELECT COUNT(*) FROM Comanda"), QStringList("0"));
+                 EXPECT_EQ(f.rows("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = 'FECHA_TRABAJO'"),
+                           QStringList("02022026"));
+             }
+             const TerminalFile f = TerminalFile::read(c.live("CAJA01"));
+             EXPECT_EQ(f.rows("SELECT Nombre_Empleado FROM Empleado"), QStringList("MESERO PATERNO MATERNO"));
+             EXPECT_EQ(f.rows("SELECT Mensaje FROM Mensajes"), QStringList("Hoy 2x1 en l'imonadas"));
+             EXPECT_EQ(f.rows("SELECT ID_Tipo_Impuesto FROM Tipos_Impuesto"), QStringList("1"));
+             EXPECT_EQ(f.rows("SELECT typeof(Cantidad_Maxima) FROM Tipo_Cortesia"), QStringList("null"));
+             bool taxes = false;
+             for (const auto& t : r.copies) {
+                 if (t.table != "Tipos_Impuesto") continue;
+                 taxes = true;
+                 EXPECT_EQ(t.copied, 1);
+                 EXPECT_EQ(t.duplicates, 1);   // the second period in force of type 1
+             }
+             EXPECT_TRUE(taxes);
+             // The working copy stays; the per-menu copies do not.
+             EXPECT_EQ(QDir(c.shares->data()).entryList(QDir::Files),
+                       QStringList({"Kavro_Terminal.mdb", "Plantilla.mdb"}));
+         }},
+        {"a terminal not collected keeps its file",
+         [](Ctx& c) { c.served.removeIf([](const auto& s) { return s.id == 19; }); },
+         [&](Ctx& c, const BuildReport& r) {
+             ASSERT_TRUE(r.ok());
+             EXPECT_EQ(results(r).last(), "TERRAZA19:" + notServed);
+             EXPECT_EQ(bytesOf(c.live("TERRAZA19")), c.before["TERRAZA19"]);
+             EXPECT_EQ(value(c.live("CAJA01"), "TERMINAL"), "1");
+         }},
+        {"a terminal that sold after the fetch keeps its file",
+         [](Ctx& c) { TerminalFile::read(c.live("TERRAZA19")).comanda(9, "01022026"); },
+         [&](Ctx& c, const BuildReport& r) {
+             ASSERT_TRUE(r.ok());
+             EXPECT_EQ(r.deliveries.last().result, Result::Changed);
+             EXPECT_EQ(bytesOf(c.live("TERRAZA19")), c.before["TERRAZA19"]);
+             EXPECT_EQ(TerminalFile::read(c.live("TERRAZA19")).rows("SELECT ID_Comanda FROM Comanda"),
+                       QStringList({"8", "9"}));
+             EXPECT_EQ(r.communicationErrors(),
+                       "\r\nTERRAZA19 su base de datos cambió después de recogerse y no se reemplazó");
+             EXPECT_EQ(value(c.live("BARRA01"), "TERMINAL"), "3");
+         }},
+        {"a terminal still holding its file",
+         [](Ctx& c) {
+             QFile j(c.live("CAJA01") + "-journal");
+             ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+             j.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+         },
+         [&](Ctx& c, const BuildReport& r) {
+             ASSERT_TRUE(r.ok());
+             EXPECT_EQ(r.notClosed(), QStringList("CAJA01"));
+             EXPECT_EQ(r.communicationErrors(), "");
+             EXPECT_EQ(bytesOf(c.live("CAJA01")), c.before["CAJA01"]);
+             EXPECT_EQ(value(c.live("TERRAZA19"), "TERMINAL"), "19");
+         }},
+        {"an unreachable share",
+         [](Ctx& c) { QDir(c.shares->root() + "/BARRA01").removeRecursively(); },
+         [&](Ctx& c, const BuildReport& r) {
+             ASSERT_TRUE(r.ok());
+             EXPECT_EQ(r.communicationErrors(), "\r\nBARRA01 No se encontró la ruta de acceso");
+             EXPECT_EQ(value(c.live("TERRAZA19"), "TERMINAL"), "19");
+         }},
+        {"a terminal that left rows in its -wal side file",
+         [](Ctx&) {},
+         [&](Ctx& c, const BuildReport& r) {
+             ASSERT_TRUE(r.ok());
+             EXPECT_EQ(r.deliveries.first().result, Result::Served);
+             for (const char* side : {"-wal", "-shm"}) EXPECT_FALSE(QFile::exists(c.live("CAJA01") + side)) << side;
+             EXPECT_EQ(value(c.live("CAJA01"), "TERMINAL"), "1");
+             EXPECT_EQ(value(c.live("CAJA01"), "FOLIOPRODUCTOSX"), "401");   // its line 1400 was in the side file
+         }},
+        {"the template is missing",
+         [](Ctx& c) { QFile::remove(c.shares->data() + "/Plantilla.mdb"); },
+         [&](Ctx& c, const BuildReport& r) {
+             EXPECT_EQ(r.failure, "No se encontró la plantilla de la base de datos de las terminales: " +
+                                      c.shares->data() + "/Plantilla.mdb");
+             EXPECT_TRUE(r.deliveries.isEmpty());
+         }},
+        {"a table the template refuses",
+         [](Ctx& c) { TerminalFile::read(c.shares->data() + "/Plantilla.mdb").exec("ALTER TABLE Categoria DROP COLUMN Tipo_Categoria"); },
+         [&](Ctx&, const BuildReport& r) {
+             EXPECT_TRUE(r.failure.startsWith("No se pudo copiar la tabla Categoria a la base de datos de las terminales: "))
+                 << r.failure.toStdString();
+             EXPECT_TRUE(r.deliveries.isEmpty());
+         }},
+        {"a terminal folder parameter that climbs out of the share",
+         [this](Ctx&) { exec("UPDATE Parametros SET Valor_Cad = '..\\..\\KAVRO' WHERE ID_Parametro = 'DIRTERMBD'"); },
+         [&](Ctx&, const BuildReport& r) {
+             exec("UPDATE Parametros SET Valor_Cad = 'KAVRO' WHERE ID_Parametro = 'DIRTERMBD'");
+             EXPECT_TRUE(r.failure.startsWith("La carpeta de la base de las terminales (DIRTERMBD)")) << r.failure.toStdString();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ctx ctx;
+        arrange(ctx);
+        if (QString::fromLatin1(c.what).contains("-wal"))
+            TerminalFile::read(ctx.live("CAJA01")).inWal({"INSERT INTO ProductosXCuenta (ID_ProductosXCuenta) VALUES (1400)"});
+        // A working copy of an earlier run is never what a terminal receives.
+        TerminalFile(ctx.shares->working()).parametro("TERMINAL", 99).parametro("FOLIOPRODUCTOSX", 99);
+        fetchAll(ctx);
+        c.afterFetch(ctx);
+        for (const Terminal& t : kTerminals) ctx.before[t.name] = bytesOf(ctx.live(t.name));
+        const BuildReport r = dayclose::buildAndDistribute(ctx.served, {2, 0});
+        c.check(ctx, r);
+        if (!r.ok()) {
+            // Nothing was distributed, and no stale working copy is left to be.
+            for (const Terminal& t : kTerminals) EXPECT_EQ(bytesOf(ctx.live(t.name)), ctx.before[t.name]) << t.name.toStdString();
+            EXPECT_FALSE(QFile::exists(ctx.shares->working()));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// Terminal files for tests: the terminals' shares and the program's data folder in a temporary
+// folder named by the program's settings, and terminal database files made from the template with
+// the rows a test states in a few lines.
+//
+//   testsupport::TerminalShares shares;   // after the program's settings file is in place
+//   testsupport::TerminalFile(shares.live("CAJA01"))
+//       .comanda(1, "01022026").cuenta(1, 1, "250").vendido(125, 1, 1, 10, "250").pago(1, 1, 1, 1, "250");
+//   EXPECT_EQ(testsupport::TerminalFile::read(shares.live("CAJA01")).scalar("SELECT COUNT(*) FROM Comanda"), 1);
+#include "support/Rows.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+namespace testsupport {
+
+// The template file the build makes from db/terminal/schema.sql.
+QString terminalTemplate();
+
+// <tmp>/shares (setting Paths/TerminalsRoot) and <tmp>/data (setting Paths/DataFolder, holding
+// Plantilla.mdb), written into the program's settings file (KAVRO_SETTINGS).
+class TerminalShares {
+public:
+    explicit TerminalShares(const QString& folder = QStringLiteral("KAVRO"));
+
+    QString root() const;
+    QString data() const;
+    QString folder() const { return folder_; }
+    // <root>/<terminal>/<folder>/Kavro_Terminal.mdb
+    QString live(const QString& terminal) const;
+    // <data>/<terminal>/Kavro_Terminal.mdb and <data>/Kavro_Terminal.mdb
+    QString fetched(const QString& terminal) const;
+    QString working() const;
+    // Makes the terminal's share and its terminal folder, without a file.
+    void share(const QString& terminal) const;
+
+private:
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+class TerminalFile {
+public:
+    // A copy of the template at `path` (its folders made; a file there is replaced).
+    explicit TerminalFile(const QString& path);
+    // An existing file, to read it or add rows.
+    static TerminalFile read(const QString& path);
+
+    QString path() const { return path_; }
+
+    TerminalFile& exec(const QString& sql);
+    // A row of a table, values bound (names in any letter case).
+    TerminalFile& insert(const QString& table, const QList<Column>& values);
+    TerminalFile& comanda(int id, const QString& fechaTrabajo, int idEmpleado = 1);
+    TerminalFile& cuenta(int idComanda, int numCuenta, const QString& total);
+    TerminalFile& vendido(qint64 id, int idComanda, int numCuenta, int idProducto, const QString& precio);
+    TerminalFile& pago(int id, int idComanda, int numCuenta, int idTipoPago, const QString& monto);
+    // Sets (or adds) a parameter row.
+    TerminalFile& parametro(const QString& key, const QVariant& valorNum, const QVariant& valorCad = QVariant());
+    // Runs the statements so that their rows stay in the file's "-wal" side file only, as a
+    // terminal in WAL mode that stopped before a checkpoint leaves them.
+    TerminalFile& inWal(const QStringList& statements);
+
+    // The rows of a query as "a|b|c" lines; the first value of its first row.
+    QStringList rows(const QString& sql) const;
+    QVariant scalar(const QString& sql) const;
+
+private:
+    struct Existing {};
+    TerminalFile(const QString& path, Existing) : path_(path) {}
+    QString path_;
+};
+
+}  // namespace testsupport
