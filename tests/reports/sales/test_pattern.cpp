@@ -99,6 +99,24 @@ TEST_F(PatternTest, ToolbarItemsFollowActivationDeactivationAndUnload) {
     }
 }
 
+// From one report window to another the items stay shown; closing the one in the background
+// leaves the active one's items alone.
+TEST_F(PatternTest, SwitchingReportsKeepsTheItemsOfTheActiveOne) {
+    auto* precios = open<reports::RepListadePrecios>();
+    auto* especiales = open<reports::RepEspeciales>();
+    EXPECT_EQ(visibleButtons(), "10 21 20");
+    EXPECT_TRUE(main->closeItemVisible());
+    main->activate(precios);
+    EXPECT_EQ(visibleButtons(), "10 21 20");
+    EXPECT_FALSE(main->closeItemVisible());   // the specials' "&Cerrar" went with them
+    forms::unloadWindow(especiales);
+    wintest::settle();
+    EXPECT_EQ(visibleButtons(), "10 21 20");
+    forms::unloadWindow(precios);
+    wintest::settle();
+    EXPECT_EQ(visibleButtons(), "");
+}
+
 TEST_F(PatternTest, EscClosesTheWindowsThatSaySoWhereverTheFocusIs) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
