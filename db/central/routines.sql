@@ -148,21 +148,24 @@ DECLARE
     d2 TEXT := Clave_Dia(hasta);
 BEGIN
     RETURN QUERY
-    SELECT cat.ID_Categoria, cat.Nombre_Categoria,
-           SUM(CASE WHEN NOT lin.anulada
-                    THEN lin.precio + COALESCE(lin.mod_precio - lin.mod_impuesto, 0) ELSE 0 END),
-           SUM(CASE WHEN NOT lin.anulada AND lin.su_control THEN COALESCE(lin.cortesia, 0) ELSE 0 END),
-           SUM(CASE WHEN NOT lin.anulada AND lin.promocion IS NOT NULL
-                    THEN lin.original - lin.precio ELSE 0 END),
-           SUM(CASE WHEN lin.anulada AND lin.su_control
-                    THEN lin.precio + COALESCE(lin.mod_precio, 0) + COALESCE(lin.impuesto, 0) ELSE 0 END),
-           SUM(CASE WHEN NOT lin.anulada
-                    THEN (CASE WHEN lin.su_control THEN COALESCE(lin.impuesto, 0) ELSE 0 END)
-                         + COALESCE(lin.mod_impuesto, 0) ELSE 0 END)
-      FROM Lineas_Periodo(d1, d2) lin
-      JOIN Producto p ON p.ID_Producto = lin.producto
-      JOIN Categoria cat ON cat.ID_Categoria = p.ID_Categoria
-     GROUP BY cat.ID_Categoria, cat.Nombre_Categoria;
+    SELECT cat.ID_Categoria, cat.Nombre_Categoria, x.netas, x.cortesias, x.promociones, x.anulaciones, x.impuestos
+      FROM (SELECT p.ID_Categoria AS categoria,
+                   SUM(CASE WHEN NOT lin.anulada
+                            THEN lin.precio + COALESCE(lin.mod_precio - lin.mod_impuesto, 0) ELSE 0 END) AS netas,
+                   SUM(CASE WHEN NOT lin.anulada AND lin.su_control THEN COALESCE(lin.cortesia, 0) ELSE 0 END)
+                       AS cortesias,
+                   SUM(CASE WHEN NOT lin.anulada AND lin.promocion IS NOT NULL
+                            THEN lin.original - lin.precio ELSE 0 END) AS promociones,
+                   SUM(CASE WHEN lin.anulada AND lin.su_control
+                            THEN lin.precio + COALESCE(lin.mod_precio, 0) + COALESCE(lin.impuesto, 0) ELSE 0 END)
+                       AS anulaciones,
+                   SUM(CASE WHEN NOT lin.anulada
+                            THEN (CASE WHEN lin.su_control THEN COALESCE(lin.impuesto, 0) ELSE 0 END)
+                                 + COALESCE(lin.mod_impuesto, 0) ELSE 0 END) AS impuestos
+              FROM Lineas_Periodo(d1, d2) lin
+              JOIN Producto p ON p.ID_Producto = lin.producto
+             GROUP BY p.ID_Categoria) x
+      JOIN Categoria cat ON cat.ID_Categoria = x.categoria;
 END $$;
 
 -- The period's taxes per tax type (in name order), of lines not voided whose control number is
@@ -187,11 +190,11 @@ BEGIN
         SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos,
                ARRAY(SELECT lin.id FROM lin WHERE lin.su_control ORDER BY lin.id) AS de_su_control
     ), filas AS (
-        SELECT 0 AS orden, ti.Nombre_Tipo_Impuesto AS nombre, SUM(i.Monto_ImpuestosXCuenta) AS monto
-          FROM ids, ImpuestosXCuenta i
-          JOIN Tipos_Impuesto ti ON ti.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-         WHERE i.ID_ProductosXCuenta = ANY (ids.de_su_control)
-         GROUP BY ti.ID_Tipo_Impuesto, ti.Nombre_Tipo_Impuesto
+        SELECT 0 AS orden, ti.Nombre_Tipo_Impuesto AS nombre, t.monto
+          FROM (SELECT i.ID_Tipo_Impuesto AS tipo, SUM(i.Monto_ImpuestosXCuenta) AS monto
+                  FROM ids, ImpuestosXCuenta i WHERE i.ID_ProductosXCuenta = ANY (ids.de_su_control)
+                 GROUP BY i.ID_Tipo_Impuesto) t
+          JOIN Tipos_Impuesto ti ON ti.ID_Tipo_Impuesto = t.tipo
         UNION ALL
         SELECT 1, CAST('IMPUESTOS DE MODIFICADORES' AS citext), SUM(m.Impuesto_Modificador)
           FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos)

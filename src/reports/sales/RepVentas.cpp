@@ -226,14 +226,18 @@ void RepVentas::partesDelDiaPorCategoria(const QString& lineas) {
     };
     std::vector<Amount> amounts;   // one per category and part of the day, categories in name order
     const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
-        "WITH dia AS (SELECT cat.Nombre_Categoria AS categoria,"
-        " CAST(date_trunc('second', l.Fecha_Apertura) AS TIME) AS hora,"
+        "WITH ordenes AS (SELECT DISTINCT l.ID_Comanda, CAST(date_trunc('second', l.Fecha_Apertura) AS TIME) AS hora"
+        " FROM %1 l),"
+        " en_parte AS (SELECT o.ID_Comanda, s.ID_Seccion_dia FROM ordenes o"
+        " JOIN Vw_Seccion_Dia s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, o.hora)),"
+        " partes AS (SELECT l.ID_Categoria AS categoria, e.ID_Seccion_dia AS seccion,"
         " SUM(l.Precio_Venta + COALESCE(l.Mod_Neto, 0)) AS monto"
-        " FROM %1 l JOIN Categoria cat ON cat.ID_Categoria = l.ID_Categoria WHERE NOT l.Anulada"
-        " GROUP BY l.ID_Comanda, l.Fecha_Apertura, cat.Nombre_Categoria)"
-        " SELECT dia.categoria, s.Nombre, SUM(dia.monto) FROM dia"
-        " JOIN Vw_Seccion_Dia s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, dia.hora)"
-        " GROUP BY dia.categoria, s.ID_Seccion_dia, s.Nombre ORDER BY dia.categoria, s.Nombre, s.ID_Seccion_dia")
+        " FROM %1 l JOIN en_parte e ON e.ID_Comanda = l.ID_Comanda WHERE NOT l.Anulada"
+        " GROUP BY l.ID_Categoria, e.ID_Seccion_dia)"
+        " SELECT cat.Nombre_Categoria, s.Nombre, SUM(partes.monto) FROM partes"
+        " JOIN Categoria cat ON cat.ID_Categoria = partes.categoria"
+        " JOIN Seccion_dia s ON s.ID_Seccion_dia = partes.seccion"
+        " GROUP BY cat.Nombre_Categoria, s.ID_Seccion_dia, s.Nombre ORDER BY cat.Nombre_Categoria, s.Nombre, s.ID_Seccion_dia")
                                                                .arg(lineas));
     for (; !rs->eof(); rs->moveNext())
         amounts.push_back({platform::displayText(rs->value(0)), platform::displayText(rs->value(1)), money(rs->value(2))});
