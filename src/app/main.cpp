@@ -1,6 +1,7 @@
 // The program: kavro <server> <database>
 #include "catalog/Register.h"
 #include "dayclose/Register.h"
+#include "reports/sales/Register.h"
 #include "rules/Register.h"
 #include "shell/Startup.h"
 #include "shell/WindowRegistry.h"
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     catalog::registerWindows(shell::registerWindow);
     rules::registerWindows(shell::registerWindow);
     dayclose::registerWindows(shell::registerWindow, shell::registerCommand);
+    reports::registerSalesWindows(shell::registerWindow);
     return shell::runProgram(app);
 }
