@@ -1,6 +1,7 @@
 #pragma once
-// Window tests of report windows: the sheet a report built, dates typed into the pickers, the
-// temporary tables left on the program's connection, and the report printed to a PDF.
+// Window tests of report windows: the sheet a search built, typing a date into a picker as a
+// person does, clicking, the temporary tables left on the program's connection, and the text of
+// a printed page.
 #include "support/WindowTest.h"
 
 #include <QDate>

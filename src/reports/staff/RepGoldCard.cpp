@@ -41,10 +41,6 @@ forms::ReportSettings ajustes(bool bindEveryTime) {
     return s;
 }
 
-// The work date of the view as its "yyyy.mm.dd" text.
-QString textoDia(const QDate& date) {
-    return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy.MM.dd")) + QLatin1Char('\'');
-}
 
 }  // namespace
 
@@ -91,7 +87,7 @@ void GoldCardReport::llenar() {
 
     // The view's work date is "yyyy.mm.dd" text, whose text order is the date order.
     const QString periodo = QStringLiteral(" where idtipocliente = 2 and fechatrabajo between %1 AND %2")
-                                .arg(textoDia(desde), textoDia(hasta));
+                                .arg(forms::sqlDiaConPuntos(desde), forms::sqlDiaConPuntos(hasta));
     const platform::RecordsetPtr rs =
         forms::abrirConsulta(QStringLiteral("select sum(total) as Monto From Vw_ReporteCortesiasEspeciales") + periodo);
     const Money total = rs->eof() ? Money() : Money::fromVariant(rs->value(0));

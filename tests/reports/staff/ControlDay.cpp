@@ -1,5 +1,8 @@
 #include "ControlDay.h"
 
+#include "forms/framework/IdListBox.h"
+
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -60,6 +63,12 @@ void loadControlDay(const QSqlDatabase& db) {
 void ControlTest::SetUp() {
     ReportTest::SetUp();
     loadControlDay(db());
+}
+
+void ControlTest::ids(forms::IdListBox* box, const QString& text) {
+    box->box()->selectAll();
+    key(box->box(), Qt::Key_Delete);
+    type(box->box(), text);
 }
 
 }  // namespace controltest

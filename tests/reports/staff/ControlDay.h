@@ -22,6 +22,8 @@
 // (6,1) 0 without a manager and (2,1) 40 by 1; CLUB (another kind of card) bill (7,1) 500.
 #include "support/ReportTest.h"
 
+namespace forms { class IdListBox; }
+
 namespace controltest {
 
 // Loads the fixture into the test's database.
@@ -32,6 +34,9 @@ const QDate kDay(2007, 3, 5);
 class ControlTest : public wintest::ReportTest {
 protected:
     void SetUp() override;
+    // Replaces what an id box holds as a person must there: select all, Delete (Backspace is
+    // refused), type.
+    static void ids(forms::IdListBox* box, const QString& text);
 };
 
 }  // namespace controltest
