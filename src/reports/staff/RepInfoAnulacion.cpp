@@ -83,7 +83,9 @@ void RepInfoAnulacion::disenoHoja() {
     const double widths[kColumns - 1] = {8.37, 18.37, 17.12, 19.25, 7.75, 18.5};
     for (int c = 1; c < kColumns; ++c) g->setColWidth(c, widths[c - 1]);
     g->addSpan(3, 2, 3, 1);
-    g->setText(3, 2, QString(24, u' ') + QStringLiteral("INFORME DE ANULACIONES") + QString(4, u' '));
+    // Centred in its cells rather than pushed right by blanks, which would cut it off.
+    g->setText(3, 2, QStringLiteral("INFORME DE ANULACIONES"));
+    g->setAlignment(GridRange::cell(3, 2), platform::GridAlign::Center);
     g->setFontName(GridRange::cell(3, 2), QStringLiteral("Arial"));
     g->setFontSize(GridRange::cell(3, 2), 12);
     g->setBold(GridRange::cell(3, 2), true);

@@ -52,6 +52,7 @@ TEST_F(AnulacionesTest, LinesGroupedByWaiterAndManagerWithTheirSubtotals) {
                                          QLocale().toString(kDay, QLocale::ShortFormat));
     EXPECT_TRUE(w->grid()->isBold(7, 16));
     EXPECT_FALSE(w->grid()->isBold(7, 14));
+    testsupport::snap(w, QStringLiteral("RepInfoAnulacion"));
 
     // From 28 February, across the month's end: the same waiter under two managers is two groups.
     const QStringList periodo = buscar(QDate(2007, 2, 28), kDay);

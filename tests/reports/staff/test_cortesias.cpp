@@ -42,6 +42,7 @@ TEST_F(CortesiasTest, RowsOfThePeriodNarrowedByTypeSellerAndManager) {
     EXPECT_EQ(buscar(kDay, kDay), (QStringList{kLucia, kCumple, kQueja}));
     EXPECT_EQ(w->grid()->colHeaderText(4), "Monto");
     EXPECT_TRUE(w->grid()->isColHidden(2));
+    testsupport::snap(w, QStringLiteral("RepCortesias"));
 
     struct Case {
         QString tipo, empleados, gerentes;

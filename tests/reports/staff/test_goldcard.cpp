@@ -59,6 +59,7 @@ TEST_F(GoldCardTest, DetailClosesEveryCustomersSubtotalWhateverItsSign) {
               }));
     EXPECT_TRUE(w->grid()->isBold(1, 5));
     EXPECT_TRUE(w->grid()->isBold(3, 1));
+    testsupport::snap(w, QStringLiteral("RepDetGoldCard"));
 
     // A period without gold-card bills, and one whose end is before its start.
     for (const auto& [d1, d2] : {std::pair{QDate(2007, 3, 20), QDate(2007, 3, 20)}, std::pair{kDay, kDay.addDays(-1)}}) {
@@ -74,6 +75,7 @@ TEST_F(GoldCardTest, SummaryOneRowPerCustomerAndThePeriodsTotal) {
     EXPECT_EQ(buscar(w, kDay.addDays(-5), kDay).mid(4),
               (QStringList{"TOTAL GOLD CARD: |$10.00", "", "Resumen de gold card", "Empleado|Monto", "ANA|-$30.00",
                            "BETO|$40.00", "", "TOTAL|$10.00", fin}));
+    testsupport::snap(w, QStringLiteral("RepGoldCard"));
     // The same name on two customers: two rows in the summary, one group in the detail.
     exec("UPDATE Cliente SET NombreCliente = 'ANA' WHERE CveCliente = 2");
     EXPECT_EQ(buscar(w, kDay.addDays(-5), kDay).mid(8, 2), (QStringList{"ANA|-$30.00", "ANA|$40.00"}));

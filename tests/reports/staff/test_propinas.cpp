@@ -37,6 +37,7 @@ TEST_F(PropinasTest, EmployeeRowsTotalsAndEndMarkerWithAndWithoutSharing) {
                                   }));
     EXPECT_EQ(w->grid()->text(3, 2), "      05/03/2007 - 05/03/2007");
     EXPECT_TRUE(w->grid()->isBold(3, 15));
+    testsupport::snap(w, QStringLiteral("RepPropinas"));
 
     // Ten per cent of each employee's tips of each day is shared out.
     exec("UPDATE Parametros SET Valor_Num = 10 WHERE ID_Parametro = 'PORPROPINA'");
