@@ -10,7 +10,8 @@ namespace reports {
 
 using WindowFactory = std::function<QWidget*()>;
 
-// Calls `reg` once per staff report window with its class name and a factory that builds it.
+// Calls `reg` once per staff, courtesy and control report window with its class name and a
+// factory that builds it.
 void registerStaffWindows(const std::function<void(const QString& name, WindowFactory factory)>& reg);
 
 }  // namespace reports

@@ -54,7 +54,7 @@ void RepDetGoldCard::seccion(const QString& periodo, const Money&) {
         texto(4, row, GridAlign::Left, platform::displayText(rs->value(6)), g);
         texto(5, row, GridAlign::Left, platform::displayText(rs->value(7)), g);
         const Money m = Money::fromVariant(rs->value(5));
-        monto(6, row, m);
+        forms::writeAmount(g, 6, row, m);
         suma += m;
     }
     forms::appendRow(g);
@@ -66,7 +66,7 @@ void RepDetGoldCard::seccion(const QString& periodo, const Money&) {
 void RepDetGoldCard::subtotal(const QString& caption, const Money& amount) {
     const int row = forms::AgregaRenglonMonto(grid(), caption);
     forms::dashedTop(grid(), row, 2, 6);
-    monto(6, row, amount);
+    forms::writeAmount(grid(), 6, row, amount);
 }
 
 }  // namespace reports

@@ -112,8 +112,6 @@ int GoldCardReport::filaConNombre(const QString& nombre) {
     return row;
 }
 
-void GoldCardReport::monto(int col, int row, const Money& amount) { forms::writeAmount(grid(), col, row, amount); }
-
 void GoldCardReport::encabezados(const QStringList& textos) {
     platform::Grid* g = grid();
     const int row = forms::appendRow(g);
@@ -141,11 +139,11 @@ void RepGoldCard::seccion(const QString& periodo, const Money& total) {
                        " From Vw_ReporteCortesiasEspeciales%1 group by cvecliente,nombrecliente"
                        " order by nombrecliente, cvecliente").arg(periodo));
     for (; !rs->eof(); rs->moveNext())
-        monto(2, filaConNombre(platform::displayText(rs->value(1))), Money::fromVariant(rs->value(2)));
+        forms::writeAmount(g, 2, filaConNombre(platform::displayText(rs->value(1))), Money::fromVariant(rs->value(2)));
     forms::appendRow(g);
     const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
     forms::dashedTop(g, row, 2, 2);
-    monto(2, row, total);
+    forms::writeAmount(g, 2, row, total);
 }
 
 }  // namespace reports

@@ -35,8 +35,6 @@ protected:
 
     // Appends a row with a left-aligned static text in column 1.
     int filaConNombre(const QString& nombre);
-    // Makes a cell a right-aligned currency cell holding the amount.
-    void monto(int col, int row, const data::Money& amount);
     // The heading row of a section: each text in its column, centred and bold.
     void encabezados(const QStringList& textos);
 
