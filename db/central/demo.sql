@@ -280,7 +280,8 @@ INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES
 
 -- Employee administration ---------------------------------------------------------------------------
 -- A personnel clerk keeps the employees without being a user administrator: the employees window
--- shows her neither the user administrators nor the ADMINISTRADORES group, and she grants neither.
+-- hides the user administrators from her, and she grants neither user administration nor the
+-- ADMINISTRADORES group.
 
 INSERT INTO Grupo_Trabajo (ID_Grupo_Trabajo, Nombre_Grupo_Trabajo, Descripcion_Grupo_Trabajo, Activo) VALUES
     (5, 'PERSONAL', 'Altas, bajas y contraseñas de empleados', 1);

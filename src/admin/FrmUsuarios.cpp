@@ -3,7 +3,6 @@
 #include "cipher/clsDES.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
-#include "forms/framework/Controls.h"
 #include "forms/framework/GridMover.h"
 #include "forms/framework/LinkGrids.h"
 #include "forms/framework/RecordForm.h"
@@ -336,10 +335,9 @@ void FrmUsuarios::prepararNuevo() {
     lblId->clear();
     txtStatus->setText(QStringLiteral("A"));
     llenadoPara_ = QString();
-    // Every group, but those named ADMIN only for a user administrator; every department.
-    llenar(sprGrupos, QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo ") +
-                          (administrador() ? QString() : QStringLiteral("WHERE Nombre_Grupo_Trabajo NOT LIKE '%ADMIN%' ")) +
-                          QStringLiteral("ORDER BY ID_Grupo_Trabajo"));
+    // Every group (the save refuses those named ADMIN to a user who is no user administrator) and
+    // every department.
+    llenar(sprGrupos, QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo ORDER BY ID_Grupo_Trabajo"));
     vaciar(sprGruposXUsuario);
     llenar(sprDepartamentos, QStringLiteral("SELECT ID_Departamento, Nombre FROM Departamentos ORDER BY ID_Departamento"));
     vaciar(sprDepartamentosXUsuario);
@@ -371,7 +369,6 @@ void FrmUsuarios::terminarEdicion() {
 
 void FrmUsuarios::BotonCancelar() {
     if (!Formas.Edicion()) return;
-    Grid::cancelEdits(this);
     Ligar_Campos_Empleado(true);
     terminarEdicion();
 }

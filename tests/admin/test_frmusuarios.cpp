@@ -294,6 +294,7 @@ TEST_F(FrmUsuariosTest, RefusedSavesWriteNothingAndKeepEditing) {
         EXPECT_EQ(count("Empleado"), 1);
         EXPECT_EQ(count("EmpleadosXGrupo"), 1);
         EXPECT_EQ(count("CostosXEmpleado"), 0);
+        EXPECT_EQ(w->txtUsuario->text(), QString::fromUtf8(c.usuario));
         key(w->TxtNombre, Qt::Key_Escape);
         EXPECT_EQ(w->txtUsuario->text(), "ana");
     }
@@ -307,9 +308,11 @@ TEST_F(FrmUsuariosTest, RefusedSavesWriteNothingAndKeepEditing) {
 }
 
 TEST_F(FrmUsuariosTest, DeleteWaitsForTheSessionAndTakesTheLoginAlong) {
-    const QString login = rol(true);
+    const QString login = rol(true), enUso = rol(true);
     empleado(3, login.toUpper(), 0, {2, 3}, {{1, "40"}});
     empleado(5, "despues", 0, {3});
+    empleado(6, enUso, 0, {2}, {{2, "10"}});
+    rows().insert("HorasXEmpleado", {{"Id_Empleado", 6}, {"Fecha_Trabajo", "01012024"}});
     auto* w = open<FrmUsuarios>();
     ASSERT_EQ(w->lblId->text(), "3");
 
@@ -346,17 +349,21 @@ TEST_F(FrmUsuariosTest, DeleteWaitsForTheSessionAndTakesTheLoginAlong) {
     EXPECT_EQ(w->lblId->text(), "5");
     EXPECT_EQ(column(w->sprGruposXUsuario, 2), QStringList{"CAJEROS"});
 
+    // A user name that is no database login: the employee goes all the same.
+    boxes().queue(MsgAnswer::Yes);
+    key(w->TxtNombre, Qt::Key_Delete);
+    EXPECT_EQ(takeBoxes(), QStringList{"¿Esta seguro de borrar al usuario?"});
+    EXPECT_EQ(count("Empleado", "Id_Empleado=5"), 0);
+    ASSERT_EQ(w->lblId->text(), "6");
+
     // A row still in use stays with all its links, and so does its login; No deletes nothing.
-    const QString enUso = rol(true);
-    exec(QStringLiteral("UPDATE Empleado SET Usuario='%1' WHERE Id_Empleado=5").arg(enUso));
-    rows().insert("HorasXEmpleado", {{"Id_Empleado", 5}, {"Fecha_Trabajo", "01012024"}});
     boxes().queue(MsgAnswer::No);
     key(w->TxtNombre, Qt::Key_Delete);
     boxes().queue(MsgAnswer::Yes);
     key(w->TxtNombre, Qt::Key_Delete);
     EXPECT_EQ(takeBoxes(), (QStringList{"¿Esta seguro de borrar al usuario?", "¿Esta seguro de borrar al usuario?",
                                         "No se puede borrar este registro por estar en uso en la tabla HorasXEmpleado"}));
-    EXPECT_EQ(vinculos(5), QStringList{"G3"});
+    EXPECT_EQ(vinculos(6), (QStringList{"D2=10", "G2"}));
     EXPECT_TRUE(existe(enUso));
 }
 
@@ -444,9 +451,16 @@ TEST_F(FrmUsuariosTest, AUserWhoIsNoUserAdministrator) {
     EXPECT_EQ(table("SELECT Nombre_Empleado, Admin_Usuarios, COALESCE(Contraseña, '-') FROM Empleado WHERE Id_Empleado=2"),
               QStringList{"BETO|1|-"});
 
-    // A new employee is offered no ADMIN group either.
+    // A new employee is offered every group, but not given an ADMIN one.
     key(w->TxtNombre, Qt::Key_Insert);
-    EXPECT_EQ(column(w->sprGrupos, 2), QStringList{"MESEROS"});
+    EXPECT_EQ(column(w->sprGrupos, 2), (QStringList{"ADMINISTRADORES", "MESEROS", "ADMIN CAJA"}));
+    type(w->txtUsuario, QStringLiteral("nuevo"));
+    for (QLineEdit* box : {w->TxtNombre, w->txtPaterno, w->txtMaterno}) type(box, QStringLiteral("X"));
+    pasar(w->sprGrupos, "ADMINISTRADORES", w->cmdAgregar);
+    takeBoxes();   // the boxes left empty on the way
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{"Solo un administrador de usuarios puede asignar el grupo ADMINISTRADORES"});
+    EXPECT_EQ(count("Empleado"), 2);
     key(w->TxtNombre, Qt::Key_Escape);
 }
 
