@@ -233,7 +233,7 @@ FrmUsuarios::FrmUsuarios(QWidget* parent) : forms::RecordWindow(parent) {
     grupos_ = new forms::GridMover(sprGrupos, sprGruposXUsuario, cmdAgregar, cmdQuitar, {}, this);
     forms::GridMover::Settings deps;
     deps.assignedExtra = {QStringLiteral("0")};
-    departamentos_ = new forms::GridMover(sprDepartamentos, sprDepartamentosXUsuario, cmdAgregarDep, cmdRetDep, deps, this);
+    new forms::GridMover(sprDepartamentos, sprDepartamentosXUsuario, cmdAgregarDep, cmdRetDep, deps, this);
 
     auto* pares = new QGridLayout;
     pares->addWidget(titulada(this, QStringLiteral("Label14"), QStringLiteral("Permisos disponibles"), sprGrupos), 0, 0);

@@ -45,7 +45,6 @@ public:
 
     // The employee shown (nothing for none, or while a new one is typed).
     std::optional<qint32> empleado() const;
-    bool nuevoRegistro() const { return nuevo_; }
 
     QLineEdit* txtUsuario = nullptr;
     QLineEdit* TxtNombre = nullptr;
@@ -108,7 +107,6 @@ private:
     void mostrar(qint32 clave);
 
     forms::GridMover* grupos_ = nullptr;
-    forms::GridMover* departamentos_ = nullptr;
     bool nuevo_ = false;
     std::optional<QString> llenadoPara_;   // the key the grids were filled for (none before the first activation)
 };

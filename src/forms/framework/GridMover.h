@@ -35,9 +35,6 @@ public:
     GridMover(platform::Grid* available, platform::Grid* assigned, QAbstractButton* add, QAbstractButton* remove,
               Settings settings, QObject* parent = nullptr);
 
-    platform::Grid* available() const { return available_; }
-    platform::Grid* assigned() const { return assigned_; }
-
     // ">" and "<". Nothing happens when the source grid has no row to move.
     void moveRight();
     void moveLeft();
