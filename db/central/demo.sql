@@ -278,6 +278,27 @@ INSERT INTO EmpleadosXGrupo (ID_Empleado, ID_Grupo_Trabajo) VALUES
 INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES
     (1, 4, 120), (2, 2, 55), (3, 4, 95), (3, 2, 80), (4, 1, 70), (5, 3, 60), (6, 2, 55), (7, 2, 50);
 
+-- Employee administration ---------------------------------------------------------------------------
+-- A personnel clerk keeps the employees without being a user administrator: the employees window
+-- hides the user administrators from her, and she grants neither user administration nor the
+-- ADMINISTRADORES group.
+
+INSERT INTO Grupo_Trabajo (ID_Grupo_Trabajo, Nombre_Grupo_Trabajo, Descripcion_Grupo_Trabajo, Activo) VALUES
+    (5, 'PERSONAL', 'Altas, bajas y contraseñas de empleados', 1);
+
+INSERT INTO PermisosXGrupo_Trabajo (ID_Grupo_Trabajo, ID_Permiso)
+SELECT 5, ID_Permiso FROM Permisos WHERE Nombre_Permiso IN ('ADMIN', 'EMPLEADOS', 'REPORTES');
+
+INSERT INTO Empleado (Id_Empleado, Usuario, Nombre_Empleado, Apellido_Paterno, Apellido_Materno, Calle_Numero,
+                      Colonia, Ciudad, Estado, C_P, RFC, S_S, Estado_Empleado, Contraseña, Tarjeta_magnetica,
+                      Admin_Usuarios, Intentos, Num_Tarjeta, Id_Terminal) VALUES
+    (8, 'personal', 'NORA', 'ESQUIVEL', 'LUNA', 'CALLE FRESNO 22', 'COL. JARDINES', 'QUERETARO', 'QUERETARO',
+     '76030', 'EULN870512AB3', '12038704321', 'A', NULL, 0, 0, 0, '', 0);
+
+INSERT INTO EmpleadosXGrupo (ID_Empleado, ID_Grupo_Trabajo) VALUES (8, 5);
+
+INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES (8, 4, 85.5);
+
 -- Sales of the last three days ---------------------------------------------------------------------------
 -- Eight orders a day, alternating between the two terminals; every third order is split into two
 -- bills. Sold-line numbers are the terminal's id followed by its running number. A few lines are
