@@ -5,6 +5,7 @@
 
 #include "platform/CtlColaImpresion.h"
 #include "reports/sales/Tickets.h"
+#include "support/Pdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +218,24 @@ TEST_F(TicketTest, FeatureSwitches) {
     originales[16] = "<N><H><B>Total     202.00</H></B>\r\n";
     originales[17] = "Doscientos dos pesos 00/100 M.N. \r\n";
     EXPECT_EQ(ticket(), spooled(originales));
+}
+
+// Without a spool folder the ticket is printed: as a PDF when the settings say so, the mark-up
+// turned into lines of 32 columns.
+TEST_F(TicketTest, PrintedTicket) {
+    setSetting("Printing/SpoolFolder", QString());
+    setSetting("Printing/PdfFolder", logFolder() + "/../ticket-pdf");
+    ASSERT_TRUE(reports::Imprime_Ticket(cola, 9, 1, 3));
+    ASSERT_FALSE(cola.lastJobFile().isEmpty());
+    EXPECT_TRUE(cola.lastJobFile().endsWith(".pdf"));
+    const QString text = testsupport::pdfPageText(cola.lastJobFile(), 1);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char* t : {"Folio: 9 Cuenta: 1 Serie: A", "TACOS(2@50)", "Total", "152.00", "la federacion."})
+        EXPECT_TRUE(text.simplified().contains(t)) << t << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("<"));
+
+    EXPECT_EQ(platform::CtlColaImpresion::plainLines({"<B>Folio: 9</B>", "<N>\r\nMesa 12<N>Clientes: 3", QString(40, u'x')}),
+              (QStringList{"Folio: 9", "", "", "Mesa 12", "Clientes: 3", QString(32, u'x'), QString(8, u'x')}));
 }
 
 // What does not fit or is missing: the ticket printer's message, a line in the daily log, no job
