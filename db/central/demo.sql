@@ -593,3 +593,31 @@ UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Comanda) + 1 FROM Comanda) WHER
 UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Pago) + 1 FROM Pago) WHERE ID_Parametro = 'FOLIOPAGO';
 
 COMMIT;
+
+-- Control reports: courtesy authorisations and card customers ------------------------------------------
+-- The manager who authorised each courtesy of the demo days with a comment (every fourth courtesy
+-- has no authorisation recorded), and four customers with a card of the house, three of them gold
+-- card (kind 2), each charged with some of the demo's paid bills.
+
+BEGIN;
+
+INSERT INTO Cortesia_Autorizacion (ID_ProductosXCuenta, ID_Tipo_Cortesia, ID_Gerente, Comentario)
+SELECT c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, CASE WHEN c.n % 2 = 0 THEN 3 ELSE 1 END,
+       CASE c.ID_Tipo_Cortesia WHEN 1 THEN 'CLIENTE FRECUENTE' WHEN 2 THEN 'CONSUMO DE PERSONAL'
+                               ELSE 'CUMPLEAÑOS DEL CLIENTE' END
+  FROM (SELECT ID_ProductosXCuenta, ID_Tipo_Cortesia,
+               row_number() OVER (ORDER BY ID_ProductosXCuenta, ID_Tipo_Cortesia) AS n
+          FROM Cortesia) c
+ WHERE c.n % 4 <> 0;
+
+INSERT INTO Cliente (CveCliente, NombreCliente, IdTipoCliente) VALUES
+    (1, 'ALBERTO SANDOVAL RIVAS', 2), (2, 'CONSTRUCTORA EL ROBLE', 2), (3, 'HILDA MONTES DE OCA', 2),
+    (4, 'CLUB DEPORTIVO JURIQUILLA', 1);
+
+INSERT INTO ClienteXCuenta (ID_Comanda, Num_Cuenta, CveCliente, ID_Gerente)
+SELECT cu.ID_Comanda, cu.Num_Cuenta, 1 + cu.n / 4 % 4, CASE WHEN cu.n % 3 = 0 THEN 1 ELSE 3 END
+  FROM (SELECT ID_Comanda, Num_Cuenta, row_number() OVER (ORDER BY ID_Comanda, Num_Cuenta) AS n
+          FROM Cuenta WHERE Pagada = 1) cu
+ WHERE cu.n % 4 = 0;
+
+COMMIT;

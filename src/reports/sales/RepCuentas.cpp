@@ -95,7 +95,8 @@ void RepCuentas::llenar(const QDate& desde, const QDate& hasta) {
     platform::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     ordenes_.clear();
-    // An order with at least one bill; its amount is the sum of its bills' totals, each rounded.
+    // An order with at least one bill; its amount is the sum of its bills' totals, each rounded. An
+    // order whose waiter is no longer an employee is listed with an empty name.
     const platform::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT Comanda.ID_Comanda, Num_Mesa,"
                        " concat_ws(' ', Apellido_Paterno, Apellido_Materno, Nombre_Empleado) AS Nombre,"
@@ -103,7 +104,7 @@ void RepCuentas::llenar(const QDate& desde, const QDate& hasta) {
                        " SUBSTRING(Fecha_Trabajo,5,4) AS FechaTrabajo,"
                        " Fecha_Apertura, Fecha_Cierre, SUM(Redondear(Total)) AS Total, Comanda.Control"
                        " FROM Comanda JOIN Cuenta ON Comanda.ID_Comanda = Cuenta.ID_Comanda"
-                       " JOIN Empleado ON Comanda.ID_Empleado = Empleado.ID_Empleado"
+                       " LEFT JOIN Empleado ON Comanda.ID_Empleado = Empleado.ID_Empleado"
                        " WHERE %1"
                        " GROUP BY Comanda.ID_Comanda, Num_Mesa, Fecha_Trabajo, Fecha_Apertura, Fecha_Cierre,"
                        " Apellido_Paterno, Apellido_Materno, Nombre_Empleado, Comanda.Control"

@@ -29,12 +29,9 @@
 // TOCINO 35 (original 40, modifiers 5 and 2.50, IVA 6.40), AGUA 10.005 (IVA 1.60) and a voided
 // REFRESCO 20. The ticket printer: terminal 1 (the server) with its check printer 2; company 1
 // "RESTAURANTES Y CAFETERIAS DEL BAJIO SA DE CV"; branch "SUCURSAL MORAL"; series "A"; TC_US 11.
-#include "support/WindowTest.h"
+#include "support/ReportTest.h"
 
 #include <QDate>
-
-class QAbstractButton;
-class QDateEdit;
 
 namespace salestest {
 
@@ -45,21 +42,9 @@ void loadBillsDay(const QSqlDatabase& db);
 
 const QDate kDay(2007, 3, 5);
 
-class SalesTest : public wintest::WindowTest {
+class SalesTest : public wintest::ReportTest {
 protected:
     void SetUp() override;
-
-    // The sheet's rows from `from` on: the texts of each row's cells, joined by "|", without
-    // the empty cells at its end.
-    static QStringList sheet(platform::Grid* grid, int from = 1);
-    // Types the date into the picker as its display format shows it.
-    static void typeDate(QDateEdit* picker, const QDate& date);
-    // Clicks a button.
-    static void click(QAbstractButton* button);
-    // Temporary tables of the program's connection.
-    static int tempTables();
-    // Prints the report to a PDF in a folder of the test; the text of its first page.
-    QString printedText(QWidget* window);
 };
 
 // Window tests on the bills day, with tickets spooled into a folder of the test.

@@ -57,6 +57,7 @@ TEST_F(CuentasTest, OrdersOfThePeriodWithTheirBillsRoundedThenAdded) {
     // Order 2's bills: 25.005 and 55.005 are 25.01 and 55.01 before they are added.
     exec("UPDATE Cuenta SET Total = Total - 24.995 WHERE ID_Comanda = 2 AND Num_Cuenta = 1");
     exec("UPDATE Cuenta SET Total = Total + 25.005 WHERE ID_Comanda = 2 AND Num_Cuenta = 2");
+    exec("UPDATE Comanda SET ID_Empleado = 99 WHERE ID_Comanda = 3");   // no longer an employee
     buscar(kDay, kDay);
     const QString period = QLocale().toString(kDay, QLocale::ShortFormat);
     EXPECT_EQ(w->grid()->text(4, 2), period + " - " + period);
@@ -66,7 +67,7 @@ TEST_F(CuentasTest, OrdersOfThePeriodWithTheirBillsRoundedThenAdded) {
               (QStringList{
                   "1|11|PEREZ LOPEZ JUAN|05/03/2007|05/03/2007 08:30:00|05/03/2007 09:15:00|$70.00|1",
                   "2|12|RUIZ DIAZ ANA|05/03/2007|05/03/2007 13:00:00||$80.02|1",   // still open
-                  "3|13|PEREZ LOPEZ JUAN|05/03/2007|05/03/2007 17:00:00|05/03/2007 17:45:00|$10.00|1",
+                  "3|13||05/03/2007|05/03/2007 17:00:00|05/03/2007 17:45:00|$10.00|1",
                   "4|14|PEREZ LOPEZ JUAN|05/03/2007|06/03/2007|06/03/2007 00:45:00|$15.00|1",
                   "5|15|PEREZ LOPEZ JUAN|05/03/2007|06/03/2007 01:30:00|06/03/2007 02:15:00|$50.00|1",
                   "7|17|PEREZ LOPEZ JUAN|05/03/2007|05/03/2007 06:30:00|05/03/2007 07:15:00|$20.00|1",
