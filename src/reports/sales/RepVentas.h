@@ -27,9 +27,8 @@ private:
     void ventasNetasYBrutas(const QString& ventas);
     void partesDelDia(const QString& desde, const QString& hasta);
     void ventasPorCategoria(const QString& ventas);
-    void partesDelDiaPorCategoria(const QString& lineas);
-    void seccionesListadas(const QString& lineas, const QString& ventas, const QString& periodo, const QString& desde,
-                           const QString& hasta);
+    void partesDelDiaPorCategoria(const QString& ventas);
+    void seccionesListadas(const QString& ventas, const QString& periodo, const QString& desde, const QString& hasta);
     void bloqueEfectivo(const QString& periodo);
 };
 
