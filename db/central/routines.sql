@@ -61,54 +61,51 @@ SELECT ID_Seccion_dia, Nombre,
        CAST(date_trunc('second', Hora_Fin) AS TIME) AS Fin
   FROM Seccion_dia;
 
+-- The orders of a period, each with every part of the day it was opened in (an order in two parts
+-- comes twice, an order in none not at all). The opening time of each order and the bounds of
+-- each part are worked out once, not once per pair (the OFFSET 0).
+CREATE FUNCTION Comandas_Seccion_Dia(desde TEXT, hasta TEXT)
+RETURNS TABLE (id_comanda INTEGER, control INTEGER, huespedes INTEGER, seccion INTEGER)
+LANGUAGE sql STABLE AS $$
+    SELECT com.ID_Comanda, com.Control, com.CantHuespedes, s.ID_Seccion_dia
+      FROM (SELECT c.ID_Comanda, c.Control, c.CantHuespedes, CAST(date_trunc('second', c.Fecha_Apertura) AS TIME) AS hora
+              FROM Comanda c
+             WHERE (SUBSTRING(c.Fecha_Trabajo,5,4)||SUBSTRING(c.Fecha_Trabajo,3,2)||SUBSTRING(c.Fecha_Trabajo,1,2))
+                   BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
+            OFFSET 0) com
+      JOIN (SELECT * FROM Vw_Seccion_Dia OFFSET 0) s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, com.hora)
+$$;
+
 -- Guests and bills per part of the day over the period: for each part (in name order), the guests
 -- (CantHuespedes, NULL as 0) and the bills (Cuenta rows of the order's control number) of the
 -- orders of the period opened within it. A part without orders has 0 and 0.
 CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre citext, Invitados INTEGER, Cuentas INTEGER)
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    d1 TEXT := Clave_Dia(desde);
-    d2 TEXT := Clave_Dia(hasta);
-BEGIN
-    RETURN QUERY
-    SELECT s.Nombre, COALESCE(SUM(o.huespedes), 0)::INTEGER, COALESCE(SUM(o.cuentas), 0)::INTEGER
-      FROM Vw_Seccion_Dia s
-      LEFT JOIN (SELECT CAST(date_trunc('second', com.Fecha_Apertura) AS TIME) AS hora,
-                        COALESCE(com.CantHuespedes, 0) AS huespedes,
-                        (SELECT COUNT(*) FROM Cuenta cu
-                          WHERE cu.ID_Comanda = com.ID_Comanda AND cu.Control = com.Control) AS cuentas
-                   FROM Comanda com
-                  WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
-                        BETWEEN d1 AND d2) o
-        ON Seccion_Dia_Incluye(s.Inicio, s.Fin, o.hora)
-     GROUP BY s.ID_Seccion_dia, s.Nombre
-     ORDER BY s.Nombre, s.ID_Seccion_dia;
-END $$;
-
--- The sold lines of the orders of a period, each with what the sales figures read of it: its order
--- and the order's opening time, its product and the product's category (NULL when the product is
--- gone), its selling and original prices, its promotion, whether it is voided and whether its
--- control number is its order's. The orders come through the work-date index and their lines
--- through the order's key, one index probe per order; the products are joined once to all the
--- lines afterwards (the OFFSET 0 keeps the planner from joining them order by order).
-CREATE FUNCTION Lineas_Periodo(desde TEXT, hasta TEXT)
-RETURNS TABLE (id BIGINT, id_comanda INTEGER, producto INTEGER, categoria INTEGER, precio NUMERIC(19,4),
-               original NUMERIC(19,4), promocion INTEGER, anulada BOOLEAN, su_control BOOLEAN,
-               apertura TIMESTAMP)
 LANGUAGE sql STABLE AS $$
-    SELECT lin.id, lin.id_comanda, lin.producto, p.ID_Categoria, lin.precio, lin.original, lin.promocion,
-           lin.anulada, lin.su_control, lin.apertura
-      FROM (SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Comanda AS id_comanda, pxc.ID_Producto AS producto,
-                   pxc.Precio_Venta AS precio, pxc.Precio_Original AS original, pxc.ID_Promocion AS promocion,
-                   pxc.ID_Tipo_Anulacion IS NOT NULL AS anulada, pxc.Control = com.Control AS su_control,
-                   com.Fecha_Apertura AS apertura
-              FROM Comanda com
-             CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
-             WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
-                   BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
-            OFFSET 0) lin
-      LEFT JOIN Producto p ON p.ID_Producto = lin.producto
+    SELECT s.Nombre, COALESCE(SUM(o.huespedes), 0)::INTEGER, COALESCE(SUM(o.cuentas), 0)::INTEGER
+      FROM Seccion_dia s
+      LEFT JOIN (SELECT cs.seccion, COALESCE(cs.huespedes, 0) AS huespedes,
+                        (SELECT COUNT(*) FROM Cuenta cu
+                          WHERE cu.ID_Comanda = cs.id_comanda AND cu.Control = cs.control) AS cuentas
+                   FROM Comandas_Seccion_Dia(desde, hasta) cs) o ON o.seccion = s.ID_Seccion_dia
+     GROUP BY s.ID_Seccion_dia, s.Nombre
+     ORDER BY s.Nombre, s.ID_Seccion_dia
+$$;
+
+-- The sold lines of the orders of a period, each with what the sales figures read of it: its order,
+-- its product, its selling and original prices, its promotion, whether it is voided and whether its
+-- control number is its order's. The orders come through the work-date index and their lines
+-- through the order's key, one index probe per order.
+CREATE FUNCTION Lineas_Periodo(desde TEXT, hasta TEXT)
+RETURNS TABLE (id BIGINT, id_comanda INTEGER, producto INTEGER, precio NUMERIC(19,4), original NUMERIC(19,4),
+               promocion INTEGER, anulada BOOLEAN, su_control BOOLEAN)
+LANGUAGE sql STABLE AS $$
+    SELECT pxc.ID_ProductosXCuenta, pxc.ID_Comanda, pxc.ID_Producto, pxc.Precio_Venta, pxc.Precio_Original,
+           pxc.ID_Promocion, pxc.ID_Tipo_Anulacion IS NOT NULL, pxc.Control = com.Control
+      FROM Comanda com
+     CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
+     WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+           BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
 $$;
 
 -- The taxes, modifiers and courtesies of a set of sold lines are read by blocks of 1024 line
@@ -169,30 +166,23 @@ CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT)
 RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC,
                Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER,
                ID_Promocion INTEGER, Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC)
-LANGUAGE plpgsql STABLE SET work_mem = '64MB' SET enable_mergejoin = off AS $$
+LANGUAGE plpgsql STABLE SET work_mem = '32MB' SET enable_mergejoin = off AS $$
 BEGIN
     RETURN QUERY
     WITH lin AS MATERIALIZED (
-        SELECT l.id, l.id_comanda, l.categoria, l.precio, l.original, l.promocion, l.anulada, l.su_control
-          FROM Lineas_Periodo(desde, hasta) l
+        SELECT * FROM Lineas_Periodo(desde, hasta)
     ), bloques AS MATERIALIZED (
         SELECT ARRAY(SELECT DISTINCT lin.id / 1024 FROM lin) AS lista
     ), modif AS MATERIALIZED (
-        SELECT lin.id_comanda, lin.categoria, lin.anulada, lin.su_control,
+        SELECT lin.id_comanda, lin.producto, lin.anulada, lin.su_control,
                m.Precio_Modificador AS precio, m.Impuesto_Modificador AS impuesto
           FROM bloques CROSS JOIN LATERAL Modificadores_En_Bloques(bloques.lista) m
           JOIN lin ON lin.id = m.ID_ProductosXCuenta
     ), en_parte AS MATERIALIZED (
-        -- the parts of the day each order of the period was opened in
-        SELECT com.ID_Comanda AS id_comanda, s.ID_Seccion_dia AS seccion
-          FROM (SELECT c.ID_Comanda, CAST(date_trunc('second', c.Fecha_Apertura) AS TIME) AS hora
-                  FROM Comanda c
-                 WHERE (SUBSTRING(c.Fecha_Trabajo,5,4)||SUBSTRING(c.Fecha_Trabajo,3,2)||SUBSTRING(c.Fecha_Trabajo,1,2))
-                       BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)) com
-          JOIN Vw_Seccion_Dia s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, com.hora)
+        SELECT cs.id_comanda, cs.seccion FROM Comandas_Seccion_Dia(desde, hasta) cs
     ), cifras AS (
         -- the lines: selling prices, promotion discounts and voids, per promotion
-        SELECT lin.categoria,
+        SELECT lin.producto,
                SUM(lin.precio) FILTER (WHERE NOT lin.anulada) AS netas,
                NULL::NUMERIC AS cortesias,
                SUM(lin.original - lin.precio) FILTER (WHERE NOT lin.anulada AND lin.promocion IS NOT NULL)
@@ -204,46 +194,48 @@ BEGIN
                SUM(lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS venta_promocion,
                NULL::INTEGER AS seccion,
                NULL::NUMERIC AS venta_seccion
-          FROM lin GROUP BY lin.categoria, lin.promocion
+          FROM lin GROUP BY lin.producto, lin.promocion
         UNION ALL
         -- the modifiers: less their tax in the sales, at full price in the voids, their tax in the taxes
-        SELECT modif.categoria,
+        SELECT modif.producto,
                SUM(modif.precio - modif.impuesto) FILTER (WHERE NOT modif.anulada), NULL, NULL,
                SUM(modif.precio) FILTER (WHERE modif.anulada AND modif.su_control),
                SUM(modif.impuesto) FILTER (WHERE NOT modif.anulada),
                NULL, NULL, NULL, NULL, NULL
-          FROM modif GROUP BY modif.categoria
+          FROM modif GROUP BY modif.producto
         UNION ALL
         -- the taxes
-        SELECT lin.categoria, NULL, NULL, NULL,
+        SELECT lin.producto, NULL, NULL, NULL,
                SUM(i.Monto_ImpuestosXCuenta) FILTER (WHERE lin.anulada AND lin.su_control),
                SUM(i.Monto_ImpuestosXCuenta) FILTER (WHERE NOT lin.anulada AND lin.su_control),
                NULL, NULL, NULL, NULL, NULL
           FROM bloques CROSS JOIN LATERAL Impuestos_En_Bloques(bloques.lista) i
           JOIN lin ON lin.id = i.ID_ProductosXCuenta
-         GROUP BY lin.categoria
+         GROUP BY lin.producto
         UNION ALL
         -- the courtesies, per courtesy type
-        SELECT lin.categoria, NULL, SUM(c.Monto), NULL, NULL, NULL, c.ID_Tipo_Cortesia, NULL, NULL, NULL, NULL
+        SELECT lin.producto, NULL, SUM(c.Monto), NULL, NULL, NULL, c.ID_Tipo_Cortesia, NULL, NULL, NULL, NULL
           FROM bloques CROSS JOIN LATERAL Cortesias_En_Bloques(bloques.lista) c
           JOIN lin ON lin.id = c.ID_ProductosXCuenta
          WHERE NOT lin.anulada AND lin.su_control
-         GROUP BY lin.categoria, c.ID_Tipo_Cortesia
+         GROUP BY lin.producto, c.ID_Tipo_Cortesia
         UNION ALL
         -- the net sales per part of the day
-        SELECT netas.categoria, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, en_parte.seccion, SUM(netas.monto)
-          FROM (SELECT lin.id_comanda, lin.categoria, lin.precio AS monto FROM lin WHERE NOT lin.anulada
+        SELECT netas.producto, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, en_parte.seccion, SUM(netas.monto)
+          FROM (SELECT lin.id_comanda, lin.producto, lin.precio AS monto FROM lin WHERE NOT lin.anulada
                 UNION ALL
-                SELECT modif.id_comanda, modif.categoria, modif.precio - modif.impuesto FROM modif
+                SELECT modif.id_comanda, modif.producto, modif.precio - modif.impuesto FROM modif
                  WHERE NOT modif.anulada) netas
           JOIN en_parte ON en_parte.id_comanda = netas.id_comanda
-         GROUP BY netas.categoria, en_parte.seccion
+         GROUP BY netas.producto, en_parte.seccion
     )
-    SELECT cat.ID_Categoria, cat.Nombre_Categoria, cifras.netas, cifras.cortesias, cifras.promociones,
-           cifras.anulaciones, cifras.impuestos, cifras.tipo_cortesia, cifras.promocion, cifras.venta_promocion,
-           cifras.seccion, cifras.venta_seccion
+    SELECT cat.ID_Categoria, cat.Nombre_Categoria, SUM(cifras.netas), SUM(cifras.cortesias), SUM(cifras.promociones),
+           SUM(cifras.anulaciones), SUM(cifras.impuestos), cifras.tipo_cortesia, cifras.promocion,
+           SUM(cifras.venta_promocion), cifras.seccion, SUM(cifras.venta_seccion)
       FROM cifras
-      LEFT JOIN Categoria cat ON cat.ID_Categoria = cifras.categoria;
+      LEFT JOIN Producto p ON p.ID_Producto = cifras.producto
+      LEFT JOIN Categoria cat ON cat.ID_Categoria = p.ID_Categoria
+     GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, cifras.tipo_cortesia, cifras.promocion, cifras.seccion;
 END $$;
 
 -- The period's taxes per tax type (in name order), of lines not voided whose control number is
@@ -251,7 +243,7 @@ END $$;
 -- no tax type, as "IMPUESTOS DE MODIFICADORES".
 CREATE FUNCTION Rep_Ventas_Imp_Mod(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre_Tipo_Impuesto citext, Monto NUMERIC)
-LANGUAGE plpgsql STABLE SET work_mem = '64MB' SET enable_mergejoin = off AS $$
+LANGUAGE plpgsql STABLE SET work_mem = '32MB' AS $$
 BEGIN
     RETURN QUERY
     WITH lin AS MATERIALIZED (

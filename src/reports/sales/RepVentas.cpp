@@ -111,12 +111,14 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
                                    " ID_Seccion_Dia, Venta_Seccion) SELECT * FROM Reporte_Ventas(%2, %3)")
                         .arg(ventas.name(), d1, d2));
 
+    const Pagos pagos = pagosDelPeriodo(periodo);
+
     ventasNetasYBrutas(ventas.name());
     partesDelDia(d1, d2);
     ventasPorCategoria(ventas.name());
     partesDelDiaPorCategoria(ventas.name());
-    seccionesListadas(ventas.name(), periodo, d1, d2);
-    bloqueEfectivo(periodo);
+    seccionesListadas(ventas.name(), pagos.noEfectivo, d1, d2);
+    bloqueEfectivo(pagos);
 
     // The closing line, after one blank row.
     const int last = g->maxRows() + 2;
@@ -269,16 +271,34 @@ void RepVentas::partesDelDiaPorCategoria(const QString& ventas) {
     forms::appendRow(g);
 }
 
-void RepVentas::seccionesListadas(const QString& ventas, const QString& periodo, const QString& desde,
-                                  const QString& hasta) {
+// The payments of the period's orders, read once for the list of payments not made in cash and the
+// cash block. Per payment type (in name order): the payments of the order's control number and the
+// tips of every payment. A type of cash class ("E") adds to TOTAL EFECTIVO, a type of another class
+// is listed when it has payments, a type of no class or unknown adds its tips only.
+RepVentas::Pagos RepVentas::pagosDelPeriodo(const QString& periodo) {
+    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+        "SELECT TP.Nombre_Tipo_Pago, TP.Clase = 'E' AS Efectivo,"
+        " SUM(P.Monto_Pago) FILTER (WHERE P.Control = com.Control) AS Monto, SUM(P.Propina) AS Propinas"
+        " FROM Comanda com JOIN Pago P ON P.ID_Comanda = com.ID_Comanda"
+        " LEFT JOIN Tipo_Pago TP ON TP.ID_Tipo_Pago = P.ID_Tipo_Pago"
+        " WHERE %1 GROUP BY TP.Nombre_Tipo_Pago, TP.Clase ORDER BY TP.Nombre_Tipo_Pago").arg(periodo));
+    Pagos pagos;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QVariant efectivo = rs->value(1), monto = rs->value(2);
+        pagos.propinas += money(rs->value(3));
+        if (efectivo.isNull() || monto.isNull()) continue;
+        if (efectivo.toBool())
+            pagos.efectivo += money(monto);
+        else
+            pagos.noEfectivo.append({platform::displayText(rs->value(0)), money(monto)});
+    }
+    return pagos;
+}
+
+void RepVentas::seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo,
+                                  const QString& desde, const QString& hasta) {
     platform::Grid* g = grid();
-    forms::AgregaSeccionListada(
-        g, QStringLiteral("Pagos no hechos en efectivo"),
-        forms::entradasListadas(QStringLiteral(
-            "SELECT TP.Nombre_Tipo_Pago, SUM(P.Monto_Pago) AS Monto FROM Pago P"
-            " JOIN Tipo_Pago TP ON P.ID_Tipo_Pago = TP.ID_Tipo_Pago"
-            " JOIN Comanda com ON P.ID_Comanda = com.ID_Comanda AND P.Control = com.Control"
-            " WHERE TP.Clase <> 'E' AND %1 GROUP BY TP.Nombre_Tipo_Pago ORDER BY TP.Nombre_Tipo_Pago").arg(periodo)));
+    forms::AgregaSeccionListada(g, QStringLiteral("Pagos no hechos en efectivo"), noEfectivo);
     // Courtesies (of lines not voided of their order's control number) per courtesy type.
     forms::AgregaSeccionListada(
         g, QStringLiteral("Cortesias"),
@@ -307,20 +327,12 @@ void RepVentas::seccionesListadas(const QString& ventas, const QString& periodo,
 
 // TOTAL EFECTIVO (cash-class payments of the period's orders), TOTAL PROPINAS (tips of every
 // payment on those orders; none counts as 0) and their difference.
-void RepVentas::bloqueEfectivo(const QString& periodo) {
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
-        "SELECT (SELECT COALESCE(SUM(P.Monto_Pago), 0) FROM Pago P"
-        " JOIN Tipo_Pago TP ON P.ID_Tipo_Pago = TP.ID_Tipo_Pago"
-        " JOIN Comanda com ON com.ID_Comanda = P.ID_Comanda AND com.Control = P.Control"
-        " WHERE TP.Clase = 'E' AND %1) AS Monto,"
-        " (SELECT COALESCE(SUM(Propina), 0) FROM Pago WHERE ID_Comanda IN"
-        " (SELECT com.ID_Comanda FROM Comanda com WHERE %1)) AS Propinas").arg(periodo));
-    const Money efectivo = money(rs->value(0));
-    const Money propinas = money(rs->value(1));
+void RepVentas::bloqueEfectivo(const Pagos& pagos) {
     platform::Grid* g = grid();
-    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL EFECTIVO")), efectivo);
-    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL PROPINAS")), propinas);
-    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("BALANCE DE EFECTIVO")), efectivo - propinas);
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL EFECTIVO")), pagos.efectivo);
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL PROPINAS")), pagos.propinas);
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("BALANCE DE EFECTIVO")),
+                       pagos.efectivo - pagos.propinas);
 }
 
 }  // namespace reports
