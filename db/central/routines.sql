@@ -160,8 +160,9 @@ $$;
 -- whose product is gone have no category (ID_Categoria NULL): they count in the courtesy and
 -- promotion rows only.
 -- The lines, their modifiers, their taxes and their courtesies each add their share to their
--- category's rows; nothing is summed line by line. The joins are hash joins: the period's rows
--- fit in memory, and the row estimates of the steps below would lead the planner to sort them.
+-- product's rows, which are named by category at the end; nothing is summed line by line. The
+-- joins are hash joins in memory: a month's rows fit in the work memory given here, and the row
+-- estimates of the steps below would otherwise lead the planner to sort them for merge joins.
 CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT)
 RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC,
                Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER,
@@ -240,7 +241,8 @@ END $$;
 
 -- The period's taxes per tax type (in name order), of lines not voided whose control number is
 -- their order's; then, when there is any, the tax contained in those lines' modifiers, which has
--- no tax type, as "IMPUESTOS DE MODIFICADORES".
+-- no tax type, as "IMPUESTOS DE MODIFICADORES". Read as in Reporte_Ventas, with its hash joins in
+-- memory.
 CREATE FUNCTION Rep_Ventas_Imp_Mod(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre_Tipo_Impuesto citext, Monto NUMERIC)
 LANGUAGE plpgsql STABLE SET work_mem = '32MB' AS $$
