@@ -203,7 +203,8 @@ bool buildAll(const QString& templateFile, const QString& working, const QMap<in
     }
 }
 
-void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy& retry) {
+void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy& retry,
+         const std::function<void(const TerminalDelivery&)>& delivered) {
     QString problem;
     const std::optional<FileLocations> locations = fileLocations(&problem);
     if (!locations) {
@@ -242,6 +243,7 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
         for (TerminalDelivery& d : deliveries) {
             if (stamps.contains(d.id)) deliver(d, stamps.value(d.id), *locations, menus.value(d.menu), working, retry);
             r.deliveries << d;
+            if (d.result == Result::Served && delivered) delivered(d);
         }
     }
     for (const QString& file : std::as_const(menus)) platform::removeWithSideFiles(file);
@@ -264,10 +266,11 @@ QString BuildReport::communicationErrors() const {
     return text;
 }
 
-BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry) {
+BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry,
+                               const std::function<void(const TerminalDelivery&)>& delivered) {
     BuildReport r;
     try {
-        run(r, served, retry);
+        run(r, served, retry, delivered);
     } catch (const platform::DbException& e) {
         // The central database could not be read before the build: nothing has been distributed.
         r.failure = preparationFailure(e.error());

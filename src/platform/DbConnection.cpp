@@ -305,6 +305,23 @@ void DbConnection::commitTransaction() {
     if (!db.commit()) throw DbException(mapError(db.lastError()));
 }
 
+void DbConnection::savepoint(const QString& name) {
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SAVEPOINT ") + name)) throw DbException(mapError(q.lastError()));
+}
+
+void DbConnection::rollbackToSavepoint(const QString& name) {
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) ||
+        !q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name))
+        throw DbException(mapError(q.lastError()));
+}
+
+void DbConnection::releaseSavepoint(const QString& name) {
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) throw DbException(mapError(q.lastError()));
+}
+
 void DbConnection::rollbackTransaction() {
     transactionLost_ = false;
     if (!inTransaction_) return;

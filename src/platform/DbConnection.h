@@ -59,6 +59,12 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return inTransaction_; }
+    // A named savepoint of the open transaction: what is done after it can be undone as a whole
+    // (rollbackToSavepoint) while the transaction goes on. The name is the program's own
+    // identifier, never outside input.
+    void savepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
 
     // The error list of the connection (newest statement's errors).
     const QList<DbErrorEntry>& errors() const { return errors_; }
