@@ -6,7 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <array>
+#include <optional>
 
 namespace dayclose {
 
@@ -15,8 +15,8 @@ using platform::DbException;
 namespace {
 
 constexpr int kTables = int(std::size(kDayTables));
-// Rows sent to the staging tables per statement.
-constexpr int kChunk = 20000;
+// The bytes of rows sent to the server at a time.
+constexpr qsizetype kBlock = 256 * 1024;
 // The sold lines' cancellation type: a line that has one is a cancelled line.
 const char* const kCancelled = "ID_Tipo_Anulacion";
 
@@ -26,18 +26,6 @@ int runNumber() {
 }
 
 QString name(const char* text) { return QString::fromLatin1(text); }
-
-const char* sqlType(ValueForm form) {
-    switch (form) {
-        case ValueForm::Int16: case ValueForm::Flag: return "smallint";
-        case ValueForm::Int32: return "integer";
-        case ValueForm::Int64: return "bigint";
-        case ValueForm::Amount: return "numeric";
-        case ValueForm::DateTime: return "timestamp";
-        case ValueForm::Text: case ValueForm::WorkDate: return "text";
-    }
-    return "text";
-}
 
 QStringList columns(const DayTable& t, std::initializer_list<ColumnRole> roles = {}) {
     QStringList out;
@@ -74,19 +62,22 @@ QString andMore(qint64 more) {
     return more > 0 ? QStringLiteral(" (y %1 más)").arg(more) : QString();
 }
 
-// One element of a PostgreSQL array literal.
-void appendElement(QString& array, const DayValue& v) {
-    if (!array.isEmpty()) array += u',';
+// One value of a row in COPY's text form, after the tab that separates it from the one before.
+void appendValue(QByteArray& rows, const DayValue& v) {
+    rows += '\t';
     if (v.null) {
-        array += QLatin1String("NULL");
+        rows += "\\N";
         return;
     }
-    array += u'"';
-    for (const QChar c : v.text) {
-        if (c == u'"' || c == u'\\') array += u'\\';
-        array += c;
+    for (const char c : v.text) {
+        switch (c) {
+            case '\\': rows += "\\\\"; break;
+            case '\t': rows += "\\t"; break;
+            case '\n': rows += "\\n"; break;
+            case '\r': rows += "\\r"; break;
+            default: rows += c;
+        }
     }
-    array += u'"';
 }
 
 }  // namespace
@@ -142,29 +133,19 @@ void DayImport::drop() {
 QString DayImport::stage(platform::DbConnection& terminal, int id, const QString& terminalName,
                          const std::function<void(qint64)>& progress) {
     qint64 read = 0;
-    auto unstage = [&] {
-        for (const QString& table : std::as_const(staging_))
-            central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
-    };
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
         const QStringList cols = columns(t);
         const int n = int(cols.size());
-        QStringList casts;
-        for (const DayColumn& c : t.columns) casts << QStringLiteral("?::%1[]").arg(QLatin1String(sqlType(c.form)));
-        const QString insert = QStringLiteral("INSERT INTO %1 (Terminal_Origen,%2) SELECT ?::integer, u.* FROM unnest(%3) AS u")
-                                   .arg(staging_[ti], cols.join(u','), casts.join(u','));
-        std::vector<QString> arrays(static_cast<size_t>(n));
-        int pending = 0;
-        auto flush = [&] {
-            if (pending == 0) return;
-            QVariantList params{id};
-            for (QString& a : arrays) {
-                params << QString(u'{' + a + u'}');
-                a.clear();
-            }
-            central_.execute(insert, params);
-            pending = 0;
+        const QByteArray origin = QByteArray::number(id);
+        // The rows go to the server as they are read, a block at a time.
+        std::optional<platform::DbConnection::Copy> copy;
+        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
+        QByteArray rows;
+        auto unstage = [&] {
+            copy.reset();
+            for (const QString& table : std::as_const(staging_))
+                central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
         };
 
         QSqlQuery q(terminal.database());
@@ -194,10 +175,15 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                                           "%4 \"%5\" %6")
                         .arg(terminalName, name(t.name), key.join(QStringLiteral(", ")), cols[c], shownValue(raw), problem);
                 }
-                appendElement(arrays[size_t(c)], v);
+                if (c == 0) rows += origin;
+                appendValue(rows, v);
             }
+            rows += '\n';
             ++read;
-            if (++pending == kChunk) flush();
+            if (rows.size() >= kBlock) {
+                copy->add(rows);
+                rows.clear();
+            }
             if (progress && read % 5000 == 0) progress(read);
         }
         if (q.lastError().isValid()) {
@@ -205,21 +191,14 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
                 .arg(terminalName, name(t.name), q.lastError().text());
         }
-        flush();
+        copy->add(rows);
+        copy->finish();
     }
     if (progress) progress(read);
     return QString();
 }
 
 QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names) {
-    // The staged rows are read once per terminal from here on.
-    if (!indexed_) {
-        for (const QString& table : std::as_const(staging_)) {
-            central_.execute(QStringLiteral("CREATE INDEX ON %1 (Terminal_Origen)").arg(table));
-            central_.execute(QStringLiteral("ANALYZE %1").arg(table));
-        }
-        indexed_ = true;
-    }
     QMap<int, DayMeasures> out;
     for (auto it = names.cbegin(); it != names.cend(); ++it) out.insert(it.key(), DayMeasures{});
     for (int ti = 0; ti < kTables; ++ti) {
@@ -314,22 +293,40 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
         const QStringList identity = columns(t, {ColumnRole::Identity});
         QMap<QString, Found> found;
 
-        // A key staged more than once: by two terminals, or twice by one.
-        QSqlQuery twice = central_.select(
-            QStringLiteral("SELECT array_to_string(array_agg(DISTINCT Terminal_Origen ORDER BY Terminal_Origen),','),%1 "
-                           "FROM %2 GROUP BY %3 HAVING COUNT(*)>1 ORDER BY %3")
-                .arg(described(keys, QString()), staging_[ti], keys.join(u',')));
-        while (twice.next()) {
-            const QString group = QStringLiteral("d") + twice.value(0).toString();
-            Found& f = found[group];
-            if (++f.more > 0) continue;
-            for (const QString& id : twice.value(0).toString().split(u',')) f.terminals << id.toInt();
-            f.text = f.terminals.size() == 1
+        // A key staged more than once: by two terminals, or twice by one (looked at closer only
+        // when there is one).
+        QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
+                                            .arg(staging_[ti], keys.join(u',')));
+        const bool repeated = any.next() && any.value(0).toBool();
+        QSqlQuery twice = !repeated ? QSqlQuery() : central_.select(
+            QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s WHERE (%3) IN (SELECT %3 FROM %2 GROUP BY %3 "
+                           "HAVING COUNT(*)>1) ORDER BY %4,s.Terminal_Origen")
+                .arg(described(keys, QStringLiteral("s.")), staging_[ti], keys.join(u','),
+                     qualified(keys, QStringLiteral("s."))));
+        auto duplicate = [&](const QList<int>& terminals, const QString& key) {
+            QStringList group;
+            for (int id : terminals) group << QString::number(id);
+            Found& f = found[QStringLiteral("d") + group.join(u',')];
+            if (++f.more > 0) return;
+            f.terminals = terminals;
+            f.text = terminals.size() == 1
                          ? QStringLiteral("La terminal %1 trae dos veces el registro de %2 (%3)")
-                               .arg(names(f.terminals, byId), table, twice.value(1).toString())
+                               .arg(names(terminals, byId), table, key)
                          : QStringLiteral("Las terminales %1 traen el mismo registro de %2 (%3)")
-                               .arg(names(f.terminals, byId), table, twice.value(1).toString());
+                               .arg(names(terminals, byId), table, key);
+        };
+        QString key;
+        QList<int> terminals;
+        while (twice.next()) {
+            if (twice.value(1).toString() != key) {
+                if (!terminals.isEmpty()) duplicate(terminals, key);
+                key = twice.value(1).toString();
+                terminals.clear();
+            }
+            const int id = twice.value(0).toInt();
+            if (!terminals.contains(id)) terminals << id;
         }
+        if (!terminals.isEmpty()) duplicate(terminals, key);
 
         // A key whose central row is another sale.
         if (!identity.isEmpty()) {
@@ -357,7 +354,10 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
     return out;
 }
 
-qint64 DayImport::importTerminal(int id, Refusal* refusal) {
+qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress) {
+    QStringList list;
+    for (int id : ids) list << QString::number(id);
+    const QString terminals = u'{' + list.join(u',') + u'}';
     qint64 written = 0;
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
@@ -367,29 +367,31 @@ qint64 DayImport::importTerminal(int id, Refusal* refusal) {
         const QStringList updated = columns(t, {ColumnRole::Updated});
         QStringList set;
         for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
-        // Insert what is missing; update by the key alone what differs (compared as text, so
-        // that a change of letter case is written too); leave identical rows alone.
+        // Insert what is missing; update by the key alone what differs (compared as text, so that
+        // a change of letter case is written too); leave identical rows alone. The key's unique
+        // index decides for each row, whatever the planner thinks of the tables' sizes.
         auto upsert = [&](const QString& rowCondition) {
-            return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=?%4 ON CONFLICT (%5) DO "
-                                  "UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
+            return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
+                                  "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
                 .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','), set.join(u','),
                      qualified(updated, table + u'.', QStringLiteral(","), QStringLiteral("::text")),
                      qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
         };
         try {
-            written += central_.execute(upsert(QString()), {id});
+            written += central_.execute(upsert(QString()), {terminals});
+            if (progress) progress(written);
         } catch (const DbException& e) {
             if (refusal) {
                 // The row the central database refuses: row by row until it comes.
                 *refusal = {table, QString(), e.error().description};
-                QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE Terminal_Origen=? "
-                                                                "ORDER BY %3")
+                QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE "
+                                                                "Terminal_Origen=ANY(?::integer[]) ORDER BY %3")
                                                      .arg(described(keys, QString()), staging_[ti], keys.join(u',')),
-                                                 {id});
+                                                 {terminals});
                 const QString one = upsert(QStringLiteral(" AND ctid=?::tid"));
                 while (rows.next()) {
                     try {
-                        central_.execute(one, {id, rows.value(0)});
+                        central_.execute(one, {terminals, rows.value(0)});
                     } catch (const DbException& row) {
                         *refusal = {table, rows.value(1).toString(), row.error().description};
                         break;

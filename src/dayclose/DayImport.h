@@ -10,9 +10,10 @@
 //   3. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
 //      central row is another sale (a sold line or payment of another order or bill, an order of
 //      another work date) is reported, naming both; those terminals are not imported;
-//   4. import: one terminal at a time, each table in one statement: the rows the central database
-//      lacks are inserted, the rows whose values differ are updated by their key alone, identical
-//      rows are left as they are. Nothing is ever deleted.
+//   4. import, each table in one statement (INSERT ... ON CONFLICT (key) DO UPDATE): the rows the
+//      central database lacks are inserted, the rows whose values differ from the central row of
+//      the same key (the key alone) are updated, identical rows are left as they are. Nothing is
+//      ever deleted.
 //
 // Every temporary table has a name of its own to this object and is dropped when it goes.
 #include "platform/DbConnection.h"
@@ -68,10 +69,12 @@ public:
         QString key;
         QString reason;
     };
-    // Writes one staged terminal's rows into the central tables (inside the caller's transaction);
-    // returns the rows inserted or changed. A row the central database refuses raises
-    // platform::DbException, and `refusal` then says which (table, key, server's reason).
-    qint64 importTerminal(int id, Refusal* refusal = nullptr);
+    // Writes the staged rows of the terminals into the central tables (inside the caller's
+    // transaction), a few statements per table; returns the rows inserted or changed, which
+    // `progress` also hears table by table. A row the central database refuses raises
+    // platform::DbException, and `refusal` then says which (table, key, the server's reason).
+    qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
+                           const std::function<void(qint64)>& progress = {});
 
     // The names of the reconciliation tables (counts; sums).
     QString countsTable() const { return counts_; }
@@ -86,7 +89,6 @@ private:
     QString counts_;
     QString sums_;
     QStringList created_;
-    bool indexed_ = false;
 };
 
 }  // namespace dayclose

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -10,8 +11,9 @@ namespace dayclose {
 
 namespace {
 
-DayValue refused(const QString& problem) { return DayValue{false, QString(), problem}; }
-DayValue value(const QString& text) { return DayValue{false, text, QString()}; }
+DayValue refused(const QString& problem) { return DayValue{false, QByteArray(), problem}; }
+DayValue value(const QByteArray& text) { return DayValue{false, text, QString()}; }
+DayValue value(const QString& text) { return value(text.toUtf8()); }
 
 bool isInteger(const QVariant& v) {
     switch (v.typeId()) {
@@ -22,12 +24,14 @@ bool isInteger(const QVariant& v) {
     }
 }
 
-// A whole number, or nullopt (with `outOfRange` when it is one, but too large for 64 bits).
-std::optional<qint64> wholeNumber(const QVariant& v, bool& outOfRange) {
-    outOfRange = false;
+DayValue outOfRange() { return refused(QStringLiteral("está fuera de los límites de la columna")); }
+
+// A whole number, or nullopt (with `tooLarge` when it is one, but too large for 64 bits).
+std::optional<qint64> wholeNumber(const QVariant& v, bool& tooLarge) {
+    tooLarge = false;
     if (v.typeId() == QMetaType::ULongLong) {
         if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
-            outOfRange = true;
+            tooLarge = true;
             return std::nullopt;
         }
         return qint64(v.toULongLong());
@@ -37,7 +41,7 @@ std::optional<qint64> wholeNumber(const QVariant& v, bool& outOfRange) {
         const double d = v.toDouble();
         if (!std::isfinite(d) || d != std::floor(d)) return std::nullopt;
         if (std::fabs(d) >= 9.2e18) {
-            outOfRange = true;
+            tooLarge = true;
             return std::nullopt;
         }
         return qint64(d);
@@ -48,73 +52,86 @@ std::optional<qint64> wholeNumber(const QVariant& v, bool& outOfRange) {
         if (!digits.match(t).hasMatch()) return std::nullopt;
         bool ok = false;
         const qint64 n = t.trimmed().toLongLong(&ok);
-        if (!ok) outOfRange = true;
+        if (!ok) tooLarge = true;
         return ok ? std::optional<qint64>(n) : std::nullopt;
     }
     return std::nullopt;
 }
 
 DayValue integer(const QVariant& v, qint64 min, qint64 max) {
-    bool outOfRange = false;
-    const std::optional<qint64> n = wholeNumber(v, outOfRange);
-    if (!n && !outOfRange) return refused(QStringLiteral("no es un número entero"));
-    if (!n || *n < min || *n > max) return refused(QStringLiteral("está fuera de los límites de la columna"));
-    return value(QString::number(*n));
+    bool tooLarge = false;
+    const std::optional<qint64> n = wholeNumber(v, tooLarge);
+    if (!n && !tooLarge) return refused(QStringLiteral("no es un número entero"));
+    if (!n || *n < min || *n > max) return outOfRange();
+    return value(QByteArray::number(*n));
 }
 
-// Amounts: at most 15 whole digits and four decimals, as NUMERIC(19,4) holds them.
-constexpr int kWholeDigits = 15;
+// Amounts: at most 15 whole digits and four decimals, as NUMERIC(19,4) holds them; in units of
+// 1/10000 that is at most 19 digits, which an unsigned 64-bit number holds.
+constexpr quint64 kAmountLimit = 10000000000000000000ULL;
 
-DayValue amountFromDecimal(bool negative, QString whole, QString fraction) {
-    while (whole.size() > 1 && whole.startsWith(u'0')) whole.remove(0, 1);
-    if (whole.isEmpty()) whole = QStringLiteral("0");
-    const bool roundUp = fraction.size() > 4 && fraction.at(4) >= u'5';
-    fraction = fraction.left(4).leftJustified(4, u'0');
-    if (whole.size() > kWholeDigits) return refused(QStringLiteral("está fuera de los límites de la columna"));
-    // Whole and fraction as units of 1/10000: at most 19 digits, which an unsigned 64-bit holds.
-    quint64 units = (whole + fraction).toULongLong();
-    if (roundUp) ++units;
-    if (units >= 10000000000000000000ULL) return refused(QStringLiteral("está fuera de los límites de la columna"));
-    QString digits = QString::number(units).rightJustified(5, u'0');
-    const QString text = digits.left(digits.size() - 4) + u'.' + digits.right(4);
-    return value(negative && units != 0 ? u'-' + text : text);
+// The amount of whole and fraction digits (ASCII), rounded half away from zero to four decimals.
+DayValue amountOf(bool negative, const QByteArray& whole, const QByteArray& fraction) {
+    quint64 units = 0;
+    int significant = 0;
+    for (const char c : whole) {
+        const int digit = c - '0';
+        if (significant == 0 && digit == 0) continue;
+        if (++significant > 15) return outOfRange();
+        units = units * 10 + quint64(digit);
+    }
+    for (qsizetype i = 0; i < 4; ++i) units = units * 10 + quint64(i < fraction.size() ? fraction[i] - '0' : 0);
+    if (fraction.size() > 4 && fraction[4] >= '5') ++units;
+    if (units >= kAmountLimit) return outOfRange();
+    char buffer[32];
+    char* end = buffer;
+    if (negative && units != 0) *end++ = '-';
+    end = std::to_chars(end, buffer + sizeof buffer, units / 10000).ptr;
+    *end++ = '.';
+    const quint64 cents = units % 10000;
+    for (quint64 scale = 1000; scale > 0; scale /= 10) *end++ = char('0' + cents / scale % 10);
+    return value(QByteArray(buffer, end - buffer));
 }
 
 DayValue amount(const QVariant& v) {
-    if (isInteger(v) || v.typeId() == QMetaType::Double) {
-        bool outOfRange = false;
-        if (v.typeId() != QMetaType::Double) {
-            const std::optional<qint64> n = wholeNumber(v, outOfRange);
-            if (!n) return refused(QStringLiteral("está fuera de los límites de la columna"));
-            return amountFromDecimal(*n < 0, QString::number(*n).remove(u'-'), QString());
-        }
+    if (isInteger(v)) {
+        bool tooLarge = false;
+        const std::optional<qint64> n = wholeNumber(v, tooLarge);
+        if (!n) return outOfRange();
+        const QByteArray digits = QByteArray::number(*n < 0 ? -(*n + 1) + 1ULL : quint64(*n));
+        return amountOf(*n < 0, digits, QByteArray());
+    }
+    if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
         if (!std::isfinite(d)) return refused(QStringLiteral("no es un importe"));
-        if (std::fabs(d) >= 1e15) return refused(QStringLiteral("está fuera de los límites de la columna"));
+        if (std::fabs(d) >= 1e15) return outOfRange();
         // The stored binary value, rounded to four decimals.
-        const QString text = QString::number(std::fabs(d), 'f', 4);
-        return amountFromDecimal(d < 0, text.section(u'.', 0, 0), text.section(u'.', 1));
+        char buffer[64];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(d), std::chars_format::fixed, 4);
+        const QByteArray text(buffer, r.ptr - buffer);
+        const qsizetype point = text.indexOf('.');
+        return amountOf(d < 0, text.left(point), text.mid(point + 1));
     }
     if (v.typeId() == QMetaType::QString) {
         static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
         const auto m = decimal.match(v.toString());
-        if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
             return refused(QStringLiteral("no es un importe"));
-        return amountFromDecimal(m.captured(1) == QLatin1String("-"), m.captured(2), m.captured(3));
+        return amountOf(m.captured(1) == QLatin1String("-"), m.captured(2).toLatin1(), m.captured(3).toLatin1());
     }
     return refused(QStringLiteral("no es un importe"));
 }
 
 DayValue flag(const QVariant& v) {
-    bool outOfRange = false;
-    const std::optional<qint64> n = wholeNumber(v, outOfRange);
+    bool tooLarge = false;
+    const std::optional<qint64> n = wholeNumber(v, tooLarge);
     if (!n) {
         if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()))
-            return value(v.toDouble() != 0 ? QStringLiteral("1") : QStringLiteral("0"));
-        if (outOfRange) return value(QStringLiteral("1"));
+            return value(v.toDouble() != 0 ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+        if (tooLarge) return value(QByteArrayLiteral("1"));
         return refused(QStringLiteral("no es un valor de sí o no"));
     }
-    return value(*n != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    return value(*n != 0 ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
 }
 
 DayValue text(const QVariant& v) {
@@ -125,7 +142,7 @@ DayValue text(const QVariant& v) {
     }
     if (isInteger(v)) return value(v.toString());
     if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()))
-        return value(QString::number(v.toDouble(), 'g', 15));
+        return value(QByteArray::number(v.toDouble(), 'g', 15));
     return refused(QStringLiteral("no es un texto"));
 }
 
@@ -154,7 +171,7 @@ DayValue workDate(const QVariant& v) {
 }  // namespace
 
 DayValue readDayValue(const QVariant& v, ValueForm form) {
-    if (v.isNull()) return form == ValueForm::Flag ? value(QStringLiteral("0")) : DayValue{true, QString(), QString()};
+    if (v.isNull()) return form == ValueForm::Flag ? value(QByteArrayLiteral("0")) : DayValue{true, {}, QString()};
     switch (form) {
         case ValueForm::Int16: return integer(v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
         case ValueForm::Int32: return integer(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());

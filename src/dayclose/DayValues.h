@@ -4,6 +4,7 @@
 // A value that does not fit its form is refused with the reason; it never becomes a wrong value.
 #include "dayclose/DayTables.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -11,7 +12,7 @@ namespace dayclose {
 
 struct DayValue {
     bool null = false;   // the central value is NULL
-    QString text;        // the value when not null, in its exact text form
+    QByteArray text;     // the value when not null, in its exact text form (UTF-8)
     QString problem;     // why the value cannot be imported ("" when it can)
     bool ok() const { return problem.isEmpty(); }
 };

@@ -182,23 +182,17 @@ private:
         }
 
         progress_->setPhase(QStringLiteral("Importando las ventas del día"));
+        QList<Terminal> importable;
+        for (const Terminal& t : std::as_const(collected)) {
+            if (blocked.contains(t.id)) continue;
+            importable << t;
+            log({QStringLiteral("Fin de día "), closed, QStringLiteral(" terminal "), t.name, QStringLiteral(": "),
+                 describe(measures.value(t.id))});
+        }
         QSet<int> imported;
         {
             Transaction transaction(central_);
-            qint64 rows = 0;
-            int done = 0;
-            for (const Terminal& t : std::as_const(collected)) {
-                progress_->setTerminals(done++, int(collected.size()));
-                if (blocked.contains(t.id)) continue;
-                progress_->setTerminal(t.name);
-                const qint64 written = importTerminal(import, t);
-                if (written < 0) continue;
-                imported.insert(t.id);
-                rows += written;
-                progress_->setRows(rows);
-                log({QStringLiteral("Fin de día "), closed, QStringLiteral(" terminal "), t.name, QStringLiteral(": "),
-                     describe(measures.value(t.id)), QStringLiteral("; filas escritas "), written});
-            }
+            imported = importAll(import, importable);
             if (central_.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"),
                                  {next}) != 1)
                 throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};
@@ -290,23 +284,43 @@ private:
         }
     }
 
-    // One terminal's rows, all or nothing; the rows written, or -1 when the central database
-    // refused one (reported).
-    qint64 importTerminal(DayImport& import, const Terminal& t) {
-        const QString savepoint = QStringLiteral("fin_dia_terminal");
-        central_.savepoint(savepoint);
-        DayImport::Refusal refusal;
+    // The terminals' rows, each terminal all or nothing: all at once, or, when the central
+    // database refuses a row, each terminal on its own so that only the terminal with that row
+    // stays out (reported). The terminals imported.
+    QSet<int> importAll(DayImport& import, const QList<Terminal>& terminals) {
+        QSet<int> imported;
+        if (terminals.isEmpty()) return imported;
+        auto progress = [this](qint64 rows) { progress_->setRows(rows); };
+        QList<int> ids;
+        for (const Terminal& t : terminals) ids << t.id;
+        const QString all = QStringLiteral("fin_dia_todas");
+        central_.savepoint(all);
         try {
-            const qint64 written = import.importTerminal(t.id, &refusal);
-            central_.releaseSavepoint(savepoint);
-            return written;
+            const qint64 rows = import.importTerminals(ids, nullptr, progress);
+            central_.releaseSavepoint(all);
+            log({QStringLiteral("Fin de día: filas escritas "), rows});
+            return QSet<int>(ids.cbegin(), ids.cend());
         } catch (const DbException& e) {
             if (e.error().number == platform::dberr::ConnectionClosed) throw;
-            central_.rollbackToSavepoint(savepoint);
-            notImported_ << QStringLiteral("La base central no aceptó de la terminal %1 el registro de %2 (%3): %4")
-                                .arg(t.name, refusal.table, refusal.key, refusal.reason);
-            return -1;
+            central_.rollbackToSavepoint(all);
         }
+        const QString one = QStringLiteral("fin_dia_terminal");
+        for (const Terminal& t : terminals) {
+            progress_->setTerminal(t.name);
+            central_.savepoint(one);
+            DayImport::Refusal refusal;
+            try {
+                import.importTerminals({t.id}, &refusal, progress);
+                central_.releaseSavepoint(one);
+                imported.insert(t.id);
+            } catch (const DbException& e) {
+                if (e.error().number == platform::dberr::ConnectionClosed) throw;
+                central_.rollbackToSavepoint(one);
+                notImported_ << QStringLiteral("La base central no aceptó de la terminal %1 el registro de %2 (%3): %4")
+                                    .arg(t.name, refusal.table, refusal.key, refusal.reason);
+            }
+        }
+        return imported;
     }
 
     void recordState(const QString& closed, const QString& next, const QList<Terminal>& collected,

@@ -113,7 +113,7 @@ TEST(DayValues, EachFormTakesItsValuesAndRefusesTheRest) {
             EXPECT_TRUE(v.problem.startsWith(expected.mid(1))) << v.problem.toStdString();
         } else {
             EXPECT_EQ(v.problem, "");
-            EXPECT_EQ(v.null ? QStringLiteral("NULL") : v.text, expected);
+            EXPECT_EQ(v.null ? QStringLiteral("NULL") : QString::fromUtf8(v.text), expected);
         }
     }
 }
