@@ -406,26 +406,44 @@ TEST_F(EndOfDayTest, ANormalRunFromTheHiddenMenuItemAndASecondRightAfter) {
     EXPECT_TRUE(served("CAJA01", 1));
 }
 
-TEST_F(EndOfDayTest, RunsThatMeetATerminalTheyCannotReadOrImport) {
-    struct Case {
-        const char* what;
-        std::function<void(EndOfDayTest&)> before;    // what is wrong before the run
-        QList<std::pair<MsgAnswer, std::function<void()>>> answers;
-        std::function<void(EndOfDayTest&, const QStringList& boxes)> check;
-    };
-    auto expectOnly = [](EndOfDayTest& t, const char* imported, const QStringList& rows) {
-        EXPECT_EQ(t.keys(), rows);
-        EXPECT_EQ(t.workDate(), "02022026");
-        EXPECT_EQ(t.queue(), kQueued);
-        const QString other = QString::fromLatin1(imported) == "CAJA01" ? "TERRAZA19" : "CAJA01";
-        EXPECT_TRUE(t.served(imported, QString::fromLatin1(imported) == "CAJA01" ? 1 : 19));
-        EXPECT_TRUE(t.untouched(other));
-    };
-    const Case cases[] = {
+// One run per case, on the day of both terminals with what the case makes wrong; afterwards no
+// temporary table is left behind.
+struct RunCase {
+    const char* what;
+    std::function<void(EndOfDayTest&)> before;    // what is wrong before the run
+    QList<std::pair<MsgAnswer, std::function<void()>>> answers;
+    std::function<void(EndOfDayTest&, const QStringList& boxes)> check;
+};
+
+void runCases(EndOfDayTest& t, const QList<RunCase>& cases) {
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.arrange();
+        c.before(t);
+        for (const auto& [answer, meanwhile] : c.answers) boxes().queue(answer, meanwhile);
+        t.run();
+        c.check(t, boxes().texts());
+        EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM pg_class WHERE relpersistence = 't' AND relkind = 'r'").toInt(), 0)
+            << "temporary tables left behind";
+    }
+}
+
+// Only the terminal named was imported and served; the other kept its file as it was.
+void expectOnly(EndOfDayTest& t, const char* imported, const QStringList& rows) {
+    EXPECT_EQ(t.keys(), rows);
+    EXPECT_EQ(t.workDate(), "02022026");
+    EXPECT_EQ(t.queue(), kQueued);
+    const QString other = QString::fromLatin1(imported) == "CAJA01" ? "TERRAZA19" : "CAJA01";
+    EXPECT_TRUE(t.served(imported, QString::fromLatin1(imported) == "CAJA01" ? 1 : 19));
+    EXPECT_TRUE(t.untouched(other));
+}
+
+TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
+    runCases(*this, {
         {"a terminal that cannot be reached, ignored; the next run takes its day",
          [](EndOfDayTest& t) { t.hideShare("TERRAZA19"); },
          {{MsgAnswer::Ignore, {}}},
-         [&](EndOfDayTest& t, const QStringList& shown) {
+         [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList({"Falla de comunicación con TERRAZA19", kDone}));
              t.showShare("TERRAZA19");
              expectOnly(t, "CAJA01", kCajaOnly);
@@ -470,10 +488,15 @@ TEST_F(EndOfDayTest, RunsThatMeetATerminalTheyCannotReadOrImport) {
              j.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
          },
          {},
-         [&](EndOfDayTest& t, const QStringList& shown) {
+         [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList({"La terminal CAJA01 no se cerro", kDone}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          }},
+    });
+}
+
+TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
+    runCases(*this, {
         {"a corrupt file",
          [](EndOfDayTest& t) {
              QFile f(t.live("CAJA01"));
@@ -484,7 +507,7 @@ TEST_F(EndOfDayTest, RunsThatMeetATerminalTheyCannotReadOrImport) {
              t.before["CAJA01"] = bytesOf(t.live("CAJA01"));
          },
          {},
-         [&](EndOfDayTest& t, const QStringList& shown) {
+         [](EndOfDayTest& t, const QStringList& shown) {
              ASSERT_EQ(shown.size(), 2);
              EXPECT_TRUE(shown[0].startsWith(kNotImported + "La base de datos de la terminal CAJA01 no se puede leer: "))
                  << shown[0].toStdString();
@@ -496,7 +519,7 @@ TEST_F(EndOfDayTest, RunsThatMeetATerminalTheyCannotReadOrImport) {
              t.before["CAJA01"] = bytesOf(t.live("CAJA01"));
          },
          {},
-         [&](EndOfDayTest& t, const QStringList& shown) {
+         [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList({kNotImported + "La terminal CAJA01 tiene en ProductosXCuenta "
                                                           "(ID_ProductosXCuenta 1001) un valor que no se puede importar: "
                                                           "Precio_Venta \"abc\" no es un importe",
@@ -506,7 +529,7 @@ TEST_F(EndOfDayTest, RunsThatMeetATerminalTheyCannotReadOrImport) {
         {"a row the central database refuses: the terminal all or nothing",
          [](EndOfDayTest& t) { t.exec("ALTER TABLE Pago ADD CONSTRAINT monto_tope CHECK (Monto_Pago < 200)"); },
          {},
-         [&](EndOfDayTest& t, const QStringList& shown) {
+         [](EndOfDayTest& t, const QStringList& shown) {
              ASSERT_EQ(shown.size(), 2);
              EXPECT_TRUE(shown[0].startsWith(kNotImported + "La base central no aceptó de la terminal CAJA01 el registro "
                                                             "de Pago (ID_Pago 701): "))
@@ -533,7 +556,7 @@ TEST_F(EndOfDayTest, RunsThatMeetATerminalTheyCannotReadOrImport) {
         {"an order number that is another day's order in the central database",
          [](EndOfDayTest& t) { testsupport::Rows(t.db()).comanda(502, "15012026", 1); },
          {},
-         [&](EndOfDayTest& t, const QStringList& shown) {
+         [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList({kNotImported + "La terminal TERRAZA19 trae el registro de Comanda "
                                                           "(ID_Comanda 502) de Fecha_Trabajo 01022026, que en la base "
                                                           "central ya es de Fecha_Trabajo 15012026",
@@ -557,28 +580,69 @@ TEST_F(EndOfDayTest, RunsThatMeetATerminalTheyCannotReadOrImport) {
              EXPECT_TRUE(t.served("TERRAZA19", 19));
              EXPECT_FALSE(QFile::exists(t.live("TERRAZA19") + "-wal"));
          }},
-        {"a terminal whose name has a quote",
+        {"a terminal whose name has a quote; this station's own terminal gets no command but is collected",
          [](EndOfDayTest& t) {
-             t.exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (5, 'O''HARA', 1)");
+             t.exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (5, 'O''HARA', 1);"
+                    "UPDATE Parametros SET Valor_Num = 1 WHERE ID_Parametro = 'TERMINAL'");
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
              ASSERT_EQ(shown.size(), 2);
              EXPECT_TRUE(shown[0].startsWith(kNotImported + "El nombre de terminal \"O'HARA\" no es válido")) << shown[0].toStdString();
              EXPECT_EQ(t.keys(), kAllKeys);
-             EXPECT_EQ(t.queue(), QStringList({"!OFF |1,5,19|0", "!ON|1,5,19|0"}));
+             EXPECT_EQ(t.queue(), QStringList({"!OFF |5,19|0", "!ON|5,19|0"}));
+             EXPECT_TRUE(t.served("CAJA01", 1));
          }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        arrange();
-        c.before(*this);
-        for (const auto& [answer, meanwhile] : c.answers) boxes().queue(answer, meanwhile);
-        run();
-        c.check(*this, boxes().texts());
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM pg_class WHERE relpersistence = 't' AND relkind = 'r'").toInt(), 0)
-            << "temporary tables left behind";
-    }
+        {"orders already in the central database, brought up to date by their key",
+         [](EndOfDayTest& t) {
+             t.exec("INSERT INTO Comanda VALUES (503, 9, 5, 0, '2026-02-01 14:59:00', '2026-02-01 20:00:00', 'X', "
+                    "'01022026', 8, 2);"
+                    "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Comentario,"
+                    " Precio_Venta, Precio_Original) VALUES (1001, 501, 1, 99, 'SIN HIELO, L''IMÓN', 99, 99)");
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList(kDone));
+             EXPECT_EQ(t.keys(), kAllKeys);
+             // Still open, no closing time; opened when the central database says.
+             EXPECT_EQ(t.row("SELECT t::text FROM Comanda t WHERE ID_Comanda = 503"),
+                       "(503,1,5,1,\"2026-02-01 14:59:00\",,,01022026,8,0)");
+             // The line's product stays; its comment takes the terminal's letters.
+             EXPECT_EQ(t.row("SELECT t::text FROM ProductosXCuenta t WHERE ID_ProductosXCuenta = 1001"),
+                       "(1001,501,1,99,\"sin hielo, l'imón\",1,150.0000,150.0000,,,,,,,7)");
+         }},
+        {"no active terminal",
+         [](EndOfDayTest& t) {
+             t.exec("UPDATE Terminal SET Estado_Terminal = 'R'; INSERT INTO Comanda (ID_Comanda) VALUES (1500)");
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList(kDone));
+             EXPECT_EQ(t.workDate(), "02022026");
+             EXPECT_EQ(t.queue(), QStringList());
+             EXPECT_EQ(t.row("SELECT string_agg(Valor_Num::text, ' ' ORDER BY ID_Parametro) FROM Parametros WHERE "
+                             "ID_Parametro IN ('FOLIOCOMANDA', 'FOLIOPAGO')"), "1501 1");
+             EXPECT_TRUE(t.untouched("CAJA01"));
+             t.exec("UPDATE Terminal SET Estado_Terminal = 'A' WHERE ID_Terminal IN (1, 19)");
+         }},
+        {"a database failure in the import's transaction: nothing of it stays; the next run does it all",
+         [](EndOfDayTest& t) { t.exec("ALTER TABLE Fin_Dia_Terminal RENAME TO Fin_Dia_Terminal_Fuera"); },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             t.exec("ALTER TABLE Fin_Dia_Terminal_Fuera RENAME TO Fin_Dia_Terminal");
+             ASSERT_EQ(shown.size(), 1);
+             EXPECT_TRUE(shown[0].startsWith("-2147217900 ")) << shown[0].toStdString();
+             EXPECT_EQ(t.keys(), kNone);
+             EXPECT_EQ(t.workDate(), "01022026");
+             EXPECT_EQ(t.queue(), QStringList("!OFF |1,19|0"));
+             EXPECT_TRUE(t.untouched("CAJA01"));
+             boxes().clear();
+             t.run();
+             EXPECT_EQ(boxes().texts(), QStringList(kDone));
+             EXPECT_EQ(t.keys(), kAllKeys);
+             EXPECT_EQ(t.workDate(), "02022026");
+         }},
+    });
 }
 
 TEST_F(EndOfDayTest, RunsThatStopBeforeCollectingAnything) {
