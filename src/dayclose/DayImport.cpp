@@ -5,7 +5,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <optional>
 
 namespace dayclose {
@@ -81,12 +80,6 @@ void appendValue(QByteArray& rows, const DayValue& v) {
 }
 
 }  // namespace
-
-qint64 DayMeasures::totalRows() const {
-    qint64 n = 0;
-    for (qint64 r : rows) n += r;
-    return n;
-}
 
 DayImport::DayImport(platform::DbConnection& central) : central_(central) {
     const int run = runNumber();

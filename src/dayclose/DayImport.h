@@ -32,7 +32,6 @@ struct DayMeasures {
     qint64 rows[7] = {};
     QString sums[7];
     qint64 cancelled = 0;
-    qint64 totalRows() const;
 };
 
 struct DayConflict {
@@ -76,12 +75,7 @@ public:
     qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
                            const std::function<void(qint64)>& progress = {});
 
-    // The names of the reconciliation tables (counts; sums).
-    QString countsTable() const { return counts_; }
-    QString sumsTable() const { return sums_; }
-
 private:
-    QString stagingTable(int table) const { return staging_[table]; }
     void drop();
 
     platform::DbConnection& central_;

@@ -87,8 +87,8 @@ public:
                 return;
             }
             QSqlQuery state = central_.select(
-                QStringLiteral("SELECT Dia_Cerrado,Fecha_Trabajo,Fase FROM Fin_Dia WHERE ID_Fin_Dia=1"));
-            if (state.next() && state.value(2).toString().compare(kImported, Qt::CaseInsensitive) == 0) {
+                QStringLiteral("SELECT Dia_Cerrado,Fase FROM Fin_Dia WHERE ID_Fin_Dia=1"));
+            if (state.next() && state.value(1).toString().compare(kImported, Qt::CaseInsensitive) == 0) {
                 const QString closed = state.value(0).toString().trimmed();
                 MsgBox(QStringLiteral("El fin de día del %1 quedó sin terminar: ahora se termina (la base de datos "
                                       "de las terminales y el aviso de continuar), sin volver a avanzar la fecha de "

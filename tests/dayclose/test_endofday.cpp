@@ -526,6 +526,22 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
                                            kDone}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          }},
+        {"a row without its key, in a file whose table lets the key be empty",
+         [](EndOfDayTest& t) {
+             TerminalFile::read(t.live("CAJA01"))
+                 .exec("DROP TABLE Cortesia")
+                 .exec("CREATE TABLE Cortesia (ID_ProductosXCuenta INTEGER, ID_Tipo_Cortesia INTEGER, Monto NUMERIC)")
+                 .insert("Cortesia", {{"ID_ProductosXCuenta", 1002}, {"Monto", 5}});
+             t.before["CAJA01"] = bytesOf(t.live("CAJA01"));
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({kNotImported + "La terminal CAJA01 tiene en Cortesia (ID_ProductosXCuenta 1002, "
+                                                          "ID_Tipo_Cortesia NULL) un valor que no se puede importar: "
+                                                          "ID_Tipo_Cortesia \"NULL\" está vacío y es parte de la clave",
+                                           kDone}));
+             expectOnly(t, "TERRAZA19", kTerrazaOnly);
+         }},
         {"a row the central database refuses: the terminal all or nothing",
          [](EndOfDayTest& t) { t.exec("ALTER TABLE Pago ADD CONSTRAINT monto_tope CHECK (Monto_Pago < 200)"); },
          {},
@@ -690,14 +706,24 @@ TEST_F(EndOfDayTest, RunsThatStopBeforeCollectingAnything) {
 // work date one day on, the terminals served and told to go on.
 TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
     arrange();
-    bool pictured = false;
+    // Once measured, each terminal's counts and sums stand in the run's two reconciliation tables.
+    QStringList reconciliation;
     run(quick([&](RunStep s) {
-        if (s != RunStep::Measured || pictured) return;
+        if (s != RunStep::Measured) return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmFinDia" && w->isVisible()) testsupport::snap(w, "frmFinDia");
-        pictured = true;
+        platform::DbConnection& c = data::Acceso_Datos().Conexion();
+        QSqlQuery tables = c.select("SELECT relname FROM pg_class WHERE relname LIKE 'tmp_conciliacion%' AND "
+                                    "pg_table_is_visible(oid) AND relkind = 'r' ORDER BY relname");
+        while (tables.next()) {
+            QSqlQuery rows = c.select(QStringLiteral("SELECT t::text FROM %1 t ORDER BY 1").arg(tables.value(0).toString()));
+            while (rows.next()) reconciliation << rows.value(0).toString();
+        }
     }));
     ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(reconciliation, QStringList({"(1,CAJA01,2,1,2,1,1,1,1,1)", "(19,TERRAZA19,1,1,1,1,0,0,0,0)",
+                                           "(1,CAJA01,250.0000,250.0000,250.0000,100.0000,15.0000,20.6897)",
+                                           "(19,TERRAZA19,30.0000,30.0000,30.0000,0.0000,0.0000,0.0000)"}));
     const QStringList reference = dump();
     ASSERT_EQ(keys(), kAllKeys);
 
