@@ -175,7 +175,7 @@ bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla
 }
 
 bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const std::optional<QString>& PsMensaje,
-                    const QString& PsCondicion, bool PbPosicionar) {
+                    const QString& PsCondicion, bool PbPosicionar, int* PlnFilas) {
     if (PsMensaje) {
         if (MsgBox(QStringLiteral("¿Esta seguro de borrar ") + *PsMensaje, MsgButtons::YesNo, MsgIcon::Question,
                    CpsTitulo) == platform::MsgAnswer::No)
@@ -184,7 +184,8 @@ bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, c
     try {
         QString sql = QStringLiteral("DELETE FROM ") + PsTabla;
         if (!PsCondicion.isEmpty()) sql += QStringLiteral(" WHERE ") + PsCondicion;
-        Conexion().execute(sql);
+        const int filas = Conexion().execute(sql);
+        if (PlnFilas) *PlnFilas = filas;
         log({QStringLiteral("Valor borrado en "), PsTabla, QStringLiteral(" condicion: "),
              maskPasswordAssignments(PsCondicion)});
         if (PbPosicionar && PrdrConsulta) PrdrConsulta->requery();

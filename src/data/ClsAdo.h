@@ -44,10 +44,11 @@ public:
     bool Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
                    const QString& PsActualizacion, const QString& PsCondicion,
                    bool PbReposicionar = true, int* PlnFilas = nullptr);
-    // PsMensaje given: asks "¿Esta seguro de borrar " + PsMensaje first.
+    // PsMensaje given: asks "¿Esta seguro de borrar " + PsMensaje first. PlnFilas given: receives
+    // the number of rows deleted.
     bool Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
                 const std::optional<QString>& PsMensaje = std::nullopt,
-                const QString& PsCondicion = QString(), bool PbPosicionar = true);
+                const QString& PsCondicion = QString(), bool PbPosicionar = true, int* PlnFilas = nullptr);
     // Replaces PrdrVariable with a new recordset opened on the statement. Reports failure by
     // its result alone (no box, no log line); the connection's error list stays readable.
     bool Establece_consulta(platform::RecordsetPtr& PrdrVariable, const QString& PsConsulta);

@@ -436,6 +436,23 @@ void Grid::setNumberRange(const GridRange& range, double min, double max) {
     d->setStyle(range, s);
 }
 
+void Grid::setDateRange(const GridRange& range, const QDate& first, const QDate& last) {
+    Style s = styleOf(Style::Min | Style::Max);
+    s.min = double(std::min(first, last).toJulianDay());
+    s.max = double(std::max(first, last).toJulianDay());
+    d->setStyle(range, s);
+}
+
+QDate gridDate(const QString& text) { return gridsheet::parseDate(text); }
+
+QDate Grid::dateValue(int col, int row) const {
+    if (!d->sheet_.valid(col, row)) return QDate();
+    const Style s = d->sheet_.effective(col, row);
+    const QDate date = gridsheet::parseDate(d->sheet_.rawText(col, row));
+    if (!date.isValid() || date.toJulianDay() < s.min || date.toJulianDay() > s.max) return QDate();
+    return date;
+}
+
 void Grid::setMaxLength(const GridRange& range, int length) {
     Style s = styleOf(Style::MaxLength);
     s.maxLength = std::max(0, length);

@@ -19,6 +19,10 @@
 //   keyDown(key, modifiers)         a key pressed on the grid (not inside a cell editor); Qt key
 //                                   codes (Qt::Key_Insert, Qt::Key_Delete, ...)
 //
+// A date cell shows a date as "dd/mm/yyyy" (also one written with its time or as "d/m/yyyy");
+// what the user types there stays as typed when it is no date, so dateValue tells a date of the
+// cell's range from any other text.
+//
 // Editing: a cell accepts input unless it is a static-text or button cell, or it is locked while
 // the grid is protected. Cells start locked and the grid protected: read-only until a window
 // unprotects the grid or unlocks cells. Typing on a cell starts editing it; Enter commits, Tab
@@ -27,6 +31,7 @@
 #include "platform/GridTypes.h"
 
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -79,6 +84,9 @@ public:
     void setThousandsSeparator(const GridRange& range, bool on);       // "," every three digits
     void setCurrencySymbol(const GridRange& range, const QString& symbol);   // "$"
     void setNumberRange(const GridRange& range, double min, double max);     // what typing accepts
+    void setDateRange(const GridRange& range, const QDate& first, const QDate& last);   // date cells
+    // A date cell's date: null when the cell is empty, holds no date or one outside its range.
+    QDate dateValue(int col, int row) const;
     void setMaxLength(const GridRange& range, int length);             // text cells; 0 no limit
     void setComboItems(const GridRange& range, const QString& itemsJoinedByTab);
     QStringList comboItems(int col, int row) const;
@@ -222,5 +230,9 @@ private:
     friend QStringList printPageTexts(const Grid& grid, int page);
     std::unique_ptr<Impl> d;
 };
+
+// The date a date cell reads in a text ("dd/mm/yyyy" or "d/m/yyyy", a time may follow); null
+// for any other text.
+QDate gridDate(const QString& text);
 
 }  // namespace platform

@@ -103,6 +103,14 @@ std::optional<int> parseTimeSeconds(const QString& text) {
     return h * 3600 + m * 60 + s;
 }
 
+QDate parseDate(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d{1,6})?)?)?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) return QDate();
+    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
 QString columnLetters(int col) {
     QString s;
     while (col > 0) {
@@ -249,6 +257,10 @@ QString Sheet::text(int c, int r) const {
     }
     case GridCellType::Check:
         return checked(c, r) ? QStringLiteral("1") : QStringLiteral("0");
+    case GridCellType::Date: {
+        const QDate d = parseDate(raw);
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : raw;
+    }
     default:
         return raw;
     }
@@ -272,6 +284,8 @@ QString Sheet::value(int c, int r) const {
     }
     case GridCellType::Check:
         return checked(c, r) ? QStringLiteral("1") : QStringLiteral("0");
+    case GridCellType::Date:
+        return text(c, r);
     default:
         return raw;
     }
@@ -285,6 +299,7 @@ QString Sheet::editText(int c, int r) const {
     case GridCellType::Percent:
         return value(c, r);
     case GridCellType::Time:
+    case GridCellType::Date:
         return text(c, r);
     default:
         return rawText(c, r);

@@ -5,6 +5,7 @@
 #include "platform/GridTypes.h"
 
 #include <QColor>
+#include <QDate>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,7 @@ struct Style {
     int decimals = 2;
     bool thousands = false;
     QString symbol = QStringLiteral("$");
-    double min = -99999999999.0, max = 99999999999.0;
+    double min = -99999999999.0, max = 99999999999.0;   // a date cell: Julian day numbers
     QStringList items;
     QString caption;
     int maxLength = 0;   // 0: no limit
@@ -86,6 +87,7 @@ struct Span {
 std::optional<double> parseNumber(const QString& text);                 // "$1,234.50", "12.5%", "-3"
 QString formatNumber(double v, int decimals, bool thousands);
 std::optional<int> parseTimeSeconds(const QString& text);              // "hhmmss", "hh:mm:ss", "hh:mm"
+QDate parseDate(const QString& text);   // "dd/mm/yyyy" or "d/m/yyyy", a time may follow; null otherwise
 QString columnLetters(int col);                                         // 1 -> "A", 27 -> "AA"
 
 class Sheet {

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-// Cell types: Text is an editable text cell; StaticText is shown only.
-enum class GridCellType { Text, StaticText, Number, Currency, Percent, Time, Combo, Check, Button };
+// Cell types: Text is an editable text cell; StaticText is shown only. A Date cell shows and
+// takes "dd/mm/yyyy".
+enum class GridCellType { Text, StaticText, Number, Currency, Percent, Time, Combo, Check, Button, Date };
 // Horizontal alignment; Default puts numbers, currency, percent and time right, the rest left.
 enum class GridAlign { Default, Left, Center, Right };
 

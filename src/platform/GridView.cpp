@@ -407,6 +407,12 @@ QWidget* GridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem&, 
             QRegularExpression(QStringLiteral("^[0-9:]{0,8}\\s?([AaPp][Mm]?)?$")), le));
         return le;
     }
+    case GridCellType::Date: {
+        auto* le = new QLineEdit(parent);
+        le->setFrame(false);
+        le->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9/]{0,10}$")), le));
+        return le;
+    }
     default: return nullptr;
     }
 }
@@ -449,6 +455,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
                                   .arg(*secs / 60 % 60, 2, 10, QLatin1Char('0'))
                                   .arg(*secs % 60, 2, 10, QLatin1Char('0')),
                        Qt::EditRole);
+    } else if (s.type == GridCellType::Date) {
+        model->setData(index, t, Qt::EditRole);   // a text that is no date stays as typed
     } else {
         model->setData(index, le->text(), Qt::EditRole);
     }

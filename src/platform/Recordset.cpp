@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -865,6 +866,9 @@ void Recordset::bind(QWidget* control, const QString& field) {
         });
     } else if (auto* le = qobject_cast<QLineEdit*>(control)) {
         b.connection = connect(le, &QLineEdit::textChanged, this, [write, asField](const QString& t) { write(asField(t)); });
+    } else if (auto* pt = qobject_cast<QPlainTextEdit*>(control)) {
+        b.connection = connect(pt, &QPlainTextEdit::textChanged, this,
+                               [write, asField, pt] { write(asField(pt->toPlainText())); });
     } else if (auto* cb = qobject_cast<QCheckBox*>(control)) {
         b.connection = connect(cb, &QCheckBox::toggled, this, [write](bool on) { write(on ? 1 : 0); });
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
@@ -891,6 +895,8 @@ void showValue(QWidget* w, const QVariant& v) {
         dt->setDateTime(when.isValid() ? when : dt->minimumDateTime());
     } else if (auto* le = qobject_cast<QLineEdit*>(w)) {
         if (le->text() != text) le->setText(text);
+    } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
+        if (pt->toPlainText() != text) pt->setPlainText(text);
     } else if (auto* cb = qobject_cast<QCheckBox*>(w)) {
         cb->setChecked(v.isValid() && !v.isNull() && (v.toString() == QLatin1String("true") || v.toInt() != 0));
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {

@@ -90,8 +90,8 @@ public:
     QString baseTable() const { return baseTable_; }
     QStringList keyFields() const { return keyFields_; }   // spelled as the result names them
 
-    // Binds a control to a field: QLineEdit (also hidden ones), QCheckBox (1/0), QComboBox (text),
-    // QLabel, QDateEdit, QDateTimeEdit. The control shows the current row's value after each
+    // Binds a control to a field: QLineEdit (also hidden ones), QPlainTextEdit, QCheckBox (1/0),
+    // QComboBox (text), QLabel, QDateEdit, QDateTimeEdit. The control shows the current row's value after each
     // move; what the user types is written into the field when it changes. The widget gets the
     // dynamic property "DataField" with the field name.
     void bind(QWidget* control, const QString& field);

@@ -45,6 +45,7 @@ public:
     void setEditItemEnabled(int index, bool enabled) override;
     bool editItemEnabled(int index) const override;
     void setCloseItemVisible(bool visible) override;
+    void setPrintItemsVisible(bool visible) override;
     void setEditMenuVisible(bool visible) override;
     void setStatusPanel(int panel, const QString& text) override;
     QString statusPanel(int panel) const override;
@@ -62,7 +63,7 @@ public:
     QAction* item(const QString& name) const;
     QMenu* menu(const QString& name) const;
     // Pops the grid pop-up menu up at a screen position (the child's grid calls it).
-    void popupSpread(const QPoint& globalPos);
+    void popupSpread(const QPoint& globalPos) override;
 
     // Commands of the menus.
     void closeActiveChild();

@@ -1,11 +1,13 @@
 #pragma once
 // A stand-in main window for window tests: a real QMainWindow with an MDI area (so child
 // windows are activated and closed as in the program) and the toolbar buttons, Edit > Registro
-// items, File > "&Cerrar", the "&Editar" menu and the status panels kept as plain states.
+// items, File > "&Cerrar", "&Imprimir" and "&Vista Previa", the "&Editar" menu and the status
+// panels kept as plain states.
 // Registers itself as forms::mainWindow() for its lifetime.
 #include "forms/framework/MainWindowPort.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <memory>
@@ -30,13 +32,17 @@ public:
     void setEditItemEnabled(int index, bool enabled) override;
     bool editItemEnabled(int index) const override;
     void setCloseItemVisible(bool visible) override;
+    void setPrintItemsVisible(bool visible) override;
     void setEditMenuVisible(bool visible) override;
     void setStatusPanel(int panel, const QString& text) override;
     QString statusPanel(int panel) const override;
     void showChild(QWidget* child) override;
     QWidget* activeChild() const override;
+    // Records where the grid pop-up menu was asked for (a test calls the members it offers).
+    void popupSpread(const QPoint& globalPos) override;
 
     bool closeItemVisible() const { return closeItemVisible_; }
+    bool printItemsVisible() const { return printItemsVisible_; }
     bool editMenuVisible() const { return editMenuVisible_; }
 
     // The main window and its MDI area.
@@ -49,6 +55,8 @@ public:
 
     // Every child shown through showChild, in order.
     QList<QWidget*> shown;
+    // The screen positions of the grid pop-up menus asked for, in order.
+    QList<QPoint> spreadPopups;
 
     // Compact views for table tests: the enabled states of toolbar buttons 1-18 as a string of
     // '1'/'0' (index 1 first) and of Edit > Registro items 0-13.
@@ -65,6 +73,7 @@ private:
     std::array<bool, 22> toolVisible_{};
     std::array<bool, 14> itemEnabled_{};
     bool closeItemVisible_ = false;
+    bool printItemsVisible_ = false;
     bool editMenuVisible_ = false;
     std::array<QString, 5> panels_;
 };

@@ -1,11 +1,12 @@
 #pragma once
-// Grid and modal-dialog steps of the products, sub-menus and packages tests.
+// Grid and modal-dialog steps of the window tests (cells, combo cells, right clicks, modal dialogs).
 #include "support/WindowTest.h"
 
 #include "platform/Grid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,18 @@ inline void chooseCell(platform::Grid* grid, int col, int row, const QString& te
     ASSERT_TRUE(found.isValid()) << "no item " << text.toStdString();
     view->scrollTo(found);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found).center());
+    wintest::settle();
+}
+
+// A right click on a cell (the grid's context-menu request).
+inline void rightClickCell(platform::Grid* grid, int col, int row) {
+    QTableView* view = nullptr;
+    for (QTableView* v : grid->findChildren<QTableView*>())
+        if (v->isVisible()) view = v;
+    ASSERT_NE(view, nullptr);
+    const QPoint at = view->visualRect(view->model()->index(row - 1, col - 1)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &menu);
     wintest::settle();
 }
 

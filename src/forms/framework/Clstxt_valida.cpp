@@ -1,6 +1,7 @@
 #include "forms/framework/Clstxt_valida.h"
 
 #include "forms/framework/Controls.h"
+#include "forms/framework/MultiLineBox.h"
 #include "platform/MessageBox.h"
 #include "platform/TypingLimit.h"
 
@@ -97,6 +98,10 @@ private:
 Clstxt_valida::Clstxt_valida(QObject* parent) : QObject(parent) {}
 
 Clstxt_valida::~Clstxt_valida() {
+    if (multi_) {
+        multi_->removeEventFilter(this);
+        multi_->setEntryRule({});
+    }
     if (txtAny_) {
         txtAny_->removeEventFilter(this);
         if (auto* v = dynamic_cast<const Validator*>(txtAny_->validator()); v) {
@@ -106,15 +111,32 @@ Clstxt_valida::~Clstxt_valida() {
     }
 }
 
-void Clstxt_valida::Asigna(QLineEdit* PtxtCampo) {
-    if (!PtxtCampo) return;
-    txtAny_ = PtxtCampo;
-    const QString tag = tagOf(PtxtCampo);
+void Clstxt_valida::readRules(const QWidget* box) {
+    const QString tag = tagOf(box);
     noVacio_ = tag.contains(QLatin1String("NoVacio"));
     numerico_ = tag.contains(QLatin1String("Numerico"));
     mayusculas_ = tag.contains(QLatin1String("Mayusculas"));
     noSignos_ = tag.contains(QLatin1String("NoSignos"));
     ip_ = tag.contains(QLatin1String("IP"));
+}
+
+QWidget* Clstxt_valida::box() const {
+    if (txtAny_) return txtAny_;
+    return multi_;
+}
+
+void Clstxt_valida::Asigna(MultiLineBox* PtxtCampo) {
+    if (!PtxtCampo) return;
+    multi_ = PtxtCampo;
+    readRules(PtxtCampo);
+    PtxtCampo->installEventFilter(this);
+    if (hasTypingRule()) PtxtCampo->setEntryRule([this](const QString& entered) { return filtra(entered); });
+}
+
+void Clstxt_valida::Asigna(QLineEdit* PtxtCampo) {
+    if (!PtxtCampo) return;
+    txtAny_ = PtxtCampo;
+    readRules(PtxtCampo);
     lastText_ = PtxtCampo->text();
     userChanged_ = false;
     PtxtCampo->installEventFilter(this);
@@ -187,6 +209,25 @@ bool Clstxt_valida::handleKeyPress(QKeyEvent* event) {
 }
 
 bool Clstxt_valida::eventFilter(QObject* watched, QEvent* event) {
+    if (multi_ && watched == multi_) {
+        // The box applies the keystroke rule itself; here: select on entering, check on leaving.
+        if (event->type() == QEvent::FocusIn) {
+            QPointer<MultiLineBox> guard = multi_;
+            static_cast<QObject*>(guard.data())->event(event);
+            if (guard && !guard->text().trimmed().isEmpty()) guard->selectAll();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            QPointer<MultiLineBox> guard = multi_;
+            static_cast<QObject*>(guard.data())->event(event);
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (guard && !g_returningFocus && reason != Qt::ActiveWindowFocusReason &&
+                reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+                validateOnLeave();
+            return true;
+        }
+        return false;
+    }
     if (watched != txtAny_ || !txtAny_) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -259,12 +300,12 @@ void Clstxt_valida::showContextMenu(QContextMenuEvent* event) {
 }
 
 void Clstxt_valida::validateOnLeave() {
-    QLineEdit* box = txtAny_;
+    QWidget* box = this->box();
     // Only a move to another control of the same window validates (not a switch of windows,
     // not a window that is closing).
     QWidget* next = QApplication::focusWidget();
-    if (!box->isVisible() || !next || next == box || formOf(next) != formOf(box)) return;
-    const QString text = box->text();
+    if (!box || !box->isVisible() || !next || next == box || formOf(next) != formOf(box)) return;
+    const QString text = textBoxText(box);
     if (text.isEmpty()) {
         if (noVacio_)
             platform::MsgBox(QStringLiteral("Este campo no puede estar vacío"), platform::MsgButtons::Ok,
@@ -273,7 +314,7 @@ void Clstxt_valida::validateOnLeave() {
     }
     // A value the program loaded is never refused: only what the user changed is checked.
     if (ip_ && userChanged_ && !ipValida(text)) {
-        QPointer<QLineEdit> guard = box;
+        QPointer<QWidget> guard = box;
         platform::MsgBox(QStringLiteral("La direcciòn IP no es válida"), platform::MsgButtons::Ok,
                          platform::MsgIcon::Exclamation);
         if (!guard) return;

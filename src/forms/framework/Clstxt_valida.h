@@ -16,6 +16,8 @@ class QKeyEvent;
 
 namespace forms {
 
+class MultiLineBox;
+
 class Clstxt_valida : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
     // Watches the box and reads the rule words from its tag (a later change of the tag has no
     // effect). A null box ends quietly.
     void Asigna(QLineEdit* PtxtCampo);
+    // The same for a multi-line box: its entry rule becomes this validator's keystroke rule.
+    void Asigna(MultiLineBox* PtxtCampo);
     QLineEdit* txtAny() const { return txtAny_; }
 
     bool NoVacio() const { return noVacio_; }
@@ -50,12 +54,15 @@ private:
     friend class Validator;
 
     bool hasTypingRule() const { return numerico_ || mayusculas_ || noSignos_ || ip_; }
+    void readRules(const QWidget* box);
+    QWidget* box() const;
     bool dispatchAsUser(QEvent* event);
     bool handleKeyPress(QKeyEvent* event);
     void showContextMenu(QContextMenuEvent* event);
     void validateOnLeave();
 
     QPointer<QLineEdit> txtAny_;
+    QPointer<MultiLineBox> multi_;
     bool noVacio_ = false;
     bool numerico_ = false;
     bool mayusculas_ = false;

@@ -1,5 +1,7 @@
 #include "forms/framework/Controls.h"
 
+#include "forms/framework/MultiLineBox.h"
+
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -54,6 +56,7 @@ void collect(QWidget* parent, QList<QWidget*>& out) {
 ControlKind kindOf(const QWidget* control) {
     if (auto* box = qobject_cast<const QLineEdit*>(control))
         return box->inputMask().isEmpty() ? ControlKind::TextBox : ControlKind::Other;
+    if (qobject_cast<const MultiLineBox*>(control)) return ControlKind::TextBox;
     if (qobject_cast<const QLabel*>(control)) return ControlKind::Label;
     if (isContainer(control)) return ControlKind::Frame;
     return ControlKind::Other;
@@ -68,8 +71,25 @@ QList<QWidget*> controlsOf(QWidget* window) {
 QList<QLineEdit*> textBoxesOf(QWidget* window) {
     QList<QLineEdit*> out;
     for (QWidget* w : controlsOf(window))
-        if (kindOf(w) == ControlKind::TextBox) out.append(static_cast<QLineEdit*>(w));
+        if (kindOf(w) == ControlKind::TextBox)
+            if (auto* box = qobject_cast<QLineEdit*>(w)) out.append(box);
     return out;
+}
+
+QString textBoxText(const QWidget* box) {
+    if (auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+    if (auto* multi = qobject_cast<const MultiLineBox*>(box)) return multi->text();
+    return QString();
+}
+
+void setTextBoxText(QWidget* box, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(box)) line->setText(text);
+    else if (auto* multi = qobject_cast<MultiLineBox*>(box)) multi->setText(text);
+}
+
+void setTextBoxLocked(QWidget* box, bool locked) {
+    if (auto* line = qobject_cast<QLineEdit*>(box)) line->setReadOnly(locked);
+    else if (auto* multi = qobject_cast<MultiLineBox*>(box)) multi->setReadOnly(locked);
 }
 
 QString tagOf(const QWidget* control) {

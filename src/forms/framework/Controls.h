@@ -12,7 +12,7 @@ class QWidget;
 namespace forms {
 
 enum class ControlKind {
-    TextBox,   // QLineEdit without an input mask
+    TextBox,   // QLineEdit without an input mask, or a MultiLineBox
     Label,     // QLabel
     Frame,     // containers: plain QWidget, QFrame, QGroupBox, QStackedWidget, QSplitter, QScrollArea
     Other      // everything else: check boxes, lists, grids, buttons, date and masked edits, tabs...
@@ -27,6 +27,12 @@ QList<QWidget*> controlsOf(QWidget* window);
 
 // The text boxes of a window (QLineEdit without input mask), in control order.
 QList<QLineEdit*> textBoxesOf(QWidget* window);
+
+// A text box's text and lock, for one-line and multi-line boxes alike ("" / nothing for other
+// controls).
+QString textBoxText(const QWidget* box);
+void setTextBoxText(QWidget* box, const QString& text);
+void setTextBoxLocked(QWidget* box, bool locked);
 
 QString tagOf(const QWidget* control);
 void setTag(QWidget* control, const QString& tag);

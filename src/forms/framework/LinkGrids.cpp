@@ -30,23 +30,47 @@ QString LinkStatement::sql() const {
     return QString();
 }
 
-int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset) {
+namespace {
+
+// `rows` (given) receives the rows an update or delete touched.
+bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset, int* rows = nullptr) {
     data::ClsAdo& ado = data::Acceso_Datos();
-    int failed = 0;
-    for (const LinkStatement& st : plan) {
-        if (!st.duplicateText.isEmpty()) ado.CpsMen_LLave_Repetida = st.duplicateText;
-        bool ok = true;
-        switch (st.kind) {
-            case LinkStatement::Kind::Insert: ok = ado.Alta(st.table, st.columns, st.values); break;
-            case LinkStatement::Kind::Update:
-                ok = ado.Modificar(windowRecordset, st.table, st.columns, st.condition, false);
-                break;
-            case LinkStatement::Kind::Delete:
-                ok = ado.Borrar(windowRecordset, st.table, std::nullopt, st.condition, false);
-                break;
-        }
-        if (!ok) ++failed;
+    if (!st.duplicateText.isEmpty()) ado.CpsMen_LLave_Repetida = st.duplicateText;
+    switch (st.kind) {
+        case LinkStatement::Kind::Insert: return ado.Alta(st.table, st.columns, st.values);
+        case LinkStatement::Kind::Update:
+            return ado.Modificar(windowRecordset, st.table, st.columns, st.condition, false, rows);
+        case LinkStatement::Kind::Delete:
+            return ado.Borrar(windowRecordset, st.table, std::nullopt, st.condition, false, rows);
     }
+    return false;
+}
+
+}  // namespace
+
+bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText) {
+    for (const LinkStatement& st : plan) {
+        int rows = 1;
+        if (!runStatement(st, windowRecordset, &rows)) return false;
+        if (rows == 0) {
+            platform::MsgBox(untouchedText, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+            return false;
+        }
+    }
+    return true;
+}
+
+void fillFrom(Grid* grid, const QString& sql) {
+    platform::RecordsetPtr rs;
+    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) return;
+    grid->setDataSource(rs.get());
+    grid->setDataSource(nullptr);   // the rows stay as plain cells
+}
+
+int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset) {
+    int failed = 0;
+    for (const LinkStatement& st : plan)
+        if (!runStatement(st, windowRecordset)) ++failed;
     return failed;
 }
 
@@ -68,6 +92,21 @@ std::optional<QString> decimalSql(const QString& text, int decimals) {
     return out;
 }
 
+QString shiftDecimal(const QString& decimal, int places) {
+    if (places <= 0) return decimal;
+    const bool negative = decimal.startsWith(u'-');
+    QString digits = negative ? decimal.mid(1) : decimal;
+    QString whole = digits.section(u'.', 0, 0);
+    QString frac = digits.section(u'.', 1);
+    while (whole.size() <= places) whole.prepend(u'0');
+    frac.prepend(whole.right(places));
+    whole.chop(places);
+    while (frac.endsWith(u'0')) frac.chop(1);
+    QString out = whole + (frac.isEmpty() ? QString() : u'.' + frac);
+    if (negative && out != QLatin1String("0")) out.prepend(u'-');
+    return out;
+}
+
 namespace {
 
 // The name of a linked record by its key, "" when the key names none (or is not a number).
@@ -82,11 +121,9 @@ QString lookUp(const QString& table, const QString& nameColumn, const QString& k
     }
 }
 
-void fillFrom(Grid* grid, const QString& sql) {
-    platform::RecordsetPtr rs;
-    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) return;
-    grid->setDataSource(rs.get());
-    grid->setDataSource(nullptr);   // the rows stay as plain cells
+// The fill query of a master: "%1" replaced by its key, or the key appended.
+QString fillSql(const QString& query, qint32 master) {
+    return query.contains(QLatin1String("%1")) ? query.arg(master) : query + QString::number(master);
 }
 
 void warn(const QString& text) {
@@ -200,15 +237,18 @@ RowStateLinkGrid::RowStateLinkGrid(Grid* grid, Settings settings, std::function<
       settings_(std::move(settings)),
       editing_(std::move(editing)),
       newMaster_(std::move(newMaster)) {
-    const int cols = std::max({settings_.keyCol, settings_.nameCol, settings_.stateCol, settings_.valueCol,
-                               settings_.buttonCol});
+    int cols = std::max({settings_.keyCol, settings_.nameCol, settings_.stateCol, settings_.valueCol,
+                         settings_.buttonCol, settings_.rowKeyCol});
+    if (!settings_.comboQuery.isEmpty())
+        combos_.append(Combo{{settings_.nameCol, settings_.keyCol, settings_.comboQuery}, {}, {}});
+    for (const ComboCell& c : settings_.combos) combos_.append(Combo{c, {}, {}});
+    for (const ValueCell& c : settings_.cells) cols = std::max(cols, c.col);
+    for (const Combo& c : combos_) cols = std::max(cols, c.nameCol);
     if (grid_->maxCols() < cols) grid_->setMaxCols(cols);
     grid_->setMaxRows(0);
     grid_->setProtect(true);
-    if (!settings_.comboQuery.isEmpty()) {
-        grid_->setCellType(GridRange::wholeColumn(settings_.nameCol), GridCellType::Combo);
-        loadCombo();
-    }
+    for (const Combo& c : combos_) grid_->setCellType(GridRange::wholeColumn(c.nameCol), GridCellType::Combo);
+    if (!combos_.isEmpty()) loadCombo();
     if (settings_.buttonCol > 0) {
         grid_->setCellType(GridRange::wholeColumn(settings_.buttonCol), GridCellType::Button);
         grid_->setCaption(GridRange::wholeColumn(settings_.buttonCol), QStringLiteral("..."));
@@ -223,18 +263,30 @@ RowStateLinkGrid::RowStateLinkGrid(Grid* grid, Settings settings, std::function<
 }
 
 void RowStateLinkGrid::loadCombo() {
-    names_.clear();
-    ids_.clear();
-    platform::RecordsetPtr rs;
-    if (data::Acceso_Datos().Establece_consulta(rs, settings_.comboQuery) && rs->isOpen()) {
-        for (rs->recordCount() > 0 ? rs->moveFirst() : void(); !rs->eof(); rs->moveNext()) {
-            const auto id = parseKey(platform::displayText(rs->value(0)));
-            if (!id) continue;
-            ids_.append(*id);
-            names_.append(platform::displayText(rs->value(1)));
+    for (Combo& combo : combos_) {
+        combo.names.clear();
+        combo.ids.clear();
+        platform::RecordsetPtr rs;
+        if (data::Acceso_Datos().Establece_consulta(rs, combo.query) && rs->isOpen()) {
+            for (rs->recordCount() > 0 ? rs->moveFirst() : void(); !rs->eof(); rs->moveNext()) {
+                const auto id = parseKey(platform::displayText(rs->value(0)));
+                if (!id) continue;
+                combo.ids.append(*id);
+                combo.names.append(platform::displayText(rs->value(1)));
+            }
         }
+        grid_->setComboItems(GridRange::wholeColumn(combo.nameCol), combo.names.join(u'\t'));
     }
-    grid_->setComboItems(GridRange::wholeColumn(settings_.nameCol), names_.join(u'\t'));
+}
+
+const QStringList& RowStateLinkGrid::comboNames() const {
+    static const QStringList none;
+    return combos_.isEmpty() ? none : combos_.first().names;
+}
+
+const QVector<qint32>& RowStateLinkGrid::comboIds() const {
+    static const QVector<qint32> none;
+    return combos_.isEmpty() ? none : combos_.first().ids;
 }
 
 QString RowStateLinkGrid::state(int row) const { return grid_->text(settings_.stateCol, row).trimmed(); }
@@ -242,7 +294,7 @@ QString RowStateLinkGrid::state(int row) const { return grid_->text(settings_.st
 void RowStateLinkGrid::fill(std::optional<qint32> master) {
     grid_->setMaxRows(0);
     if (!master) return;
-    fillFrom(grid_, settings_.fillQuery + QString::number(*master));
+    fillFrom(grid_, fillSql(settings_.fillQuery, *master));
 }
 
 std::optional<QString> RowStateLinkGrid::valueSql(const QString& cell) const {
@@ -266,11 +318,28 @@ std::optional<QString> RowStateLinkGrid::valueSql(const QString& cell) const {
             // An emptied amount is no amount: the database decides whether it may be missing.
             if (t.isEmpty()) return QStringLiteral("NULL");
             return decimalSql(t, 4);
+        case ValueKind::Decimal:
+        case ValueKind::Date:
+            break;   // cells of rows with a key of their own (cellSql)
     }
     return std::nullopt;
 }
 
 bool RowStateLinkGrid::checkValues() {
+    if (settings_.rowKeyCol > 0) {
+        for (int r = 1; r <= grid_->maxRows(); ++r) {
+            if (state(r) == QLatin1String("B")) continue;
+            for (const ValueCell& cell : settings_.cells) {
+                if (cellSql(cell, r)) continue;
+                warn(cell.kind == ValueKind::Date ? QStringLiteral("La fecha del renglón %1 no es válida").arg(r)
+                                                  : QStringLiteral("El valor del renglón %1 no es un número válido").arg(r));
+                grid_->setActiveCell(cell.col, r);
+                grid_->setFocus();
+                return false;
+            }
+        }
+        return true;
+    }
     if (settings_.valueCol <= 0) return true;
     const bool fresh = newMaster_ && newMaster_();
     for (int r = 1; r <= grid_->maxRows(); ++r) {
@@ -305,7 +374,92 @@ LinkStatement RowStateLinkGrid::insertOf(int row, qint32 master, qint32 key) con
     return {LinkStatement::Kind::Insert, settings_.table, settings_.insertColumns, values, {}, settings_.duplicateText};
 }
 
+std::optional<QString> RowStateLinkGrid::cellSql(const ValueCell& cell, int row) const {
+    const QString text = grid_->value(cell.col, row).trimmed();
+    if (text.isEmpty()) return QStringLiteral("NULL");
+    switch (cell.kind) {
+        case ValueKind::Integer: {
+            const auto n = parseKey(text);
+            if (!n) return std::nullopt;
+            return QString::number(*n);
+        }
+        case ValueKind::Decimal: {
+            const auto d = decimalSql(text, cell.decimals);
+            if (!d) return std::nullopt;
+            return shiftDecimal(*d, cell.shift);
+        }
+        case ValueKind::Date: {
+            const QDate date = grid_->dateValue(cell.col, row);
+            if (!date.isValid()) return std::nullopt;
+            return u'\'' + date.toString(QStringLiteral("dd/MM/yyyy")) + u'\'';
+        }
+        case ValueKind::Flag:
+        case ValueKind::Money:
+            return valueSql(text);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> RowStateLinkGrid::loadedKeySql(int row) const {
+    const QString text = grid_->text(settings_.rowKeyCol, row).trimmed();
+    if (settings_.rowKeyKind == RowKey::Integer) {
+        const auto n = parseKey(text);
+        if (!n) return std::nullopt;
+        return QString::number(*n);
+    }
+    static const QRegularExpression stamp(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}\\.\\d{6}$"));
+    if (!stamp.match(text).hasMatch() || !platform::gridDate(text).isValid()) return std::nullopt;
+    return u'\'' + text + u'\'';
+}
+
+bool RowStateLinkGrid::keyMoved(int row) const {
+    if (settings_.movedKeyCol <= 0) return false;
+    return grid_->dateValue(settings_.movedKeyCol, row) != platform::gridDate(grid_->text(settings_.rowKeyCol, row));
+}
+
+LinkStatement RowStateLinkGrid::rowInsert(int row, const QString& master) const {
+    QString columns = settings_.masterColumn;
+    QString values = master;
+    for (const ValueCell& cell : settings_.cells) {
+        columns += u',' + cell.column;
+        values += u',' + cellSql(cell, row).value_or(QStringLiteral("NULL"));
+    }
+    return {LinkStatement::Kind::Insert, settings_.table, columns, values, {}, settings_.duplicateText};
+}
+
+SavePlan RowStateLinkGrid::rowKeyPlan(qint32 master, bool newMaster) const {
+    SavePlan deletes, updates, inserts;
+    const QString masterText = QString::number(master);
+    for (int r = 1; r <= grid_->maxRows(); ++r) {
+        const QString st = state(r);
+        if (newMaster || st == QLatin1String("N")) {
+            if (st != QLatin1String("B")) inserts.append(rowInsert(r, masterText));
+            continue;
+        }
+        if (st != QLatin1String("M") && st != QLatin1String("B")) continue;
+        const auto key = loadedKeySql(r);
+        if (!key) continue;   // a loaded row always has its key
+        const QString condition =
+            settings_.masterColumn + u'=' + masterText + QStringLiteral(" AND ") + settings_.rowKeyColumn + u'=' + *key;
+        const LinkStatement remove{LinkStatement::Kind::Delete, settings_.table, {}, {}, condition, {}};
+        if (st == QLatin1String("B")) {
+            deletes.append(remove);
+        } else if (keyMoved(r)) {
+            deletes.append(remove);
+            inserts.append(rowInsert(r, masterText));
+        } else {
+            QStringList assignments;
+            for (const ValueCell& cell : settings_.cells)
+                if (cell.col != settings_.movedKeyCol)
+                    assignments << cell.column + u'=' + cellSql(cell, r).value_or(QStringLiteral("NULL"));
+            updates.append({LinkStatement::Kind::Update, settings_.table, assignments.join(u','), {}, condition, {}});
+        }
+    }
+    return deletes + updates + inserts;
+}
+
 SavePlan RowStateLinkGrid::savePlan(qint32 master, bool newMaster) const {
+    if (settings_.rowKeyCol > 0) return rowKeyPlan(master, newMaster);
     SavePlan plan;
     const int rows = grid_->maxRows();
     QList<int> order;
@@ -361,6 +515,7 @@ void RowStateLinkGrid::endEdit() {
 
 void RowStateLinkGrid::prepareNewRow(int row) {
     grid_->setText(settings_.stateCol, row, QStringLiteral("N"));
+    if (settings_.newRowCol > 0) grid_->setActiveCell(settings_.newRowCol, row);
     if (settings_.valueCol > 0 && !settings_.valueDefault.isEmpty())
         grid_->setText(settings_.valueCol, row, settings_.valueDefault);
     for (int c : settings_.insertUnlocks) grid_->setLocked(GridRange::cell(c, row), false);
@@ -395,10 +550,14 @@ void RowStateLinkGrid::cellChanged(int col, int row) {
 }
 
 void RowStateLinkGrid::comboChosen(int col, int row) {
-    if (col != settings_.nameCol || row < 1 || row > grid_->maxRows()) return;
-    const int i = grid_->comboIndex(col, row);
-    if (i >= 0 && i < ids_.size()) grid_->setText(settings_.keyCol, row, QString::number(ids_[i]));
-    cellChanged(col, row);
+    if (row < 1 || row > grid_->maxRows()) return;
+    for (const Combo& combo : combos_) {
+        if (combo.nameCol != col) continue;
+        const int i = grid_->comboIndex(col, row);
+        if (i >= 0 && i < combo.ids.size()) grid_->setText(combo.keyCol, row, QString::number(combo.ids[i]));
+        cellChanged(col, row);
+        return;
+    }
 }
 
 void RowStateLinkGrid::leaveCell(int row) {

@@ -6,7 +6,9 @@
 // - ReplaceAllLinkGrid deletes every link row of the master and inserts one per grid row
 //   (columns: 1 the linked key, 2 its name, 3 a button cell opening the pick list);
 // - RowStateLinkGrid keeps a row-state column (" " as loaded, "N" new, "M" modified, "B"
-//   deleted and hidden) and turns each marked row into one insert, update or delete.
+//   deleted and hidden) and turns each marked row into one insert, update or delete. Its rows
+//   are the master's links to other records (a linked key and one value), or rows with a key of
+//   their own and several typed cells and combo cells.
 //
 // Key cells are parsed as whole numbers before they reach a statement; a key cell that is not a
 // number is treated as a key that names no record. The window decides when to fill (always for
@@ -46,9 +48,16 @@ struct LinkStatement {
 };
 using SavePlan = QList<LinkStatement>;
 
+// Fills the grid with the rows of a statement (its recordset attached and detached at once: the
+// rows stay in the grid as a working copy). A statement that fails leaves the grid as it was.
+void fillFrom(platform::Grid* grid, const QString& sql);
+
 // Runs the statements in order; each refusal is reported by the data-access object and the
 // next statement runs. Returns the number of statements that failed.
 int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset);
+// All or nothing: runs the statements until one fails, which ends the run; an update or delete
+// that touches no row fails too, shown as `untouchedText`. True when every statement did its work.
+bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText);
 
 // --------------------------------------------------------------------------------------------
 
@@ -105,10 +114,31 @@ private:
 class RowStateLinkGrid : public QObject {
     Q_OBJECT
 public:
-    enum class ValueKind { Integer, Flag, Money };
+    enum class ValueKind { Integer, Flag, Money, Decimal, Date };
+
+    // A typed cell of a row with a key of its own, written into `column` by inserts and
+    // updates: a whole number, an exact decimal of at most `decimals` digits (stored divided by
+    // 10^`shift`: a percentage cell holding a fraction), or a date of the cell's range. An empty
+    // cell is NULL.
+    struct ValueCell {
+        int col = 0;
+        QString column;
+        ValueKind kind = ValueKind::Integer;
+        int decimals = 0;
+        int shift = 0;
+    };
+    // A combo cell offering the names of `query` (key, name ordered by name); choosing one
+    // writes its key into the cell `keyCol`.
+    struct ComboCell {
+        int nameCol = 0;
+        int keyCol = 0;
+        QString query;
+    };
+    enum class RowKey { Integer, Timestamp };
 
     struct Settings {
-        QString fillQuery;        // selects the columns in grid order, a constant ' ' for the state
+        QString fillQuery;        // selects the columns in grid order, a constant ' ' for the state;
+                                  // "%1" stands for the master key (else the key is appended)
         int keyCol = 1;           // the linked key (read first by the save)
         int nameCol = 3;          // combo cell (comboQuery) or plain name cell
         int stateCol = 5;         // the row state
@@ -132,6 +162,23 @@ public:
         QString duplicateText;
         // Warning for a row with a value typed but no item chosen (%1: the row).
         QString missingKeyText = QStringLiteral("Falta el dato del renglón %1");
+
+        // --- Rows with a key of their own (rowKeyCol > 0) ---
+        // The cell holding the row's key as loaded (empty in a new row): updates and deletes
+        // find the row by the master and this key, in the column `rowKeyColumn`. A Timestamp
+        // key is the loaded date-time as "dd/mm/yyyy hh:mm:ss.ffffff". Every row is written, its
+        // `cells` in order after the master (inserts), or as assignments (updates). The plan
+        // runs the deletes, then the updates, then the inserts.
+        int rowKeyCol = 0;
+        QString rowKeyColumn;
+        RowKey rowKeyKind = RowKey::Integer;
+        // The date cell holding the key's new value (0: the key never changes). A modified row
+        // whose date there is not the loaded key's day is deleted by its loaded key and inserted
+        // again; otherwise its update leaves the key as loaded.
+        int movedKeyCol = 0;
+        QList<ValueCell> cells;
+        QList<ComboCell> combos;          // besides comboQuery's combo
+        int newRowCol = 0;                // the cell made active in a row Insert adds (0: none)
     };
 
     // `editing`: the window's edit state; `newMaster`: its new-record flag.
@@ -143,8 +190,9 @@ public:
 
     // Reads the combo lists (names and ids) once; the constructor calls it.
     void loadCombo();
-    const QStringList& comboNames() const { return names_; }
-    const QVector<qint32>& comboIds() const { return ids_; }
+    // The names and ids of the combo of comboQuery (or of the first combo cell).
+    const QStringList& comboNames() const;
+    const QVector<qint32>& comboIds() const;
 
     void fill(std::optional<qint32> master);
     // Checks every value cell that the save would write: a warning naming the row and the
@@ -167,22 +215,35 @@ public:
 
     // The SQL form of a value cell (nothing when it is not a number of the grid's kind).
     std::optional<QString> valueSql(const QString& cell) const;
+    // The SQL form of a typed cell of a row ("NULL" when empty; nothing when it is no value of
+    // its kind).
+    std::optional<QString> cellSql(const ValueCell& cell, int row) const;
 
 private:
+    struct Combo : ComboCell {
+        QStringList names;
+        QVector<qint32> ids;
+    };
     void prepareNewRow(int row);
     void removeRow(int row);
     LinkStatement insertOf(int row, qint32 master, qint32 key) const;
+    // Rows with a key of their own.
+    SavePlan rowKeyPlan(qint32 master, bool newMaster) const;
+    LinkStatement rowInsert(int row, const QString& master) const;
+    std::optional<QString> loadedKeySql(int row) const;
+    bool keyMoved(int row) const;
 
     QPointer<platform::Grid> grid_;
     Settings settings_;
     std::function<bool()> editing_;
     std::function<bool()> newMaster_;
-    QStringList names_;
-    QVector<qint32> ids_;
+    QList<Combo> combos_;
 };
 
 // An exact decimal with at most `decimals` digits after ".", as SQL text ("12.5", "0.1234");
 // nothing for any other text. Accepts "12", "12.", ".5", a leading "-".
 std::optional<QString> decimalSql(const QString& text, int decimals = 4);
+// An exact decimal as decimalSql gives it, divided by 10^places ("16", 2 -> "0.16").
+QString shiftDecimal(const QString& decimal, int places);
 
 }  // namespace forms

@@ -2,10 +2,15 @@
 #include "platform/TypingLimit.h"
 
 #include "data/ClsAdo.h"
+#include "forms/framework/CodeCombo.h"
 #include "forms/framework/Controls.h"
 #include "forms/framework/MainWindowPort.h"
+#include "forms/framework/MultiLineBox.h"
 #include "platform/MessageBox.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,21 +84,101 @@ QLineEdit* RecordForm::crearTxtId(const QString& tooltip) {
     return txtId;
 }
 
-QLabel* RecordForm::crearEtiqueta(const QString& name, const QString& caption, const QString& forControl) {
-    auto* label = new QLabel(caption, this);
+QLabel* crearEtiqueta(QWidget* parent, const QString& name, const QString& caption, const QString& forControl) {
+    auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
     if (!forControl.isEmpty()) forms::setTag(label, forControl);
     return label;
 }
 
-QLineEdit* RecordForm::crearTexto(const QString& name, const QString& tag, int maxLength, const QString& tooltip) {
-    auto* box = new QLineEdit(this);
+QLineEdit* crearTexto(QWidget* parent, const QString& name, const QString& tag, int maxLength, const QString& tooltip) {
+    auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     if (!tag.isEmpty()) forms::setTag(box, tag);
     platform::setTypingLimit(box, maxLength);
     if (!tooltip.isEmpty()) box->setToolTip(tooltip);
     box->setReadOnly(true);
     return box;
+}
+
+QCheckBox* crearCasilla(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setLayoutDirection(Qt::RightToLeft);   // caption on the left of the box
+    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
+    box->setEnabled(false);
+    return box;
+}
+
+ListaCodigos crearListaCodigos(QWidget* parent, const QString& listName, const QString& codeName,
+                               const QList<CodeText>& codes, const QString& tooltip) {
+    ListaCodigos pair;
+    pair.lista = new QComboBox(parent);
+    pair.lista->setObjectName(listName);
+    pair.lista->setEditable(false);
+    if (!tooltip.isEmpty()) pair.lista->setToolTip(tooltip);
+    pair.lista->setEnabled(false);
+    pair.codigo = new QLineEdit(parent);
+    pair.codigo->setObjectName(codeName);
+    pair.codigo->setReadOnly(true);
+    pair.codigo->setVisible(false);
+    new CodeCombo(pair.lista, pair.codigo, codes, parent);
+    return pair;
+}
+
+QLabel* RecordForm::crearEtiqueta(const QString& name, const QString& caption, const QString& forControl) {
+    return forms::crearEtiqueta(this, name, caption, forControl);
+}
+
+QLineEdit* RecordForm::crearTexto(const QString& name, const QString& tag, int maxLength, const QString& tooltip) {
+    return forms::crearTexto(this, name, tag, maxLength, tooltip);
+}
+
+MultiLineBox* RecordForm::crearTextoMultilinea(const QString& name, const QString& tag, int maxLength,
+                                               const QString& tooltip) {
+    auto* box = new MultiLineBox(this);
+    box->setObjectName(name);
+    if (!tag.isEmpty()) forms::setTag(box, tag);
+    box->setMaxLength(maxLength);
+    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
+    box->setReadOnly(true);
+    return box;
+}
+
+QCheckBox* RecordForm::crearCasilla(const QString& name, const QString& caption, const QString& tooltip) {
+    return forms::crearCasilla(this, name, caption, tooltip);
+}
+
+ListaCodigos RecordForm::crearListaCodigos(const QString& listName, const QString& codeName,
+                                           const QList<CodeText>& codes, const QString& tooltip) {
+    return forms::crearListaCodigos(this, listName, codeName, codes, tooltip);
+}
+
+QDateEdit* RecordForm::crearFecha(const QString& name) {
+    auto* picker = new QDateEdit(this);
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->setCalendarPopup(true);
+    picker->setMinimumDate(QDate(1900, 1, 1));
+    picker->setSpecialValueText(QStringLiteral(" "));   // the minimum stands for no date
+    picker->setDate(QDate::currentDate());
+    picker->setEnabled(false);
+    return picker;
+}
+
+QVariant RecordForm::fechaValor(const QDateEdit* picker) {
+    if (picker->date() == picker->minimumDate()) return QVariant(QMetaType(QMetaType::QDate));
+    return picker->date();
+}
+
+QString RecordForm::fechaSql(const QDateEdit* picker) {
+    const QVariant v = fechaValor(picker);
+    if (v.isNull()) return QStringLiteral("NULL");
+    return u'\'' + v.toDate().toString(QStringLiteral("d/M/yyyy")) + u'\'';
+}
+
+QString RecordForm::banderaSql(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 void RecordForm::bindField(QWidget* control, const QString& column) { bound_.append(Bound{control, column}); }
@@ -123,9 +208,19 @@ void RecordForm::escribirCuenta() {
 }
 
 bool RecordForm::falta(QWidget* control, const QString& field) {
-    MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral("de ") + field, MsgButtons::Ok, MsgIcon::Exclamation);
+    return advertir(control, QStringLiteral("Falta el campo ") + QStringLiteral("de ") + field);
+}
+
+bool RecordForm::advertir(QWidget* control, const QString& text) {
+    MsgBox(text, MsgButtons::Ok, MsgIcon::Exclamation);
     if (control) control->setFocus();
     return false;
+}
+
+bool RecordForm::fechasEnOrden(QDateEdit* inicio, QDateEdit* final) {
+    const QVariant desde = fechaValor(inicio), hasta = fechaValor(final);
+    if (desde.isNull() || hasta.isNull() || hasta.toDate() >= desde.toDate()) return true;
+    return advertir(inicio, QStringLiteral("La fecha final no puede ser menor a la inicial"));
 }
 
 void RecordForm::Ligar_Campos(bool PbLigar) {
@@ -195,6 +290,7 @@ void RecordForm::BotonAceptar() {
     // The master row and its link rows are saved together: a refused statement is undone alone
     // (statement savepoints) and the save goes on, but nothing is kept when the save cannot end.
     ado.Inicia_Transaccion();
+    deshacer_ = false;
     if (nuevo_) {
         if (settings_.newKey == NewKey::MaxPlusOne) {
             const auto clave = Nueva_Clave(settings_.table, settings_.keyColumn);
@@ -211,7 +307,15 @@ void RecordForm::BotonAceptar() {
         }
         const auto clave = claveActual();
         if (settings_.hasLinks && clave) guardarVinculos(*clave, true);
-        ado.Termina_Transaccion();
+        if (deshacer_) {
+            ado.Cancela_Transaccion();
+            reabrirNuevo();
+            return;
+        }
+        if (!ado.Termina_Transaccion()) {
+            reabrirNuevo();   // nothing was kept: the typed record is still to be saved
+            return;
+        }
     } else {
         const auto clave = claveActual();
         if (!clave) {
@@ -225,8 +329,16 @@ void RecordForm::BotonAceptar() {
             escribirCuenta();
             return;
         }
+        if (!updated && settings_.keepEditingOnFailedUpdate) {
+            ado.Cancela_Transaccion();
+            return;   // still editing, with what was typed
+        }
         if (settings_.hasLinks) guardarVinculos(*clave, false);
-        ado.Termina_Transaccion();
+        if (deshacer_) {
+            ado.Cancela_Transaccion();
+            return;
+        }
+        if (!ado.Termina_Transaccion()) return;   // nothing was kept: still editing what was typed
         try {
             rsConsulta->requery();
         } catch (const platform::DbException& e) {
@@ -239,6 +351,21 @@ void RecordForm::BotonAceptar() {
     terminarEdicion();
     refrescarVinculos();
     escribirCuenta();
+}
+
+void RecordForm::reabrirNuevo() {
+    QList<QPair<QString, QVariant>> typed;
+    for (const Bound& b : bound_)
+        if (b.control && b.column.compare(settings_.keyColumn, Qt::CaseInsensitive) != 0)
+            typed.append({b.column, rsConsulta->value(b.column)});
+    try {
+        rsConsulta->requery();
+        rsConsulta->addNew();
+        for (const auto& [column, value] : typed) rsConsulta->setValue(column, value);
+        rsConsulta->refreshBound();
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
 }
 
 void RecordForm::BotonCancelar() {

@@ -11,6 +11,7 @@
 // delete, edit state). Everything else (new, modify, accept, cancel, delete, moves, find,
 // filter, the count in status panel 1, the busy pointer, the duplicate-key text, new keys, the
 // transaction around a save) is done here once.
+#include "forms/framework/CodeCombo.h"
 #include "forms/framework/Dialogs.h"
 #include "forms/framework/RecordWindow.h"
 
@@ -19,10 +20,15 @@
 #include <QString>
 #include <optional>
 
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 
 namespace forms {
+
+class MultiLineBox;
 
 // The key of a new row: the highest key plus one (1 for an empty table), or left to the
 // database (identity column), which the saved row then shows.
@@ -35,6 +41,23 @@ std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn
 // A whole number in 32 bits, blanks around it allowed; nothing for any other text (empty,
 // letters, a fraction, out of range).
 std::optional<qint32> parseKey(const QString& text);
+
+// Controls as the record-window pattern builds them, for windows with a layout of their own
+// (RecordForm's builders below call these with the window as parent).
+// A caption label: `forControl` (its tag) names the control it captions; "" for none.
+QLabel* crearEtiqueta(QWidget* parent, const QString& name, const QString& caption, const QString& forControl);
+// A text box locked as in the browse state, with its rule words (tag), typing limit and tooltip.
+QLineEdit* crearTexto(QWidget* parent, const QString& name, const QString& tag, int maxLength, const QString& tooltip);
+// A flag check box, its caption at the left of the box, disabled as in the browse state.
+QCheckBox* crearCasilla(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip);
+// A code-list pair (CodeCombo): the list, disabled as in the browse state, and the hidden box
+// bound to the code column.
+struct ListaCodigos {
+    QComboBox* lista = nullptr;
+    QLineEdit* codigo = nullptr;
+};
+ListaCodigos crearListaCodigos(QWidget* parent, const QString& listName, const QString& codeName,
+                               const QList<CodeText>& codes, const QString& tooltip);
 
 // The arrow-and-hourglass pointer over a window while it lives.
 class BusyPointer {
@@ -62,6 +85,9 @@ public:
         // A failed update of an existing row cancels the edit (the stored values show again)
         // instead of requerying as after a success.
         bool cancelOnFailedUpdate = false;
+        // A failed update of an existing row ends the save: the window stays in edit mode with
+        // what was typed, and no link row is written.
+        bool keepEditingOnFailedUpdate = false;
         // The window has link grids: they are filled at the first activation, after moves,
         // saves, cancels and deletes, and whenever the window becomes active showing another
         // record than the one they were filled for (the find dialog moves the recordset).
@@ -93,15 +119,33 @@ public:
 
     QLineEdit* txtId = nullptr;
 
+    // A warning "Falta el campo " + "de " + field, the focus on the control; returns false.
+    static bool falta(QWidget* control, const QString& field);
+    // A warning (exclamation icon), the focus on the control; returns false.
+    static bool advertir(QWidget* control, const QString& text);
+    // A check box as a flag value: "1" or "0".
+    static QString banderaSql(const QCheckBox* box);
+
 protected:
     RecordForm(Settings settings, QWidget* parent);
 
     // Builds the standard locked, bold key box txtId (object name "txtId") with its tooltip.
     QLineEdit* crearTxtId(const QString& tooltip);
-    // A caption label: `forControl` (its tag) names the control it captions; "" for none.
+    // The builders above, with this window as parent.
     QLabel* crearEtiqueta(const QString& name, const QString& caption, const QString& forControl);
-    // A text box locked as in the browse state, with its rule words (tag), length and tooltip.
     QLineEdit* crearTexto(const QString& name, const QString& tag, int maxLength, const QString& tooltip);
+    // The same for a text box of several lines.
+    MultiLineBox* crearTextoMultilinea(const QString& name, const QString& tag, int maxLength, const QString& tooltip);
+    QCheckBox* crearCasilla(const QString& name, const QString& caption, const QString& tooltip);
+    ListaCodigos crearListaCodigos(const QString& listName, const QString& codeName, const QList<CodeText>& codes,
+                                   const QString& tooltip);
+    // A date picker ("dd/mm/yyyy", a calendar to choose from), disabled as in the browse state;
+    // a NULL date shows blank.
+    QDateEdit* crearFecha(const QString& name);
+    // A picker's date as a day-first SQL literal without leading zeros ('5/3/2008'), NULL when blank.
+    static QString fechaSql(const QDateEdit* picker);
+    // A picker's date, or a null value when it shows none.
+    static QVariant fechaValor(const QDateEdit* picker);
     // Lists a control bound to a column of the window recordset (Ligar_Campos binds them).
     void bindField(QWidget* control, const QString& column);
     // Load: opens the window recordset, binds the controls, attaches the controller.
@@ -109,8 +153,9 @@ protected:
 
     // Writes "Registros: " and the record count into status panel 1.
     void escribirCuenta();
-    // A warning "Falta el campo " + "de " + field, the focus on the control; returns false.
-    static bool falta(QWidget* control, const QString& field);
+    // A validity period whose end comes before its start (both shown) gets "La fecha final no
+    // puede ser menor a la inicial", the focus on the start; false then.
+    static bool fechasEnOrden(QDateEdit* inicio, QDateEdit* final);
 
     // --- What each window supplies ---
     // Required fields, tested in order; shows the warning of the first missing one (focus on it)
@@ -136,6 +181,10 @@ protected:
     // Write the link rows of the master `clave` after its row was saved (inside the save's
     // transaction, with statement savepoints: a refused row is skipped, the rest written).
     virtual void guardarVinculos(qint32 /*clave*/, bool /*nuevo*/) {}
+    // Called from guardarVinculos when a link row could not be written (and was reported) and
+    // the save must be undone as a whole: the transaction is rolled back and the window stays
+    // in edit mode with what was typed, its grids as they were.
+    void deshacerGuardado() { deshacer_ = true; }
     // Remove link rows before the master row is deleted (same transaction as that delete).
     virtual void borrarVinculos(qint32 /*clave*/) {}
     // Grids back to the browse state (enabled, protected), before their refill.
@@ -159,10 +208,14 @@ private:
     // Back on the row of `clave` after a requery (searching forward from the first row).
     void buscarClave(std::optional<qint32> clave);
     QString condicionClave(qint32 clave) const;
+    // After a rolled-back insert: the recordset read again and a new pending row holding what
+    // was typed (the key aside), so that the user can correct it and save again.
+    void reabrirNuevo();
 
     Settings settings_;
     QList<Bound> bound_;
     bool nuevo_ = false;
+    bool deshacer_ = false;           // deshacerGuardado was called during the save
     bool llenarAlActivar_ = true;     // the first-activation flag
     std::optional<QString> llenadoPara_;   // the key text the link grids were filled for
 };
