@@ -86,8 +86,10 @@ DayImport::DayImport(platform::DbConnection& central) : central_(central) {
     try {
         for (const DayTable& t : kDayTables) {
             const QString table = QStringLiteral("Tmp_Dia_%1_%2").arg(run).arg(name(t.name));
-            // The central table's columns and types, and the terminal the row comes from.
-            central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, LIKE %2)")
+            // The central table's columns and types, the terminal the row comes from and whether
+            // the central table already has the row's key.
+            central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, "
+                                            "Existente boolean NOT NULL DEFAULT false, LIKE %2)")
                                  .arg(table, name(t.name)));
             created_ << table;
             staging_ << table;
@@ -321,17 +323,19 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
         }
         if (!terminals.isEmpty()) duplicate(terminals, key);
 
-        // A key whose central row is another sale.
+        // A key whose central row is another sale. Each staged row looks its key up in the central
+        // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
+        // every past day, are never read whole.
         if (!identity.isEmpty()) {
             QStringList join;
             for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
             QSqlQuery other = central_.select(
-                QStringLiteral("SELECT s.Terminal_Origen,%1,%2,%3 FROM %4 s JOIN %5 c ON %6 "
-                               "WHERE ROW(%7) IS DISTINCT FROM ROW(%8) ORDER BY s.Terminal_Origen,%9")
+                QStringLiteral("SELECT s.Terminal_Origen,%1,%2,%3 FROM %4 s CROSS JOIN LATERAL (SELECT %9 FROM %5 c "
+                               "WHERE %6 OFFSET 0) c WHERE ROW(%7) IS DISTINCT FROM ROW(%8) ORDER BY s.Terminal_Origen,%10")
                     .arg(described(keys, QStringLiteral("s.")), described(identity, QStringLiteral("s.")),
                          described(identity, QStringLiteral("c.")), staging_[ti], table, join.join(QStringLiteral(" AND ")),
                          qualified(identity, QStringLiteral("s.")), qualified(identity, QStringLiteral("c.")),
-                         qualified(keys, QStringLiteral("s."))));
+                         qualified(identity, QStringLiteral("c.")), qualified(keys, QStringLiteral("s."))));
             while (other.next()) {
                 const int terminal = other.value(0).toInt();
                 Found& f = found[QStringLiteral("c%1").arg(terminal)];
@@ -358,11 +362,11 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
         const QStringList all = columns(t);
         const QStringList keys = columns(t, {ColumnRole::Key});
         const QStringList updated = columns(t, {ColumnRole::Updated});
-        QStringList set;
+        QStringList set, sameKey;
         for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
+        for (const QString& k : keys) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
         // Insert what is missing; update by the key alone what differs (compared as text, so that
-        // a change of letter case is written too); leave identical rows alone. The key's unique
-        // index decides for each row, whatever the planner thinks of the tables' sizes.
+        // a change of letter case is written too); leave identical rows alone.
         auto upsert = [&](const QString& rowCondition) {
             return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
                                   "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
@@ -371,7 +375,18 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                      qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
         };
         try {
-            written += central_.execute(upsert(QString()), {terminals});
+            // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per
+            // row, so that neither table is read whole, whatever the planner thinks of their sizes);
+            // the rows whose key is new go in as plain inserts, the others through the upsert.
+            central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
+                                            "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
+                                 .arg(staging_[ti], table, sameKey.join(QStringLiteral(" AND "))),
+                             {terminals});
+            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE "
+                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente")
+                                            .arg(table, all.join(u','), staging_[ti]),
+                                        {terminals});
+            written += central_.execute(upsert(QStringLiteral(" AND Existente")), {terminals});
             if (progress) progress(written);
         } catch (const DbException& e) {
             if (refusal) {

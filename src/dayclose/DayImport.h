@@ -10,10 +10,10 @@
 //   3. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
 //      central row is another sale (a sold line or payment of another order or bill, an order of
 //      another work date) is reported, naming both; those terminals are not imported;
-//   4. import, each table in one statement (INSERT ... ON CONFLICT (key) DO UPDATE): the rows the
-//      central database lacks are inserted, the rows whose values differ from the central row of
-//      the same key (the key alone) are updated, identical rows are left as they are. Nothing is
-//      ever deleted.
+//   4. import, each table in a few statements: each staged row looks its key up in the central
+//      table; the rows the central database lacks are inserted, and the others go through
+//      INSERT ... ON CONFLICT (key) DO UPDATE, which updates by the key alone the rows whose values
+//      differ and leaves identical rows as they are. Nothing is ever deleted.
 //
 // Every temporary table has a name of its own to this object and is dropped when it goes.
 #include "platform/DbConnection.h"

@@ -40,7 +40,7 @@ frmFinDia::frmFinDia(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customi
 void frmFinDia::setPhase(const QString& phase) {
     lblFase->setText(phase);
     lblTerminal->clear();
-    refresh();
+    refresh(true);
 }
 
 void frmFinDia::setTerminal(const QString& terminal) {
@@ -59,8 +59,9 @@ void frmFinDia::setTerminals(int done, int total) {
     refresh();
 }
 
-void frmFinDia::refresh() {
-    if (!isVisible()) return;
+void frmFinDia::refresh(bool now) {
+    if (!isVisible() || (!now && painted_.isValid() && painted_.elapsed() < 100)) return;
+    painted_.start();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

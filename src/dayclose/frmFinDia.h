@@ -3,6 +3,7 @@
 // is shown while the run works and takes no input: the run repaints it between its steps and lets
 // no click or key through (see refresh).
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -19,8 +20,9 @@ public:
     void setRows(qint64 rows);
     // Terminals done of all (a bar), for the phases that walk the terminals.
     void setTerminals(int done, int total);
-    // Repaints the window; pending events run, but no user input.
-    void refresh();
+    // Repaints the window, at most ten times a second unless `now`; pending events run, but no
+    // user input.
+    void refresh(bool now = false);
 
     QLabel* lblFase = nullptr;
     QLabel* lblTerminal = nullptr;
@@ -30,6 +32,9 @@ public:
 protected:
     void closeEvent(class QCloseEvent* event) override;
     void keyPressEvent(class QKeyEvent* event) override;
+
+private:
+    QElapsedTimer painted_;
 };
 
 }  // namespace dayclose
