@@ -1,13 +1,5 @@
 #include "SalesDay.h"
 
-#include "data/ClsAdo.h"
-#include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
-#include "support/Pdf.h"
-
-#include <QAbstractButton>
-#include <QDateEdit>
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -83,56 +75,8 @@ void loadSalesDay(const QSqlDatabase& db) {
 }
 
 void SalesTest::SetUp() {
-    WindowTest::SetUp();
+    ReportTest::SetUp();
     loadSalesDay(db());
-}
-
-QStringList SalesTest::sheet(platform::Grid* grid, int from) {
-    QStringList out;
-    for (int r = from; r <= grid->maxRows(); ++r) {
-        QStringList cells;
-        for (int c = 1; c <= grid->maxCols(); ++c) cells << grid->text(c, r);
-        while (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
-        out << cells.join(u'|');
-    }
-    return out;
-}
-
-void SalesTest::typeDate(QDateEdit* picker, const QDate& date) {
-    // Section by section with the arrow keys (year, month, day), whatever the display format.
-    picker->setFocus();
-    using S = QDateTimeEdit::Section;
-    for (S section : {S::YearSection, S::MonthSection, S::DaySection}) {
-        picker->setSelectedSection(section);
-        const QDate now = picker->date();
-        const int steps = section == S::YearSection    ? date.year() - now.year()
-                          : section == S::MonthSection ? date.month() - now.month()
-                                                       : date.day() - now.day();
-        for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(picker, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
-    }
-    QTest::keyClick(picker, Qt::Key_Tab);
-    wintest::settle();
-    EXPECT_EQ(picker->date(), date) << picker->objectName().toStdString();
-}
-
-void SalesTest::click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    wintest::settle();
-}
-
-int SalesTest::tempTables() {
-    QSqlQuery q = data::Acceso_Datos().Conexion().select(
-        QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND relkind = 'r'"));
-    return q.next() ? q.value(0).toInt() : -1;
-}
-
-QString SalesTest::printedText(QWidget* window) {
-    const QString folder = logFolder() + QStringLiteral("/../pdf");
-    setSetting(QStringLiteral("Printing/PdfFolder"), folder);
-    forms::callMember(window, "BotonImprimir");
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-    if (files.isEmpty()) return QString();
-    return testsupport::pdfPageText(QDir(folder).filePath(files.first()), 1);
 }
 
 }  // namespace salestest

@@ -20,12 +20,9 @@
 // (tip 5); meal voucher 10 (tip 0).
 // Order 6 is of 4 March (TACOS 50, cash 50, tip 9); order 8 of 7 March sells AGUA at 10.00, 10.00
 // and 10.01.
-#include "support/WindowTest.h"
+#include "support/ReportTest.h"
 
 #include <QDate>
-
-class QAbstractButton;
-class QDateEdit;
 
 namespace salestest {
 
@@ -34,21 +31,9 @@ void loadSalesDay(const QSqlDatabase& db);
 
 const QDate kDay(2007, 3, 5);
 
-class SalesTest : public wintest::WindowTest {
+class SalesTest : public wintest::ReportTest {
 protected:
     void SetUp() override;
-
-    // The sheet's rows from `from` on: the texts of each row's cells, joined by "|", without
-    // the empty cells at its end.
-    static QStringList sheet(platform::Grid* grid, int from = 1);
-    // Types the date into the picker as its display format shows it.
-    static void typeDate(QDateEdit* picker, const QDate& date);
-    // Clicks a button.
-    static void click(QAbstractButton* button);
-    // Temporary tables of the program's connection.
-    static int tempTables();
-    // Prints the report to a PDF in a folder of the test; the text of its first page.
-    QString printedText(QWidget* window);
 };
 
 }  // namespace salestest
