@@ -1,11 +1,13 @@
 #include "reports/staff/Register.h"
 
 #include "reports/staff/RepHoras.h"
+#include "reports/staff/RepResumenHoras.h"
 
 namespace reports {
 
 void registerStaffWindows(const std::function<void(const QString& name, WindowFactory factory)>& reg) {
     reg(QStringLiteral("RepHoras"), [] { return new RepHoras; });
+    reg(QStringLiteral("RepResumenHoras"), [] { return new RepResumenHoras; });
 }
 
 }  // namespace reports
