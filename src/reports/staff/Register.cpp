@@ -1,6 +1,7 @@
 #include "reports/staff/Register.h"
 
 #include "reports/staff/RepHoras.h"
+#include "reports/staff/RepOficialHoras.h"
 #include "reports/staff/RepResumenHoras.h"
 
 namespace reports {
@@ -8,6 +9,7 @@ namespace reports {
 void registerStaffWindows(const std::function<void(const QString& name, WindowFactory factory)>& reg) {
     reg(QStringLiteral("RepHoras"), [] { return new RepHoras; });
     reg(QStringLiteral("RepResumenHoras"), [] { return new RepResumenHoras; });
+    reg(QStringLiteral("RepOficialHoras"), [] { return new RepOficialHoras; });
 }
 
 }  // namespace reports
