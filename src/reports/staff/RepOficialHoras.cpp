@@ -3,6 +3,7 @@
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
 #include "platform/Grid.h"
+#include "reports/staff/Empleados.h"
 #include "reports/staff/Horas.h"
 
 #include <QDateEdit>
@@ -127,14 +128,13 @@ void RepOficialHoras::empleados(const QString& periodo) {
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Empleado")), 3, 1);
     encabezado(g, {QString(), QStringLiteral("HORAS")}, 7);
     const platform::RecordsetPtr rs = forms::abrirConsulta(
-        QStringLiteral("SELECT emp.ID_Empleado, COALESCE(emp.Apellido_Paterno, '') || ' ' || COALESCE(emp.Apellido_Materno, '')"
-                       " || ' ' || COALESCE(emp.Nombre_Empleado, '') AS Empleado,"
+        QStringLiteral("SELECT emp.ID_Empleado, %2 AS Empleado,"
                        " to_date(horas.Fecha_Trabajo, 'DDMMYYYY') AS Fecha_Trabajo, SUM(COALESCE(horas.Minutos, 0)) AS Horas"
                        " FROM Empleado emp JOIN HorasXEmpleado horas ON emp.ID_Empleado = horas.Id_Empleado WHERE %1"
                        " GROUP BY horas.Fecha_Trabajo, emp.ID_Empleado, emp.Nombre_Empleado, emp.Apellido_Paterno,"
                        " emp.Apellido_Materno"
                        " ORDER BY emp.Apellido_Paterno, emp.Apellido_Materno, emp.Nombre_Empleado, emp.ID_Empleado,"
-                       " 3").arg(periodo));
+                       " 3").arg(periodo, nombreApellidos(QStringLiteral("emp"))));
 
     std::optional<qint32> empleado;
     qint64 total = 0;

@@ -3,6 +3,7 @@
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
 #include "platform/Grid.h"
+#include "reports/staff/Empleados.h"
 #include "reports/staff/Horas.h"
 
 #include <QDateEdit>
@@ -140,13 +141,12 @@ void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
     encabezados(g, {"EMPLEADO", "HORAS", "COSTO PROM.", "COSTO TOTAL", "% HORAS NOMINA", "% COSTO NOMINA",
                     "% PRODUCTIVIDAD"});
     rs = forms::abrirConsulta(
-        QStringLiteral("SELECT emp.ID_Empleado, COALESCE(emp.Apellido_Paterno, '') || ' ' || COALESCE(emp.Apellido_Materno, '')"
-                       " || ' ' || COALESCE(emp.Nombre_Empleado, '') AS Empleado, SUM(COALESCE(horas.Minutos, 0)) AS Horas,"
+        QStringLiteral("SELECT emp.ID_Empleado, %3 AS Empleado, SUM(COALESCE(horas.Minutos, 0)) AS Horas,"
                        " %1 AS CostoPromedio, SUM(horas.Costo) AS Costo"
                        " FROM Empleado emp JOIN HorasXEmpleado horas ON emp.ID_Empleado = horas.Id_Empleado WHERE %2"
                        " GROUP BY emp.ID_Empleado, emp.Nombre_Empleado, emp.Apellido_Paterno, emp.Apellido_Materno"
                        " ORDER BY emp.Apellido_Paterno, emp.Apellido_Materno, emp.Nombre_Empleado, emp.ID_Empleado")
-            .arg(kPromedio, periodo));
+            .arg(kPromedio, periodo, nombreApellidos(QStringLiteral("emp"))));
     for (; !rs->eof(); rs->moveNext()) {
         const int row = forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1)));
         cifras(g, row, *rs, totales, false);
