@@ -1,5 +1,6 @@
 #include "reports/staff/Register.h"
 
+#include "reports/staff/RepCompEmpleado.h"
 #include "reports/staff/RepHoras.h"
 #include "reports/staff/RepOficialHoras.h"
 #include "reports/staff/RepResumenHoras.h"
@@ -10,6 +11,7 @@ void registerStaffWindows(const std::function<void(const QString& name, WindowFa
     reg(QStringLiteral("RepHoras"), [] { return new RepHoras; });
     reg(QStringLiteral("RepResumenHoras"), [] { return new RepResumenHoras; });
     reg(QStringLiteral("RepOficialHoras"), [] { return new RepOficialHoras; });
+    reg(QStringLiteral("RepCompEmpleado"), [] { return new RepCompEmpleado; });
 }
 
 }  // namespace reports
