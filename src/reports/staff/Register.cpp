@@ -1,5 +1,6 @@
 #include "reports/staff/Register.h"
 
+#include "reports/staff/RepCompCategoria.h"
 #include "reports/staff/RepCompEmpleado.h"
 #include "reports/staff/RepHoras.h"
 #include "reports/staff/RepOficialHoras.h"
@@ -12,6 +13,7 @@ void registerStaffWindows(const std::function<void(const QString& name, WindowFa
     reg(QStringLiteral("RepResumenHoras"), [] { return new RepResumenHoras; });
     reg(QStringLiteral("RepOficialHoras"), [] { return new RepOficialHoras; });
     reg(QStringLiteral("RepCompEmpleado"), [] { return new RepCompEmpleado; });
+    reg(QStringLiteral("RepCompCategoria"), [] { return new RepCompCategoria; });
 }
 
 }  // namespace reports
