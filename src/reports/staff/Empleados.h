@@ -1,5 +1,6 @@
 #pragma once
-// The employee's full name as the staff reports write it in SQL, a missing part as empty text.
+// The employee's full name as the staff reports write it in SQL (citext, so that it sorts and
+// compares as the names do), a missing part as empty text.
 #include <QString>
 
 namespace reports {
@@ -7,14 +8,14 @@ namespace reports {
 // Paternal surname, maternal surname and given name joined by single blanks; `alias` names the
 // Empleado table in the statement.
 inline QString nombreApellidos(const QString& alias) {
-    return QStringLiteral("COALESCE(%1.Apellido_Paterno, '') || ' ' || COALESCE(%1.Apellido_Materno, '') || ' ' || "
-                          "COALESCE(%1.Nombre_Empleado, '')").arg(alias);
+    return QStringLiteral("CAST(COALESCE(%1.Apellido_Paterno, '') || ' ' || COALESCE(%1.Apellido_Materno, '') || ' ' || "
+                          "COALESCE(%1.Nombre_Empleado, '') AS citext)").arg(alias);
 }
 
 // Given name, paternal surname and maternal surname joined by single blanks.
 inline QString nombreDePila(const QString& alias) {
-    return QStringLiteral("COALESCE(%1.Nombre_Empleado, '') || ' ' || COALESCE(%1.Apellido_Paterno, '') || ' ' || "
-                          "COALESCE(%1.Apellido_Materno, '')").arg(alias);
+    return QStringLiteral("CAST(COALESCE(%1.Nombre_Empleado, '') || ' ' || COALESCE(%1.Apellido_Paterno, '') || ' ' || "
+                          "COALESCE(%1.Apellido_Materno, '') AS citext)").arg(alias);
 }
 
 }  // namespace reports

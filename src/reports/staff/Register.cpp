@@ -1,5 +1,6 @@
 #include "reports/staff/Register.h"
 
+#include "reports/staff/RepArticulosXEmpleado.h"
 #include "reports/staff/RepCompCategoria.h"
 #include "reports/staff/RepCompEmpleado.h"
 #include "reports/staff/RepHoras.h"
@@ -14,6 +15,7 @@ void registerStaffWindows(const std::function<void(const QString& name, WindowFa
     reg(QStringLiteral("RepOficialHoras"), [] { return new RepOficialHoras; });
     reg(QStringLiteral("RepCompEmpleado"), [] { return new RepCompEmpleado; });
     reg(QStringLiteral("RepCompCategoria"), [] { return new RepCompCategoria; });
+    reg(QStringLiteral("RepArticulosXEmpleado"), [] { return new RepArticulosXEmpleado; });
 }
 
 }  // namespace reports
