@@ -44,12 +44,16 @@ const char* const kFixture[] = {
 
 }  // namespace
 
-void LabourTest::SetUp() {
-    ReportTest::SetUp();
+void loadLabourDays(const QSqlDatabase& db) {
     for (const char* sql : kFixture) {
-        QSqlQuery q(db());
+        QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << "\n" << q.lastError().text().toStdString();
     }
+}
+
+void LabourTest::SetUp() {
+    ReportTest::SetUp();
+    loadLabourDays(db());
 }
 
 }  // namespace labourtest

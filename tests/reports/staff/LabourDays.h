@@ -27,6 +27,9 @@
 
 namespace labourtest {
 
+// Loads the fixture into the test's database.
+void loadLabourDays(const QSqlDatabase& db);
+
 const QDate kDia1(2007, 3, 31);
 const QDate kDia2(2007, 4, 1);
 
