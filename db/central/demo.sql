@@ -278,6 +278,27 @@ INSERT INTO EmpleadosXGrupo (ID_Empleado, ID_Grupo_Trabajo) VALUES
 INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES
     (1, 4, 120), (2, 2, 55), (3, 4, 95), (3, 2, 80), (4, 1, 70), (5, 3, 60), (6, 2, 55), (7, 2, 50);
 
+-- Employee administration ---------------------------------------------------------------------------
+-- A personnel clerk keeps the employees without being a user administrator: the employees window
+-- hides the user administrators from her, and she grants neither user administration nor the
+-- ADMINISTRADORES group.
+
+INSERT INTO Grupo_Trabajo (ID_Grupo_Trabajo, Nombre_Grupo_Trabajo, Descripcion_Grupo_Trabajo, Activo) VALUES
+    (5, 'PERSONAL', 'Altas, bajas y contraseñas de empleados', 1);
+
+INSERT INTO PermisosXGrupo_Trabajo (ID_Grupo_Trabajo, ID_Permiso)
+SELECT 5, ID_Permiso FROM Permisos WHERE Nombre_Permiso IN ('ADMIN', 'EMPLEADOS', 'REPORTES');
+
+INSERT INTO Empleado (Id_Empleado, Usuario, Nombre_Empleado, Apellido_Paterno, Apellido_Materno, Calle_Numero,
+                      Colonia, Ciudad, Estado, C_P, RFC, S_S, Estado_Empleado, Contraseña, Tarjeta_magnetica,
+                      Admin_Usuarios, Intentos, Num_Tarjeta, Id_Terminal) VALUES
+    (8, 'personal', 'NORA', 'ESQUIVEL', 'LUNA', 'CALLE FRESNO 22', 'COL. JARDINES', 'QUERETARO', 'QUERETARO',
+     '76030', 'EULN870512AB3', '12038704321', 'A', NULL, 0, 0, 0, '', 0);
+
+INSERT INTO EmpleadosXGrupo (ID_Empleado, ID_Grupo_Trabajo) VALUES (8, 5);
+
+INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES (8, 4, 85.5);
+
 -- Sales of the last three days ---------------------------------------------------------------------------
 -- Eight orders a day, alternating between the two terminals; every third order is split into two
 -- bills. Sold-line numbers are the terminal's id followed by its running number. A few lines are
@@ -614,4 +635,32 @@ SELECT s.empleado, s.departamento, to_char(CURRENT_DATE - d, 'DDMMYYYY'),
        AS s(empleado, departamento, entrada, salida)
   JOIN CostosXEmpleado c ON c.ID_Empleado = s.empleado AND c.ID_Departamento = s.departamento
  ORDER BY d DESC, s.empleado, s.entrada;
+COMMIT;
+
+-- Control reports: courtesy authorisations and card customers ------------------------------------------
+-- The manager who authorised each courtesy of the demo days with a comment (every fourth courtesy
+-- has no authorisation recorded), and four customers with a card of the house, three of them gold
+-- card (kind 2), each charged with some of the demo's paid bills.
+
+BEGIN;
+
+INSERT INTO Cortesia_Autorizacion (ID_ProductosXCuenta, ID_Tipo_Cortesia, ID_Gerente, Comentario)
+SELECT c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, CASE WHEN c.n % 2 = 0 THEN 3 ELSE 1 END,
+       CASE c.ID_Tipo_Cortesia WHEN 1 THEN 'CLIENTE FRECUENTE' WHEN 2 THEN 'CONSUMO DE PERSONAL'
+                               ELSE 'CUMPLEAÑOS DEL CLIENTE' END
+  FROM (SELECT ID_ProductosXCuenta, ID_Tipo_Cortesia,
+               row_number() OVER (ORDER BY ID_ProductosXCuenta, ID_Tipo_Cortesia) AS n
+          FROM Cortesia) c
+ WHERE c.n % 4 <> 0;
+
+INSERT INTO Cliente (CveCliente, NombreCliente, IdTipoCliente) VALUES
+    (1, 'ALBERTO SANDOVAL RIVAS', 2), (2, 'CONSTRUCTORA EL ROBLE', 2), (3, 'HILDA MONTES DE OCA', 2),
+    (4, 'CLUB DEPORTIVO JURIQUILLA', 1);
+
+INSERT INTO ClienteXCuenta (ID_Comanda, Num_Cuenta, CveCliente, ID_Gerente)
+SELECT cu.ID_Comanda, cu.Num_Cuenta, 1 + cu.n / 4 % 4, CASE WHEN cu.n % 3 = 0 THEN 1 ELSE 3 END
+  FROM (SELECT ID_Comanda, Num_Cuenta, row_number() OVER (ORDER BY ID_Comanda, Num_Cuenta) AS n
+          FROM Cuenta WHERE Pagada = 1) cu
+ WHERE cu.n % 4 = 0;
+
 COMMIT;

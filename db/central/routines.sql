@@ -291,3 +291,239 @@ LANGUAGE sql STABLE AS $$
       JOIN Modificador m ON m.ID_ProductosXCuenta = l.ID_ProductosXCuenta
       LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador
 $$;
+
+---------------------------------------------------------------------------------------------------
+-- Control reports (courtesies, gold card, cancellations, tips)
+--
+-- Rules they share:
+--   * an employee's full name is the paternal surname, the maternal surname and the given name
+--     joined by blanks, missing parts left out; an employee a row does not find has the empty name;
+--   * the courtesy and gold-card views carry the work date as the text "yyyy.mm.dd", whose text
+--     order is the date order;
+--   * a sold line, payment or bill belongs to its order when it carries the order's control
+--     number (the rule of the sales sheet, so that the figures agree with it);
+--   * identical rows are different facts and are all kept.
+---------------------------------------------------------------------------------------------------
+
+CREATE FUNCTION Nombre_Completo_Empleado(paterno citext, materno citext, nombre citext) RETURNS citext
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CAST(concat_ws(' ', NULLIF(paterno, ''), NULLIF(materno, ''), NULLIF(nombre, '')) AS citext)
+$$;
+
+-- A "ddmmyyyy" work date as "yyyy.mm.dd".
+CREATE FUNCTION Fecha_Trabajo_Puntos(fecha TEXT) RETURNS TEXT
+LANGUAGE sql IMMUTABLE AS $$ SELECT SUBSTRING(fecha,5,4) || '.' || SUBSTRING(fecha,3,2) || '.' || SUBSTRING(fecha,1,2) $$;
+
+-- The courtesies given: one row per courtesy on a sold line that was not voided. Its first ten
+-- columns are those the courtesies report shows, in its order (the courtesy type's key and the two
+-- employee keys are there for its filters and not shown). The seller is the order's waiter; the
+-- manager and the comment come from the courtesy's authorisation, empty when it has none.
+CREATE VIEW Vw_ReporteCortesias AS
+SELECT pxc.ID_Comanda AS Folio,
+       c.ID_Tipo_Cortesia,
+       COALESCE(tc.Nombre_Tipo_Cortesia, '') AS Cortesia,
+       c.Monto,
+       COALESCE(a.Comentario, '') AS Comentario,
+       Nombre_Completo_Empleado(v.Apellido_Paterno, v.Apellido_Materno, v.Nombre_Empleado) AS Vendedor,
+       Nombre_Completo_Empleado(g.Apellido_Paterno, g.Apellido_Materno, g.Nombre_Empleado) AS Gerente,
+       Fecha_Trabajo_Puntos(com.Fecha_Trabajo) AS FechaTrabajo,
+       com.ID_Empleado,
+       a.ID_Gerente
+  FROM Cortesia c
+  JOIN ProductosXCuenta pxc ON pxc.ID_ProductosXCuenta = c.ID_ProductosXCuenta AND pxc.ID_Tipo_Anulacion IS NULL
+  JOIN Comanda com ON com.ID_Comanda = pxc.ID_Comanda AND com.Control = pxc.Control
+  LEFT JOIN Tipo_Cortesia tc ON tc.ID_Tipo_Cortesia = c.ID_Tipo_Cortesia
+  LEFT JOIN Cortesia_Autorizacion a
+         ON a.ID_ProductosXCuenta = c.ID_ProductosXCuenta AND a.ID_Tipo_Cortesia = c.ID_Tipo_Cortesia
+  LEFT JOIN Empleado v ON v.ID_Empleado = com.ID_Empleado
+  LEFT JOIN Empleado g ON g.ID_Empleado = a.ID_Gerente;
+
+-- The bills charged to customers' cards: one row per bill, its total as what the customer
+-- consumed, the manager who authorised the charge and the order's waiter. Customer kind 2 is the
+-- gold card.
+CREATE VIEW Vw_ReporteCortesiasEspeciales AS
+SELECT cl.IdTipoCliente,
+       Fecha_Trabajo_Puntos(com.Fecha_Trabajo) AS FechaTrabajo,
+       cl.CveCliente,
+       cl.NombreCliente,
+       cu.ID_Comanda,
+       cu.Num_Cuenta,
+       cu.Total,
+       Nombre_Completo_Empleado(g.Apellido_Paterno, g.Apellido_Materno, g.Nombre_Empleado) AS Gerente,
+       Nombre_Completo_Empleado(e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) AS Empleado
+  FROM ClienteXCuenta cc
+  JOIN Cliente cl ON cl.CveCliente = cc.CveCliente
+  JOIN Cuenta cu ON cu.ID_Comanda = cc.ID_Comanda AND cu.Num_Cuenta = cc.Num_Cuenta
+  JOIN Comanda com ON com.ID_Comanda = cu.ID_Comanda AND com.Control = cu.Control
+  LEFT JOIN Empleado g ON g.ID_Empleado = cc.ID_Gerente
+  LEFT JOIN Empleado e ON e.ID_Empleado = com.ID_Empleado;
+
+-- The cancelled sold lines of the orders of a period, the two work dates given as "ddmmyyyy" and
+-- both included (compared as dates; a text that is no such date is refused). Each line with its
+-- order, product, reason, the employee who authorised the cancellation, its time, the order's
+-- waiter and its amount: the selling price, its modifiers at full price and its taxes (what the
+-- sales sheet counts as voided).
+CREATE FUNCTION proReporteAnulacion(desde TEXT, hasta TEXT)
+RETURNS TABLE (ID_ProductosXCuenta BIGINT, ID_Comanda INTEGER, ID_Producto INTEGER, ID_Tipo_Anulacion INTEGER,
+               Empleado_Anulacion INTEGER, Hora_Anulacion TIMESTAMP, ID_Empleado INTEGER, Monto NUMERIC(19,4))
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d1 TEXT;
+    d2 TEXT;
+BEGIN
+    IF desde !~ '^[0-9]{8}$' OR hasta !~ '^[0-9]{8}$' THEN
+        RAISE EXCEPTION 'Fecha de trabajo no válida: % - %', desde, hasta;
+    END IF;
+    d1 := to_char(to_date(desde, 'DDMMYYYY'), 'YYYYMMDD');
+    d2 := to_char(to_date(hasta, 'DDMMYYYY'), 'YYYYMMDD');
+    RETURN QUERY
+    SELECT pxc.ID_ProductosXCuenta, pxc.ID_Comanda, pxc.ID_Producto, pxc.ID_Tipo_Anulacion, pxc.Empleado_Anulacion,
+           pxc.Hora_Anulacion, com.ID_Empleado,
+           CAST(pxc.Precio_Venta
+                + COALESCE((SELECT SUM(m.Precio_Modificador) FROM Modificador m
+                             WHERE m.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)
+                + COALESCE((SELECT SUM(i.Monto_ImpuestosXCuenta) FROM ImpuestosXCuenta i
+                             WHERE i.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS NUMERIC(19,4))
+      FROM Comanda com
+      JOIN ProductosXCuenta pxc ON pxc.ID_Comanda = com.ID_Comanda AND pxc.Control = com.Control
+     WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+           BETWEEN d1 AND d2
+       AND pxc.ID_Tipo_Anulacion IS NOT NULL;
+END $$;
+
+-- Tips per employee and work date, for the orders of each waiter (an order without a known
+-- waiter counts under the empty name):
+--   venta_neta  net sales: selling prices of the lines not voided plus their modifiers less the
+--               tax the modifiers contain (the sales sheet's VENTAS NETAS);
+--   propina     the tips of the orders' payments (none counts as 0);
+--   prop_rep    the part of those tips shared out among the staff: the PORPROPINA site parameter
+--               as a percentage of propina, rounded to cents (no parameter: 0, nothing shared);
+--   prop_com    the tips that stay with the employee: propina less prop_rep;
+--   Balance     the cash the employee hands in: the cash-class payments of the orders less the
+--               tips that stay with the employee (below 0 when the house owes the employee).
+CREATE VIEW Vw_ControlPropina AS
+SELECT x.Fecha_Trabajo, x.ID_Empleado, x.nombre_empleado, x.venta_neta, x.prop_rep, x.propina,
+       x.propina - x.prop_rep AS prop_com,
+       x.efectivo - (x.propina - x.prop_rep) AS Balance
+  FROM (SELECT com.Fecha_Trabajo, com.ID_Empleado,
+               Nombre_Completo_Empleado(e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) AS nombre_empleado,
+               COALESCE(SUM(o.neta), 0) AS venta_neta,
+               COALESCE(SUM(o.propina), 0) AS propina,
+               Redondear(COALESCE(SUM(o.propina), 0)
+                         * COALESCE((SELECT p.Valor_Num FROM Parametros p WHERE p.ID_Parametro = 'PORPROPINA'), 0)
+                         / 100) AS prop_rep,
+               COALESCE(SUM(o.efectivo), 0) AS efectivo
+          FROM Comanda com
+          LEFT JOIN Empleado e ON e.ID_Empleado = com.ID_Empleado
+          CROSS JOIN LATERAL (
+              SELECT (SELECT SUM(l.Precio_Venta
+                                 + COALESCE((SELECT SUM(m.Precio_Modificador - m.Impuesto_Modificador) FROM Modificador m
+                                              WHERE m.ID_ProductosXCuenta = l.ID_ProductosXCuenta), 0))
+                        FROM ProductosXCuenta l
+                       WHERE l.ID_Comanda = com.ID_Comanda AND l.ID_Tipo_Anulacion IS NULL) AS neta,
+                     (SELECT SUM(pg.Propina) FROM Pago pg WHERE pg.ID_Comanda = com.ID_Comanda) AS propina,
+                     (SELECT SUM(pg.Monto_Pago) FROM Pago pg JOIN Tipo_Pago tp ON tp.ID_Tipo_Pago = pg.ID_Tipo_Pago
+                       WHERE pg.ID_Comanda = com.ID_Comanda AND pg.Control = com.Control AND tp.Clase = 'E') AS efectivo
+          ) o
+         GROUP BY com.Fecha_Trabajo, com.ID_Empleado, e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) x;
+
+---------------------------------------------------------------------------------------------------
+-- Employees
+---------------------------------------------------------------------------------------------------
+
+-- Vw_DepartamentosXEmpleado: the employees window reads the departments assigned to an employee
+-- through it ("SELECT Id_Departamento,Nombre,Costo_Hora FROM Vw_DepartamentosXEmpleado WHERE
+-- ID_Empleado=" and the key) and offers the others ("... NOT IN (SELECT ID_Departamento FROM
+-- Vw_DepartamentosxEmpleado WHERE ID_Empleado=" and the key ")"): one row per CostosXEmpleado row,
+-- with the department's name and the hourly cost.
+CREATE VIEW Vw_DepartamentosXEmpleado AS
+SELECT CostosXEmpleado.ID_Departamento AS Id_Departamento, Departamentos.Nombre, CostosXEmpleado.Costo_Hora,
+       CostosXEmpleado.ID_Empleado
+  FROM CostosXEmpleado
+  JOIN Departamentos ON Departamentos.ID_Departamento = CostosXEmpleado.ID_Departamento;
+
+-- Borrar_Login_Empleado: the employees window calls it, with the user name as a bound value, after
+-- an employee's row is deleted, so that the employee's database login goes with it. It drops the
+-- roles named as the user name (in any letter case) that are direct members of the employee group
+-- role (the setting kavro.grupo_empleados, fixed on the function by privileges.sql), never a
+-- superuser and never the caller's own login. It returns the number of roles dropped: 0 when no
+-- role has that name; a role of that name that may not be dropped is refused with an error.
+-- It runs with the rights of its owner (privileges.sql makes it the role that may drop roles);
+-- only the program's login may execute it.
+CREATE FUNCTION Borrar_Login_Empleado(p_usuario text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET kavro.grupo_empleados = 'kavro_employees' AS $$
+DECLARE
+    grupo text := current_setting('kavro.grupo_empleados', true);
+    r record;
+    dropped integer := 0;
+    refused text;
+BEGIN
+    IF p_usuario IS NULL OR p_usuario = '' THEN
+        RETURN 0;
+    END IF;
+    FOR r IN
+        SELECT m.rolname,
+               m.rolsuper
+                 OR m.rolname = session_user
+                 OR m.rolname = current_user
+                 OR NOT EXISTS (SELECT FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid
+                                 WHERE a.member = m.oid AND g.rolname = grupo) AS protegido
+          FROM pg_roles m
+         WHERE lower(m.rolname) = lower(p_usuario)
+    LOOP
+        IF r.protegido THEN
+            refused := r.rolname;
+        ELSE
+            EXECUTE format('DROP ROLE %I', r.rolname);
+            dropped := dropped + 1;
+        END IF;
+    END LOOP;
+    IF dropped = 0 AND refused IS NOT NULL THEN
+        RAISE EXCEPTION 'El usuario % no es un usuario de empleado que se pueda eliminar', refused;
+    END IF;
+    RETURN dropped;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION Borrar_Login_Empleado(text) FROM PUBLIC;
+
+---------------------------------------------------------------------------------------------------
+-- Bill ticket
+---------------------------------------------------------------------------------------------------
+
+-- ImprimirTicket: the rows of one bill's ticket, one per printed item, for the reprint of the bill
+-- (SELECT * FROM ImprimirTicket(order, control, bill)). The items are the bill's sold lines that
+-- were not voided (those of the order, control number and bill number); the lines of one product
+-- at the same amounts make one item, in the order of their first line. A line's amount is its
+-- selling price plus its modifiers (whose prices hold their tax) less its courtesies; its original
+-- amount the same from its list price; its tax the sum of its tax rows. Each line's modifiers,
+-- taxes and courtesies count once for the line.
+--   Nombre_Cuenta      the product's name on the bill ('' for a product no longer in the catalog)
+--   Cantidad           how many lines
+--   Unitario, Unitario_Original   a line's amount and original amount
+--   Precio, Precio_Original       the item's amounts: the sums over its lines
+--   Impuesto           the item's taxes
+CREATE FUNCTION ImprimirTicket(p_comanda INTEGER, p_control INTEGER, p_cuenta INTEGER)
+RETURNS TABLE (Nombre_Cuenta citext, Cantidad INTEGER, Unitario NUMERIC, Unitario_Original NUMERIC,
+               Precio NUMERIC, Precio_Original NUMERIC, Impuesto NUMERIC)
+LANGUAGE sql STABLE AS $$
+    WITH lin AS (
+        SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Producto AS producto,
+               pxc.Precio_Venta + x.ajuste AS monto, pxc.Precio_Original + x.ajuste AS original, x.impuesto
+          FROM ProductosXCuenta pxc
+         CROSS JOIN LATERAL (
+               SELECT COALESCE((SELECT SUM(m.Precio_Modificador) FROM Modificador m
+                                 WHERE m.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)
+                    - COALESCE((SELECT SUM(c.Monto) FROM Cortesia c
+                                 WHERE c.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS ajuste,
+                      COALESCE((SELECT SUM(i.Monto_ImpuestosXCuenta) FROM ImpuestosXCuenta i
+                                 WHERE i.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS impuesto) x
+         WHERE pxc.ID_Comanda = p_comanda AND pxc.Control = p_control AND pxc.Num_Cuenta = p_cuenta
+           AND pxc.ID_Tipo_Anulacion IS NULL
+    )
+    SELECT COALESCE(p.Nombre_Cuenta, ''), COUNT(*)::INTEGER, lin.monto, lin.original,
+           SUM(lin.monto), SUM(lin.original), SUM(lin.impuesto)
+      FROM lin LEFT JOIN Producto p ON p.ID_Producto = lin.producto
+     GROUP BY lin.producto, p.Nombre_Cuenta, lin.monto, lin.original
+     ORDER BY MIN(lin.id)
+$$;

@@ -561,6 +561,42 @@ CREATE INDEX ix_pago_cuenta ON Pago (ID_comanda, Num_Cuenta);
 CREATE INDEX ix_pago_tipo ON Pago (ID_Tipo_Pago);
 
 ---------------------------------------------------------------------------------------------------
+-- What the terminals record beside the day tables: who authorised a courtesy and why, and the
+-- bills charged to a customer's card. Tables of their own, so that the day tables, the terminal
+-- file and the end-of-day import stay as they are. Each row names its day row and goes with it
+-- (deleting every sale takes these rows too).
+---------------------------------------------------------------------------------------------------
+
+-- The manager who authorised a courtesy and the comment given with it; at most one row per
+-- courtesy (sold line and courtesy type).
+CREATE TABLE Cortesia_Autorizacion (
+    ID_ProductosXCuenta  BIGINT NOT NULL,
+    ID_Tipo_Cortesia     INTEGER NOT NULL,
+    ID_Gerente           INTEGER,            -- Empleado.Id_Empleado of the manager
+    Comentario           citext,
+    PRIMARY KEY (ID_ProductosXCuenta, ID_Tipo_Cortesia),
+    FOREIGN KEY (ID_ProductosXCuenta, ID_Tipo_Cortesia) REFERENCES Cortesia ON DELETE CASCADE
+);
+
+-- Customers with a card of the house.
+CREATE TABLE Cliente (
+    CveCliente     INTEGER PRIMARY KEY,
+    NombreCliente  citext NOT NULL,
+    IdTipoCliente  INTEGER NOT NULL          -- 2 gold card
+);
+
+-- The bills charged to a customer's card, with the manager who authorised the charge.
+CREATE TABLE ClienteXCuenta (
+    ID_Comanda  INTEGER NOT NULL,
+    Num_Cuenta  SMALLINT NOT NULL,
+    CveCliente  INTEGER NOT NULL REFERENCES Cliente,
+    ID_Gerente  INTEGER,                     -- Empleado.Id_Empleado of the manager
+    PRIMARY KEY (ID_Comanda, Num_Cuenta),
+    FOREIGN KEY (ID_Comanda, Num_Cuenta) REFERENCES Cuenta ON DELETE CASCADE
+);
+CREATE INDEX ix_clientexcuenta_cliente ON ClienteXCuenta (CveCliente);
+
+---------------------------------------------------------------------------------------------------
 -- Catalog rows in use by the day tables
 --
 -- Deleting a catalog row that a day table still names (a product sold, a preparation mode or a
@@ -743,3 +779,6 @@ COMMENT ON TABLE Cortesia IS 'Cortesia';
 COMMENT ON TABLE ImpuestosXCuenta IS 'ImpuestosXCuenta';
 COMMENT ON TABLE Modificador IS 'Modificador';
 COMMENT ON TABLE Pago IS 'Pago';
+COMMENT ON TABLE Cortesia_Autorizacion IS 'Cortesia_Autorizacion';
+COMMENT ON TABLE Cliente IS 'Cliente';
+COMMENT ON TABLE ClienteXCuenta IS 'ClienteXCuenta';

@@ -39,6 +39,10 @@ QString sqlDate(const QDate& date) {
     return QLatin1Char('\'') + date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\'');
 }
 
+QString sqlDiaConPuntos(const QDate& date) {
+    return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy.MM.dd")) + QLatin1Char('\'');
+}
+
 QString fechaCorta(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 QString textoPeriodo(const QDate& desde, const QDate& hasta) {

@@ -32,6 +32,9 @@ QList<ListedEntry> entradasListadas(const QString& sql);
 QString workDateCondition(const QString& column, const QDate& from, const QDate& to);
 // A date as the quoted text "'dd/mm/yyyy'" the server routines of the reports take.
 QString sqlDate(const QDate& date);
+// A date as the quoted text "'yyyy.mm.dd'", the work date of the courtesy views, whose text order
+// is the date order.
+QString sqlDiaConPuntos(const QDate& date);
 // A date in the system's short date form, and a period as the two joined by " - ", as the
 // report sheets show them.
 QString fechaCorta(const QDate& date);
