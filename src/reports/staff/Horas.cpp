@@ -40,6 +40,14 @@ Totales filasTotales(platform::Grid* grid, const QDate& desde, const QDate& hast
     return t;
 }
 
+void encabezados(platform::Grid* grid, const QStringList& texts, int lastColumn) {
+    const int row = forms::appendRow(grid);
+    for (int c = 1; c <= int(texts.size()); ++c) grid->setText(c, row, texts[c - 1]);
+    const GridRange range = GridRange::block(1, row, lastColumn, row);
+    grid->setAlignment(range, platform::GridAlign::Center);
+    grid->setBold(range, true);
+}
+
 void titulo(platform::Grid* grid, int col, int row, const QString& text, int periodRow, const QDate& desde,
             const QDate& hasta) {
     grid->setText(col, row, text);

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace platform { class Grid; }
@@ -32,6 +33,10 @@ struct Totales {
 // "COSTO TOTAL", "TOTAL HORAS" and "EMPLEADOS QUE CHECARON" (the number of clock-in entries) of
 // the period. Raises platform::DbException.
 Totales filasTotales(platform::Grid* grid, const QDate& desde, const QDate& hasta);
+
+// A heading row appended below what the grid holds: the texts from column 1 on, columns 1 to
+// `lastColumn` centred and bold.
+void encabezados(platform::Grid* grid, const QStringList& texts, int lastColumn);
 
 // The title of a sheet in `col` of `row` (bold, over three columns), and the period
 // (five blanks and the two dates, bold, over three columns) in `col` of `periodRow`.

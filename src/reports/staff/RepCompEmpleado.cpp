@@ -1,7 +1,7 @@
 #include "reports/staff/RepCompEmpleado.h"
 
 #include "data/Money.h"
-#include "forms/framework/MainWindowPort.h"
+#include "forms/framework/DrillDown.h"
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
 #include "platform/Grid.h"
@@ -12,7 +12,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace reports {
 
@@ -208,25 +207,14 @@ void RepCompEmpleado::Detalle(int row) {
         forms::writeAmount(d, 3, r, Money::fromVariant(rs->value(2)));
     }
     d->setProtect(true);
-    if (forms::MainWindowPort* mw = forms::mainWindow())
-        mw->showChild(detalle);
-    else
-        detalle->show();
+    forms::mostrarVentana(detalle);
 }
 
 void RepCompEmpleado::Form_Unload() { lineas_.reset(); }
 
 repDetCompEmpleado::repDetCompEmpleado(QWidget* parent) : ReportWindow(ajustesDetalle(), parent) {
     setObjectName(QStringLiteral("repDetCompEmpleado"));
-    lblNombre = new QLabel(this);
-    lblNombre->setObjectName(QStringLiteral("lblNombre"));
-    lblNombre->setFrameShape(QFrame::Box);
-    lblNombre->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    lblNombre->setFont(font);
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->insertWidget(0, lblNombre);
+    lblNombre = forms::etiquetaSuperior(this, "lblNombre", 9.75);
 
     platform::Grid* g = grid();
     g->setMaxCols(3);

@@ -43,15 +43,6 @@ forms::ReportSettings ajustes() {
     return s;
 }
 
-// A heading row: the texts from column 1 on, columns 1 to `lastColumn` centred and bold.
-void encabezado(platform::Grid* g, const QStringList& texts, int lastColumn) {
-    const int row = forms::appendRow(g);
-    for (int c = 1; c <= int(texts.size()); ++c) g->setText(c, row, texts[c - 1]);
-    const GridRange range = GridRange::block(1, row, lastColumn, row);
-    g->setAlignment(range, GridAlign::Center);
-    g->setBold(range, true);
-}
-
 }  // namespace
 
 RepOficialHoras::RepOficialHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
@@ -103,7 +94,7 @@ void RepOficialHoras::departamentos(const QString& periodo) {
     platform::Grid* g = grid();
     forms::appendRow(g);
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Departamento")), 3, 1);
-    encabezado(g, {QStringLiteral("DEPARTAMENTO"), QStringLiteral("HORAS")}, 6);
+    horas::encabezados(g, {QStringLiteral("DEPARTAMENTO"), QStringLiteral("HORAS")}, 6);
     const platform::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT dep.ID_Departamento, dep.Nombre, SUM(horas.Minutos) AS Horas"
                        " FROM Departamentos dep LEFT JOIN HorasXEmpleado horas"
@@ -126,7 +117,7 @@ void RepOficialHoras::empleados(const QString& periodo) {
     platform::Grid* g = grid();
     forms::appendRow(g);
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Empleado")), 3, 1);
-    encabezado(g, {QString(), QStringLiteral("HORAS")}, 7);
+    horas::encabezados(g, {QString(), QStringLiteral("HORAS")}, 7);
     const platform::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT emp.ID_Empleado, %2 AS Empleado,"
                        " to_date(horas.Fecha_Trabajo, 'DDMMYYYY') AS Fecha_Trabajo, SUM(COALESCE(horas.Minutos, 0)) AS Horas"

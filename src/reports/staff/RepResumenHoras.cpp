@@ -45,14 +45,6 @@ forms::ReportSettings ajustes() {
 const QString kPromedio = QStringLiteral(
     "SUM(horas.Costo) / NULLIF(SUM(CASE horas.Minutos WHEN 0 THEN 1 ELSE horas.Minutos END), 0) * 60");
 
-void encabezados(platform::Grid* g, const QStringList& headings) {
-    const int row = forms::appendRow(g);
-    for (int c = 1; c <= int(headings.size()); ++c) g->setText(c, row, headings[c - 1]);
-    const GridRange range = GridRange::block(1, row, int(headings.size()), row);
-    g->setAlignment(range, GridAlign::Center);
-    g->setBold(range, true);
-}
-
 // Columns 2 to 6 of a department or employee row, or of a TOTAL row: hours, average cost per hour,
 // cost, share of all hours (over the top rows' hours) and of all cost. An empty field shows 0,
 // except in a TOTAL row, where the share of an empty field stays empty.
@@ -122,7 +114,7 @@ void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
     // Departments with entries in the period.
     forms::appendRow(g);
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Departamento")), 3, 1);
-    encabezados(g, {"DEPARTAMENTO", "HORAS", "COSTO PROM.", "COSTO TOTAL", "% HORAS NOMINA", "% COSTO NOMINA"});
+    horas::encabezados(g, {"DEPARTAMENTO", "HORAS", "COSTO PROM.", "COSTO TOTAL", "% HORAS NOMINA", "% COSTO NOMINA"}, 6);
     platform::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT dep.ID_Departamento, dep.Nombre, SUM(horas.Minutos) AS Horas, %1 AS CostoPromedio,"
                        " COALESCE(SUM(horas.Costo), 0) AS Costo"
@@ -138,8 +130,8 @@ void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
     // Employees with entries in the period, surnames first.
     forms::appendRow(g);
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Empleado")), 3, 1);
-    encabezados(g, {"EMPLEADO", "HORAS", "COSTO PROM.", "COSTO TOTAL", "% HORAS NOMINA", "% COSTO NOMINA",
-                    "% PRODUCTIVIDAD"});
+    horas::encabezados(g, {"EMPLEADO", "HORAS", "COSTO PROM.", "COSTO TOTAL", "% HORAS NOMINA", "% COSTO NOMINA",
+                           "% PRODUCTIVIDAD"}, 7);
     rs = forms::abrirConsulta(
         QStringLiteral("SELECT emp.ID_Empleado, %3 AS Empleado, SUM(COALESCE(horas.Minutos, 0)) AS Horas,"
                        " %1 AS CostoPromedio, SUM(horas.Costo) AS Costo"
