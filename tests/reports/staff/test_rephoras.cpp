@@ -123,6 +123,17 @@ TEST_F(RepHorasTest, ATimeTypedIntoAnEntryIsWrittenAloneWithItsSeconds) {
         EXPECT_EQ(g->text(1, 8), "101");
     }
     EXPECT_EQ(entrada(103), "2007-03-31 09:00:00|2007-03-31 17:00:00");   // no other entry changed
+
+    // A time still being typed when the user turns to another window is written as it stands.
+    doubleClickCell(g, 1, 1);
+    doubleClickCell(g, 4, 10);
+    typeCellOpen(g, 4, 10, "9:30");
+    auto* other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    main->showChild(other);
+    main->activate(other);
+    wintest::settle();
+    EXPECT_EQ(entrada(103), "2007-03-31 09:30:00|2007-03-31 17:00:00");
 }
 
 TEST_F(RepHorasTest, OtherEditsWriteNothing) {
