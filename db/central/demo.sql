@@ -615,6 +615,28 @@ UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Pago) + 1 FROM Pago) WHERE ID_P
 
 COMMIT;
 
+-- Labour reports: clock-in entries of the seven days of sales before the last three ------------------
+-- The waiter works a split shift (two entries a day), the second waiter, the cook and the cashier
+-- a full shift, the manager books her morning to ADMINISTRACION and her evening to SERVICIO, and
+-- that evening ends after midnight on the day's work date; the administrator works the office
+-- hours. Minutes come from the times, the cost from the employee's cost per hour in the
+-- department.
+BEGIN;
+INSERT INTO HorasXEmpleado (Id_Empleado, ID_Departamento, Fecha_Trabajo, Hora_Inicio, Hora_Final, Minutos, Costo)
+SELECT s.empleado, s.departamento, to_char(CURRENT_DATE - d, 'DDMMYYYY'),
+       CURRENT_DATE - d + s.entrada, CURRENT_DATE - d + s.salida,
+       EXTRACT(EPOCH FROM s.salida - s.entrada)::integer / 60,
+       round(c.Costo_Hora * EXTRACT(EPOCH FROM s.salida - s.entrada) / 3600, 2)
+  FROM generate_series(4, 10) AS d
+ CROSS JOIN (VALUES (2, 2, interval '07:30', interval '11:30'), (2, 2, interval '17:00', interval '21:15'),
+                    (6, 2, interval '11:00', interval '19:00'), (4, 1, interval '09:00', interval '17:30'),
+                    (5, 3, interval '12:00', interval '20:00'), (3, 4, interval '08:00', interval '12:00'),
+                    (3, 2, interval '18:00', interval '24:45'), (1, 4, interval '09:00', interval '15:00'))
+       AS s(empleado, departamento, entrada, salida)
+  JOIN CostosXEmpleado c ON c.ID_Empleado = s.empleado AND c.ID_Departamento = s.departamento
+ ORDER BY d DESC, s.empleado, s.entrada;
+COMMIT;
+
 -- Control reports: courtesy authorisations and card customers ------------------------------------------
 -- The manager who authorised each courtesy of the demo days with a comment (every fourth courtesy
 -- has no authorisation recorded), and four customers with a card of the house, three of them gold
