@@ -8,14 +8,11 @@
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace forms {
 
@@ -24,34 +21,27 @@ namespace {
 const QString kHintBrowse = QStringLiteral("INS=Nuevo,F6=Modificar,DEL=Borrar");
 const QString kHintEdit = QStringLiteral("F5=Aceptar ESC=Cancelar");
 
-bool inside(const QWidget* form, const QObject* o) {
-    if (!form || !o || !o->isWidgetType()) return false;
-    auto* w = static_cast<const QWidget*>(o);
-    return w == form || form->isAncestorOf(w);
-}
-
 }  // namespace
 
-ClsFormas::ClsFormas(QObject* parent) : QObject(parent) {}
-
-ClsFormas::~ClsFormas() {
-    if (qApp) qApp->removeEventFilter(this);
-    QObject::disconnect(subConnection_);
-    QObject::disconnect(areaConnection_);
+ClsFormas::ClsFormas(QObject* parent) : QObject(parent) {
+    connect(&watcher_, &ChildWatcher::activated, this, &ClsFormas::onActivate);
+    connect(&watcher_, &ChildWatcher::deactivated, this, &ClsFormas::onDeactivate);
+    connect(&watcher_, &ChildWatcher::unloading, this, &ClsFormas::onUnload);
+    connect(&watcher_, &ChildWatcher::keyPressed, this, &ClsFormas::onKey);
 }
+
+ClsFormas::~ClsFormas() = default;
 
 void ClsFormas::Asigna(QWidget* PfrmForma, const QString& /*PsFuncion*/) {
     if (!PfrmForma) return;
-    const bool first = form_.isNull();
     form_ = PfrmForma;
-    if (first) qApp->installEventFilter(this);   // sees the window's keys before its controls
     if (!haveValidators_) {
         validators_.clear();
         haveValidators_ = true;
     }
     AsignacionTextBox(form_, validators_);
     ActivarAceptarCancelar(false);
-    watchSubWindow();
+    watcher_.watch(form_);
 }
 
 void ClsFormas::LimpiarControles() {
@@ -155,29 +145,7 @@ bool ClsFormas::Revisar_Campos_Obligatorios() {
     return true;
 }
 
-void ClsFormas::watchSubWindow() {
-    auto* sub = form_ ? qobject_cast<QMdiSubWindow*>(form_->parentWidget()) : nullptr;
-    if (sub == sub_) return;
-    QObject::disconnect(subConnection_);
-    sub_ = sub;
-    if (!sub) return;
-    subConnection_ = connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
-        // The MDI area tells which child became active; another child's activation (not the
-        // program losing the focus) deactivates this window.
-        QMdiArea* area = sub_ ? sub_->mdiArea() : nullptr;
-        if (area && area != area_) {
-            QObject::disconnect(areaConnection_);
-            area_ = area;
-            areaConnection_ = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-                if (w && w != sub_ && active_) onDeactivate();
-            });
-        }
-        onActivate();
-    });
-}
-
 void ClsFormas::onActivate() {
-    active_ = true;
     takeCommands(form_, [self = QPointer<ClsFormas>(this)] {
         if (self) self->MostrarBotones(false);
     });
@@ -188,13 +156,11 @@ void ClsFormas::onActivate() {
 }
 
 void ClsFormas::onDeactivate() {
-    active_ = false;
     if (releaseCommands(form_)) MostrarBotones(false);
     Q_EMIT deactivated();
 }
 
 void ClsFormas::onUnload() {
-    active_ = false;
     // Only the window that shows its commands takes them away (closing a window in the
     // background leaves the active one's toolbar and panels alone).
     if (releaseCommands(form_)) {
@@ -254,41 +220,6 @@ void ClsFormas::onKey(QKeyEvent* event) {
         break;
     default:
         break;
-    }
-}
-
-bool ClsFormas::eventFilter(QObject* watched, QEvent* event) {
-    if (!form_) return false;
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (inside(form_, watched)) {
-            // A key a control leaves unused travels up to the control's parents: act only once,
-            // where it first arrives.
-            const bool travelling = event == lastKey_ && lastKeyReceiver_ && watched != lastKeyReceiver_ &&
-                                    static_cast<QWidget*>(watched)->isAncestorOf(
-                                        static_cast<QWidget*>(lastKeyReceiver_.data()));
-            lastKey_ = event;
-            lastKeyReceiver_ = watched;
-            if (!travelling) onKey(static_cast<QKeyEvent*>(event));
-        }
-        return false;   // the focused control receives the key as usual
-    case QEvent::KeyRelease:
-        if (inside(form_, watched)) lastKey_ = nullptr;
-        return false;
-    case QEvent::Close:
-        if (watched == form_) onUnload();
-        return false;
-    case QEvent::ParentChange:
-        if (watched == form_) watchSubWindow();
-        return false;
-    case QEvent::WindowActivate:
-        if (watched == form_ && form_->isWindow()) onActivate();
-        return false;
-    case QEvent::WindowDeactivate:
-        if (watched == form_ && form_->isWindow() && active_) onDeactivate();
-        return false;
-    default:
-        return false;
     }
 }
 

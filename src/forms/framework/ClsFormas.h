@@ -6,6 +6,7 @@
 //
 // Toolbar buttons are addressed by index 1 to 18 (19 to 21 belong to report windows), Edit >
 // Registro items by index 0 to 13, through forms::mainWindow().
+#include "forms/framework/ChildWatcher.h"
 #include "forms/framework/Clstxt_valida.h"
 
 #include <QObject>
@@ -15,8 +16,6 @@
 #include <vector>
 
 class QKeyEvent;
-class QMdiArea;
-class QMdiSubWindow;
 class QWidget;
 
 namespace platform { class Recordset; }
@@ -73,30 +72,19 @@ Q_SIGNALS:
     void deactivated();
     void unloading();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void onActivate();
     void onDeactivate();
     void onUnload();
     void onKey(QKeyEvent* event);
-    void watchSubWindow();
     void statusHint();
 
     QPointer<QWidget> form_;
-    QPointer<QMdiSubWindow> sub_;
-    QPointer<QMdiArea> area_;
-    QMetaObject::Connection subConnection_;
-    QMetaObject::Connection areaConnection_;
+    ChildWatcher watcher_;
     ValidatorCollection validators_;
     bool haveValidators_ = false;
     bool edicion_ = false;
     bool noKeyDown_ = false;
-    bool active_ = false;
-    // The key press being delivered: seen once, at its first receiver inside the window.
-    const QEvent* lastKey_ = nullptr;
-    QPointer<QObject> lastKeyReceiver_;
 };
 
 }  // namespace forms
