@@ -1,4 +1,5 @@
 // The program: kavro <server> <database>
+#include "admin/Register.h"
 #include "catalog/Register.h"
 #include "dayclose/Register.h"
 #include "rules/Register.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     // Each subsystem hands its windows and commands to the main window's menu items.
     catalog::registerWindows(shell::registerWindow);
     rules::registerWindows(shell::registerWindow);
+    admin::registerWindows(shell::registerWindow);
     dayclose::registerWindows(shell::registerWindow, shell::registerCommand);
     return shell::runProgram(app);
 }

@@ -137,6 +137,22 @@ RecordForm::ListaCodigos RecordForm::crearListaCodigos(const QString& listName, 
     return pair;
 }
 
+RecordForm::ListaClaves RecordForm::crearListaClaves(const QString& listName, const QString& keyName,
+                                                   const QString& sql, const QString& tooltip) {
+    ListaClaves pair;
+    pair.lista = new QComboBox(this);
+    pair.lista->setObjectName(listName);
+    if (!tooltip.isEmpty()) pair.lista->setToolTip(tooltip);
+    pair.lista->setEnabled(false);
+    pair.clave = new QLineEdit(this);
+    pair.clave->setObjectName(keyName);
+    pair.clave->setReadOnly(true);
+    pair.clave->setVisible(false);
+    pair.par = new KeyCombo(pair.lista, pair.clave, this);
+    pair.par->fill(sql);
+    return pair;
+}
+
 QDateEdit* RecordForm::crearFecha(const QString& name) {
     auto* picker = new QDateEdit(this);
     picker->setObjectName(name);
@@ -289,7 +305,7 @@ void RecordForm::BotonAceptar() {
             return;   // still editing the pending row, with what was typed
         }
         const auto clave = claveActual();
-        if (settings_.hasLinks && clave) guardarVinculos(*clave, true);
+        if (clave) guardarVinculos(*clave, true);
         if (deshacer_) {
             ado.Cancela_Transaccion();
             reabrirNuevo();
@@ -313,7 +329,7 @@ void RecordForm::BotonAceptar() {
             ado.Cancela_Transaccion();
             return;   // still editing, with what was typed
         }
-        if (settings_.hasLinks) guardarVinculos(*clave, false);
+        guardarVinculos(*clave, false);
         if (deshacer_) {
             ado.Cancela_Transaccion();
             return;
@@ -417,6 +433,9 @@ void RecordForm::BotonBuscar() {
     Formas.Busqueda(rsConsulta.get(), false);
 }
 
-void RecordForm::BotonFiltro() { showFilter(this, settings_.filterTable, settings_.filterFields); }
+void RecordForm::BotonFiltro() {
+    if (settings_.filterTable.isEmpty()) return;
+    showFilter(this, settings_.filterTable, settings_.filterFields);
+}
 
 }  // namespace forms
