@@ -278,6 +278,27 @@ INSERT INTO EmpleadosXGrupo (ID_Empleado, ID_Grupo_Trabajo) VALUES
 INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES
     (1, 4, 120), (2, 2, 55), (3, 4, 95), (3, 2, 80), (4, 1, 70), (5, 3, 60), (6, 2, 55), (7, 2, 50);
 
+-- Employee administration ---------------------------------------------------------------------------
+-- A personnel clerk keeps the employees without being a user administrator: the employees window
+-- hides the user administrators from her, and she grants neither user administration nor the
+-- ADMINISTRADORES group.
+
+INSERT INTO Grupo_Trabajo (ID_Grupo_Trabajo, Nombre_Grupo_Trabajo, Descripcion_Grupo_Trabajo, Activo) VALUES
+    (5, 'PERSONAL', 'Altas, bajas y contraseñas de empleados', 1);
+
+INSERT INTO PermisosXGrupo_Trabajo (ID_Grupo_Trabajo, ID_Permiso)
+SELECT 5, ID_Permiso FROM Permisos WHERE Nombre_Permiso IN ('ADMIN', 'EMPLEADOS', 'REPORTES');
+
+INSERT INTO Empleado (Id_Empleado, Usuario, Nombre_Empleado, Apellido_Paterno, Apellido_Materno, Calle_Numero,
+                      Colonia, Ciudad, Estado, C_P, RFC, S_S, Estado_Empleado, Contraseña, Tarjeta_magnetica,
+                      Admin_Usuarios, Intentos, Num_Tarjeta, Id_Terminal) VALUES
+    (8, 'personal', 'NORA', 'ESQUIVEL', 'LUNA', 'CALLE FRESNO 22', 'COL. JARDINES', 'QUERETARO', 'QUERETARO',
+     '76030', 'EULN870512AB3', '12038704321', 'A', NULL, 0, 0, 0, '', 0);
+
+INSERT INTO EmpleadosXGrupo (ID_Empleado, ID_Grupo_Trabajo) VALUES (8, 5);
+
+INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES (8, 4, 85.5);
+
 -- Sales of the last three days ---------------------------------------------------------------------------
 -- Eight orders a day, alternating between the two terminals; every third order is split into two
 -- bills. Sold-line numbers are the terminal's id followed by its running number. A few lines are
@@ -476,5 +497,158 @@ END
 $$;
 
 DROP TABLE demo_producto;
+
+COMMIT;
+
+-- Sales reports: seven more days of sales --------------------------------------------------------------
+-- The ten to four days before the load: eight orders a day spread over every part of the day, the
+-- last two opened at and after midnight (still the day before's work date; the night's part runs
+-- past midnight), with specials, the beer promotion, courtesies, a voided soft drink (two taxes)
+-- a day, modifiers, every payment type and tips. Sold-line numbers go on from 5000 per terminal.
+
+BEGIN;
+
+DO $$
+DECLARE
+    d          integer;
+    k          integer;
+    b          integer;
+    j          integer;
+    n_bills    integer;
+    work_day   date;
+    opened     timestamp;
+    term       integer;
+    comanda    integer;
+    pago       integer;
+    folio      integer[] := ARRAY[5000, 5000];
+    pxc        bigint;
+    prod       integer;
+    price      numeric(19,4);
+    total      numeric(19,4);
+    rate_sum   numeric;
+    tax        record;
+    modif      record;
+    cancelled  boolean;
+    cortesia   numeric(19,4);
+    -- Opening times: breakfast, breakfast, lunch, lunch, dinner, dinner, midnight, after midnight.
+    times      interval[] := ARRAY[interval '07:40', interval '10:05', interval '13:20', interval '16:10',
+                                   interval '19:30', interval '22:15', interval '24:00', interval '24:45'];
+    -- Products sold in turn: specials (26, 33), beers under the promotion (8), soft drinks with two
+    -- taxes (1, 2), desserts for birthdays (34 to 38) and the rest of the menu.
+    products   integer[] := ARRAY[26, 8, 1, 24, 33, 34, 15, 2, 29, 20, 11, 35, 30, 8, 27, 12, 36, 31, 3, 16];
+    turn       integer := 0;
+BEGIN
+    SELECT COALESCE(MAX(ID_Comanda), 0) INTO comanda FROM Comanda;
+    SELECT COALESCE(MAX(ID_Pago), 0) INTO pago FROM Pago;
+    FOR d IN REVERSE 10..4 LOOP
+        work_day := CURRENT_DATE - d;
+        FOR k IN 1..8 LOOP
+            comanda := comanda + 1;
+            term := 1 + (k % 2);
+            opened := work_day + times[k] + ((d * 7 + k) % 10) * interval '1 minute';
+            INSERT INTO Comanda (ID_Comanda, ID_Empleado, Num_Mesa, Abierta, Fecha_Apertura, Fecha_Cierre,
+                                 Tipo, Fecha_Trabajo, Control, CantHuespedes)
+            VALUES (comanda, CASE WHEN k % 2 = 0 THEN 6 ELSE 2 END, 1 + (k * 5 + d) % 20, 0, opened,
+                    opened + interval '50 minutes', 'M', to_char(work_day, 'DDMMYYYY'), 1, 1 + (k + d) % 4);
+            n_bills := CASE WHEN k % 3 = 0 THEN 2 ELSE 1 END;
+            FOR b IN 1..n_bills LOOP
+                total := 0;
+                FOR j IN 1..(2 + (k + b + d) % 3) LOOP
+                    turn := turn + 1;
+                    prod := products[1 + turn % array_length(products, 1)];
+                    SELECT Precio INTO price FROM PreciosXMenu WHERE ID_Menu = term AND ID_Producto = prod;
+                    folio[term] := folio[term] + 1;
+                    pxc := (term::text || folio[term]::text)::bigint;
+                    cancelled := k = 3 AND b = 1 AND j = 1;   -- once a day
+                    IF cancelled THEN
+                        prod := 1 + d % 2;
+                        SELECT Precio INTO price FROM PreciosXMenu WHERE ID_Menu = term AND ID_Producto = prod;
+                    END IF;
+                    INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Preparado,
+                                                  Precio_Venta, Precio_Original, ID_Tipo_Anulacion, ID_Promocion,
+                                                  Empleado_Anulacion, Hora_Anulacion, Control)
+                    VALUES (pxc, comanda, b, prod, 1, price, price,
+                            CASE WHEN cancelled THEN 1 END, CASE WHEN prod IN (8, 9) THEN 1 END,
+                            CASE WHEN cancelled THEN 3 END, CASE WHEN cancelled THEN opened + interval '5 minutes' END, 1);
+                    SELECT COALESCE(SUM(p.Porcentaje), 0) INTO rate_sum
+                      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
+                     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL;
+                    FOR tax IN SELECT i.ID_Tipo_Impuesto, p.Porcentaje
+                                 FROM ImpuestosXProducto i
+                                 JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
+                                WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL LOOP
+                        INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
+                        VALUES (pxc, tax.ID_Tipo_Impuesto, round(price * tax.Porcentaje / (1 + rate_sum), 4));
+                    END LOOP;
+                    CONTINUE WHEN cancelled;
+                    total := total + price;
+                    IF turn % 3 = 0 THEN
+                        SELECT t.ID_Tipo_Modificador, t.Precio_Tipo_Modificador INTO modif
+                          FROM Producto p
+                          JOIN TiposXGrupo_Modificadores x ON x.ID_Grupo_Modificadores = p.ID_Grupo_Modificadores
+                          JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = x.ID_Tipo_Modificador
+                         WHERE p.ID_Producto = prod AND t.Estado_Modificador = 'A'
+                         ORDER BY t.Precio_Tipo_Modificador DESC, t.ID_Tipo_Modificador LIMIT 1;
+                        IF FOUND THEN
+                            INSERT INTO Modificador (ID_ProductosXCuenta, ID_Tipo_Modificador, Precio_Modificador,
+                                                     Impuesto_Modificador)
+                            VALUES (pxc, modif.ID_Tipo_Modificador, modif.Precio_Tipo_Modificador,
+                                    round(modif.Precio_Tipo_Modificador * 0.16 / 1.16, 4));
+                            total := total + modif.Precio_Tipo_Modificador;
+                        END IF;
+                    END IF;
+                    -- A birthday dessert on the house; the staff discount on a main course.
+                    cortesia := CASE WHEN prod BETWEEN 34 AND 38 AND k % 2 = 1 THEN price
+                                     WHEN prod IN (24, 26, 29, 30) AND k = 5 THEN round(price * 0.20, 2) END;
+                    IF cortesia IS NOT NULL THEN
+                        INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto)
+                        VALUES (pxc, CASE WHEN prod BETWEEN 34 AND 38 THEN 3 ELSE 2 END, cortesia);
+                        total := total - cortesia;
+                    END IF;
+                END LOOP;
+                INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, Control)
+                VALUES (comanda, b, 1, 1, total, 1);
+                pago := pago + 1;
+                INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, Propina, Referencia, Control)
+                VALUES (pago, comanda, b, 1 + (k + b + d) % 5, total,
+                        CASE WHEN (k + d) % 4 = 0 THEN NULL ELSE round(total * 0.10, 2) END,
+                        CASE WHEN (k + b + d) % 5 IN (1, 2) THEN 'AUT' || lpad((comanda * 7919 % 1000000)::text, 6, '0') END,
+                        1);
+            END LOOP;
+        END LOOP;
+    END LOOP;
+END
+$$;
+
+UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Comanda) + 1 FROM Comanda) WHERE ID_Parametro = 'FOLIOCOMANDA';
+UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Pago) + 1 FROM Pago) WHERE ID_Parametro = 'FOLIOPAGO';
+
+COMMIT;
+
+-- Control reports: courtesy authorisations and card customers ------------------------------------------
+-- The manager who authorised each courtesy of the demo days with a comment (every fourth courtesy
+-- has no authorisation recorded), and four customers with a card of the house, three of them gold
+-- card (kind 2), each charged with some of the demo's paid bills.
+
+BEGIN;
+
+INSERT INTO Cortesia_Autorizacion (ID_ProductosXCuenta, ID_Tipo_Cortesia, ID_Gerente, Comentario)
+SELECT c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, CASE WHEN c.n % 2 = 0 THEN 3 ELSE 1 END,
+       CASE c.ID_Tipo_Cortesia WHEN 1 THEN 'CLIENTE FRECUENTE' WHEN 2 THEN 'CONSUMO DE PERSONAL'
+                               ELSE 'CUMPLEAÑOS DEL CLIENTE' END
+  FROM (SELECT ID_ProductosXCuenta, ID_Tipo_Cortesia,
+               row_number() OVER (ORDER BY ID_ProductosXCuenta, ID_Tipo_Cortesia) AS n
+          FROM Cortesia) c
+ WHERE c.n % 4 <> 0;
+
+INSERT INTO Cliente (CveCliente, NombreCliente, IdTipoCliente) VALUES
+    (1, 'ALBERTO SANDOVAL RIVAS', 2), (2, 'CONSTRUCTORA EL ROBLE', 2), (3, 'HILDA MONTES DE OCA', 2),
+    (4, 'CLUB DEPORTIVO JURIQUILLA', 1);
+
+INSERT INTO ClienteXCuenta (ID_Comanda, Num_Cuenta, CveCliente, ID_Gerente)
+SELECT cu.ID_Comanda, cu.Num_Cuenta, 1 + cu.n / 4 % 4, CASE WHEN cu.n % 3 = 0 THEN 1 ELSE 3 END
+  FROM (SELECT ID_Comanda, Num_Cuenta, row_number() OVER (ORDER BY ID_Comanda, Num_Cuenta) AS n
+          FROM Cuenta WHERE Pagada = 1) cu
+ WHERE cu.n % 4 = 0;
 
 COMMIT;

@@ -1,6 +1,6 @@
 -- Ownership and rights inside one central database (run as a superuser on that database after
 -- schema.sql and routines.sql, and after roles.sql; safe to run again, also on a database made by
--- an earlier set-up). psql variables: owner, app (see roles.sql).
+-- an earlier set-up). psql variables: owner, app, employees, dropper (see roles.sql).
 --
 -- Every object belongs to the owner role. The program's login gets rows (SELECT, INSERT, UPDATE,
 -- DELETE), sequences (USAGE), functions (EXECUTE) and temporary tables, and nothing else; objects
@@ -8,6 +8,8 @@
 
 \if :{?owner} \else \set owner kavro_owner \endif
 \if :{?app} \else \set app kavro_db \endif
+\if :{?employees} \else \set employees kavro_employees \endif
+\if :{?dropper} \else \set dropper kavro_dropper \endif
 
 -- What the login owns (the database itself under an earlier set-up, or objects it made) passes
 -- to the owner.
@@ -28,6 +30,7 @@ WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', '
 SELECT format('ALTER ROUTINE %s OWNER TO %I', p.oid::regprocedure, :'owner')
 FROM pg_proc p
 WHERE p.pronamespace = 'public'::regnamespace AND pg_get_userbyid(p.proowner) <> :'owner'
+  AND p.oid IS DISTINCT FROM to_regprocedure('borrar_login_empleado(text)')
   AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
                                             AND d.deptype = 'e') \gexec
 
@@ -46,3 +49,11 @@ ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public
     GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO :"app";
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public GRANT USAGE ON SEQUENCES TO :"app";
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public GRANT EXECUTE ON FUNCTIONS TO :"app";
+
+-- The one function that drops employee logins: it belongs to the role that may drop roles, knows
+-- the employee group by name, and only the program's login may execute it.
+SELECT format('ALTER FUNCTION %s OWNER TO %I', f, :'dropper'),
+       format('ALTER FUNCTION %s SET kavro.grupo_empleados = %L', f, :'employees'),
+       format('REVOKE ALL ON FUNCTION %s FROM PUBLIC, %I', f, :'owner'),
+       format('GRANT EXECUTE ON FUNCTION %s TO %I', f, :'app')
+FROM to_regprocedure('borrar_login_empleado(text)') AS f WHERE f IS NOT NULL \gexec

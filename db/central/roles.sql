@@ -1,25 +1,45 @@
 -- The roles of the central database, for the whole cluster (run as a superuser, before the
--- database's own set-up; safe to run again). psql variables: owner, app.
+-- database's own set-up; safe to run again). psql variables: owner, app, employees, dropper.
 --
---   owner  owns the database and every object in it; nobody logs in as it.
---   app    the program's database login (the settings' Database/User): it reads and writes rows,
---          runs the server functions and makes temporary tables (privileges.sql). It owns nothing,
---          creates no roles and is a member of no role, so a statement run from the script window
---          cannot grant it server-side programs or files.
--- A role for other logins (employees) joins here, with its rights in privileges.sql.
+--   owner      owns the database and every object in it; nobody logs in as it.
+--   app        the program's database login (the settings' Database/User): it reads and writes
+--              rows, runs the server functions and makes temporary tables (privileges.sql). It owns
+--              nothing, creates no roles and is a member of no role, so a statement run from the
+--              script window cannot grant it server-side programs or files.
+--   employees  the group of the employees' own database logins: a login named as an employee's
+--              user name and made a member of this group is dropped when the employees window
+--              deletes that employee. Nobody logs in as the group; it has no rights of its own.
+--   dropper    owns the one function that drops employee logins (Borrar_Login_Empleado,
+--              privileges.sql) and has the right to drop roles for it; nobody logs in as it.
+--              (From PostgreSQL 16 on, a role that drops another needs the ADMIN option on it:
+--              whoever creates an employee login grants it to this role WITH ADMIN OPTION.)
 
 \if :{?owner} \else \set owner kavro_owner \endif
 \if :{?app} \else \set app kavro_db \endif
+\if :{?employees} \else \set employees kavro_employees \endif
+\if :{?dropper} \else \set dropper kavro_dropper \endif
 
 SELECT format('CREATE ROLE %I NOLOGIN', :'owner')
 WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'owner') \gexec
 SELECT format('CREATE ROLE %I LOGIN', :'app')
 WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'app') \gexec
 
+SELECT format('CREATE ROLE %I NOLOGIN', :'employees')
+WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'employees') \gexec
+SELECT format('CREATE ROLE %I NOLOGIN', :'dropper')
+WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'dropper') \gexec
+
 ALTER ROLE :"owner" NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS;
+ALTER ROLE :"employees" NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS;
+ALTER ROLE :"dropper" NOLOGIN NOSUPERUSER NOCREATEDB CREATEROLE NOREPLICATION NOBYPASSRLS;
 ALTER ROLE :"app" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS;
 
 -- Memberships the login holds (an earlier set-up let it grant itself roles) go.
 SELECT format('REVOKE %I FROM %I', g.rolname, :'app')
 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
 WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'app') \gexec
+
+-- The function's owner holds no memberships either.
+SELECT format('REVOKE %I FROM %I', g.rolname, :'dropper')
+FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'dropper') \gexec

@@ -27,3 +27,406 @@ BEGIN
     DELETE FROM Comanda;
 END
 $$;
+
+---------------------------------------------------------------------------------------------------
+-- Sales reports (sales sheet, price list, weekly specials)
+--
+-- The reports hand their period to these routines as 'dd/mm/yyyy' texts. Rules they share:
+--   * a sold line counts in sales only when it is not voided (ID_Tipo_Anulacion IS NULL);
+--   * amounts stay exact (NUMERIC with the four decimals of the day tables); only Redondear rounds;
+--   * an order belongs to the period by its work date, compared in year-month-day order through
+--     the expression the day tables' work-date indexes hold (ix_comanda_dia).
+---------------------------------------------------------------------------------------------------
+
+-- An amount rounded to two decimals, halves away from zero (2.345 -> 2.35, -2.345 -> -2.35).
+CREATE FUNCTION Redondear(monto NUMERIC) RETURNS NUMERIC
+LANGUAGE sql IMMUTABLE AS $$ SELECT round(monto, 2) $$;
+
+-- A 'dd/mm/yyyy' date as the year-month-day text the work-date indexes hold ('20070305').
+CREATE FUNCTION Clave_Dia(fecha TEXT) RETURNS TEXT
+LANGUAGE sql STABLE AS $$ SELECT to_char(to_date(fecha, 'DD/MM/YYYY'), 'YYYYMMDD') $$;
+
+-- Whether a time of day (to the second) falls in the part of the day from `inicio` to `fin`, both
+-- included. A part whose start is later than its end runs past midnight: from its start to the end
+-- of the day, and from 00:00:00 to its end.
+CREATE FUNCTION Seccion_Dia_Incluye(inicio TIME, fin TIME, hora TIME) RETURNS BOOLEAN
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN inicio <= fin THEN hora BETWEEN inicio AND fin ELSE hora >= inicio OR hora <= fin END
+$$;
+
+-- The parts of the day with their times of day to the second.
+CREATE VIEW Vw_Seccion_Dia AS
+SELECT ID_Seccion_dia, Nombre,
+       CAST(date_trunc('second', Hora_inicio) AS TIME) AS Inicio,
+       CAST(date_trunc('second', Hora_Fin) AS TIME) AS Fin
+  FROM Seccion_dia;
+
+-- Guests and bills per part of the day over the period: for each part (in name order), the guests
+-- (CantHuespedes, NULL as 0) and the bills (Cuenta rows of the order's control number) of the
+-- orders of the period opened within it. A part without orders has 0 and 0.
+CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT)
+RETURNS TABLE (Nombre citext, Invitados INTEGER, Cuentas INTEGER)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d1 TEXT := Clave_Dia(desde);
+    d2 TEXT := Clave_Dia(hasta);
+BEGIN
+    RETURN QUERY
+    SELECT s.Nombre, COALESCE(SUM(o.huespedes), 0)::INTEGER, COALESCE(SUM(o.cuentas), 0)::INTEGER
+      FROM Vw_Seccion_Dia s
+      LEFT JOIN (SELECT CAST(date_trunc('second', com.Fecha_Apertura) AS TIME) AS hora,
+                        COALESCE(com.CantHuespedes, 0) AS huespedes,
+                        (SELECT COUNT(*) FROM Cuenta cu
+                          WHERE cu.ID_Comanda = com.ID_Comanda AND cu.Control = com.Control) AS cuentas
+                   FROM Comanda com
+                  WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+                        BETWEEN d1 AND d2) o
+        ON Seccion_Dia_Incluye(s.Inicio, s.Fin, o.hora)
+     GROUP BY s.ID_Seccion_dia, s.Nombre
+     ORDER BY s.Nombre, s.ID_Seccion_dia;
+END $$;
+
+-- The sold lines of the orders of a period (work dates as 'yyyymmdd' keys, both included), each
+-- with what the sales routines read of it: whether its control number is its order's, and the
+-- sums of its modifiers (price and the tax it contains), taxes and courtesies. The orders come
+-- through the work-date index and their lines through the order's key; the details of all those
+-- lines are then read in one pass over each detail table's key.
+CREATE FUNCTION Lineas_Periodo(d1 TEXT, d2 TEXT)
+RETURNS TABLE (id BIGINT, id_comanda INTEGER, producto INTEGER, precio NUMERIC, original NUMERIC,
+               promocion INTEGER, anulada BOOLEAN, su_control BOOLEAN, apertura TIMESTAMP,
+               mod_precio NUMERIC, mod_impuesto NUMERIC, impuesto NUMERIC, cortesia NUMERIC)
+LANGUAGE sql STABLE AS $$
+    WITH lin AS MATERIALIZED (
+        SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Comanda AS id_comanda, pxc.ID_Producto AS producto,
+               pxc.Precio_Venta AS precio, pxc.Precio_Original AS original, pxc.ID_Promocion AS promocion,
+               pxc.ID_Tipo_Anulacion IS NOT NULL AS anulada, pxc.Control = com.Control AS su_control,
+               com.Fecha_Apertura AS apertura
+          FROM Comanda com
+         CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
+         WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+               BETWEEN d1 AND d2
+    ), ids AS MATERIALIZED (
+        SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos
+    ), modif AS (
+        SELECT m.ID_ProductosXCuenta AS id, SUM(m.Precio_Modificador) AS precio, SUM(m.Impuesto_Modificador) AS impuesto
+          FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos)
+         GROUP BY m.ID_ProductosXCuenta
+    ), imp AS (
+        SELECT i.ID_ProductosXCuenta AS id, SUM(i.Monto_ImpuestosXCuenta) AS monto
+          FROM ids, ImpuestosXCuenta i WHERE i.ID_ProductosXCuenta = ANY (ids.todos)
+         GROUP BY i.ID_ProductosXCuenta
+    ), cort AS (
+        SELECT c.ID_ProductosXCuenta AS id, SUM(c.Monto) AS monto
+          FROM ids, Cortesia c WHERE c.ID_ProductosXCuenta = ANY (ids.todos)
+         GROUP BY c.ID_ProductosXCuenta
+    )
+    SELECT lin.id, lin.id_comanda, lin.producto, lin.precio, lin.original, lin.promocion, lin.anulada,
+           lin.su_control, lin.apertura, modif.precio, modif.impuesto, imp.monto, cort.monto
+      FROM lin
+      LEFT JOIN modif ON modif.id = lin.id
+      LEFT JOIN imp ON imp.id = lin.id
+      LEFT JOIN cort ON cort.id = lin.id
+$$;
+
+-- The period's figures per category (one row per category that sold or voided anything):
+--   Ventas_Netas  selling prices plus modifiers less the tax they contain, of lines not voided
+--                 (the rule of the sheet's VENTAS NETAS);
+--   Cortesias     courtesy amounts of lines not voided whose control number is their order's;
+--   Promociones   what promotions took off: original price less selling price of the lines not
+--                 voided sold under a promotion;
+--   Anulaciones   voided lines of their order's control number: selling price, modifiers at full
+--                 price and taxes, each line once whatever the number of its taxes;
+--   Impuestos     taxes of lines not voided whose control number is their order's, plus the tax
+--                 contained in their modifiers.
+-- Ventas_Netas + Cortesias + Impuestos over all categories is the sheet's VENTAS BRUTAS.
+CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT)
+RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC,
+               Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d1 TEXT := Clave_Dia(desde);
+    d2 TEXT := Clave_Dia(hasta);
+BEGIN
+    RETURN QUERY
+    SELECT cat.ID_Categoria, cat.Nombre_Categoria, x.netas, x.cortesias, x.promociones, x.anulaciones, x.impuestos
+      FROM (SELECT p.ID_Categoria AS categoria,
+                   SUM(CASE WHEN NOT lin.anulada
+                            THEN lin.precio + COALESCE(lin.mod_precio - lin.mod_impuesto, 0) ELSE 0 END) AS netas,
+                   SUM(CASE WHEN NOT lin.anulada AND lin.su_control THEN COALESCE(lin.cortesia, 0) ELSE 0 END)
+                       AS cortesias,
+                   SUM(CASE WHEN NOT lin.anulada AND lin.promocion IS NOT NULL
+                            THEN lin.original - lin.precio ELSE 0 END) AS promociones,
+                   SUM(CASE WHEN lin.anulada AND lin.su_control
+                            THEN lin.precio + COALESCE(lin.mod_precio, 0) + COALESCE(lin.impuesto, 0) ELSE 0 END)
+                       AS anulaciones,
+                   SUM(CASE WHEN NOT lin.anulada
+                            THEN (CASE WHEN lin.su_control THEN COALESCE(lin.impuesto, 0) ELSE 0 END)
+                                 + COALESCE(lin.mod_impuesto, 0) ELSE 0 END) AS impuestos
+              FROM Lineas_Periodo(d1, d2) lin
+              JOIN Producto p ON p.ID_Producto = lin.producto
+             GROUP BY p.ID_Categoria) x
+      JOIN Categoria cat ON cat.ID_Categoria = x.categoria;
+END $$;
+
+-- The period's taxes per tax type (in name order), of lines not voided whose control number is
+-- their order's; then, when there is any, the tax contained in those lines' modifiers, which has
+-- no tax type, as "IMPUESTOS DE MODIFICADORES".
+CREATE FUNCTION Rep_Ventas_Imp_Mod(desde TEXT, hasta TEXT)
+RETURNS TABLE (Nombre_Tipo_Impuesto citext, Monto NUMERIC)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d1 TEXT := Clave_Dia(desde);
+    d2 TEXT := Clave_Dia(hasta);
+BEGIN
+    RETURN QUERY
+    WITH lin AS MATERIALIZED (
+        SELECT pxc.ID_ProductosXCuenta AS id, pxc.Control = com.Control AS su_control
+          FROM Comanda com
+         CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
+         WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+               BETWEEN d1 AND d2
+           AND pxc.ID_Tipo_Anulacion IS NULL
+    ), ids AS MATERIALIZED (
+        SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos,
+               ARRAY(SELECT lin.id FROM lin WHERE lin.su_control ORDER BY lin.id) AS de_su_control
+    ), filas AS (
+        SELECT 0 AS orden, ti.Nombre_Tipo_Impuesto AS nombre, t.monto
+          FROM (SELECT i.ID_Tipo_Impuesto AS tipo, SUM(i.Monto_ImpuestosXCuenta) AS monto
+                  FROM ids, ImpuestosXCuenta i WHERE i.ID_ProductosXCuenta = ANY (ids.de_su_control)
+                 GROUP BY i.ID_Tipo_Impuesto) t
+          JOIN Tipos_Impuesto ti ON ti.ID_Tipo_Impuesto = t.tipo
+        UNION ALL
+        SELECT 1, CAST('IMPUESTOS DE MODIFICADORES' AS citext), SUM(m.Impuesto_Modificador)
+          FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos)
+        HAVING SUM(m.Impuesto_Modificador) <> 0
+    )
+    SELECT filas.nombre, filas.monto FROM filas ORDER BY filas.orden, filas.nombre;
+END $$;
+
+-- The weekly specials from a 'dd/mm/yyyy' date: every product marked special (Especial = 1), in
+-- Dia1 to Dia7 the number of its lines not voided sold on the orders of that date and of each of
+-- the six days after it (0 for a day without sales).
+CREATE FUNCTION Rep_Especiales(fecha TEXT)
+RETURNS TABLE (IDProducto INTEGER, Nombre VARCHAR(75), Dia1 INTEGER, Dia2 INTEGER, Dia3 INTEGER,
+               Dia4 INTEGER, Dia5 INTEGER, Dia6 INTEGER, Dia7 INTEGER)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    claves TEXT[];
+BEGIN
+    SELECT array_agg(to_char(to_date(fecha, 'DD/MM/YYYY') + n, 'YYYYMMDD') ORDER BY n)
+      INTO claves FROM generate_series(0, 6) AS n;
+    RETURN QUERY
+    WITH ventas AS (
+        SELECT pxc.ID_Producto AS producto,
+               array_position(claves, SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)
+                                      ||SUBSTRING(com.Fecha_Trabajo,1,2)) AS dia
+          FROM Comanda com
+          JOIN ProductosXCuenta pxc ON pxc.ID_Comanda = com.ID_Comanda
+         WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+               BETWEEN claves[1] AND claves[7]
+           AND pxc.ID_Tipo_Anulacion IS NULL
+    )
+    SELECT p.ID_Producto, CAST(LEFT(p.Nombre_Completo, 75) AS VARCHAR(75)),
+           (COUNT(*) FILTER (WHERE v.dia = 1))::INTEGER, (COUNT(*) FILTER (WHERE v.dia = 2))::INTEGER,
+           (COUNT(*) FILTER (WHERE v.dia = 3))::INTEGER, (COUNT(*) FILTER (WHERE v.dia = 4))::INTEGER,
+           (COUNT(*) FILTER (WHERE v.dia = 5))::INTEGER, (COUNT(*) FILTER (WHERE v.dia = 6))::INTEGER,
+           (COUNT(*) FILTER (WHERE v.dia = 7))::INTEGER
+      FROM Producto p
+      LEFT JOIN ventas v ON v.producto = p.ID_Producto
+     WHERE p.Especial = 1
+     GROUP BY p.ID_Producto, p.Nombre_Completo;
+END $$;
+
+---------------------------------------------------------------------------------------------------
+-- Control reports (courtesies, gold card, cancellations, tips)
+--
+-- Rules they share:
+--   * an employee's full name is the paternal surname, the maternal surname and the given name
+--     joined by blanks, missing parts left out; an employee a row does not find has the empty name;
+--   * the courtesy and gold-card views carry the work date as the text "yyyy.mm.dd", whose text
+--     order is the date order;
+--   * a sold line, payment or bill belongs to its order when it carries the order's control
+--     number (the rule of the sales sheet, so that the figures agree with it);
+--   * identical rows are different facts and are all kept.
+---------------------------------------------------------------------------------------------------
+
+CREATE FUNCTION Nombre_Completo_Empleado(paterno citext, materno citext, nombre citext) RETURNS citext
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CAST(concat_ws(' ', NULLIF(paterno, ''), NULLIF(materno, ''), NULLIF(nombre, '')) AS citext)
+$$;
+
+-- A "ddmmyyyy" work date as "yyyy.mm.dd".
+CREATE FUNCTION Fecha_Trabajo_Puntos(fecha TEXT) RETURNS TEXT
+LANGUAGE sql IMMUTABLE AS $$ SELECT SUBSTRING(fecha,5,4) || '.' || SUBSTRING(fecha,3,2) || '.' || SUBSTRING(fecha,1,2) $$;
+
+-- The courtesies given: one row per courtesy on a sold line that was not voided. Its first ten
+-- columns are those the courtesies report shows, in its order (the courtesy type's key and the two
+-- employee keys are there for its filters and not shown). The seller is the order's waiter; the
+-- manager and the comment come from the courtesy's authorisation, empty when it has none.
+CREATE VIEW Vw_ReporteCortesias AS
+SELECT pxc.ID_Comanda AS Folio,
+       c.ID_Tipo_Cortesia,
+       COALESCE(tc.Nombre_Tipo_Cortesia, '') AS Cortesia,
+       c.Monto,
+       COALESCE(a.Comentario, '') AS Comentario,
+       Nombre_Completo_Empleado(v.Apellido_Paterno, v.Apellido_Materno, v.Nombre_Empleado) AS Vendedor,
+       Nombre_Completo_Empleado(g.Apellido_Paterno, g.Apellido_Materno, g.Nombre_Empleado) AS Gerente,
+       Fecha_Trabajo_Puntos(com.Fecha_Trabajo) AS FechaTrabajo,
+       com.ID_Empleado,
+       a.ID_Gerente
+  FROM Cortesia c
+  JOIN ProductosXCuenta pxc ON pxc.ID_ProductosXCuenta = c.ID_ProductosXCuenta AND pxc.ID_Tipo_Anulacion IS NULL
+  JOIN Comanda com ON com.ID_Comanda = pxc.ID_Comanda AND com.Control = pxc.Control
+  LEFT JOIN Tipo_Cortesia tc ON tc.ID_Tipo_Cortesia = c.ID_Tipo_Cortesia
+  LEFT JOIN Cortesia_Autorizacion a
+         ON a.ID_ProductosXCuenta = c.ID_ProductosXCuenta AND a.ID_Tipo_Cortesia = c.ID_Tipo_Cortesia
+  LEFT JOIN Empleado v ON v.ID_Empleado = com.ID_Empleado
+  LEFT JOIN Empleado g ON g.ID_Empleado = a.ID_Gerente;
+
+-- The bills charged to customers' cards: one row per bill, its total as what the customer
+-- consumed, the manager who authorised the charge and the order's waiter. Customer kind 2 is the
+-- gold card.
+CREATE VIEW Vw_ReporteCortesiasEspeciales AS
+SELECT cl.IdTipoCliente,
+       Fecha_Trabajo_Puntos(com.Fecha_Trabajo) AS FechaTrabajo,
+       cl.CveCliente,
+       cl.NombreCliente,
+       cu.ID_Comanda,
+       cu.Num_Cuenta,
+       cu.Total,
+       Nombre_Completo_Empleado(g.Apellido_Paterno, g.Apellido_Materno, g.Nombre_Empleado) AS Gerente,
+       Nombre_Completo_Empleado(e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) AS Empleado
+  FROM ClienteXCuenta cc
+  JOIN Cliente cl ON cl.CveCliente = cc.CveCliente
+  JOIN Cuenta cu ON cu.ID_Comanda = cc.ID_Comanda AND cu.Num_Cuenta = cc.Num_Cuenta
+  JOIN Comanda com ON com.ID_Comanda = cu.ID_Comanda AND com.Control = cu.Control
+  LEFT JOIN Empleado g ON g.ID_Empleado = cc.ID_Gerente
+  LEFT JOIN Empleado e ON e.ID_Empleado = com.ID_Empleado;
+
+-- The cancelled sold lines of the orders of a period, the two work dates given as "ddmmyyyy" and
+-- both included (compared as dates; a text that is no such date is refused). Each line with its
+-- order, product, reason, the employee who authorised the cancellation, its time, the order's
+-- waiter and its amount: the selling price, its modifiers at full price and its taxes (what the
+-- sales sheet counts as voided).
+CREATE FUNCTION proReporteAnulacion(desde TEXT, hasta TEXT)
+RETURNS TABLE (ID_ProductosXCuenta BIGINT, ID_Comanda INTEGER, ID_Producto INTEGER, ID_Tipo_Anulacion INTEGER,
+               Empleado_Anulacion INTEGER, Hora_Anulacion TIMESTAMP, ID_Empleado INTEGER, Monto NUMERIC(19,4))
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d1 TEXT;
+    d2 TEXT;
+BEGIN
+    IF desde !~ '^[0-9]{8}$' OR hasta !~ '^[0-9]{8}$' THEN
+        RAISE EXCEPTION 'Fecha de trabajo no válida: % - %', desde, hasta;
+    END IF;
+    d1 := to_char(to_date(desde, 'DDMMYYYY'), 'YYYYMMDD');
+    d2 := to_char(to_date(hasta, 'DDMMYYYY'), 'YYYYMMDD');
+    RETURN QUERY
+    SELECT pxc.ID_ProductosXCuenta, pxc.ID_Comanda, pxc.ID_Producto, pxc.ID_Tipo_Anulacion, pxc.Empleado_Anulacion,
+           pxc.Hora_Anulacion, com.ID_Empleado,
+           CAST(pxc.Precio_Venta
+                + COALESCE((SELECT SUM(m.Precio_Modificador) FROM Modificador m
+                             WHERE m.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)
+                + COALESCE((SELECT SUM(i.Monto_ImpuestosXCuenta) FROM ImpuestosXCuenta i
+                             WHERE i.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS NUMERIC(19,4))
+      FROM Comanda com
+      JOIN ProductosXCuenta pxc ON pxc.ID_Comanda = com.ID_Comanda AND pxc.Control = com.Control
+     WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+           BETWEEN d1 AND d2
+       AND pxc.ID_Tipo_Anulacion IS NOT NULL;
+END $$;
+
+-- Tips per employee and work date, for the orders of each waiter (an order without a known
+-- waiter counts under the empty name):
+--   venta_neta  net sales: selling prices of the lines not voided plus their modifiers less the
+--               tax the modifiers contain (the sales sheet's VENTAS NETAS);
+--   propina     the tips of the orders' payments (none counts as 0);
+--   prop_rep    the part of those tips shared out among the staff: the PORPROPINA site parameter
+--               as a percentage of propina, rounded to cents (no parameter: 0, nothing shared);
+--   prop_com    the tips that stay with the employee: propina less prop_rep;
+--   Balance     the cash the employee hands in: the cash-class payments of the orders less the
+--               tips that stay with the employee (below 0 when the house owes the employee).
+CREATE VIEW Vw_ControlPropina AS
+SELECT x.Fecha_Trabajo, x.ID_Empleado, x.nombre_empleado, x.venta_neta, x.prop_rep, x.propina,
+       x.propina - x.prop_rep AS prop_com,
+       x.efectivo - (x.propina - x.prop_rep) AS Balance
+  FROM (SELECT com.Fecha_Trabajo, com.ID_Empleado,
+               Nombre_Completo_Empleado(e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) AS nombre_empleado,
+               COALESCE(SUM(o.neta), 0) AS venta_neta,
+               COALESCE(SUM(o.propina), 0) AS propina,
+               Redondear(COALESCE(SUM(o.propina), 0)
+                         * COALESCE((SELECT p.Valor_Num FROM Parametros p WHERE p.ID_Parametro = 'PORPROPINA'), 0)
+                         / 100) AS prop_rep,
+               COALESCE(SUM(o.efectivo), 0) AS efectivo
+          FROM Comanda com
+          LEFT JOIN Empleado e ON e.ID_Empleado = com.ID_Empleado
+          CROSS JOIN LATERAL (
+              SELECT (SELECT SUM(l.Precio_Venta
+                                 + COALESCE((SELECT SUM(m.Precio_Modificador - m.Impuesto_Modificador) FROM Modificador m
+                                              WHERE m.ID_ProductosXCuenta = l.ID_ProductosXCuenta), 0))
+                        FROM ProductosXCuenta l
+                       WHERE l.ID_Comanda = com.ID_Comanda AND l.ID_Tipo_Anulacion IS NULL) AS neta,
+                     (SELECT SUM(pg.Propina) FROM Pago pg WHERE pg.ID_Comanda = com.ID_Comanda) AS propina,
+                     (SELECT SUM(pg.Monto_Pago) FROM Pago pg JOIN Tipo_Pago tp ON tp.ID_Tipo_Pago = pg.ID_Tipo_Pago
+                       WHERE pg.ID_Comanda = com.ID_Comanda AND pg.Control = com.Control AND tp.Clase = 'E') AS efectivo
+          ) o
+         GROUP BY com.Fecha_Trabajo, com.ID_Empleado, e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) x;
+
+-- Employees
+---------------------------------------------------------------------------------------------------
+
+-- Vw_DepartamentosXEmpleado: the employees window reads the departments assigned to an employee
+-- through it ("SELECT Id_Departamento,Nombre,Costo_Hora FROM Vw_DepartamentosXEmpleado WHERE
+-- ID_Empleado=" and the key) and offers the others ("... NOT IN (SELECT ID_Departamento FROM
+-- Vw_DepartamentosxEmpleado WHERE ID_Empleado=" and the key ")"): one row per CostosXEmpleado row,
+-- with the department's name and the hourly cost.
+CREATE VIEW Vw_DepartamentosXEmpleado AS
+SELECT CostosXEmpleado.ID_Departamento AS Id_Departamento, Departamentos.Nombre, CostosXEmpleado.Costo_Hora,
+       CostosXEmpleado.ID_Empleado
+  FROM CostosXEmpleado
+  JOIN Departamentos ON Departamentos.ID_Departamento = CostosXEmpleado.ID_Departamento;
+
+-- Borrar_Login_Empleado: the employees window calls it, with the user name as a bound value, after
+-- an employee's row is deleted, so that the employee's database login goes with it. It drops the
+-- roles named as the user name (in any letter case) that are direct members of the employee group
+-- role (the setting kavro.grupo_empleados, fixed on the function by privileges.sql), never a
+-- superuser and never the caller's own login. It returns the number of roles dropped: 0 when no
+-- role has that name; a role of that name that may not be dropped is refused with an error.
+-- It runs with the rights of its owner (privileges.sql makes it the role that may drop roles);
+-- only the program's login may execute it.
+CREATE FUNCTION Borrar_Login_Empleado(p_usuario text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET kavro.grupo_empleados = 'kavro_employees' AS $$
+DECLARE
+    grupo text := current_setting('kavro.grupo_empleados', true);
+    r record;
+    dropped integer := 0;
+    refused text;
+BEGIN
+    IF p_usuario IS NULL OR p_usuario = '' THEN
+        RETURN 0;
+    END IF;
+    FOR r IN
+        SELECT m.rolname,
+               m.rolsuper
+                 OR m.rolname = session_user
+                 OR m.rolname = current_user
+                 OR NOT EXISTS (SELECT FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid
+                                 WHERE a.member = m.oid AND g.rolname = grupo) AS protegido
+          FROM pg_roles m
+         WHERE lower(m.rolname) = lower(p_usuario)
+    LOOP
+        IF r.protegido THEN
+            refused := r.rolname;
+        ELSE
+            EXECUTE format('DROP ROLE %I', r.rolname);
+            dropped := dropped + 1;
+        END IF;
+    END LOOP;
+    IF dropped = 0 AND refused IS NOT NULL THEN
+        RAISE EXCEPTION 'El usuario % no es un usuario de empleado que se pueda eliminar', refused;
+    END IF;
+    RETURN dropped;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION Borrar_Login_Empleado(text) FROM PUBLIC;

@@ -2,14 +2,18 @@
 
 #include "admin/CfgEmpresas.h"
 #include "admin/CfgImpresora.h"
+#include "admin/cfgParametros.h"
 #include "admin/CfgTerminal.h"
 #include "admin/FrmFunciones.h"
+#include "admin/FrmFunXGrupo.h"
 #include "admin/FrmGrupos.h"
-#include "admin/cfgParametros.h"
+#include "admin/FrmUsuarios.h"
 
 namespace admin {
 
 void registerWindows(const std::function<void(const QString& name, WindowFactory factory)>& reg) {
+    reg(QStringLiteral("FrmUsuarios"), [] { return new FrmUsuarios; });
+    reg(QStringLiteral("FrmFunXGrupo"), [] { return new FrmFunXGrupo; });
     reg(QStringLiteral("cfgParametros"), [] { return new cfgParametros; });
     reg(QStringLiteral("CfgTerminal"), [] { return new CfgTerminal; });
     reg(QStringLiteral("CfgImpresora"), [] { return new CfgImpresora; });

@@ -1,5 +1,5 @@
 #pragma once
-// Every staff and site-configuration window by class name, for the main window's window registry.
+// Every staff and site administration window by class name, for the main window's window registry.
 #include <QString>
 #include <functional>
 

@@ -9,7 +9,6 @@
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/RecordForm.h"
 #include "platform/MessageBox.h"
-#include "platform/TypingLimit.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -31,10 +30,10 @@ namespace {
 
 const QString kCompania = QStringLiteral("CVEEMPRESA");
 
+// The sheet's boxes are disabled in browse, not locked.
 QLineEdit* caja(QWidget* parent, const QString& name, int limit) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    platform::setTypingLimit(box, limit);
+    QLineEdit* box = forms::crearTexto(parent, name, QString(), limit, QString());
+    box->setReadOnly(false);
     return box;
 }
 
@@ -51,12 +50,6 @@ std::optional<qint64> entero(const QString& text) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     if (!digits.match(text.trimmed()).hasMatch()) return std::nullopt;
     return text.trimmed().toLongLong();
-}
-
-bool advertir(QWidget* box, const QString& text) {
-    MsgBox(text, MsgButtons::Ok, MsgIcon::Exclamation);
-    box->setFocus();
-    return false;
 }
 
 }  // namespace
@@ -157,11 +150,11 @@ cfgParametros::cfgParametros(QWidget* parent) : QWidget(parent) {
     habilitar(false);
     cmbFont->setEnabled(false);
 
-    connect(&watcher_, &forms::ChildWatcher::activated, this, &cfgParametros::activar);
-    connect(&watcher_, &forms::ChildWatcher::deactivated, this, &cfgParametros::desactivar);
-    connect(&watcher_, &forms::ChildWatcher::unloading, this, &cfgParametros::desactivar);
-    connect(&watcher_, &forms::ChildWatcher::keyPressed, this, &cfgParametros::tecla);
-    watcher_.watch(this);
+    connect(&eventos_, &forms::WindowEvents::activated, this, &cfgParametros::activar);
+    connect(&eventos_, &forms::WindowEvents::deactivated, this, &cfgParametros::desactivar);
+    connect(&eventos_, &forms::WindowEvents::unloading, this, &cfgParametros::desactivar);
+    connect(&eventos_, &forms::WindowEvents::keyPressed, this, &cfgParametros::tecla);
+    eventos_.attach(this);
 }
 
 void cfgParametros::cargar() {
@@ -201,16 +194,16 @@ bool cfgParametros::valorValido(const Clave& c) const {
         return true;
     case Forma::Numero:
         if (text.isEmpty() || entero(text)) return true;
-        return advertir(c.box, QStringLiteral("El campo %1 debe ser un número entero").arg(c.caption));
+        return forms::RecordForm::advertir(c.box, QStringLiteral("El campo %1 debe ser un número entero").arg(c.caption));
     case Forma::Fecha: {
         static const QRegularExpression eight(QStringLiteral("^[0-9]{8}$"));
         if (eight.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("ddMMyyyy")).isValid()) return true;
-        return advertir(c.box, QStringLiteral("La fecha de trabajo debe ser una fecha válida con la forma ddmmaaaa "
+        return forms::RecordForm::advertir(c.box, QStringLiteral("La fecha de trabajo debe ser una fecha válida con la forma ddmmaaaa "
                                               "(día, mes y año de cuatro cifras)"));
     }
     case Forma::Carpeta:
         if (data::terminalFolder(text)) return true;
-        return advertir(c.box, data::invalidTerminalFolderMessage(text));
+        return forms::RecordForm::advertir(c.box, data::invalidTerminalFolderMessage(text));
     case Forma::Digitos:
         return forms::digitosCompletos(c.box, c.caption);
     }
@@ -283,7 +276,7 @@ void cfgParametros::activar() {
 
 void cfgParametros::mostrarEstado() {
     forms::MainWindowPort* main = forms::mainWindow();
-    if (!main || !watcher_.isActive()) return;
+    if (!main || !eventos_.isActive()) return;
     main->setToolButtonEnabled(2, !editando_);
     main->setToolButtonEnabled(5, editando_);
     main->setToolButtonEnabled(6, editando_);

@@ -4,7 +4,7 @@
 // save). It is no record window: it has no navigation, new, delete, find or filter, and keeps
 // the toolbar ("Modificar registro", "Aceptar", "Cancelar", "Cerrar") and its keys (F6, F5,
 // Esc) itself.
-#include "forms/framework/ChildWatcher.h"
+#include "forms/framework/WindowEvents.h"
 
 #include <QList>
 #include <QString>
@@ -75,7 +75,7 @@ private:
     void tecla(QKeyEvent* event);
 
     QList<Clave> claves_;   // in the order the save writes them
-    forms::ChildWatcher watcher_;
+    forms::WindowEvents eventos_;
     bool editando_ = false;
     bool leido_ = false;    // the parameters could be read at load
 };

@@ -2,6 +2,8 @@
 #include "admin/Register.h"
 #include "catalog/Register.h"
 #include "dayclose/Register.h"
+#include "reports/sales/Register.h"
+#include "reports/staff/Register.h"
 #include "rules/Register.h"
 #include "shell/Startup.h"
 #include "shell/WindowRegistry.h"
@@ -13,5 +15,7 @@ int main(int argc, char** argv) {
     rules::registerWindows(shell::registerWindow);
     admin::registerWindows(shell::registerWindow);
     dayclose::registerWindows(shell::registerWindow, shell::registerCommand);
+    reports::registerSalesWindows(shell::registerWindow);
+    reports::registerStaffWindows(shell::registerWindow);
     return shell::runProgram(app);
 }

@@ -108,8 +108,10 @@ void DbConnection::reconnect() {
 
 void DbConnection::applySessionSettings() {
     QSqlQuery q(database());
+    // No JIT compilation: the program's statements run once each, and compiling a report's plan
+    // over a year of day rows costs more time than it saves.
     for (const char* setup : {"SET DateStyle = 'ISO, DMY'", "SET standard_conforming_strings = on",
-                              "SET client_min_messages = warning"}) {
+                              "SET client_min_messages = warning", "SET jit = off"}) {
         if (!q.exec(QString::fromLatin1(setup))) throw DbException(mapError(q.lastError()));
     }
 }

@@ -26,7 +26,7 @@ public:
 
     // Opens the central database: the server word is the PostgreSQL host (a name, an address or
     // a socket folder); the port comes from PGPORT, else the setting Database/Port, else 5432.
-    // The session runs with DateStyle 'ISO, DMY' and standard_conforming_strings on.
+    // The session runs with DateStyle 'ISO, DMY', standard_conforming_strings on and no JIT.
     // Throws DbException: LoginFailed with SQLState 28000 in the error list when the login is
     // refused, Unspecified when the server cannot be reached.
     void open(const QString& server, const QString& database, const QString& user,

@@ -119,6 +119,9 @@ public:
     // A frozen band's own view does not scroll by itself; the main view drives it.
     void setScrollLocked(bool on) { scrollLocked_ = on; }
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // No type-ahead search: a letter typed on a cell that takes no input moves nothing (windows
+    // that jump by letter do so through the grid's keyDown event).
+    void keyboardSearch(const QString&) override {}
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

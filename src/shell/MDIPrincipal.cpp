@@ -342,6 +342,10 @@ bool MDIPrincipal::editItemEnabled(int index) const {
     return a && a->isEnabled();
 }
 void MDIPrincipal::setCloseItemVisible(bool visible) { items_.value(QStringLiteral("mnuArCerrar"))->setVisible(visible); }
+void MDIPrincipal::setPrintItemsVisible(bool visible) {
+    items_.value(QStringLiteral("mnuArImprimir"))->setVisible(visible);
+    items_.value(QStringLiteral("mnuArcPreview"))->setVisible(visible);
+}
 void MDIPrincipal::setEditMenuVisible(bool visible) { items_.value(QStringLiteral("mnuEditar"))->setVisible(visible); }
 
 void MDIPrincipal::setStatusPanel(int panel, const QString& text) {

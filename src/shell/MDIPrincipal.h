@@ -45,6 +45,7 @@ public:
     void setEditItemEnabled(int index, bool enabled) override;
     bool editItemEnabled(int index) const override;
     void setCloseItemVisible(bool visible) override;
+    void setPrintItemsVisible(bool visible) override;
     void setEditMenuVisible(bool visible) override;
     void setStatusPanel(int panel, const QString& text) override;
     QString statusPanel(int panel) const override;

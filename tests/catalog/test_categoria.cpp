@@ -247,3 +247,37 @@ TEST_F(CategoriaTest, UnknownCodeShowsNoTypeAndIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save whose commit fails (here a check the database makes at commit time) keeps nothing and
+// says so; the window stays in the edit with what was typed, and saving again works.
+TEST_F(CategoriaTest, FailedCommitKeepsTheEditAndSaysSo) {
+    threeRows();
+    exec("CREATE FUNCTION al_confirmar() RETURNS trigger LANGUAGE plpgsql AS "
+         "$$ BEGIN RAISE EXCEPTION 'Revision al confirmar'; END $$");
+    exec("CREATE CONSTRAINT TRIGGER al_confirmar AFTER INSERT OR UPDATE ON Categoria "
+         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION al_confirmar()");
+    auto* w = open<OpCategoria>();
+    for (bool nuevo : {true, false}) {
+        SCOPED_TRACE(nuevo);
+        key(w->TxtNombre, nuevo ? Qt::Key_Insert : Qt::Key_F6);
+        retype(w->TxtNombre, QStringLiteral("CAFES"));
+        if (nuevo) choose(w->cmbTipo, QStringLiteral("Sin Ventas"));
+        key(w->TxtNombre, Qt::Key_F5);
+        EXPECT_EQ(takeBoxes(), QStringList{"Revision al confirmar"});
+        EXPECT_TRUE(editing(w));
+        EXPECT_EQ(w->TxtNombre->text(), "CAFES");
+        EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "2|POSTRES|S", "7|VINOS|R"}));
+        key(w->TxtNombre, Qt::Key_Escape);
+    }
+    exec("DROP TRIGGER al_confirmar ON Categoria");
+    key(w->TxtNombre, Qt::Key_Insert);
+    type(w->TxtNombre, QStringLiteral("CAFES"));
+    choose(w->cmbTipo, QStringLiteral("Sin Ventas"));
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_EQ(stored().size(), 4);
+}
+
+}  // namespace

@@ -257,6 +257,24 @@ TEST_F(ControllerTest, ActivationDeactivationAndUnload) {
     EXPECT_TRUE(main->statusPanel(2).isEmpty());
 }
 
+// Going from one record window to another: the old one's deactivation comes before the new one's
+// activation, so the record commands stay shown.
+TEST_F(ControllerTest, SwitchingBetweenRecordWindowsKeepsTheirCommands) {
+    QPointer<TestWindow> first = open();
+    QPointer<TestWindow> second = open();
+    EXPECT_TRUE(main->recordCommandsVisible());
+    main->activate(first);
+    EXPECT_TRUE(main->recordCommandsVisible());
+    EXPECT_EQ(first->activations, 2);
+    forms::unloadWindow(first);
+    settle();
+    main->activate(second);
+    EXPECT_TRUE(main->recordCommandsVisible());
+    forms::unloadWindow(second);
+    settle();
+    EXPECT_TRUE(main->recordCommandsHidden());
+}
+
 TEST_F(ControllerTest, RequiredFieldWalk) {
     TestWindow* w = open();
     w->formas().ModoEdicion(true);   // windows check before they save, in the edit state

@@ -85,12 +85,13 @@ TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
 
     // Session settings of the program's connection.
     QSqlQuery q = con.select("SELECT current_setting('DateStyle'), current_setting('standard_conforming_strings'), "
-                             "'10/12/2026'::date, 0.1::numeric(19,4) + 0.2::numeric(19,4)");
+                             "'10/12/2026'::date, 0.1::numeric(19,4) + 0.2::numeric(19,4), current_setting('jit')");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "ISO, DMY");
     EXPECT_EQ(q.value(1).toString(), "on");
     EXPECT_EQ(q.value(2).toDate(), QDate(2026, 12, 10));
     EXPECT_EQ(q.value(3).toString(), "0.3000");
+    EXPECT_EQ(q.value(4).toString(), "off");
 
     // The server ends the session: the statement fails as a lost connection, and so does the next.
     con.beginTransaction();

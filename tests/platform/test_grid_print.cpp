@@ -3,13 +3,13 @@
 #include "platform/Grid.h"
 #include "platform/GridPreview.h"
 #include "platform/GridPrint.h"
+#include "support/Pdf.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testsupport::pdfPageCount;
+using testsupport::pdfPageText;
 
 namespace {
 
@@ -34,28 +36,6 @@ QStringList describe(const QVector<PrintMarkupLine>& lines) {
     for (const PrintMarkupLine& l : lines)
         out << describe(l.left) + " | " + describe(l.center) + " | " + describe(l.right);
     return out;
-}
-
-// The text of a PDF page through poppler's pdftotext ("" when the tool is missing).
-QString pdfPageText(const QString& file, int page) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) return QString();
-    QProcess p;
-    p.start(tool, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                   QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    // The PDF's fonts join "fi" into one ligature glyph.
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
-}
-
-int pdfPageCount(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray pdf = f.readAll();
-    const auto m = QRegularExpression(QStringLiteral("/Type\\s*/Pages\\b[^>]*?/Count\\s+(\\d+)"),
-                                      QRegularExpression::DotMatchesEverythingOption)
-                       .match(QString::fromLatin1(pdf));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // Jobs go to PDF files in a folder of the test's own, through the settings file.

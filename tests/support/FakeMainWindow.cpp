@@ -43,6 +43,7 @@ void FakeMainWindow::setEditItemEnabled(int index, bool enabled) {
 }
 bool FakeMainWindow::editItemEnabled(int index) const { return index >= 0 && index <= 13 && itemEnabled_[index]; }
 void FakeMainWindow::setCloseItemVisible(bool visible) { closeItemVisible_ = visible; }
+void FakeMainWindow::setPrintItemsVisible(bool visible) { printItemsVisible_ = visible; }
 void FakeMainWindow::setEditMenuVisible(bool visible) { editMenuVisible_ = visible; }
 void FakeMainWindow::setStatusPanel(int panel, const QString& text) {
     if (panel >= 1 && panel <= 4) panels_[panel] = text;

@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in main window for window tests: a real QMainWindow with an MDI area (so child
 // windows are activated and closed as in the program) and the toolbar buttons, Edit > Registro
-// items, File > "&Cerrar", the "&Editar" menu and the status panels kept as plain states.
+// items, File > "&Cerrar", "&Imprimir" and "&Vista Previa", the "&Editar" menu and the status
+// panels kept as plain states.
 // Registers itself as forms::mainWindow() for its lifetime.
 #include "forms/framework/MainWindowPort.h"
 
@@ -31,6 +32,7 @@ public:
     void setEditItemEnabled(int index, bool enabled) override;
     bool editItemEnabled(int index) const override;
     void setCloseItemVisible(bool visible) override;
+    void setPrintItemsVisible(bool visible) override;
     void setEditMenuVisible(bool visible) override;
     void setStatusPanel(int panel, const QString& text) override;
     QString statusPanel(int panel) const override;
@@ -40,6 +42,7 @@ public:
     void popupSpread(const QPoint& globalPos) override;
 
     bool closeItemVisible() const { return closeItemVisible_; }
+    bool printItemsVisible() const { return printItemsVisible_; }
     bool editMenuVisible() const { return editMenuVisible_; }
 
     // The main window and its MDI area.
@@ -70,6 +73,7 @@ private:
     std::array<bool, 22> toolVisible_{};
     std::array<bool, 14> itemEnabled_{};
     bool closeItemVisible_ = false;
+    bool printItemsVisible_ = false;
     bool editMenuVisible_ = false;
     std::array<QString, 5> panels_;
 };

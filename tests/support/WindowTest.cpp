@@ -42,9 +42,18 @@ void WindowTest::key(QWidget* control, int k) {
     settle();
 }
 
+// Key by key, as a keyboard sends them: a character beyond ASCII (ñ, á) comes as a key without a
+// key code of its own, carrying the character.
+static void keyClicks(QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128) QTest::keyClick(box, c.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 void WindowTest::type(QWidget* box, const QString& text) {
     box->setFocus();
-    QTest::keyClicks(box, text);
+    keyClicks(box, text);
     settle();
 }
 
@@ -52,7 +61,7 @@ void WindowTest::retype(QWidget* box, const QString& text) {
     box->setFocus();
     if (auto* le = qobject_cast<QLineEdit*>(box)) le->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
+    keyClicks(box, text);
     settle();
 }
 

@@ -24,10 +24,10 @@ const QString kHintEdit = QStringLiteral("F5=Aceptar ESC=Cancelar");
 }  // namespace
 
 ClsFormas::ClsFormas(QObject* parent) : QObject(parent) {
-    connect(&watcher_, &ChildWatcher::activated, this, &ClsFormas::onActivate);
-    connect(&watcher_, &ChildWatcher::deactivated, this, &ClsFormas::onDeactivate);
-    connect(&watcher_, &ChildWatcher::unloading, this, &ClsFormas::onUnload);
-    connect(&watcher_, &ChildWatcher::keyPressed, this, &ClsFormas::onKey);
+    connect(&events_, &WindowEvents::activated, this, [this] { onActivate(); });
+    connect(&events_, &WindowEvents::deactivated, this, [this] { onDeactivate(); });
+    connect(&events_, &WindowEvents::unloading, this, [this] { onUnload(); });
+    connect(&events_, &WindowEvents::keyPressed, this, [this](QKeyEvent* event) { onKey(event); });
 }
 
 ClsFormas::~ClsFormas() = default;
@@ -41,7 +41,7 @@ void ClsFormas::Asigna(QWidget* PfrmForma, const QString& /*PsFuncion*/) {
     }
     AsignacionTextBox(form_, validators_);
     ActivarAceptarCancelar(false);
-    watcher_.watch(form_);
+    events_.attach(form_);
 }
 
 void ClsFormas::LimpiarControles() {

@@ -6,8 +6,8 @@
 //
 // Toolbar buttons are addressed by index 1 to 18 (19 to 21 belong to report windows), Edit >
 // Registro items by index 0 to 13, through forms::mainWindow().
-#include "forms/framework/ChildWatcher.h"
 #include "forms/framework/Clstxt_valida.h"
+#include "forms/framework/WindowEvents.h"
 
 #include <QObject>
 #include <QPointer>
@@ -80,7 +80,7 @@ private:
     void statusHint();
 
     QPointer<QWidget> form_;
-    ChildWatcher watcher_;
+    WindowEvents events_;
     ValidatorCollection validators_;
     bool haveValidators_ = false;
     bool edicion_ = false;

@@ -14,7 +14,7 @@ void showFilter(QWidget* parent, const QString& table, const QList<FilterField>&
     dialog.LsTabla = table;
     for (const FilterField& f : fields) {
         dialog.LstCampos->addItem(f.caption);
-        dialog.CmbCampos->addItem(f.caption);
+        dialog.CmbCampos->addItem(f.conditionCaption.isEmpty() ? f.caption : f.conditionCaption);
         dialog.LstCamposBD->addItem(f.select);
         dialog.Asigna_Campos(f.column);
     }

@@ -11,11 +11,13 @@ class QWidget;
 namespace forms {
 
 // One field offered by a window's filter: the caption the user sees, the SELECT expression of
-// the result column and the column (or CASE expression) a condition applies to.
+// the result column and the column (or CASE expression) a condition applies to; the condition
+// list may caption it otherwise (empty: the same caption).
 struct FilterField {
     QString caption;
     QString select;
     QString column;
+    QString conditionCaption = {};
 };
 
 // Loads the filter dialog, offers the fields in order over the FROM text `table` ("Categoria

@@ -60,6 +60,13 @@ bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, co
     return true;
 }
 
+void fillFrom(Grid* grid, const QString& sql) {
+    platform::RecordsetPtr rs;
+    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) return;
+    grid->setDataSource(rs.get());
+    grid->setDataSource(nullptr);   // the rows stay as plain cells
+}
+
 int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset) {
     int failed = 0;
     for (const LinkStatement& st : plan)
@@ -117,13 +124,6 @@ QString lookUp(const QString& table, const QString& nameColumn, const QString& k
 // The fill query of a master: "%1" replaced by its key, or the key appended.
 QString fillSql(const QString& query, qint32 master) {
     return query.contains(QLatin1String("%1")) ? query.arg(master) : query + QString::number(master);
-}
-
-void fillFrom(Grid* grid, const QString& sql) {
-    platform::RecordsetPtr rs;
-    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) return;
-    grid->setDataSource(rs.get());
-    grid->setDataSource(nullptr);   // the rows stay as plain cells
 }
 
 void warn(const QString& text) {

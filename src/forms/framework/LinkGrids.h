@@ -48,6 +48,10 @@ struct LinkStatement {
 };
 using SavePlan = QList<LinkStatement>;
 
+// Fills the grid with the rows of a statement (its recordset attached and detached at once: the
+// rows stay in the grid as a working copy). A statement that fails leaves the grid as it was.
+void fillFrom(platform::Grid* grid, const QString& sql);
+
 // Runs the statements in order; each refusal is reported by the data-access object and the
 // next statement runs. Returns the number of statements that failed.
 int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset);

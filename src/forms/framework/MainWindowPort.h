@@ -1,8 +1,9 @@
 #pragma once
-// What record windows, their controller and the shared dialogs need of the main window: its
-// toolbar buttons by index (1 to 21), the Edit > Registro items by index (0 to 13), the File menu's
-// "&Cerrar" and the "&Editar" menu, the status-bar panels (1 to 4), the MDI area and the grid
-// pop-up menu. The main window registers itself; tests register a fake.
+// What record windows, report windows, their controllers and the shared dialogs need of the main
+// window: its toolbar buttons by index (1 to 21), the Edit > Registro items by index (0 to 13), the
+// File menu's "&Cerrar", "&Imprimir" and "&Vista Previa", the "&Editar" menu, the status-bar panels
+// (1 to 4), the MDI area and the grid pop-up menu. The main window registers itself; tests register
+// a fake.
 #include <QString>
 #include <functional>
 
@@ -26,6 +27,7 @@ public:
     virtual void setEditItemEnabled(int index, bool enabled) = 0;   // mnuEdReg(index)
     virtual bool editItemEnabled(int index) const = 0;
     virtual void setCloseItemVisible(bool visible) = 0;             // mnuArCerrar
+    virtual void setPrintItemsVisible(bool visible) = 0;            // mnuArImprimir and mnuArcPreview
     virtual void setEditMenuVisible(bool visible) = 0;              // mnuEditar
     virtual void setStatusPanel(int panel, const QString& text) = 0; // StbBarradeStatus panel 1..4
     virtual QString statusPanel(int panel) const = 0;

@@ -84,21 +84,54 @@ QLineEdit* RecordForm::crearTxtId(const QString& tooltip) {
     return txtId;
 }
 
-QLabel* RecordForm::crearEtiqueta(const QString& name, const QString& caption, const QString& forControl) {
-    auto* label = new QLabel(caption, this);
+QLabel* crearEtiqueta(QWidget* parent, const QString& name, const QString& caption, const QString& forControl) {
+    auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
     if (!forControl.isEmpty()) forms::setTag(label, forControl);
     return label;
 }
 
-QLineEdit* RecordForm::crearTexto(const QString& name, const QString& tag, int maxLength, const QString& tooltip) {
-    auto* box = new QLineEdit(this);
+QLineEdit* crearTexto(QWidget* parent, const QString& name, const QString& tag, int maxLength, const QString& tooltip) {
+    auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     if (!tag.isEmpty()) forms::setTag(box, tag);
     platform::setTypingLimit(box, maxLength);
     if (!tooltip.isEmpty()) box->setToolTip(tooltip);
     box->setReadOnly(true);
     return box;
+}
+
+QCheckBox* crearCasilla(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setLayoutDirection(Qt::RightToLeft);   // caption on the left of the box
+    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
+    box->setEnabled(false);
+    return box;
+}
+
+ListaCodigos crearListaCodigos(QWidget* parent, const QString& listName, const QString& codeName,
+                               const QList<CodeText>& codes, const QString& tooltip) {
+    ListaCodigos pair;
+    pair.lista = new QComboBox(parent);
+    pair.lista->setObjectName(listName);
+    pair.lista->setEditable(false);
+    if (!tooltip.isEmpty()) pair.lista->setToolTip(tooltip);
+    pair.lista->setEnabled(false);
+    pair.codigo = new QLineEdit(parent);
+    pair.codigo->setObjectName(codeName);
+    pair.codigo->setReadOnly(true);
+    pair.codigo->setVisible(false);
+    new CodeCombo(pair.lista, pair.codigo, codes, parent);
+    return pair;
+}
+
+QLabel* RecordForm::crearEtiqueta(const QString& name, const QString& caption, const QString& forControl) {
+    return forms::crearEtiqueta(this, name, caption, forControl);
+}
+
+QLineEdit* RecordForm::crearTexto(const QString& name, const QString& tag, int maxLength, const QString& tooltip) {
+    return forms::crearTexto(this, name, tag, maxLength, tooltip);
 }
 
 MultiLineBox* RecordForm::crearTextoMultilinea(const QString& name, const QString& tag, int maxLength,
@@ -113,28 +146,12 @@ MultiLineBox* RecordForm::crearTextoMultilinea(const QString& name, const QStrin
 }
 
 QCheckBox* RecordForm::crearCasilla(const QString& name, const QString& caption, const QString& tooltip) {
-    auto* box = new QCheckBox(caption, this);
-    box->setObjectName(name);
-    box->setLayoutDirection(Qt::RightToLeft);   // caption on the left of the box
-    if (!tooltip.isEmpty()) box->setToolTip(tooltip);
-    box->setEnabled(false);
-    return box;
+    return forms::crearCasilla(this, name, caption, tooltip);
 }
 
-RecordForm::ListaCodigos RecordForm::crearListaCodigos(const QString& listName, const QString& codeName,
-                                                     const QList<CodeText>& codes, const QString& tooltip) {
-    ListaCodigos pair;
-    pair.lista = new QComboBox(this);
-    pair.lista->setObjectName(listName);
-    pair.lista->setEditable(false);
-    if (!tooltip.isEmpty()) pair.lista->setToolTip(tooltip);
-    pair.lista->setEnabled(false);
-    pair.codigo = new QLineEdit(this);
-    pair.codigo->setObjectName(codeName);
-    pair.codigo->setReadOnly(true);
-    pair.codigo->setVisible(false);
-    new CodeCombo(pair.lista, pair.codigo, codes, this);
-    return pair;
+ListaCodigos RecordForm::crearListaCodigos(const QString& listName, const QString& codeName,
+                                           const QList<CodeText>& codes, const QString& tooltip) {
+    return forms::crearListaCodigos(this, listName, codeName, codes, tooltip);
 }
 
 RecordForm::ListaClaves RecordForm::crearListaClaves(const QString& listName, const QString& keyName,
@@ -311,7 +328,10 @@ void RecordForm::BotonAceptar() {
             reabrirNuevo();
             return;
         }
-        ado.Termina_Transaccion();
+        if (!ado.Termina_Transaccion()) {
+            reabrirNuevo();   // nothing was kept: the typed record is still to be saved
+            return;
+        }
     } else {
         const auto clave = claveActual();
         if (!clave) {
@@ -334,7 +354,7 @@ void RecordForm::BotonAceptar() {
             ado.Cancela_Transaccion();
             return;
         }
-        ado.Termina_Transaccion();
+        if (!ado.Termina_Transaccion()) return;   // nothing was kept: still editing what was typed
         try {
             rsConsulta->requery();
         } catch (const platform::DbException& e) {

@@ -43,6 +43,23 @@ std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn
 // letters, a fraction, out of range).
 std::optional<qint32> parseKey(const QString& text);
 
+// Controls as the record-window pattern builds them, for windows with a layout of their own
+// (RecordForm's builders below call these with the window as parent).
+// A caption label: `forControl` (its tag) names the control it captions; "" for none.
+QLabel* crearEtiqueta(QWidget* parent, const QString& name, const QString& caption, const QString& forControl);
+// A text box locked as in the browse state, with its rule words (tag), typing limit and tooltip.
+QLineEdit* crearTexto(QWidget* parent, const QString& name, const QString& tag, int maxLength, const QString& tooltip);
+// A flag check box, its caption at the left of the box, disabled as in the browse state.
+QCheckBox* crearCasilla(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip);
+// A code-list pair (CodeCombo): the list, disabled as in the browse state, and the hidden box
+// bound to the code column.
+struct ListaCodigos {
+    QComboBox* lista = nullptr;
+    QLineEdit* codigo = nullptr;
+};
+ListaCodigos crearListaCodigos(QWidget* parent, const QString& listName, const QString& codeName,
+                               const QList<CodeText>& codes, const QString& tooltip);
+
 // The arrow-and-hourglass pointer over a window while it lives.
 class BusyPointer {
 public:
@@ -103,25 +120,24 @@ public:
 
     QLineEdit* txtId = nullptr;
 
+    // A warning "Falta el campo " + "de " + field, the focus on the control; returns false.
+    static bool falta(QWidget* control, const QString& field);
+    // A warning (exclamation icon), the focus on the control; returns false.
+    static bool advertir(QWidget* control, const QString& text);
+    // A check box as a flag value: "1" or "0".
+    static QString banderaSql(const QCheckBox* box);
+
 protected:
     RecordForm(Settings settings, QWidget* parent);
 
     // Builds the standard locked, bold key box txtId (object name "txtId") with its tooltip.
     QLineEdit* crearTxtId(const QString& tooltip);
-    // A caption label: `forControl` (its tag) names the control it captions; "" for none.
+    // The builders above, with this window as parent.
     QLabel* crearEtiqueta(const QString& name, const QString& caption, const QString& forControl);
-    // A text box locked as in the browse state, with its rule words (tag), length and tooltip.
     QLineEdit* crearTexto(const QString& name, const QString& tag, int maxLength, const QString& tooltip);
     // The same for a text box of several lines.
     MultiLineBox* crearTextoMultilinea(const QString& name, const QString& tag, int maxLength, const QString& tooltip);
-    // A flag check box, its caption at the left of the box, disabled as in the browse state.
     QCheckBox* crearCasilla(const QString& name, const QString& caption, const QString& tooltip);
-    // A code-list pair (CodeCombo): the list, disabled as in the browse state, and the hidden box
-    // bound to the code column.
-    struct ListaCodigos {
-        QComboBox* lista = nullptr;
-        QLineEdit* codigo = nullptr;
-    };
     ListaCodigos crearListaCodigos(const QString& listName, const QString& codeName, const QList<CodeText>& codes,
                                    const QString& tooltip);
     // A key-list pair (KeyCombo): the list, disabled as in the browse state, filled from `sql`
@@ -140,8 +156,6 @@ protected:
     static QString fechaSql(const QDateEdit* picker);
     // A picker's date, or a null value when it shows none.
     static QVariant fechaValor(const QDateEdit* picker);
-    // A check box as a flag value: "1" or "0".
-    static QString banderaSql(const QCheckBox* box);
     // Lists a control bound to a column of the window recordset (Ligar_Campos binds them).
     void bindField(QWidget* control, const QString& column);
     // Load: opens the window recordset, binds the controls, attaches the controller.
@@ -149,10 +163,6 @@ protected:
 
     // Writes "Registros: " and the record count into status panel 1.
     void escribirCuenta();
-    // A warning "Falta el campo " + "de " + field, the focus on the control; returns false.
-    static bool falta(QWidget* control, const QString& field);
-    // A warning (exclamation icon), the focus on the control; returns false.
-    static bool advertir(QWidget* control, const QString& text);
     // A validity period whose end comes before its start (both shown) gets "La fecha final no
     // puede ser menor a la inicial", the focus on the start; false then.
     static bool fechasEnOrden(QDateEdit* inicio, QDateEdit* final);

@@ -1,6 +1,7 @@
-#include "forms/framework/ChildWatcher.h"
+#include "forms/framework/WindowEvents.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,30 +9,32 @@
 namespace forms {
 
 namespace {
-bool inside(const QWidget* form, const QObject* o) {
-    if (!form || !o || !o->isWidgetType()) return false;
+bool inside(const QWidget* window, const QObject* o) {
+    if (!window || !o || !o->isWidgetType()) return false;
     auto* w = static_cast<const QWidget*>(o);
-    return w == form || form->isAncestorOf(w);
+    return w == window || window->isAncestorOf(w);
 }
 }  // namespace
 
-ChildWatcher::ChildWatcher(QObject* parent) : QObject(parent) {}
+WindowEvents::WindowEvents(QObject* parent) : QObject(parent) {}
 
-ChildWatcher::~ChildWatcher() {
-    if (qApp) qApp->removeEventFilter(this);
+WindowEvents::~WindowEvents() {
+    if (filtering_ && qApp) qApp->removeEventFilter(this);
     QObject::disconnect(subConnection_);
     QObject::disconnect(areaConnection_);
 }
 
-void ChildWatcher::watch(QWidget* window) {
-    if (!window) return;
-    if (form_.isNull()) qApp->installEventFilter(this);   // sees the window's keys before its controls
-    form_ = window;
+void WindowEvents::attach(QWidget* window) {
+    window_ = window;
+    if (!filtering_) {
+        qApp->installEventFilter(this);   // sees the window's keys before its controls
+        filtering_ = true;
+    }
     watchSubWindow();
 }
 
-void ChildWatcher::watchSubWindow() {
-    auto* sub = form_ ? qobject_cast<QMdiSubWindow*>(form_->parentWidget()) : nullptr;
+void WindowEvents::watchSubWindow() {
+    auto* sub = window_ ? qobject_cast<QMdiSubWindow*>(window_->parentWidget()) : nullptr;
     if (sub == sub_) return;
     QObject::disconnect(subConnection_);
     sub_ = sub;
@@ -44,31 +47,30 @@ void ChildWatcher::watchSubWindow() {
             QObject::disconnect(areaConnection_);
             area_ = area;
             areaConnection_ = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-                if (w && w != sub_) deactivate();
+                if (w && w != sub_ && active_) deactivate();
             });
         }
         activate();
     });
 }
 
-void ChildWatcher::activate() {
+void WindowEvents::activate() {
     active_ = true;
     Q_EMIT activated();
 }
 
-void ChildWatcher::deactivate() {
-    if (!active_) return;
+void WindowEvents::deactivate() {
     active_ = false;
     Q_EMIT deactivated();
 }
 
-bool ChildWatcher::eventFilter(QObject* watched, QEvent* event) {
-    if (!form_) return false;
+bool WindowEvents::eventFilter(QObject* watched, QEvent* event) {
+    if (!window_) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (inside(form_, watched)) {
-            // A key a control leaves unused travels up to the control's parents: act only once,
-            // where it first arrives.
+        if (inside(window_, watched)) {
+            // A key a control leaves unused travels up to the control's parents: report it only
+            // once, where it first arrives.
             const bool travelling = event == lastKey_ && lastKeyReceiver_ && watched != lastKeyReceiver_ &&
                                     static_cast<QWidget*>(watched)->isAncestorOf(
                                         static_cast<QWidget*>(lastKeyReceiver_.data()));
@@ -78,22 +80,22 @@ bool ChildWatcher::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;   // the focused control receives the key as usual
     case QEvent::KeyRelease:
-        if (inside(form_, watched)) lastKey_ = nullptr;
+        if (inside(window_, watched)) lastKey_ = nullptr;
         return false;
     case QEvent::Close:
-        if (watched == form_) {
+        if (watched == window_) {
             active_ = false;
             Q_EMIT unloading();
         }
         return false;
     case QEvent::ParentChange:
-        if (watched == form_) watchSubWindow();
+        if (watched == window_) watchSubWindow();
         return false;
     case QEvent::WindowActivate:
-        if (watched == form_ && form_->isWindow()) activate();
+        if (watched == window_ && window_->isWindow()) activate();
         return false;
     case QEvent::WindowDeactivate:
-        if (watched == form_ && form_->isWindow()) deactivate();
+        if (watched == window_ && window_->isWindow() && active_) deactivate();
         return false;
     default:
         return false;

@@ -1,0 +1,243 @@
+#include "admin/FrmFunXGrupo.h"
+
+#include "data/ClsAdo.h"
+#include "forms/framework/Dialogs.h"
+#include "forms/framework/GridMover.h"
+#include "forms/framework/LinkGrids.h"
+#include "forms/framework/MainWindowPort.h"
+#include "forms/framework/RecordForm.h"
+#include "platform/Grid.h"
+#include "platform/MessageBox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace admin {
+
+using platform::Grid;
+
+namespace {
+
+Grid* rejilla(QWidget* parent, const QString& name, const QString& heading) {
+    auto* g = new Grid(parent);
+    g->setObjectName(name);
+    g->setMaxCols(2);
+    g->setMaxRows(0);
+    g->setColHeaderText(1, QStringLiteral("Funcion ID"));
+    g->setColHeaderText(2, heading);
+    g->setColWidth(1, 9);
+    g->setColWidth(2, 22);
+    g->setSelectionMode(platform::GridSelectionMode::MultiRow);
+    g->setProtect(true);
+    g->setMinimumSize(310, 260);
+    return g;
+}
+
+QPushButton* boton(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setToolTip(tooltip);
+    b->setFixedWidth(36);
+    b->setEnabled(false);
+    return b;
+}
+
+}  // namespace
+
+FrmFunXGrupo::FrmFunXGrupo(QWidget* parent) : forms::RecordWindow(parent) {
+    setObjectName(QStringLiteral("FrmFunXGrupo"));
+    setWindowTitle(QStringLiteral("Permisos X Grupo"));
+
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* label1 = forms::crearEtiqueta(frame, QStringLiteral("Label1"), QStringLiteral("Grupo Id:"), QStringLiteral("txtGrupoId"));
+    txtGrupoId = forms::crearTexto(frame, QStringLiteral("txtGrupoId"), QString(), 0, QString());
+    txtGrupoId->setMaximumWidth(90);
+    auto* label3 = forms::crearEtiqueta(frame, QStringLiteral("Label3"), QStringLiteral("Grupo:"), QStringLiteral("txtGrupos"));
+    txtGrupos = forms::crearTexto(frame, QStringLiteral("txtGrupos"), QString(), 0, QString());
+    auto* label2 = forms::crearEtiqueta(frame, QStringLiteral("Label2"), QStringLiteral("Permisos disponibles"), QString());
+    sprFunciones = rejilla(frame, QStringLiteral("sprFunciones"), QStringLiteral("Funcion"));
+    auto* label4 = forms::crearEtiqueta(frame, QStringLiteral("Label4"), QStringLiteral("Permisos asignadas"), QString());
+    sprFuncionesXGrupo = rejilla(frame, QStringLiteral("sprFuncionesXGrupo"), QStringLiteral("Función"));
+    cmdAgregar = boton(frame, QStringLiteral("cmdAgregar"), QStringLiteral(">"), QStringLiteral("Adignar una función al grupo"));
+    cmdQuitar = boton(frame, QStringLiteral("cmdQuitar"), QStringLiteral("<"), QStringLiteral("Quitar una función al grupo"));
+
+    forms::GridMover::Settings mover;
+    mover.selectedRows = true;
+    mover.sortAvailable = true;
+    mover.availableKeys = true;
+    permisos_ = new forms::GridMover(sprFunciones, sprFuncionesXGrupo, cmdAgregar, cmdQuitar, mover, this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(label1);
+    top->addWidget(txtGrupoId);
+    top->addSpacing(12);
+    top->addWidget(label3);
+    top->addWidget(txtGrupos, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdAgregar);
+    buttons->addWidget(cmdQuitar);
+    buttons->addStretch();
+    auto* grids = new QGridLayout;
+    grids->addWidget(label2, 0, 0);
+    grids->addWidget(label4, 0, 2);
+    grids->addWidget(sprFunciones, 1, 0);
+    grids->addLayout(buttons, 1, 1);
+    grids->addWidget(sprFuncionesXGrupo, 1, 2);
+    auto* inFrame = new QVBoxLayout(frame);
+    inFrame->addLayout(top);
+    inFrame->addLayout(grids, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+
+    // Load: the groups, key and name bound; another group shown reloads the grids.
+    data::Acceso_Datos().Establece_consulta(rsConsulta, QStringLiteral("SELECT * FROM Grupo_Trabajo"));
+    try {
+        rsConsulta->bind(txtGrupoId, QStringLiteral("ID_Grupo_Trabajo"));
+        rsConsulta->bind(txtGrupos, QStringLiteral("Nombre_Grupo_Trabajo"));
+    } catch (const platform::DbException&) {
+        // the recordset could not be opened: nothing to show
+    }
+    connect(txtGrupoId, &QLineEdit::textChanged, this, [this] { recargar(); });
+    Formas.Asigna(this);
+}
+
+FrmFunXGrupo::~FrmFunXGrupo() = default;
+
+std::optional<qint32> FrmFunXGrupo::grupo() const { return forms::parseKey(txtGrupoId->text()); }
+
+void FrmFunXGrupo::sinAltasNiBajas() {
+    if (auto* mw = forms::mainWindow()) {
+        mw->setToolButtonEnabled(1, false);
+        mw->setToolButtonEnabled(3, false);
+        mw->setEditItemEnabled(8, false);
+        mw->setEditItemEnabled(10, false);
+    }
+}
+
+// Every activation shows what is stored, also while editing (moves not saved are dropped).
+void FrmFunXGrupo::Form_Activate(bool /*primera*/) {
+    sinAltasNiBajas();
+    recargar();
+}
+
+void FrmFunXGrupo::recargar() {
+    const auto clave = grupo();
+    if (!clave) return;
+    const QString k = QString::number(*clave);
+    sprFunciones->setMaxRows(0);
+    sprFuncionesXGrupo->setMaxRows(0);
+    forms::fillFrom(sprFuncionesXGrupo,
+                    QStringLiteral("SELECT PermisosXGrupo_Trabajo.ID_Permiso,Nombre_Permiso FROM "
+                                   "PermisosXGrupo_Trabajo,Permisos WHERE PermisosXGrupo_Trabajo.ID_Permiso="
+                                   "Permisos.ID_Permiso AND ID_Grupo_Trabajo=") +
+                        k + QStringLiteral(" ORDER BY Permisos.Nombre_Permiso"));
+    forms::fillFrom(sprFunciones,
+                    QStringLiteral("SELECT ID_Permiso, Nombre_Permiso FROM Permisos WHERE ID_Permiso NOT IN (SELECT "
+                                   "ID_Permiso FROM PermisosXGrupo_Trabajo WHERE ID_Grupo_Trabajo=") +
+                        k + QStringLiteral(") ORDER BY Nombre_Permiso "));
+}
+
+void FrmFunXGrupo::noDisponible() {
+    platform::MsgBox(QStringLiteral("Función no disponible en este catálogo"), platform::MsgButtons::Ok,
+                     platform::MsgIcon::Information);
+    sinAltasNiBajas();
+}
+
+void FrmFunXGrupo::BotonNuevoModificar(bool PbNuevo) {
+    if (Formas.Edicion()) return;
+    forms::BusyPointer busy(this);
+    if (PbNuevo) {
+        noDisponible();
+        return;
+    }
+    if (!grupo()) return;   // no group to give permissions to
+    Formas.ModoEdicion(true);
+    txtGrupoId->setReadOnly(true);
+    txtGrupos->setReadOnly(true);
+}
+
+void FrmFunXGrupo::BotonBorrar() { noDisponible(); }
+
+bool FrmFunXGrupo::guardar(qint32 clave) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    ado.CpsMen_LLave_Repetida = QStringLiteral("Ya existe el permiso en el grupo");
+    ado.CpsTitulo = windowTitle();
+    const QString k = QString::number(clave);
+    // All or nothing: the group keeps its stored permissions when any row cannot be written.
+    ado.Inicia_Transaccion();
+    forms::SavePlan plan;
+    for (qint32 permiso : permisos_->assignedKeys())
+        plan.append({forms::LinkStatement::Kind::Insert, QStringLiteral("PermisosXGrupo_Trabajo"),
+                     QStringLiteral("ID_Grupo_Trabajo,ID_Permiso"), k + u',' + QString::number(permiso), QString(),
+                     QString()});
+    if (!ado.Borrar(nullptr, QStringLiteral("PermisosXGrupo_Trabajo"), std::nullopt,
+                    QStringLiteral("ID_Grupo_Trabajo=") + k, false) ||
+        !forms::runWholePlan(plan, nullptr, QString())) {
+        ado.Cancela_Transaccion();
+        return false;
+    }
+    return ado.Termina_Transaccion();
+}
+
+void FrmFunXGrupo::terminarEdicion() {
+    Formas.ModoEdicion(false);
+    sinAltasNiBajas();
+    sprFunciones->setEnabled(true);
+    sprFuncionesXGrupo->setEnabled(true);
+}
+
+void FrmFunXGrupo::BotonAceptar() {
+    if (!Formas.Edicion() || !rsConsulta) return;
+    forms::BusyPointer busy(this);
+    const auto clave = grupo();
+    if (!clave || !guardar(*clave)) return;   // still editing, the grids as arranged
+    terminarEdicion();
+    try {
+        rsConsulta->requery();
+        rsConsulta->find(QStringLiteral("ID_Grupo_Trabajo=") + QString::number(*clave), 0,
+                         platform::Recordset::Direction::Forward, platform::Recordset::FindStart::First);
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
+    recargar();
+}
+
+void FrmFunXGrupo::BotonCancelar() {
+    if (!Formas.Edicion() || !rsConsulta) return;
+    if (rsConsulta->editMode() != platform::Recordset::EditMode::None) rsConsulta->cancelUpdate();
+    terminarEdicion();
+    recargar();
+}
+
+void FrmFunXGrupo::mover(const QString& direction) {
+    if (Formas.Edicion()) return;
+    data::Acceso_Datos().Desplazar(rsConsulta.get(), direction);
+}
+
+void FrmFunXGrupo::BotonBuscar() { Formas.Busqueda(rsConsulta.get(), false); }
+void FrmFunXGrupo::BotonPrimerRegistro() { mover(QStringLiteral("PRIMERO")); }
+void FrmFunXGrupo::BotonRegistroAnterior() { mover(QStringLiteral("ANTERIOR")); }
+void FrmFunXGrupo::BotonRegistroSiguiente() { mover(QStringLiteral("SIGUIENTE")); }
+void FrmFunXGrupo::BotonUltimoRegistro() { mover(QStringLiteral("ULTIMO")); }
+
+void FrmFunXGrupo::BotonFiltro() {
+    forms::showFilter(
+        this,
+        QStringLiteral("PermisosXGrupo_Trabajo,Grupo_Trabajo,Permisos WHERE Grupo_Trabajo.ID_Grupo_Trabajo="
+                       "PermisosXGrupo_Trabajo.ID_Grupo_Trabajo AND PermisosXGrupo_Trabajo.ID_Permiso=Permisos.ID_Permiso "),
+        {{QStringLiteral("Id Grupo"), QStringLiteral("Grupo_Trabajo.ID_Grupo_Trabajo"),
+          QStringLiteral("Grupo_Trabajo.ID_Grupo_Trabajo")},
+         {QStringLiteral("Grupo"), QStringLiteral("Nombre_Grupo_Trabajo"), QStringLiteral("Nombre_Grupo_Trabajo")},
+         {QStringLiteral("Id Permiso"), QStringLiteral("Permisos.ID_Permiso"), QStringLiteral("Permisos.ID_Permiso"),
+          QStringLiteral("Id_Permiso")},
+         {QStringLiteral("Permiso"), QStringLiteral("Nombre_Permiso"), QStringLiteral("Nombre_Permiso")}});
+}
+
+}  // namespace admin

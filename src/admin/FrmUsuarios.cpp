@@ -1,0 +1,706 @@
+#include "admin/FrmUsuarios.h"
+
+#include "cipher/clsDES.h"
+#include "data/ClsAdo.h"
+#include "data/Routines.h"
+#include "forms/framework/GridMover.h"
+#include "forms/framework/LinkGrids.h"
+#include "forms/framework/RecordForm.h"
+#include "platform/Grid.h"
+#include "platform/MessageBox.h"
+#include "shell/ProveedorClaves.h"
+#include "shell/frmContrasena.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+namespace admin {
+
+using forms::RecordForm;
+using platform::Grid;
+using platform::GridRange;
+using platform::MsgAnswer;
+using platform::MsgBox;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Empleados");
+// The groups a user who is no user administrator neither sees nor grants.
+const QString kSinAdmin = QStringLiteral(" AND Nombre_Grupo_Trabajo NOT LIKE '%ADMIN%' ");
+const QString kNoDisponible = QStringLiteral("El empleado ya no existe o no tiene permiso para modificarlo");
+const QString kTooltipGrids = QStringLiteral("Derechos C=Consulta M=Modificacion");
+constexpr int kCosto = 3;          // the cost typed for a department
+constexpr int kCostoGuardado = 4;  // hidden: the cost as stored, while the user leaves it as shown
+
+bool administrador() { return data::loginState().Admin_Usuarios_Actual; }
+
+QString numero(qint32 value) { return QString::number(value); }
+
+QPushButton* boton(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    if (!tooltip.isEmpty()) b->setToolTip(tooltip);
+    return b;
+}
+
+Grid* rejilla(QWidget* parent, const QString& name, const QStringList& headings, const QList<double>& widths) {
+    auto* g = new Grid(parent);
+    g->setObjectName(name);
+    g->setMaxCols(int(headings.size()));
+    g->setMaxRows(0);
+    for (int c = 1; c <= headings.size(); ++c) {
+        g->setColHeaderText(c, headings[c - 1]);
+        g->setColWidth(c, widths[c - 1]);
+    }
+    g->setSelectionMode(platform::GridSelectionMode::SingleRow);
+    g->setProtect(true);
+    g->setToolTip(kTooltipGrids);
+    g->setMinimumSize(250, 130);
+    return g;
+}
+
+// A grid with its caption above it.
+QWidget* titulada(QWidget* parent, const QString& labelName, const QString& caption, Grid* grid) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(forms::crearEtiqueta(box, labelName, caption, QString()));
+    grid->setParent(box);
+    layout->addWidget(grid, 1);
+    return box;
+}
+
+// The two buttons between the grids of a pair.
+QWidget* botones(QWidget* parent, QPushButton* add, QPushButton* remove) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch();
+    add->setParent(box);
+    remove->setParent(box);
+    layout->addWidget(add);
+    layout->addWidget(remove);
+    layout->addStretch();
+    for (QPushButton* b : {add, remove}) {
+        b->setFixedWidth(36);
+        b->setEnabled(false);
+    }
+    return box;
+}
+
+void vaciar(Grid* grid) { grid->setMaxRows(0); }
+
+void llenar(Grid* grid, const QString& sql) {
+    vaciar(grid);
+    forms::fillFrom(grid, sql);
+}
+
+}  // namespace
+
+FrmUsuarios::FrmUsuarios(QWidget* parent) : forms::RecordWindow(parent) {
+    setObjectName(QStringLiteral("FrmUsuarios"));
+    setWindowTitle(kTitulo);
+
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* fields = new QGridLayout(frame);
+    int label = 0;
+    const auto etiqueta = [&](const QString& caption, const QString& forControl) {
+        return forms::crearEtiqueta(frame, QStringLiteral("Label%1").arg(++label), caption, forControl);
+    };
+    const auto texto = [&](const QString& name, const QString& tag, int length) {
+        return forms::crearTexto(frame, name, tag, length, QString());
+    };
+
+    auto* labelId = etiqueta(QStringLiteral("ID:"), QString());
+    lblId = new QLabel(frame);
+    lblId->setObjectName(QStringLiteral("lblId"));
+    lblId->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblId->setMinimumWidth(70);
+    QFont bold = lblId->font();
+    bold.setBold(true);
+    lblId->setFont(bold);
+
+    auto* labelUsuario = etiqueta(QStringLiteral("Usuario:"), QStringLiteral("txtUsuario"));
+    txtUsuario = texto(QStringLiteral("txtUsuario"), QStringLiteral("NoVacioNoSignos"), 25);
+    auto* labelNombre = etiqueta(QStringLiteral("Nombre:"), QStringLiteral("TxtNombre"));
+    TxtNombre = texto(QStringLiteral("TxtNombre"), QStringLiteral("NoVacio"), 50);
+    auto* labelPaterno = etiqueta(QStringLiteral("Apellido Pat:"), QStringLiteral("txtPaterno"));
+    txtPaterno = texto(QStringLiteral("txtPaterno"), QStringLiteral("NoVacio"), 25);
+    auto* labelMaterno = etiqueta(QStringLiteral("Apellido Mat:"), QStringLiteral("txtMaterno"));
+    txtMaterno = texto(QStringLiteral("txtMaterno"), QStringLiteral("NoVacio"), 25);
+    auto* labelDomicilio = etiqueta(QStringLiteral("Domicilio:"), QStringLiteral("txtDomicilio"));
+    txtDomicilio = texto(QStringLiteral("txtDomicilio"), QString(), 50);
+    auto* labelColonia = etiqueta(QStringLiteral("Colonia:"), QStringLiteral("txtColonia"));
+    txtColonia = texto(QStringLiteral("txtColonia"), QString(), 40);
+    auto* labelCiudad = etiqueta(QStringLiteral("Ciudad:"), QStringLiteral("txtCiudad"));
+    txtCiudad = texto(QStringLiteral("txtCiudad"), QString(), 50);
+    auto* labelEstado = etiqueta(QStringLiteral("Estado:"), QStringLiteral("txtEstado"));
+    txtEstado = texto(QStringLiteral("txtEstado"), QString(), 40);
+    auto* labelCP = etiqueta(QStringLiteral("C.P.:"), QStringLiteral("txtCP"));
+    txtCP = texto(QStringLiteral("txtCP"), QStringLiteral("Numerico"), 5);
+    auto* labelRFC = etiqueta(QStringLiteral("RFC"), QStringLiteral("txtRFC"));
+    txtRFC = texto(QStringLiteral("txtRFC"), QString(), 20);
+    auto* labelSeguro = etiqueta(QStringLiteral("Num. Seg.:"), QStringLiteral("txtSeguro"));
+    txtSeguro = texto(QStringLiteral("txtSeguro"), QString(), 20);
+    auto* labelSituacion = etiqueta(QStringLiteral("Estado:"), QString());
+    const auto estado = forms::crearListaCodigos(
+        frame, QStringLiteral("cmbEstado"), QStringLiteral("txtStatus"),
+        {{QStringLiteral("A"), QStringLiteral("Activo")},
+         {QStringLiteral("N"), QStringLiteral("No labora")},
+         {QStringLiteral("S"), QStringLiteral("Suspendido")}},
+        QStringLiteral("A=Activo,N=Ya no labora,S=Suspendido"));
+    cmbEstado = estado.lista;
+    txtStatus = estado.codigo;
+    chkUsuarios = forms::crearCasilla(frame, QStringLiteral("chkUsuarios"), QStringLiteral("Admin. Usr.:"), QString());
+    chkTarjeta = forms::crearCasilla(frame, QStringLiteral("chkTarjeta"), QStringLiteral("Tarjeta Magnética"), QString());
+    chkTarjeta->setVisible(false);
+    cmdCambiar = boton(frame, QStringLiteral("cmdCambiar"), QStringLiteral("Cambiar contraseña"), QString());
+    cmdBorrarTarjeta = boton(frame, QStringLiteral("cmdBorrarTarjeta"), QStringLiteral("Borrar Tarjeta"), QString());
+
+    fields->addWidget(labelId, 0, 0);
+    fields->addWidget(lblId, 0, 1, Qt::AlignLeft);
+    fields->addWidget(labelUsuario, 0, 2);
+    fields->addWidget(txtUsuario, 0, 3);
+    fields->addWidget(labelNombre, 1, 0);
+    fields->addWidget(TxtNombre, 1, 1, 1, 3);
+    fields->addWidget(labelPaterno, 2, 0);
+    fields->addWidget(txtPaterno, 2, 1);
+    fields->addWidget(labelMaterno, 2, 2);
+    fields->addWidget(txtMaterno, 2, 3);
+    fields->addWidget(labelDomicilio, 3, 0);
+    fields->addWidget(txtDomicilio, 3, 1, 1, 3);
+    fields->addWidget(labelColonia, 4, 0);
+    fields->addWidget(txtColonia, 4, 1);
+    fields->addWidget(labelCiudad, 4, 2);
+    fields->addWidget(txtCiudad, 4, 3);
+    fields->addWidget(labelEstado, 5, 0);
+    fields->addWidget(txtEstado, 5, 1);
+    fields->addWidget(labelCP, 5, 2);
+    fields->addWidget(txtCP, 5, 3);
+    fields->addWidget(labelRFC, 6, 0);
+    fields->addWidget(txtRFC, 6, 1);
+    fields->addWidget(labelSeguro, 6, 2);
+    fields->addWidget(txtSeguro, 6, 3);
+    fields->addWidget(labelSituacion, 7, 0);
+    fields->addWidget(cmbEstado, 7, 1);
+    fields->addWidget(chkUsuarios, 7, 2, 1, 2, Qt::AlignLeft);
+    auto* acciones = new QHBoxLayout;
+    acciones->addStretch();
+    acciones->addWidget(cmdCambiar);
+    acciones->addWidget(cmdBorrarTarjeta);
+    fields->addLayout(acciones, 8, 0, 1, 4);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+
+    // The lower half: groups, then departments, each pair with its two buttons.
+    sprGrupos = rejilla(this, QStringLiteral("sprGrupos"), {QStringLiteral("Grupo ID"), QStringLiteral("Grupo")}, {0, 24});
+    sprGruposXUsuario = rejilla(this, QStringLiteral("sprGruposXUsuario"),
+                                {QStringLiteral("Grupo ID"), QStringLiteral("Grupo")}, {7, 20});
+    sprDepartamentos = rejilla(this, QStringLiteral("sprDepartamentos"),
+                               {QStringLiteral("Dep. ID"), QStringLiteral("Departamento")}, {0, 24});
+    sprDepartamentosXUsuario =
+        rejilla(this, QStringLiteral("sprDepartamentosXUsuario"),
+                {QStringLiteral("Dep. ID"), QStringLiteral("Departamento"), QStringLiteral("Costo"), QString()},
+                {6, 16, 11, 0});
+    sprDepartamentosXUsuario->setMinimumWidth(310);
+    const GridRange costo = GridRange::wholeColumn(kCosto);
+    sprDepartamentosXUsuario->setCellType(costo, platform::GridCellType::Currency);
+    sprDepartamentosXUsuario->setDecimals(costo, 2);
+    sprDepartamentosXUsuario->setCurrencySymbol(costo, QStringLiteral("$"));
+    sprDepartamentosXUsuario->setThousandsSeparator(costo, true);
+    sprDepartamentosXUsuario->setNumberRange(costo, -9999999.99, 9999999.99);
+    // A cost the user changes is saved as typed; one left alone keeps every stored decimal.
+    connect(sprDepartamentosXUsuario, &Grid::changed, this, [this](int col, int row) {
+        if (col == kCosto) sprDepartamentosXUsuario->setText(kCostoGuardado, row, QString());
+    });
+
+    cmdAgregar = boton(this, QStringLiteral("cmdAgregar"), QStringLiteral(">"), QStringLiteral("Adignar un grupo al usuario"));
+    cmdQuitar = boton(this, QStringLiteral("cmdQuitar"), QStringLiteral("<"), QStringLiteral("Quitar un grupo al usuario"));
+    cmdAgregarDep = boton(this, QStringLiteral("cmdAgregarDep"), QStringLiteral(">"), QString());
+    cmdRetDep = boton(this, QStringLiteral("cmdRetDep"), QStringLiteral("<"), QString());
+    grupos_ = new forms::GridMover(sprGrupos, sprGruposXUsuario, cmdAgregar, cmdQuitar, {}, this);
+    forms::GridMover::Settings deps;
+    deps.assignedExtra = {QStringLiteral("0")};
+    new forms::GridMover(sprDepartamentos, sprDepartamentosXUsuario, cmdAgregarDep, cmdRetDep, deps, this);
+
+    auto* pares = new QGridLayout;
+    pares->addWidget(titulada(this, QStringLiteral("Label14"), QStringLiteral("Permisos disponibles"), sprGrupos), 0, 0);
+    pares->addWidget(botones(this, cmdAgregar, cmdQuitar), 0, 1);
+    pares->addWidget(titulada(this, QStringLiteral("Label15"), QStringLiteral("Permisos asignados"), sprGruposXUsuario), 0, 2);
+    pares->addWidget(titulada(this, QStringLiteral("Label16"), QStringLiteral("Departamentos disponibles"), sprDepartamentos), 1, 0);
+    pares->addWidget(botones(this, cmdAgregarDep, cmdRetDep), 1, 1);
+    pares->addWidget(titulada(this, QStringLiteral("Label17"), QStringLiteral("Departamentos asignados"),
+                              sprDepartamentosXUsuario), 1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(pares, 1);
+
+    // A blank typed or pasted into the user name never stays there.
+    connect(txtUsuario, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!text.contains(u' ')) return;
+        int cursor = txtUsuario->cursorPosition();
+        cursor -= int(text.left(cursor).count(u' '));
+        txtUsuario->setText(QString(text).remove(u' '));
+        txtUsuario->setCursorPosition(cursor);
+    });
+    connect(cmdCambiar, &QPushButton::clicked, this, [this] { cmdCambiar_Click(); });
+    connect(cmdBorrarTarjeta, &QPushButton::clicked, this, [this] { cmdBorrarTarjeta_Click(); });
+
+    // Load: the employees this user may see, bound to the controls.
+    QString consulta = QStringLiteral("SELECT * FROM Empleado where admin_usuarios=0");
+    if (administrador()) consulta += QStringLiteral(" OR admin_usuarios=1");
+    data::Acceso_Datos().Establece_consulta(rsConsulta, consulta);
+    connect(rsConsulta.get(), &platform::Recordset::currentChanged, this, [this] { lblId_Change(); });
+    Ligar_Campos_Empleado(true);
+    Formas.Asigna(this);
+}
+
+FrmUsuarios::~FrmUsuarios() = default;
+
+std::optional<qint32> FrmUsuarios::empleado() const { return forms::parseKey(lblId->text()); }
+
+void FrmUsuarios::Ligar_Campos_Empleado(bool PbLigar) {
+    if (!rsConsulta) return;
+    if (!PbLigar) {
+        rsConsulta->unbindAll();
+        return;
+    }
+    const QList<std::pair<QWidget*, const char*>> campos = {
+        {txtUsuario, "Usuario"},        {TxtNombre, "Nombre_Empleado"}, {txtPaterno, "Apellido_Paterno"},
+        {txtMaterno, "Apellido_Materno"}, {txtDomicilio, "Calle_Numero"}, {txtColonia, "Colonia"},
+        {txtCiudad, "Ciudad"},          {txtEstado, "Estado"},          {txtCP, "C_P"},
+        {txtRFC, "RFC"},                {txtSeguro, "S_S"},             {txtStatus, "Estado_Empleado"},
+        {chkUsuarios, "Admin_Usuarios"}, {chkTarjeta, "Tarjeta_magnetica"}, {lblId, "ID_Empleado"}};
+    for (const auto& [control, column] : campos) {
+        try {
+            rsConsulta->bind(control, QString::fromLatin1(column));
+        } catch (const platform::DbException&) {
+            // the recordset could not be opened: the control stays unbound
+        }
+    }
+}
+
+void FrmUsuarios::Form_Activate(bool primera) {
+    if (primera) cargarVinculos();
+}
+
+void FrmUsuarios::lblId_Change() {
+    if (Formas.Edicion() || !llenadoPara_ || *llenadoPara_ == lblId->text()) return;
+    cargarVinculos();
+}
+
+void FrmUsuarios::cargarVinculos() {
+    llenadoPara_ = lblId->text();
+    const auto clave = empleado();
+    if (!clave) {
+        // No employee shown: no grid keeps the rows of another.
+        for (Grid* g : {sprGrupos, sprGruposXUsuario, sprDepartamentos, sprDepartamentosXUsuario}) vaciar(g);
+        return;
+    }
+    const QString k = numero(*clave);
+    const QString sinAdmin = administrador() ? QString() : kSinAdmin;
+    llenar(sprGruposXUsuario,
+           QStringLiteral("SELECT Grupo_Trabajo.ID_Grupo_Trabajo,Nombre_Grupo_Trabajo FROM Grupo_Trabajo,EmpleadosXGrupo "
+                          "WHERE Grupo_Trabajo.ID_Grupo_Trabajo=EmpleadosXGrupo.ID_Grupo_Trabajo AND ID_Empleado=") +
+               k + sinAdmin + QStringLiteral(" ORDER BY Grupo_Trabajo.ID_Grupo_Trabajo"));
+    llenar(sprDepartamentosXUsuario,
+           QStringLiteral("SELECT Id_Departamento,Nombre,Costo_Hora,Costo_Hora FROM Vw_DepartamentosXEmpleado "
+                          "WHERE ID_Empleado=") +
+               k + QStringLiteral(" ORDER BY Id_Departamento"));
+    llenar(sprGrupos,
+           QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo WHERE ID_Grupo_Trabajo NOT IN "
+                          "(SELECT ID_Grupo_Trabajo FROM EmpleadosXGrupo WHERE ID_Empleado=") +
+               k + u')' + sinAdmin + QStringLiteral(" ORDER BY ID_Grupo_Trabajo"));
+    llenar(sprDepartamentos,
+           QStringLiteral("SELECT ID_Departamento, Nombre FROM Departamentos WHERE ID_Departamento NOT IN "
+                          "(SELECT ID_Departamento FROM Vw_DepartamentosxEmpleado WHERE ID_Empleado=") +
+               k + QStringLiteral(") ORDER BY ID_Departamento"));
+}
+
+void FrmUsuarios::prepararNuevo() {
+    Formas.LimpiarControles();
+    lblId->clear();
+    txtStatus->setText(QStringLiteral("A"));
+    llenadoPara_ = QString();
+    // Every group (the save refuses those named ADMIN to a user who is no user administrator) and
+    // every department.
+    llenar(sprGrupos, QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo ORDER BY ID_Grupo_Trabajo"));
+    vaciar(sprGruposXUsuario);
+    llenar(sprDepartamentos, QStringLiteral("SELECT ID_Departamento, Nombre FROM Departamentos ORDER BY ID_Departamento"));
+    vaciar(sprDepartamentosXUsuario);
+}
+
+void FrmUsuarios::BotonNuevoModificar(bool PbNuevo) {
+    if (Formas.Edicion() || !rsConsulta) return;
+    forms::BusyPointer busy(this);
+    if (!PbNuevo && txtUsuario->text().isEmpty()) return;
+    nuevo_ = PbNuevo;
+    Formas.ModoEdicion(true);
+    Ligar_Campos_Empleado(false);
+    if (PbNuevo) prepararNuevo();
+    else txtUsuario->setReadOnly(true);   // the user name of an existing employee stays
+    cmdCambiar->setEnabled(false);
+    chkUsuarios->setEnabled(administrador());
+    sprDepartamentosXUsuario->setLocked(GridRange::wholeColumn(kCosto), false);
+    (PbNuevo ? txtUsuario : TxtNombre)->setFocus();
+}
+
+void FrmUsuarios::terminarEdicion() {
+    Formas.ModoEdicion(false);
+    cmdCambiar->setEnabled(true);
+    sprGrupos->setEnabled(true);
+    sprGruposXUsuario->setEnabled(true);
+    sprDepartamentosXUsuario->setLocked(GridRange::wholeColumn(kCosto), true);
+    cargarVinculos();
+}
+
+void FrmUsuarios::BotonCancelar() {
+    if (!Formas.Edicion()) return;
+    Ligar_Campos_Empleado(true);
+    terminarEdicion();
+}
+
+bool FrmUsuarios::camposCompletos() {
+    if (txtUsuario->text().isEmpty()) return RecordForm::falta(txtUsuario, QStringLiteral("Usuario"));
+    if (TxtNombre->text().isEmpty()) return RecordForm::falta(TxtNombre, QStringLiteral("Nombre"));
+    if (txtPaterno->text().isEmpty()) return RecordForm::falta(txtPaterno, QStringLiteral("Apellido paterno"));
+    if (txtMaterno->text().isEmpty()) return RecordForm::falta(txtMaterno, QStringLiteral("Apellido materno"));
+    if (sprGruposXUsuario->dataRowCount() == 0)
+        return RecordForm::advertir(nullptr, QStringLiteral("El usuario debe de tener al menos un grupo asociado."));
+    return true;
+}
+
+bool FrmUsuarios::reglasDeAdministracion() {
+    if (administrador()) return true;
+    if (chkUsuarios->isChecked())
+        return RecordForm::advertir(chkUsuarios, QStringLiteral("Solo un administrador de usuarios puede marcar Admin. Usr."));
+    const QList<qint32> grupos = grupos_->assignedKeys();
+    if (grupos.isEmpty()) return true;
+    QStringList ids;
+    for (qint32 g : grupos) ids << numero(g);
+    // The names as the database holds them now.
+    QString nombre;
+    try {
+        nombre = data::Busca_Valor(QStringLiteral("Grupo_Trabajo"), QStringLiteral("Nombre_Grupo_Trabajo"),
+                                   QStringLiteral("Nombre_Grupo_Trabajo LIKE '%ADMIN%' AND ID_Grupo_Trabajo IN (") +
+                                       ids.join(u',') + u')');
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+        return false;
+    }
+    if (nombre.isEmpty()) return true;
+    return RecordForm::advertir(sprGruposXUsuario,
+                                QStringLiteral("Solo un administrador de usuarios puede asignar el grupo ") + nombre);
+}
+
+namespace {
+// The cost of a row of the assigned departments as SQL: the stored value while the cell shows it
+// unchanged, else the typed one (empty is 0); nothing when the cell holds no amount.
+std::optional<QString> costoSql(const Grid* grid, int row) {
+    const QString guardado = grid->text(kCostoGuardado, row);
+    if (!guardado.isEmpty()) return forms::decimalSql(guardado);
+    const QString tecleado = grid->value(kCosto, row).trimmed();
+    if (tecleado.isEmpty()) return QStringLiteral("0");
+    const auto sql = forms::decimalSql(tecleado, 2);
+    if (!sql || std::abs(sql->toDouble()) > 9999999.99) return std::nullopt;
+    return sql;
+}
+}  // namespace
+
+bool FrmUsuarios::costosValidos() {
+    Grid* grid = sprDepartamentosXUsuario;
+    for (int r = 1; r <= grid->maxRows(); ++r) {
+        if (grid->text(1, r).isEmpty() || costoSql(grid, r)) continue;
+        grid->setActiveCell(kCosto, r);
+        return RecordForm::advertir(grid, QStringLiteral("El costo por hora del departamento ") + grid->text(2, r) +
+                                              QStringLiteral(" no es un número válido"));
+    }
+    return true;
+}
+
+QString FrmUsuarios::condicion(qint32 clave) const {
+    QString c = QStringLiteral("ID_Empleado=") + numero(clave);
+    if (!administrador()) c += QStringLiteral(" AND Admin_Usuarios=0");
+    return c;
+}
+
+QString FrmUsuarios::asignaciones() const {
+    using data::sqlText;
+    return QStringLiteral("Usuario=") + sqlText(txtUsuario->text()) +
+           QStringLiteral(",Nombre_Empleado=") + sqlText(TxtNombre->text()) +
+           QStringLiteral(",Tarjeta_magnetica=") + RecordForm::banderaSql(chkTarjeta) +
+           QStringLiteral(",Apellido_Paterno=") + sqlText(txtPaterno->text()) +
+           QStringLiteral(",Apellido_Materno=") + sqlText(txtMaterno->text()) +
+           QStringLiteral(",Calle_Numero=") + sqlText(txtDomicilio->text()) +
+           QStringLiteral(",Colonia=") + sqlText(txtColonia->text()) +
+           QStringLiteral(",Estado=") + sqlText(txtEstado->text()) +
+           QStringLiteral(",C_P=") + sqlText(txtCP->text()) +
+           QStringLiteral(",RFC=") + sqlText(txtRFC->text()) +
+           QStringLiteral(",S_S=") + sqlText(txtSeguro->text()) +
+           QStringLiteral(",Estado_Empleado=") + sqlText(txtStatus->text()) +
+           QStringLiteral(",Admin_Usuarios=") + RecordForm::banderaSql(chkUsuarios) +
+           QStringLiteral(",Ciudad=") + sqlText(txtCiudad->text());
+}
+
+QString FrmUsuarios::valores(qint32 clave, const QString& contraseña) const {
+    using data::sqlText;
+    return QStringList{numero(clave), sqlText(txtUsuario->text()), sqlText(TxtNombre->text()), sqlText(contraseña),
+                       RecordForm::banderaSql(chkTarjeta), sqlText(txtPaterno->text()), sqlText(txtMaterno->text()),
+                       sqlText(txtDomicilio->text()), sqlText(txtColonia->text()), sqlText(txtEstado->text()),
+                       sqlText(txtCP->text()), sqlText(txtRFC->text()), sqlText(txtSeguro->text()),
+                       sqlText(txtStatus->text()), QStringLiteral("0"), RecordForm::banderaSql(chkUsuarios),
+                       sqlText(txtCiudad->text())}
+        .join(u',');
+}
+
+std::optional<QString> FrmUsuarios::pedirContraseña() {
+    const QString llave = shell::Claves_Sistema().LlaveCifrado();
+    if (llave.isEmpty()) {
+        MsgBox(shell::Claves_Sistema().Problema(), MsgButtons::Ok, MsgIcon::Critical);
+        return std::nullopt;
+    }
+    shell::frmContraseña dialog(this);
+    dialog.bCambio = false;
+    dialog.bCancelar = false;
+    dialog.exec();
+    if (dialog.bCancelar) return std::nullopt;
+    cipher::clsDES des;
+    const QString cifrada = des.EncryptString(dialog.Contraseña(), llave, true);
+    if (des.failed() || cifrada.isEmpty()) {
+        MsgBox(QStringLiteral("No fue posible cifrar la contraseña"), MsgButtons::Ok, MsgIcon::Critical);
+        return std::nullopt;
+    }
+    return cifrada;
+}
+
+bool FrmUsuarios::guardarVinculos(qint32 clave, bool nuevo) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    const QString k = numero(clave);
+    const QString delEmpleado = QStringLiteral("ID_Empleado=") + k;
+    if (!nuevo) {
+        // The groups a user who is no user administrator cannot see stay as they are.
+        QString grupos = delEmpleado;
+        if (!administrador())
+            grupos += QStringLiteral(" AND ID_Grupo_Trabajo NOT IN (SELECT ID_Grupo_Trabajo FROM Grupo_Trabajo "
+                                     "WHERE Nombre_Grupo_Trabajo LIKE '%ADMIN%')");
+        if (!ado.Borrar(nullptr, QStringLiteral("EmpleadosXGrupo"), std::nullopt, grupos, false)) return false;
+        if (!ado.Borrar(nullptr, QStringLiteral("CostosxEmpleado"), std::nullopt, delEmpleado, false)) return false;
+    }
+    forms::SavePlan plan;
+    using Kind = forms::LinkStatement::Kind;
+    for (qint32 grupo : grupos_->assignedKeys())
+        plan.append({Kind::Insert, QStringLiteral("EmpleadosXGrupo"), QStringLiteral("ID_Empleado,ID_Grupo_Trabajo"),
+                     k + u',' + numero(grupo), QString(), QString()});
+    const Grid* deps = sprDepartamentosXUsuario;
+    for (int r = 1; r <= deps->maxRows(); ++r) {
+        const auto departamento = forms::parseKey(deps->text(1, r));
+        const auto costo = costoSql(deps, r);
+        if (!departamento || !costo) continue;
+        plan.append({Kind::Insert, QStringLiteral("CostosXEmpleado"), QStringLiteral("ID_Empleado,ID_Departamento,Costo_Hora"),
+                     k + u',' + numero(*departamento) + u',' + *costo, QString(), QString()});
+    }
+    return forms::runWholePlan(plan, nullptr, QString());
+}
+
+std::optional<qint32> FrmUsuarios::guardarNuevo() {
+    const auto contraseña = pedirContraseña();
+    if (!contraseña) return std::nullopt;
+    data::ClsAdo& ado = data::Acceso_Datos();
+    ado.Inicia_Transaccion();
+    const auto deshacer = [&ado]() -> std::optional<qint32> {
+        ado.Cancela_Transaccion();
+        return std::nullopt;
+    };
+    // Two stations never take the same key: the table stays locked until this save ends.
+    qint64 clave = 0;
+    try {
+        ado.Conexion().execute(QStringLiteral("LOCK TABLE Empleado IN EXCLUSIVE MODE"));
+        const QString siguiente =
+            data::Busca_Valor(QStringLiteral("Empleado"), QStringLiteral("MAX(Id_Empleado)+1 as idempleado"), QString());
+        bool ok = true;
+        if (!siguiente.isEmpty()) clave = siguiente.toLongLong(&ok);   // an empty table starts at 0
+        if (!ok || clave < 0 || clave > std::numeric_limits<qint32>::max()) {
+            MsgBox(QStringLiteral("No es posible obtener una clave nueva para Empleado"), MsgButtons::Ok, MsgIcon::Critical);
+            return deshacer();
+        }
+    } catch (const platform::DbException& e) {
+        ado.Maneja_Error(e.error());
+        return deshacer();
+    }
+    // A refused row (a user name already taken, in any letter case) ends the save before any
+    // group or cost is written.
+    if (!ado.Alta(QStringLiteral("Empleado"),
+                  QStringLiteral("Id_Empleado,Usuario,Nombre_Empleado,Contraseña,Tarjeta_magnetica,Apellido_Paterno,"
+                                 "Apellido_Materno,Calle_Numero,Colonia,Estado,C_P,RFC,S_S,Estado_Empleado,Intentos,"
+                                 "Admin_Usuarios,Ciudad"),
+                  valores(qint32(clave), *contraseña)))
+        return deshacer();
+    if (!guardarVinculos(qint32(clave), true)) return deshacer();
+    if (!ado.Termina_Transaccion()) return std::nullopt;
+    return qint32(clave);
+}
+
+bool FrmUsuarios::guardarExistente(qint32 clave) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    ado.Inicia_Transaccion();
+    int filas = 0;
+    if (!ado.Modificar(nullptr, QStringLiteral("Empleado"), asignaciones() + QStringLiteral(",Intentos=0"),
+                       condicion(clave), false, &filas)) {
+        ado.Cancela_Transaccion();
+        return false;
+    }
+    if (filas == 0) {
+        ado.Cancela_Transaccion();
+        MsgBox(kNoDisponible, MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    if (!guardarVinculos(clave, false)) {
+        ado.Cancela_Transaccion();
+        return false;
+    }
+    return ado.Termina_Transaccion();
+}
+
+void FrmUsuarios::mostrar(qint32 clave) {
+    try {
+        rsConsulta->requery();
+        if (rsConsulta->recordCount() > 0 &&
+            !rsConsulta->find(QStringLiteral("ID_Empleado=") + numero(clave), 0, platform::Recordset::Direction::Forward,
+                              platform::Recordset::FindStart::First))
+            rsConsulta->moveFirst();
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
+}
+
+void FrmUsuarios::BotonAceptar() {
+    if (!Formas.Edicion() || !rsConsulta) return;
+    forms::BusyPointer busy(this);
+    if (!camposCompletos() || !reglasDeAdministracion() || !costosValidos()) return;
+    data::ClsAdo& ado = data::Acceso_Datos();
+    ado.CpsMen_LLave_Repetida = QStringLiteral("Ya existe el usuario");
+    ado.CpsTitulo = windowTitle();
+    std::optional<qint32> guardado;
+    if (nuevo_) {
+        guardado = guardarNuevo();
+    } else if (const auto clave = empleado(); clave && guardarExistente(*clave)) {
+        guardado = clave;
+    }
+    if (!guardado) return;   // still editing, with what was typed
+    mostrar(*guardado);
+    Ligar_Campos_Empleado(true);
+    terminarEdicion();
+}
+
+void FrmUsuarios::BotonBorrar() {
+    if (Formas.Edicion() || !rsConsulta) return;
+    const auto clave = empleado();
+    if (!clave) return;
+    forms::BusyPointer busy(this);
+    if (MsgBox(QStringLiteral("¿Esta seguro de borrar al usuario?"), MsgButtons::YesNo, MsgIcon::Question, QString(), 1) !=
+        MsgAnswer::Yes)
+        return;
+    const QString usuario = txtUsuario->text();
+    const int lugar = rsConsulta->absolutePosition();
+    data::ClsAdo& ado = data::Acceso_Datos();
+    ado.CpsTitulo = windowTitle();
+    ado.Inicia_Transaccion();
+    // An employee signed in to the database stays.
+    bool enSesion = false;
+    try {
+        QSqlQuery q = ado.Conexion().select(
+            QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE lower(usename)=lower(?)"), {usuario});
+        enSesion = q.next() && q.value(0).toInt() > 0;
+    } catch (const platform::DbException&) {
+        // no answer about sessions: the delete goes on
+    }
+    if (enSesion) {
+        ado.Cancela_Transaccion();
+        MsgBox(QStringLiteral("No es posible eliminar al usuario por estar en sesión"), MsgButtons::Ok, MsgIcon::Critical);
+        return;
+    }
+    const QString delEmpleado = QStringLiteral("ID_Empleado=") + numero(*clave);
+    int filas = 0;
+    if (!ado.Borrar(nullptr, QStringLiteral("EmpleadosXGrupo"), std::nullopt, delEmpleado, false) ||
+        !ado.Borrar(nullptr, QStringLiteral("CostosXEmpleado"), std::nullopt, delEmpleado, false) ||
+        !ado.Borrar(nullptr, QStringLiteral("Empleado"), std::nullopt, condicion(*clave), false, &filas)) {
+        ado.Cancela_Transaccion();   // the refusal was shown; nothing is deleted
+        return;
+    }
+    if (filas == 0) {
+        ado.Cancela_Transaccion();
+        MsgBox(kNoDisponible, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    if (!ado.Termina_Transaccion()) return;
+    // The row is gone: its database login goes too (a user name that is no employee login stays,
+    // silently).
+    try {
+        ado.Conexion().select(QStringLiteral("SELECT Borrar_Login_Empleado(?)"), {usuario});
+    } catch (const platform::DbException&) {
+    }
+    // The window shows the employee that followed the deleted one.
+    try {
+        rsConsulta->requery();
+        const int total = rsConsulta->recordCount();
+        if (total > 0 && lugar > 1) rsConsulta->setAbsolutePosition(std::min(lugar, total));
+    } catch (const platform::DbException& e) {
+        ado.Maneja_Error(e.error());
+    }
+}
+
+void FrmUsuarios::cmdCambiar_Click() {
+    if (Formas.Edicion()) return;
+    const auto clave = empleado();
+    if (!clave) return;
+    const auto contraseña = pedirContraseña();
+    if (!contraseña) return;
+    int filas = 0;
+    if (!data::Acceso_Datos().Modificar(nullptr, QStringLiteral("Empleado"),
+                                        QStringLiteral("Contraseña=") + data::sqlText(*contraseña) +
+                                            QStringLiteral(",Intentos=0"),
+                                        condicion(*clave), false, &filas))
+        return;
+    if (filas == 0) {
+        MsgBox(kNoDisponible, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    MsgBox(QStringLiteral("Contraseña cambiada"), MsgButtons::Ok, MsgIcon::Information);
+}
+
+void FrmUsuarios::cmdBorrarTarjeta_Click() {
+    const auto clave = empleado();
+    int filas = 0;
+    const bool borrada = clave &&
+                         data::Acceso_Datos().Modificar(nullptr, QStringLiteral("Empleado"), QStringLiteral("Num_Tarjeta=''"),
+                                                        QStringLiteral("ID_Empleado=") + numero(*clave), false, &filas) &&
+                         filas > 0;
+    MsgBox(borrada ? QStringLiteral("Se ha borrado con exito!") : QStringLiteral("Imposible borrar tarjeta!"),
+           MsgButtons::Ok, MsgIcon::Information);
+}
+
+void FrmUsuarios::mover(const QString& direction) {
+    if (Formas.Edicion()) return;
+    data::Acceso_Datos().Desplazar(rsConsulta.get(), direction);
+}
+
+void FrmUsuarios::BotonBuscar() { Formas.Busqueda(rsConsulta.get(), false); }
+void FrmUsuarios::BotonPrimerRegistro() { mover(QStringLiteral("PRIMERO")); }
+void FrmUsuarios::BotonRegistroAnterior() { mover(QStringLiteral("ANTERIOR")); }
+void FrmUsuarios::BotonRegistroSiguiente() { mover(QStringLiteral("SIGUIENTE")); }
+void FrmUsuarios::BotonUltimoRegistro() { mover(QStringLiteral("ULTIMO")); }
+
+}  // namespace admin

@@ -1,0 +1,77 @@
+#include "forms/framework/ReportRows.h"
+
+#include "platform/Grid.h"
+
+namespace forms {
+
+using platform::GridAlign;
+using platform::GridCellType;
+using platform::GridRange;
+
+int appendRow(platform::Grid* grid) {
+    const int row = grid->maxRows() + 1;
+    grid->setMaxRows(row);
+    return row;
+}
+
+int AgregaRenglonMonto(platform::Grid* grid, const QString& caption) {
+    const int row = appendRow(grid);
+    grid->setCellType(GridRange::cell(1, row), GridCellType::StaticText);
+    grid->setText(1, row, caption);
+    grid->setBold(GridRange::cell(1, row), true);
+    setAmountCell(grid, 2, row, AmountCell::Currency);
+    grid->setLocked(GridRange::cell(2, row), true);
+    return row;
+}
+
+int AgregaTituloSeccion(platform::Grid* grid, const QString& title) {
+    const int row = appendRow(grid);
+    const GridRange cell = GridRange::cell(1, row);
+    grid->setText(1, row, title);
+    grid->setBold(cell, true);
+    grid->setUnderline(cell, true);
+    grid->setFontSize(cell, 10);
+    return row;
+}
+
+void setAmountCell(platform::Grid* grid, int col, int row, AmountCell kind) {
+    const GridRange cell = GridRange::cell(col, row);
+    if (kind == AmountCell::Currency) {
+        grid->setCellType(cell, GridCellType::Currency);
+        grid->setDecimals(cell, 2);
+        grid->setThousandsSeparator(cell, true);
+    } else {
+        grid->setCellType(cell, GridCellType::Number);
+        grid->setDecimals(cell, 0);
+    }
+    grid->setAlignment(cell, GridAlign::Right);
+}
+
+void writeAmount(platform::Grid* grid, int col, int row, const data::Money& amount, AmountCell kind) {
+    setAmountCell(grid, col, row, kind);
+    grid->setValue(col, row, amount.toString(kind == AmountCell::Currency ? 4 : 0));
+}
+
+void dashedTop(platform::Grid* grid, int row, int col1, int col2) {
+    grid->setBorder(GridRange::block(col1, row, col2, row), platform::BorderTop, platform::GridBorderStyle::Dash,
+                    Qt::black);
+}
+
+data::Money AgregaSeccionListada(platform::Grid* grid, const QString& title, const QList<ListedEntry>& entries,
+                                 AmountCell kind, int titleColumns) {
+    const int titleRow = AgregaTituloSeccion(grid, title);
+    if (titleColumns > 1) grid->addSpan(1, titleRow, titleColumns, 1);
+    data::Money total;
+    for (const ListedEntry& e : entries) {
+        const int row = AgregaRenglonMonto(grid, e.caption);
+        writeAmount(grid, 2, row, e.amount, kind);
+        total += e.amount;
+    }
+    const int totalRow = AgregaRenglonMonto(grid, QStringLiteral("TOTAL"));
+    dashedTop(grid, totalRow, 2, 2);
+    writeAmount(grid, 2, totalRow, total, kind);
+    appendRow(grid);
+    return total;
+}
+
+}  // namespace forms

@@ -1,0 +1,280 @@
+#include "forms/framework/ReportWindow.h"
+
+#include "data/ClsAdo.h"
+#include "forms/framework/Controls.h"
+#include "forms/framework/MainWindowPort.h"
+#include "platform/DbError.h"
+#include "platform/Grid.h"
+#include "platform/GridPreview.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace forms {
+
+namespace {
+
+const QString kAbortMessage = QStringLiteral("Imprimiendo - Presionar Cancel para salir");
+
+// The picture of the search buttons: a magnifying glass.
+QIcon searchPicture() {
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 2.2));
+    p.setBrush(QColor(200, 225, 250));
+    p.drawEllipse(QRectF(3, 3, 11, 11));
+    p.setPen(QPen(QColor(90, 60, 30), 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(13.5, 13.5), QPointF(19, 19));
+    return QIcon(pm);
+}
+
+}  // namespace
+
+ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(settings_.caption);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    if (!settings_.frameName.isEmpty()) {
+        frame_ = new QFrame(this);
+        frame_->setObjectName(settings_.frameName);
+        frame_->setFrameShape(QFrame::StyledPanel);
+        frameLayout_ = new QHBoxLayout(frame_);
+        frameLayout_->setContentsMargins(8, 4, 8, 4);
+        layout->addWidget(frame_);
+    }
+    // The grid and the preview share one place; the preview, when shown, lies in front.
+    auto* sheet = new QWidget(this);
+    auto* sheetLayout = new QGridLayout(sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    grid_ = new platform::Grid(sheet);
+    grid_->setObjectName(settings_.gridName);
+    preview_ = new platform::GridPreview(sheet);
+    preview_->setObjectName(settings_.previewName);
+    preview_->hide();
+    sheetLayout->addWidget(grid_, 0, 0);
+    sheetLayout->addWidget(preview_, 0, 0);
+    layout->addWidget(sheet, 1);
+
+    if (settings_.size == ReportSettings::Size::Fixed) setFixedSize(760, 520);
+
+    connect(&events_, &WindowEvents::activated, this, [this] { onActivated(); });
+    connect(&events_, &WindowEvents::deactivated, this, [this] { onDeactivated(); });
+    connect(&events_, &WindowEvents::unloading, this, [this] { onUnloading(); });
+    connect(&events_, &WindowEvents::keyPressed, this, [this](QKeyEvent* event) {
+        if (settings_.escCloses && event->key() == Qt::Key_Escape) unloadWindow(this);
+    });
+    events_.attach(this);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+bool ReportWindow::previewShown() const { return !preview_->isHidden(); }
+
+QString ReportWindow::productLine() { return QStringLiteral("/c/fb1KAVRO VARAZOVA/fb0"); }
+
+QString ReportWindow::footerFor(const QDateTime& when) {
+    // "dd//mmmm//yyyy hh:mm:ss": each doubled slash prints as one.
+    const QDate d = when.date();
+    return QStringLiteral("/r%1//%2//%3 %4 página /p de /pc")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLocale().monthName(d.month(), QLocale::LongFormat))
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(when.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+// ------------------------------------------------------------------------- print and preview
+
+void ReportWindow::applyPrintSettings() {
+    const ReportSettings& s = settings_;
+    if (s.printBorder) grid_->setPrintBorder(*s.printBorder);
+    grid_->setPrintAbortMessage(kAbortMessage);
+    if (s.title.isEmpty())
+        grid_->setPrintHeader(baseHeader_ + productLine());
+    else
+        grid_->setPrintHeader(productLine() + QStringLiteral("/n/n/c/fz\"18\"/fb1") + s.title + QStringLiteral("/fb0/n"));
+    if (s.footer) grid_->setPrintFooter(footerFor(QDateTime::currentDateTime()));
+    if (s.gridBorderNone) grid_->setShowBorder(false);
+    if (s.marginTop) grid_->setPrintMarginTop(*s.marginTop);
+    if (s.marginBottom) grid_->setPrintMarginBottom(*s.marginBottom);
+    if (s.marginLeft) grid_->setPrintMarginLeft(*s.marginLeft);
+    if (s.marginRight) grid_->setPrintMarginRight(*s.marginRight);
+    if (s.orientation) grid_->setPrintOrientation(*s.orientation);
+}
+
+void ReportWindow::BotonImprimir() {
+    applyPrintSettings();
+    grid_->print();   // the grid's printing dialog; no message of the window's own
+}
+
+void ReportWindow::bindPreview() { preview_->bind(grid_); }
+
+void ReportWindow::BotonPreview() {
+    const ReportSettings& s = settings_;
+    if (s.previewAsPrint) {
+        applyPrintSettings();
+    } else {
+        if (s.previewMarginRight) grid_->setPrintMarginRight(*s.previewMarginRight);
+        if (s.previewMarginLeft) grid_->setPrintMarginLeft(*s.previewMarginLeft);
+        if (s.previewBorder) grid_->setPrintBorder(*s.previewBorder);
+        if (s.previewOrientation) grid_->setPrintOrientation(*s.previewOrientation);
+    }
+    if (s.bindEveryTime) bindPreview();
+    if (preview_->isHidden()) {
+        if (!s.bindEveryTime) bindPreview();
+        if (s.previewKind == PreviewKind::Swap) grid_->hide();
+        preview_->show();
+        preview_->raise();
+    } else {
+        preview_->hide();
+        grid_->show();
+    }
+}
+
+void ReportWindow::showGridView() {
+    preview_->hide();
+    grid_->show();
+}
+
+// ------------------------------------------------------------------------- window events
+
+bool ReportWindow::event(QEvent* event) {
+    // Placed in an MDI sub-window: one of fixed size has no maximise and minimise buttons.
+    if (event->type() == QEvent::ParentChange && settings_.size == ReportSettings::Size::Fixed) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->setWindowFlags(sub->windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
+    }
+    return QWidget::event(event);
+}
+
+void ReportWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // The first showing: a window that opens maximised, or at its own size.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (settings_.size == ReportSettings::Size::Maximised) sub->showMaximized();
+        else if (settings_.size == ReportSettings::Size::Free) sub->resize(sub->sizeHint().expandedTo(QSize(900, 600)));
+    }
+}
+
+void ReportWindow::setItemsVisible(bool visible, bool deactivation) {
+    MainWindowPort* mw = mainWindow();
+    if (!mw) return;
+    for (int index : {10, 21, 20}) {
+        if (deactivation && !settings_.deactivationHides.contains(index)) continue;
+        mw->setToolButtonVisible(index, visible);
+        if (index == 10 && settings_.showsCloseItem) mw->setCloseItemVisible(visible);
+        if (index == 20 && settings_.showsPrintItems) mw->setPrintItemsVisible(visible);
+    }
+}
+
+void ReportWindow::onActivated() {
+    // The window that becomes active has the previous one hide what it showed first.
+    takeCommands(this, [self = QPointer<ReportWindow>(this)] {
+        if (self && self->settings_.hasDeactivation) self->setItemsVisible(false, true);
+    });
+    setItemsVisible(true, false);
+    if (settings_.gridViewOnActivation) showGridView();
+    Form_Activate();
+}
+
+void ReportWindow::onDeactivated() {
+    // Without a deactivation step the items stay, and the window keeps them until another window
+    // takes them or it closes.
+    if (settings_.hasDeactivation && releaseCommands(this)) setItemsVisible(false, true);
+}
+
+void ReportWindow::onUnloading() {
+    // Closing a window in the background leaves the active window's items alone.
+    if (releaseCommands(this)) setItemsVisible(false, false);
+    Form_Unload();
+}
+
+// ------------------------------------------------------------------------- filters
+
+void ReportWindow::addFilter(const QString& caption, QWidget* control) {
+    if (!frameLayout_) return;
+    if (!caption.isEmpty()) {
+        auto* label = new QLabel(caption, frame_);
+        label->setBuddy(control);
+        frameLayout_->addWidget(label);
+    }
+    frameLayout_->addWidget(control);
+    frameLayout_->addSpacing(12);
+}
+
+QDateEdit* ReportWindow::addDatePicker(const QString& name, const QString& caption, DateDisplay display,
+                                       const QDate& date) {
+    auto* picker = new QDateEdit(frame_);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(display == DateDisplay::DayMonthYear
+                                 ? QStringLiteral("dd/MM/yyyy")
+                                 : QLocale().dateFormat(QLocale::ShortFormat));
+    picker->setDate(date);
+    addFilter(caption, picker);
+    return picker;
+}
+
+QComboBox* ReportWindow::addCombo(const QString& name, const QString& caption) {
+    auto* combo = new QComboBox(frame_);
+    combo->setObjectName(name);
+    combo->setMinimumContentsLength(18);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    addFilter(caption, combo);
+    return combo;
+}
+
+QToolButton* ReportWindow::addSearchButton(const QString& name) {
+    auto* button = new QToolButton(frame_);
+    button->setObjectName(name);
+    button->setIcon(searchPicture());
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(QStringLiteral("Buscar registros"));
+    button->setAutoRaise(false);
+    addFilter(QString(), button);
+    return button;
+}
+
+void ReportWindow::endFilters() {
+    if (frameLayout_) frameLayout_->addStretch(1);
+}
+
+// ------------------------------------------------------------------------- search
+
+bool ReportWindow::runSearch(const std::function<void()>& search) {
+    platform::BusyCursor busy;
+    try {
+        search();
+        return true;
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+        data::Acceso_Datos().Conexion().clearErrors();
+    } catch (const std::exception& e) {
+        platform::MsgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical,
+                         windowTitle());
+    }
+    return false;
+}
+
+}  // namespace forms

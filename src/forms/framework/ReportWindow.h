@@ -1,0 +1,143 @@
+#pragma once
+// The common base of report windows: a child window with a filter frame along its top, the grid
+// that holds the report and its print preview over the grid's area, and the report-window
+// protocol the main window calls by name on its active child:
+//   BotonImprimir   print the grid with the window's print settings;
+//   BotonPreview    show the print preview when it is hidden, hide it when it is shown.
+// While the window is the active child it shows toolbar buttons 10 "Cerrar", 21 "Vista previa"
+// and 20 "Imprimir" (and the File menu items it uses); its deactivation and unload hide them
+// again. Each window describes its print, preview and window behaviour once, in ReportSettings.
+//
+// A window builds its filters with the add* helpers, fills its grid in a search run through
+// runSearch (busy pointer; a database failure is shown through the error translator, never as an
+// empty report) and adds its own activation and unload steps by overriding Form_Activate and
+// Form_Unload.
+#include "forms/framework/WindowEvents.h"
+#include "platform/GridTypes.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QHBoxLayout;
+class QToolButton;
+
+namespace platform {
+class Grid;
+class GridPreview;
+}
+
+namespace forms {
+
+// Swap: the grid is hidden while the preview shows. Over: the grid stays visible behind it.
+enum class PreviewKind { Swap, Over };
+
+struct ReportSettings {
+    QString caption;
+    QString gridName = QStringLiteral("sprDatos");
+    QString previewName = QStringLiteral("PrvVista");
+    QString frameName = QStringLiteral("FraSeleccion");   // empty: no filter frame
+
+    // Print settings; a setting left empty is not touched (the grid keeps what it holds).
+    QString title;   // empty: the product line appended to the base header; else a whole header with this title
+    std::optional<int> marginTop, marginBottom, marginLeft, marginRight;   // twips
+    std::optional<platform::GridOrientation> orientation;
+    std::optional<bool> printBorder;
+    bool footer = true;
+    bool gridBorderNone = false;   // also removes the grid's frame on screen
+
+    // The preview command: first every print setting (previewAsPrint), or only the ones named
+    // here; then bind the preview to the grid (every time, or only before showing it) and toggle.
+    PreviewKind previewKind = PreviewKind::Over;
+    bool bindEveryTime = false;
+    bool previewAsPrint = false;
+    std::optional<int> previewMarginLeft, previewMarginRight;
+    std::optional<bool> previewBorder;
+    std::optional<platform::GridOrientation> previewOrientation;
+
+    // Main-window items and window behaviour.
+    bool showsCloseItem = false;    // File > "&Cerrar" with the buttons
+    bool showsPrintItems = false;   // File > "&Imprimir" and "&Vista Previa" with the buttons
+    bool hasDeactivation = true;    // false: the items stay when another child becomes active
+    QList<int> deactivationHides = {10, 21, 20};
+    bool gridViewOnActivation = false;   // activation hides the preview (and shows the grid)
+    bool escCloses = false;
+    enum class Size { Free, Maximised, Fixed } size = Size::Free;
+};
+
+// How a date picker shows its date.
+enum class DateDisplay { DayMonthYear, SystemShort };
+
+class ReportWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportWindow(const ReportSettings& settings, QWidget* parent = nullptr);
+    ~ReportWindow() override;
+
+    Q_INVOKABLE void BotonImprimir();
+    Q_INVOKABLE void BotonPreview();
+
+    platform::Grid* grid() const { return grid_; }
+    platform::GridPreview* preview() const { return preview_; }
+    QFrame* filterFrame() const { return frame_; }
+    bool previewShown() const;
+
+    // The header text printed before the product line (appended headers).
+    void setBaseHeader(const QString& header) { baseHeader_ = header; }
+
+    // The product line every printed header carries.
+    static QString productLine();
+    // The footer for a command run at `when`: right-aligned date, time and page numbers.
+    static QString footerFor(const QDateTime& when);
+
+protected:
+    // The window's own step at the end of each activation, and at its unload after the items
+    // were hidden.
+    virtual void Form_Activate() {}
+    virtual void Form_Unload() {}
+
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    // Back to the grid view: the preview hidden and the grid shown.
+    void showGridView();
+    // Binds the preview to the grid (the next preview shows the grid as it is then).
+    void bindPreview();
+
+    // Filter frame helpers: a caption label and its control, left to right.
+    QDateEdit* addDatePicker(const QString& name, const QString& caption, DateDisplay display,
+                             const QDate& date = QDate::currentDate());
+    QComboBox* addCombo(const QString& name, const QString& caption);
+    QToolButton* addSearchButton(const QString& name);
+    void addFilter(const QString& caption, QWidget* control);
+    void endFilters();   // what follows the last filter stays to the right
+
+    // Runs a search with the busy pointer. A database failure is shown through the data-access
+    // object's error translator, any other failure in a message box; the temporary tables of the
+    // search are gone by then (TempTable). Returns false after a failure.
+    bool runSearch(const std::function<void()>& search);
+
+private:
+    void applyPrintSettings();
+    void onActivated();
+    void onDeactivated();
+    void onUnloading();
+    void setItemsVisible(bool visible, bool deactivation);
+
+    ReportSettings settings_;
+    WindowEvents events_;
+    QFrame* frame_ = nullptr;
+    QHBoxLayout* frameLayout_ = nullptr;
+    platform::Grid* grid_ = nullptr;
+    platform::GridPreview* preview_ = nullptr;
+    QString baseHeader_;
+    bool shown_ = false;
+};
+
+}  // namespace forms

@@ -1,0 +1,56 @@
+#pragma once
+// The window events a child window's controller needs, as the main window's MDI area and the
+// keyboard produce them: activation (the window becomes the active child, also when first
+// shown), deactivation (another child becomes active; the program losing the focus is none),
+// unload (the window closes) and the keys pressed anywhere inside the window, seen before its
+// controls receive them. The record-window controller and the report windows both use it.
+#include <QObject>
+#include <QPointer>
+
+class QKeyEvent;
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace forms {
+
+class WindowEvents : public QObject {
+    Q_OBJECT
+public:
+    explicit WindowEvents(QObject* parent = nullptr);
+    ~WindowEvents() override;
+
+    // Starts watching the window (again: switches to another window).
+    void attach(QWidget* window);
+    QWidget* window() const { return window_; }
+    bool isActive() const { return active_; }
+
+Q_SIGNALS:
+    void activated();
+    void deactivated();
+    void unloading();
+    // A key pressed on the window or a control inside it; once per key press, where it first
+    // arrives. The control still receives it.
+    void keyPressed(QKeyEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchSubWindow();
+    void activate();
+    void deactivate();
+
+    QPointer<QWidget> window_;
+    QPointer<QMdiSubWindow> sub_;
+    QPointer<QMdiArea> area_;
+    QMetaObject::Connection subConnection_;
+    QMetaObject::Connection areaConnection_;
+    bool filtering_ = false;
+    bool active_ = false;
+    // The key press being delivered: seen once, at its first receiver inside the window.
+    const QEvent* lastKey_ = nullptr;
+    QPointer<QObject> lastKeyReceiver_;
+};
+
+}  // namespace forms

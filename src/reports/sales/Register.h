@@ -1,0 +1,15 @@
+#pragma once
+// The sales report windows by class name, for the main window's window registry.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace reports {
+
+using WindowFactory = std::function<QWidget*()>;
+
+// Calls `reg` once per sales report window with its class name and a factory that builds it.
+void registerSalesWindows(const std::function<void(const QString& name, WindowFactory factory)>& reg);
+
+}  // namespace reports

@@ -1,0 +1,350 @@
+#include "reports/sales/RepVentas.h"
+
+#include "data/Money.h"
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
+#include "platform/Grid.h"
+
+#include <QDateEdit>
+#include <QToolButton>
+#include <map>
+#include <vector>
+
+namespace reports {
+
+using data::Money;
+using forms::AmountCell;
+using platform::GridAlign;
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 20;
+constexpr int kDesignedRows = 4;
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Reporte de ventas");
+    s.marginTop = 100;
+    s.marginBottom = 100;
+    s.marginLeft = 350;
+    s.orientation = platform::GridOrientation::Portrait;
+    s.printBorder = false;
+    s.gridBorderNone = true;
+    s.previewKind = forms::PreviewKind::Over;
+    s.previewMarginRight = 0;
+    s.previewMarginLeft = 350;
+    s.previewBorder = false;
+    s.deactivationHides = {10, 21};
+    s.gridViewOnActivation = true;
+    s.escCloses = true;
+    s.size = forms::ReportSettings::Size::Maximised;
+    return s;
+}
+
+Money money(const QVariant& v) { return Money::fromVariant(v); }
+
+}  // namespace
+
+RepVentas::RepVentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepVentas"));
+    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
+    endFilters();
+    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    disenoHoja();
+}
+
+// The designed sheet: 20 columns and 4 rows, without column and row headers.
+void RepVentas::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setColHeadersVisible(false);
+    g->setRowHeadersVisible(false);
+    g->setMaxCols(kColumns);
+    g->setMaxRows(kDesignedRows);
+    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
+    g->setFontSize(GridRange::all(), 8.25);
+    g->setBackColor(GridRange::all(), Qt::white);
+    const double widths[] = {21.5, 13.75, 9.62, 10.12, 11.75, 12.75, 10.37};
+    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, c <= 7 ? widths[c - 1] : 11.5);
+    g->setRowHeight(1, 17.81);
+    g->setText(3, 1, QStringLiteral("INFORME DE VENTAS"));
+    g->setFontSize(GridRange::block(3, 1, 5, 1), 14.25);
+    g->setBold(GridRange::block(3, 1, 5, 1), true);
+    g->setBold(GridRange::cell(4, 2), true);
+    g->setFontSize(GridRange::cell(4, 2), 9.75);
+    g->setBackColor(GridRange::block(1, 3, kColumns, 3), QColor(192, 192, 192));
+}
+
+void RepVentas::Buscar() {
+    const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
+    // A failed search leaves no half-built sheet behind: only the designed rows stay.
+    if (!runSearch([&] { llenar(desde, hasta); })) grid()->setMaxRows(kDesignedRows);
+}
+
+void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
+    platform::Grid* g = grid();
+    g->setMaxRows(kDesignedRows);
+    g->setMaxCols(kColumns);
+    g->setText(4, 2, forms::textoPeriodo(desde, hasta));
+    g->setBold(GridRange::cell(4, 2), true);
+    g->removeSpan(4, 2);
+    g->addSpan(4, 2, 2, 1);
+
+    const QString periodo = forms::workDateCondition(QStringLiteral("com.Fecha_Trabajo"), desde, hasta);
+    const QString d1 = forms::sqlDate(desde), d2 = forms::sqlDate(hasta);
+
+    // The server's figures per category, in a table of this window. The headline rows and the
+    // voids are their totals: the routine counts by the same rules.
+    forms::TempTable ventas(QStringLiteral("tmp_ventas"));
+    ventas.create(QStringLiteral(
+        "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
+        " Anulaciones NUMERIC, Impuestos NUMERIC, Ventas_Brutas NUMERIC GENERATED ALWAYS AS"
+        " (COALESCE(Ventas_Netas,0)+COALESCE(Cortesias,0)+COALESCE(Promociones,0)+COALESCE(Impuestos,0)) STORED)"));
+    forms::ejecutar(QStringLiteral("INSERT INTO %1 (ID_Categoria, Nombre, Ventas_Netas, Cortesias, Promociones,"
+                                   " Anulaciones, Impuestos) SELECT * FROM Reporte_Ventas(%2, %3)")
+                        .arg(ventas.name(), d1, d2));
+
+    // The period's sold lines with their category, the opening time of their order and the
+    // modifiers' net amount, for the parts of the day, the courtesies and the promotions.
+    forms::TempTable lineas(QStringLiteral("tmp_ventas_lineas"));
+    lineas.create(QStringLiteral(
+        "(ID_ProductosXCuenta BIGINT, ID_Comanda INTEGER, Su_Control BOOLEAN, ID_Categoria INTEGER,"
+        " Precio_Venta NUMERIC(19,4), ID_Promocion INTEGER, Anulada BOOLEAN, Fecha_Apertura TIMESTAMP, Mod_Neto NUMERIC)"));
+    forms::ejecutar(QStringLiteral(
+        "WITH lin AS MATERIALIZED ("
+        " SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Comanda, pxc.Control = com.Control AS su_control,"
+        " pxc.ID_Producto, pxc.Precio_Venta, pxc.ID_Promocion, pxc.ID_Tipo_Anulacion IS NOT NULL AS anulada,"
+        " com.Fecha_Apertura FROM Comanda com"
+        " CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc"
+        " WHERE %2),"
+        " ids AS MATERIALIZED (SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos),"
+        " modif AS (SELECT m.ID_ProductosXCuenta AS id, SUM(m.Precio_Modificador - m.Impuesto_Modificador) AS neto"
+        " FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos) GROUP BY m.ID_ProductosXCuenta)"
+        " INSERT INTO %1 SELECT lin.id, lin.ID_Comanda, lin.su_control, p.ID_Categoria, lin.Precio_Venta,"
+        " lin.ID_Promocion, lin.anulada, lin.Fecha_Apertura, modif.neto"
+        " FROM lin LEFT JOIN Producto p ON p.ID_Producto = lin.ID_Producto LEFT JOIN modif ON modif.id = lin.id")
+                        .arg(lineas.name(), periodo));
+
+    ventasNetasYBrutas(ventas.name());
+    partesDelDia(d1, d2);
+    ventasPorCategoria(ventas.name());
+    partesDelDiaPorCategoria(lineas.name());
+    seccionesListadas(lineas.name(), ventas.name(), periodo, d1, d2);
+    bloqueEfectivo(periodo);
+
+    // The closing line, after one blank row.
+    const int last = g->maxRows() + 2;
+    g->setMaxRows(last);
+    g->addSpan(1, last, 3, 1);
+    g->setBold(GridRange::cell(1, last), true);
+    g->setText(1, last, QStringLiteral("   ******** Fin de Informe ********   "));
+}
+
+// VENTAS NETAS and VENTAS BRUTAS, the totals of the category figures: net sales, and net sales
+// with the courtesies and taxes (modifiers at full price).
+void RepVentas::ventasNetasYBrutas(const QString& ventas) {
+    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+        "SELECT SUM(COALESCE(Ventas_Netas,0)) AS TotalVenta,"
+        " SUM(COALESCE(Ventas_Netas,0) + COALESCE(Cortesias,0) + COALESCE(Impuestos,0)) AS Bruto FROM %1").arg(ventas));
+    platform::Grid* g = grid();
+    int row = forms::AgregaRenglonMonto(g, QStringLiteral("VENTAS NETAS"));
+    forms::writeAmount(g, 2, row, rs->eof() ? Money() : money(rs->value(0)));
+    row = forms::AgregaRenglonMonto(g, QStringLiteral("VENTAS BRUTAS"));
+    forms::writeAmount(g, 2, row, rs->eof() ? Money() : money(rs->value(1)));
+    forms::appendRow(g);
+}
+
+// Guests and bills per part of the day, as the server counts them.
+void RepVentas::partesDelDia(const QString& desde, const QString& hasta) {
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT Nombre, Invitados, Cuentas FROM Invitados_X_SeccionDia(%1, %2)").arg(desde, hasta));
+    QList<forms::ListedEntry> invitados, cuentas;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString nombre = platform::displayText(rs->value(0));
+        invitados.append({nombre, money(rs->value(1))});
+        cuentas.append({nombre, money(rs->value(2))});
+    }
+    forms::AgregaSeccionListada(grid(), QStringLiteral("Número de invitados por parte del Día"), invitados,
+                                AmountCell::Number, 3);
+    forms::AgregaSeccionListada(grid(), QStringLiteral("Cuentas por Parte del Día"), cuentas, AmountCell::Number, 2);
+}
+
+// The category table: the server's figures per category, gathered by category.
+void RepVentas::ventasPorCategoria(const QString& ventas) {
+    platform::Grid* g = grid();
+    const int title = forms::AgregaTituloSeccion(g, QStringLiteral("Ventas por Categoría"));
+    g->addSpan(1, title, 3, 1);
+
+    const int heading = forms::appendRow(g);
+    const char* const headings[] = {"Ventas Netas", "Cortesías", "Promociones", "Anulaciones", "Impuestos",
+                                    "Ventas Brutas"};
+    for (int c = 2; c <= 7; ++c) {
+        g->setText(c, heading, QString::fromUtf8(headings[c - 2]));
+        g->setAlignment(GridRange::cell(c, heading), GridAlign::Right);
+        g->setBold(GridRange::cell(c, heading), true);
+    }
+
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT ID_Categoria, Nombre, SUM(COALESCE(Ventas_Netas,0)), SUM(COALESCE(Cortesias,0)),"
+                       " SUM(COALESCE(Promociones,0)), SUM(COALESCE(Anulaciones,0)), SUM(COALESCE(Impuestos,0))"
+                       " FROM %1 GROUP BY ID_Categoria, Nombre ORDER BY Nombre, ID_Categoria").arg(ventas));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int row = forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1)));
+        Money bruto;
+        for (int c = 2; c <= 6; ++c) {
+            const Money m = money(rs->value(c));
+            forms::writeAmount(g, c, row, m);
+            if (c != 5) bruto += m;   // voids are no part of the gross sales
+        }
+        forms::writeAmount(g, 7, row, bruto);
+    }
+
+    const platform::RecordsetPtr tot = forms::abrirConsulta(
+        QStringLiteral("SELECT SUM(COALESCE(Ventas_Netas,0)), SUM(COALESCE(Cortesias,0)), SUM(COALESCE(Promociones,0)),"
+                       " SUM(COALESCE(Anulaciones,0)), SUM(COALESCE(Impuestos,0)), SUM(COALESCE(Ventas_Brutas,0))"
+                       " FROM %1").arg(ventas));
+    const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
+    forms::dashedTop(g, row, 2, 7);
+    for (int c = 2; c <= 7; ++c) forms::writeAmount(g, c, row, tot->eof() ? Money() : money(tot->value(c - 2)));
+    forms::appendRow(g);
+}
+
+// Sales per category (rows) and part of the day (columns). The parts take the heading columns in
+// the order they first appear (categories in name order, parts in name order within each); two
+// parts of one name share a column. A category is listed when one of its amounts is positive;
+// the TOTAL row holds every category's amounts.
+void RepVentas::partesDelDiaPorCategoria(const QString& lineas) {
+    platform::Grid* g = grid();
+    const int title = forms::AgregaTituloSeccion(g, QStringLiteral("Ventas Parte del Día por Categoria"));
+    g->addSpan(1, title, 2, 1);
+
+    struct Amount {
+        QString categoria, seccion;
+        Money monto;
+    };
+    std::vector<Amount> amounts;   // one per category and part of the day, categories in name order
+    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+        "WITH ordenes AS (SELECT DISTINCT l.ID_Comanda, CAST(date_trunc('second', l.Fecha_Apertura) AS TIME) AS hora"
+        " FROM %1 l),"
+        " en_parte AS (SELECT o.ID_Comanda, s.ID_Seccion_dia FROM ordenes o"
+        " JOIN Vw_Seccion_Dia s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, o.hora)),"
+        " partes AS (SELECT l.ID_Categoria AS categoria, e.ID_Seccion_dia AS seccion,"
+        " SUM(l.Precio_Venta + COALESCE(l.Mod_Neto, 0)) AS monto"
+        " FROM %1 l JOIN en_parte e ON e.ID_Comanda = l.ID_Comanda WHERE NOT l.Anulada"
+        " GROUP BY l.ID_Categoria, e.ID_Seccion_dia)"
+        " SELECT cat.Nombre_Categoria, s.Nombre, SUM(partes.monto) FROM partes"
+        " JOIN Categoria cat ON cat.ID_Categoria = partes.categoria"
+        " JOIN Seccion_dia s ON s.ID_Seccion_dia = partes.seccion"
+        " GROUP BY cat.Nombre_Categoria, s.ID_Seccion_dia, s.Nombre ORDER BY cat.Nombre_Categoria, s.Nombre, s.ID_Seccion_dia")
+                                                               .arg(lineas));
+    for (; !rs->eof(); rs->moveNext())
+        amounts.push_back({platform::displayText(rs->value(0)), platform::displayText(rs->value(1)), money(rs->value(2))});
+
+    const int heading = forms::appendRow(g);
+    QStringList columns;   // heading of column 2, 3, ...
+    const auto columnOf = [&](const QString& seccion) {
+        int i = int(columns.indexOf(seccion));
+        if (i < 0) {
+            columns.append(seccion);
+            i = int(columns.size()) - 1;
+            const int col = i + 2;
+            if (col > g->maxCols()) g->setMaxCols(col);
+            g->setText(col, heading, seccion);
+            g->setAlignment(GridRange::cell(col, heading), GridAlign::Right);
+            g->setBold(GridRange::cell(col, heading), true);
+        }
+        return i + 2;
+    };
+
+    for (size_t i = 0; i < amounts.size();) {
+        size_t end = i;
+        bool positive = false;
+        while (end < amounts.size() && amounts[end].categoria == amounts[i].categoria) {
+            positive = positive || amounts[end].monto > Money();
+            ++end;
+        }
+        if (positive) {
+            const int row = forms::appendRow(g);
+            g->setText(1, row, amounts[i].categoria);
+            g->setBold(GridRange::cell(1, row), true);
+            std::map<int, Money> cells;
+            for (size_t k = i; k < end; ++k) cells[columnOf(amounts[k].seccion)] += amounts[k].monto;
+            for (const auto& [col, monto] : cells) forms::writeAmount(g, col, row, monto);
+        }
+        i = end;
+    }
+
+    const int total = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
+    forms::setAmountCell(g, 2, total, AmountCell::Number);
+    forms::dashedTop(g, total, 2, 2);
+    if (amounts.empty()) {
+        forms::writeAmount(g, 2, total, Money());
+    } else {
+        for (int i = 0; i < columns.size(); ++i) {
+            Money sum;
+            for (const Amount& a : amounts)
+                if (a.seccion == columns[i]) sum += a.monto;
+            forms::writeAmount(g, i + 2, total, sum);
+        }
+    }
+    forms::appendRow(g);
+}
+
+void RepVentas::seccionesListadas(const QString& lineas, const QString& ventas, const QString& periodo,
+                                  const QString& desde, const QString& hasta) {
+    platform::Grid* g = grid();
+    forms::AgregaSeccionListada(
+        g, QStringLiteral("Pagos no hechos en efectivo"),
+        forms::entradasListadas(QStringLiteral(
+            "SELECT TP.Nombre_Tipo_Pago, SUM(P.Monto_Pago) AS Monto FROM Pago P"
+            " JOIN Tipo_Pago TP ON P.ID_Tipo_Pago = TP.ID_Tipo_Pago"
+            " JOIN Comanda com ON P.ID_Comanda = com.ID_Comanda AND P.Control = com.Control"
+            " WHERE TP.Clase <> 'E' AND %1 GROUP BY TP.Nombre_Tipo_Pago ORDER BY TP.Nombre_Tipo_Pago").arg(periodo)));
+    forms::AgregaSeccionListada(
+        g, QStringLiteral("Cortesias"),
+        forms::entradasListadas(QStringLiteral(
+            "SELECT TC.Nombre_Tipo_Cortesia, SUM(COR.Monto) AS Monto FROM Cortesia COR"
+            " JOIN %1 l ON l.ID_ProductosXCuenta = COR.ID_ProductosXCuenta"
+            " JOIN Tipo_Cortesia TC ON TC.ID_Tipo_Cortesia = COR.ID_Tipo_Cortesia"
+            " WHERE NOT l.Anulada AND l.Su_Control"
+            " GROUP BY TC.Nombre_Tipo_Cortesia ORDER BY TC.Nombre_Tipo_Cortesia").arg(lineas)));
+    // Promotions: the selling prices of every line sold under one, voided lines included.
+    forms::AgregaSeccionListada(
+        g, QStringLiteral("Promociones"),
+        forms::entradasListadas(QStringLiteral(
+            "SELECT PR.Nombre_Promocion, SUM(l.Precio_Venta) AS Monto FROM %1 l"
+            " JOIN Promocion PR ON PR.ID_Promocion = l.ID_Promocion"
+            " GROUP BY PR.Nombre_Promocion ORDER BY PR.Nombre_Promocion").arg(lineas)));
+    // Voids: each voided line once, with its modifiers at full price and all its taxes.
+    forms::AgregaSeccionListada(
+        g, QStringLiteral("Anulaciones"),
+        forms::entradasListadas(QStringLiteral(
+            "SELECT Nombre, SUM(Anulaciones) AS Monto FROM %1 GROUP BY Nombre HAVING SUM(Anulaciones) <> 0"
+            " ORDER BY Nombre").arg(ventas)));
+    forms::AgregaSeccionListada(
+        g, QStringLiteral("Impuestos"),
+        forms::entradasListadas(
+            QStringLiteral("SELECT Nombre_Tipo_Impuesto, Monto FROM Rep_Ventas_Imp_Mod(%1, %2)").arg(desde, hasta)));
+}
+
+// TOTAL EFECTIVO (cash-class payments of the period's orders), TOTAL PROPINAS (tips of every
+// payment on those orders; none counts as 0) and their difference.
+void RepVentas::bloqueEfectivo(const QString& periodo) {
+    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+        "SELECT (SELECT COALESCE(SUM(P.Monto_Pago), 0) FROM Pago P"
+        " JOIN Tipo_Pago TP ON P.ID_Tipo_Pago = TP.ID_Tipo_Pago"
+        " JOIN Comanda com ON com.ID_Comanda = P.ID_Comanda AND com.Control = P.Control"
+        " WHERE TP.Clase = 'E' AND %1) AS Monto,"
+        " (SELECT COALESCE(SUM(Propina), 0) FROM Pago WHERE ID_Comanda IN"
+        " (SELECT com.ID_Comanda FROM Comanda com WHERE %1)) AS Propinas").arg(periodo));
+    const Money efectivo = money(rs->value(0));
+    const Money propinas = money(rs->value(1));
+    platform::Grid* g = grid();
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL EFECTIVO")), efectivo);
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL PROPINAS")), propinas);
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("BALANCE DE EFECTIVO")), efectivo - propinas);
+}
+
+}  // namespace reports

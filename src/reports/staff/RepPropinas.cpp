@@ -1,0 +1,138 @@
+#include "reports/staff/RepPropinas.h"
+
+#include "data/Money.h"
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
+#include "platform/Grid.h"
+
+#include <QDateEdit>
+#include <QToolButton>
+#include <array>
+
+namespace reports {
+
+using data::Money;
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 6;
+constexpr int kDesignedRows = 9;   // the first employee row is row 10
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Informe DetallADO de Propinas");
+    s.gridName = QStringLiteral("fpsDatos");
+    s.previewName = QStringLiteral("fpsVista");
+    s.marginTop = 100;
+    s.marginBottom = 100;
+    s.marginLeft = 1450;
+    s.marginRight = 10;
+    s.orientation = platform::GridOrientation::Landscape;
+    s.printBorder = false;
+    s.footer = false;
+    s.previewKind = forms::PreviewKind::Swap;
+    s.bindEveryTime = true;
+    s.previewBorder = false;
+    s.gridViewOnActivation = true;
+    s.escCloses = true;
+    s.size = forms::ReportSettings::Size::Maximised;
+    return s;
+}
+
+}  // namespace
+
+RepPropinas::RepPropinas(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepPropinas"));
+    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
+    endFilters();
+    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    disenoHoja();
+}
+
+// The designed sheet: 6 columns, 9 rows above the employee rows, without column and row headers.
+void RepPropinas::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setColHeadersVisible(false);
+    g->setRowHeadersVisible(false);
+    g->setMaxCols(kColumns);
+    g->setMaxRows(kDesignedRows + 1);
+    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
+    g->setFontSize(GridRange::all(), 8.25);
+    const std::array<double, kColumns> widths = {23.25, 15, 17.75, 11.37, 21.5, 11.5};
+    const char* const headings[kColumns] = {"EMPLEADO", "VENTA NETA", "PROPINA REPARTIDA", "PROPINA",
+                                            "PROPINA SIN COMISION", "BALANCE"};
+    for (int c = 1; c <= kColumns; ++c) {
+        g->setColWidth(c, widths[c - 1]);
+        g->setText(c, 8, QString::fromUtf8(headings[c - 1]));
+    }
+    g->setBold(GridRange::block(1, 8, kColumns, 8), true);
+
+    g->addSpan(1, 1, 5, 1);
+    g->setText(1, 1, QString(27, u' ') + QStringLiteral("INFORME DETALLADO DE PROPINAS"));
+    g->setFontSize(GridRange::cell(1, 1), 9.75);
+    g->setBold(GridRange::cell(1, 1), true);
+    g->setRowHeight(1, 14.88);
+    g->addSpan(3, 2, 2, 1);
+    g->setBackColor(GridRange::block(1, 3, kColumns, 3), Qt::white);
+    g->setBackColor(GridRange::block(1, 4, kColumns, 4), QColor(128, 128, 128));
+    g->setFontSize(GridRange::block(1, 4, kColumns, 4), 14.25);
+    g->setRowHeight(5, 10.5);
+}
+
+void RepPropinas::Buscar() {
+    const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
+    // A failed search leaves the designed rows and an empty first row.
+    if (!runSearch([&] { llenar(desde, hasta); })) grid()->setMaxRows(kDesignedRows + 1);
+}
+
+void RepPropinas::llenar(const QDate& desde, const QDate& hasta) {
+    platform::Grid* g = grid();
+    g->setMaxRows(kDesignedRows);
+    g->setMaxRows(kDesignedRows + 1);
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    g->setText(3, 2, QString(6, u' ') + desde.toString(formato) + QStringLiteral(" - ") + hasta.toString(formato));
+    g->setBold(GridRange::cell(3, 2), true);
+
+    // Employees of one name make one row.
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT nombre_empleado, SUM(venta_neta) AS Venta_Neta, SUM(prop_rep) AS Prop_Rep,"
+                       " SUM(propina) AS propina, SUM(prop_com) AS Prop_Com, SUM(Balance) AS Balance"
+                       " FROM Vw_ControlPropina WHERE %1 GROUP BY nombre_empleado ORDER BY nombre_empleado")
+            .arg(forms::workDateCondition(QStringLiteral("Fecha_Trabajo"), desde, hasta)));
+
+    // Employee rows, each followed by a new empty row; the totals add up what the rows show.
+    std::array<Money, kColumns + 1> totals{};
+    int row = kDesignedRows + 1;
+    for (; !rs->eof(); rs->moveNext()) {
+        g->setCellType(GridRange::cell(1, row), platform::GridCellType::StaticText);
+        g->setText(1, row, platform::displayText(rs->value(0)));
+        for (int c = 2; c <= kColumns; ++c) {
+            const Money monto = Money::fromVariant(rs->value(c - 1));
+            forms::writeAmount(g, c, row, monto);
+            totals[c] += monto;
+        }
+        row = forms::appendRow(g);
+    }
+    g->setBorder(GridRange::block(1, row, kColumns, row), platform::BorderBottom, platform::GridBorderStyle::Solid,
+                 Qt::black);
+
+    const int total = forms::appendRow(g);
+    g->setText(1, total, QStringLiteral("Total:"));
+    if (rs->recordCount() > 0) {
+        for (int c = 2; c <= kColumns; ++c) {
+            forms::writeAmount(g, c, total, totals[c]);
+            g->setLocked(GridRange::cell(c, total), true);
+        }
+    }
+
+    // The end marker, between two empty rows.
+    const int fin = total + 2;
+    g->setMaxRows(total + 3);
+    g->setText(3, fin, QStringLiteral("** FIN DEL REPORTE **"));
+    g->setBold(GridRange::cell(3, fin), true);
+}
+
+}  // namespace reports

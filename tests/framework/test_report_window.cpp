@@ -1,0 +1,86 @@
+// The report-window pattern on a window of its own: the File menu's print items, a base header
+// before the product line, fixed size, binding the preview at every command.
+#include "forms/framework/Controls.h"
+#include "forms/framework/ReportWindow.h"
+#include "forms/framework/WindowProtocol.h"
+#include "platform/Grid.h"
+#include "platform/GridPreview.h"
+#include "support/FakeMainWindow.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+forms::ReportSettings detalle() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Detalle");
+    s.gridName = QStringLiteral("fpsDetalle");
+    s.frameName.clear();
+    s.marginTop = 300;
+    s.printBorder = true;
+    s.previewKind = forms::PreviewKind::Swap;
+    s.bindEveryTime = true;
+    s.previewMarginLeft = 0;
+    s.showsCloseItem = true;
+    s.showsPrintItems = true;
+    s.size = forms::ReportSettings::Size::Fixed;
+    return s;
+}
+
+void settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(ReportWindowPattern, PrintItemsBaseHeaderFixedSizeAndBindingAtEveryCommand) {
+    // Jobs go to PDF files in a folder of the test's own.
+    QTemporaryDir dir;
+    const QByteArray previous = qgetenv("KAVRO_SETTINGS");
+    QSettings(dir.filePath("kavro.ini"), QSettings::IniFormat).setValue("Printing/PdfFolder", dir.filePath("pdf"));
+    qputenv("KAVRO_SETTINGS", dir.filePath("kavro.ini").toUtf8());
+
+    testsupport::FakeMainWindow main;
+    auto* w = new forms::ReportWindow(detalle());
+    main.showChild(w);
+    settle();
+    EXPECT_EQ(w->filterFrame(), nullptr);
+    EXPECT_EQ(w->grid()->objectName(), "fpsDetalle");
+    EXPECT_TRUE(main.printItemsVisible());
+    EXPECT_TRUE(main.closeItemVisible());
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    // The opener's header prints before the product line, once however often it is set again.
+    w->setBaseHeader(QStringLiteral("Ana Ruiz Periodo 01/02/2007 - 05/02/2007"));
+    w->grid()->setMaxRows(1);
+    forms::callMember(w, "BotonPreview");   // not "as print": only its own settings
+    EXPECT_TRUE(w->grid()->printHeader().isEmpty());
+    EXPECT_EQ(w->grid()->printMarginLeft(), 0);
+    EXPECT_TRUE(w->grid()->isHidden());
+    w->preview()->bind(nullptr);
+    forms::callMember(w, "BotonPreview");   // hiding it binds it again too
+    EXPECT_EQ(w->preview()->grid(), w->grid());
+    EXPECT_FALSE(w->previewShown());
+
+    w->setBaseHeader(QStringLiteral("Luis Soto Periodo 01/03/2007 - 05/03/2007"));
+    forms::callMember(w, "BotonImprimir");
+    EXPECT_FALSE(w->grid()->lastPrintFile().isEmpty());
+    EXPECT_EQ(w->grid()->printHeader(), "Luis Soto Periodo 01/03/2007 - 05/03/2007/c/fb1KAVRO VARAZOVA/fb0");
+    EXPECT_TRUE(w->grid()->printBorder());
+    EXPECT_EQ(w->grid()->printMarginTop(), 300);
+
+    forms::unloadWindow(w);
+    settle();
+    EXPECT_FALSE(main.printItemsVisible());
+    EXPECT_FALSE(main.closeItemVisible());
+    EXPECT_FALSE(main.toolButtonVisible(20));
+    if (previous.isEmpty()) qunsetenv("KAVRO_SETTINGS");
+    else qputenv("KAVRO_SETTINGS", previous);
+}
+
+}  // namespace

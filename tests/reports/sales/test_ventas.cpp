@@ -1,0 +1,137 @@
+// The sales report: the sheet of the fixture day row by row, other periods, a failed search.
+#include "SalesDay.h"
+
+#include "platform/Grid.h"
+#include "reports/sales/RepVentas.h"
+
+#include <QDateEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+
+namespace salestest {
+namespace {
+
+class VentasTest : public SalesTest {
+protected:
+    reports::RepVentas* buscar(const QDate& desde, const QDate& hasta) {
+        if (!w) w = open<reports::RepVentas>();
+        typeDate(w->dtpFecha, desde);
+        typeDate(w->dtpFechaFin, hasta);
+        click(w->cmbBuscar);
+        return w;
+    }
+    reports::RepVentas* w = nullptr;
+};
+
+TEST_F(VentasTest, TheFixtureDaySheetRowByRow) {
+    buscar(kDay, kDay);
+    EXPECT_EQ(sheet(w->grid(), 1).mid(0, 3),
+              (QStringList{"||INFORME DE VENTAS", "|||" + QLocale().toString(kDay, QLocale::ShortFormat) + " - " +
+                                                      QLocale().toString(kDay, QLocale::ShortFormat),
+                           ""}));
+    const QStringList expected = {
+        "VENTAS NETAS|$264.50",
+        "VENTAS BRUTAS|$360.00",
+        "",
+        "Número de invitados por parte del Día",
+        "COMIDA|5", "DESAYUNO|2", "DESAYUNO|1", "NOCHE'S|5", "TARDE|1",   // the 00:00:00 order is the night's
+        "TOTAL|14",                                                       // 17:00:00 counts in COMIDA and TARDE
+        "",
+        "Cuentas por Parte del Día",
+        "COMIDA|3", "DESAYUNO|1", "DESAYUNO|1", "NOCHE'S|2", "TARDE|1", "TOTAL|8",
+        "",
+        "Ventas por Categoría",
+        "|Ventas Netas|Cortesías|Promociones|Anulaciones|Impuestos|Ventas Brutas",
+        "BEBIDAS|$54.50|$0.00|$0.00|$28.00|$6.50|$61.00",   // the voided line counts its two taxes once
+        "PLATILLOS|$150.00|$50.00|$10.00|$0.00|$18.00|$228.00",
+        "POSTRE'S|$60.00|$15.00|$0.00|$0.00|$6.00|$81.00",
+        "TOTAL|$264.50|$65.00|$10.00|$28.00|$30.50|$370.00",
+        "",
+        "Ventas Parte del Día por Categoria",
+        "|COMIDA|DESAYUNO|TARDE|NOCHE'S",   // two parts named DESAYUNO share a column
+        "BEBIDAS|$10.00|$44.50|$10.00",
+        "PLATILLOS|$50.00|$50.00||$50.00",
+        "POSTRE'S|$30.00|||$30.00",
+        "TOTAL|$90.00|$94.50|$10.00|$80.00",
+        "",
+        "Pagos no hechos en efectivo",
+        "TARJETA DE CREDITO|$100.00", "VALE|$10.00", "TOTAL|$110.00",
+        "",
+        "Cortesias",
+        "CORTESIA GERENCIA|$50.00", "CUMPLEAÑOS|$15.00", "TOTAL|$65.00",   // not the voided line's
+        "",
+        "Promociones",
+        "PROMO 2X1|$70.00", "TOTAL|$70.00",   // voided lines included
+        "",
+        "Anulaciones",
+        "BEBIDAS|$28.00", "TOTAL|$28.00",
+        "",
+        "Impuestos",
+        "IEPS|$2.00", "IVA|$28.00", "IMPUESTOS DE MODIFICADORES|$0.50", "TOTAL|$30.50",
+        "",
+        "TOTAL EFECTIVO|$135.00",
+        "TOTAL PROPINAS|$16.50",
+        "BALANCE DE EFECTIVO|$118.50",
+        "",
+        "   ******** Fin de Informe ********   ",
+    };
+    EXPECT_EQ(sheet(w->grid(), 5), expected);
+    EXPECT_EQ(tempTables(), 0);
+
+    // Amounts are written exactly, counts as whole numbers.
+    EXPECT_EQ(w->grid()->value(2, 5), "264.50");
+    EXPECT_EQ(w->grid()->cellType(2, 9), platform::GridCellType::Number);
+    testsupport::snap(w, QStringLiteral("RepVentas"));
+}
+
+TEST_F(VentasTest, OtherPeriodsStartFromTheDesignedRows) {
+    buscar(kDay, kDay);
+    // Two days: the 4th adds its order (9 guests at 12:00, TACOS 50, cash 50 with a tip of 9).
+    buscar(kDay.addDays(-1), kDay);
+    const QStringList two = sheet(w->grid(), 5);
+    EXPECT_EQ(two.first(), "VENTAS NETAS|$314.50");
+    EXPECT_TRUE(two.contains("COMIDA|14"));
+    EXPECT_TRUE(two.contains("TOTAL EFECTIVO|$185.00"));
+    EXPECT_TRUE(two.contains("TOTAL PROPINAS|$25.50"));
+
+    // A day without sales and a period whose end is before its start: every figure 0, every
+    // section its title and a TOTAL of 0; the period cell shows the dates as chosen.
+    for (const auto& [desde, hasta] : {std::pair{QDate(2007, 3, 20), QDate(2007, 3, 20)}, std::pair{kDay, kDay.addDays(-1)}}) {
+        buscar(desde, hasta);
+        const QStringList rows = sheet(w->grid(), 5);
+        EXPECT_EQ(w->grid()->text(4, 2), QLocale().toString(desde, QLocale::ShortFormat) + " - " +
+                                             QLocale().toString(hasta, QLocale::ShortFormat));
+        EXPECT_EQ(rows.mid(0, 2), (QStringList{"VENTAS NETAS|$0.00", "VENTAS BRUTAS|$0.00"}));
+        EXPECT_TRUE(rows.contains("TOTAL|$0.00|$0.00|$0.00|$0.00|$0.00|$0.00"));
+        const int table = int(rows.indexOf("Ventas Parte del Día por Categoria"));
+        EXPECT_EQ(rows.mid(table + 1, 2), (QStringList{"", "TOTAL|$0.00"}));
+        for (const char* title : {"Pagos no hechos en efectivo", "Cortesias", "Promociones", "Anulaciones", "Impuestos"})
+            EXPECT_EQ(rows.at(rows.indexOf(title) + 1), "TOTAL|$0.00") << title;
+        EXPECT_EQ(rows.mid(rows.size() - 5),
+                  (QStringList{"TOTAL EFECTIVO|$0.00", "TOTAL PROPINAS|$0.00", "BALANCE DE EFECTIVO|$0.00", "",
+                               "   ******** Fin de Informe ********   "}));
+    }
+    EXPECT_EQ(tempTables(), 0);
+}
+
+TEST_F(VentasTest, AFailedSearchShowsTheErrorAndLeavesNoTableAndNoHalfSheet) {
+    // The tax list fails after the window's temporary tables were made and filled.
+    exec("DROP FUNCTION Rep_Ventas_Imp_Mod(TEXT, TEXT)");
+    buscar(kDay, kDay);
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains("rep_ventas_imp_mod")) << boxes.first().toStdString();
+    EXPECT_EQ(w->grid()->maxRows(), 4);
+    EXPECT_EQ(tempTables(), 0);
+    EXPECT_FALSE(programEnded());
+
+    // The next search works again on the same connection.
+    exec(QStringLiteral("CREATE FUNCTION Rep_Ventas_Imp_Mod(desde TEXT, hasta TEXT) RETURNS TABLE "
+                        "(Nombre_Tipo_Impuesto citext, Monto NUMERIC) LANGUAGE sql AS $$ SELECT 'IVA'::citext, 1.0 $$"));
+    buscar(kDay, kDay);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_TRUE(sheet(w->grid(), 5).contains("IVA|$1.00"));
+}
+
+}  // namespace
+}  // namespace salestest

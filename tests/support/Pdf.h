@@ -1,0 +1,11 @@
+#pragma once
+// Reading what a printed PDF holds: the text of one page (through poppler's pdftotext, "" when
+// the tool is missing) and the number of pages.
+#include <QString>
+
+namespace testsupport {
+
+QString pdfPageText(const QString& file, int page);
+int pdfPageCount(const QString& file);
+
+}  // namespace testsupport
