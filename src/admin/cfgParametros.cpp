@@ -15,13 +15,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace admin {
 
+using forms::RecordForm;
 using platform::MsgBox;
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -164,7 +164,8 @@ void cfgParametros::cargar() {
             c.cargado = c.box->text();   // as the box shows it (a masked box may show less)
         }
         cmbFont->setCurrentIndex(cmbFont->findText(data::parameterNumber(QStringLiteral("FONTSIZE_COM"))));
-        data::Llena_Combo(cmbEmpresa, QStringLiteral("SELECT NombreCorto,CveEmpresa FROM Empresas ORDER BY NombreCorto"));
+        data::Llena_Combo(cmbEmpresa,
+                          QStringLiteral("SELECT NombreCorto,CveEmpresa FROM Empresas ORDER BY NombreCorto"));
         const auto empresa = data::parameterInteger(kCompania);
         cmbEmpresa->setCurrentIndex(empresa ? cmbEmpresa->findData(int(*empresa)) : -1);
         leido_ = true;
@@ -194,16 +195,16 @@ bool cfgParametros::valorValido(const Clave& c) const {
         return true;
     case Forma::Numero:
         if (text.isEmpty() || entero(text)) return true;
-        return forms::RecordForm::advertir(c.box, QStringLiteral("El campo %1 debe ser un número entero").arg(c.caption));
+        return RecordForm::advertir(c.box, QStringLiteral("El campo %1 debe ser un número entero").arg(c.caption));
     case Forma::Fecha: {
         static const QRegularExpression eight(QStringLiteral("^[0-9]{8}$"));
         if (eight.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("ddMMyyyy")).isValid()) return true;
-        return forms::RecordForm::advertir(c.box, QStringLiteral("La fecha de trabajo debe ser una fecha válida con la forma ddmmaaaa "
-                                              "(día, mes y año de cuatro cifras)"));
+        return RecordForm::advertir(c.box, QStringLiteral("La fecha de trabajo debe ser una fecha válida con la "
+                                                          "forma ddmmaaaa (día, mes y año de cuatro cifras)"));
     }
     case Forma::Carpeta:
         if (data::terminalFolder(text)) return true;
-        return forms::RecordForm::advertir(c.box, data::invalidTerminalFolderMessage(text));
+        return RecordForm::advertir(c.box, data::invalidTerminalFolderMessage(text));
     case Forma::Digitos:
         return forms::digitosCompletos(c.box, c.caption);
     }
@@ -230,9 +231,7 @@ bool cfgParametros::guardar() {
         if (result != data::ParameterWrite::Written) return falla(c.box, result, c.key);
     }
     if (cmbEmpresa->currentIndex() >= 0) {
-        const auto clave = forms::parseKey(cmbEmpresa->currentData().toString());
-        const data::ParameterWrite result =
-            clave ? data::setParameterInteger(kCompania, *clave) : data::ParameterWrite::Failed;
+        const data::ParameterWrite result = data::setParameterInteger(kCompania, cmbEmpresa->currentData().toInt());
         if (result != data::ParameterWrite::Written) return falla(cmbEmpresa, result, kCompania);
     }
     return ado.Termina_Transaccion();

@@ -59,6 +59,15 @@ struct ListaCodigos {
 };
 ListaCodigos crearListaCodigos(QWidget* parent, const QString& listName, const QString& codeName,
                                const QList<CodeText>& codes, const QString& tooltip);
+// A key-list pair (KeyCombo): the list, disabled as in the browse state, filled from `sql`
+// (name, key), and the hidden box bound to the key column.
+struct ListaClaves {
+    QComboBox* lista = nullptr;
+    QLineEdit* clave = nullptr;
+    KeyCombo* par = nullptr;
+};
+ListaClaves crearListaClaves(QWidget* parent, const QString& listName, const QString& keyName, const QString& sql,
+                             const QString& tooltip);
 
 // The arrow-and-hourglass pointer over a window while it lives.
 class BusyPointer {
@@ -140,13 +149,6 @@ protected:
     QCheckBox* crearCasilla(const QString& name, const QString& caption, const QString& tooltip);
     ListaCodigos crearListaCodigos(const QString& listName, const QString& codeName, const QList<CodeText>& codes,
                                    const QString& tooltip);
-    // A key-list pair (KeyCombo): the list, disabled as in the browse state, filled from `sql`
-    // (name, key), and the hidden box bound to the key column.
-    struct ListaClaves {
-        QComboBox* lista = nullptr;
-        QLineEdit* clave = nullptr;
-        KeyCombo* par = nullptr;
-    };
     ListaClaves crearListaClaves(const QString& listName, const QString& keyName, const QString& sql,
                                  const QString& tooltip);
     // A date picker ("dd/mm/yyyy", a calendar to choose from), disabled as in the browse state;
