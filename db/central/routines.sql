@@ -372,6 +372,7 @@ SELECT x.Fecha_Trabajo, x.ID_Empleado, x.nombre_empleado, x.venta_neta, x.prop_r
           ) o
          GROUP BY com.Fecha_Trabajo, com.ID_Empleado, e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) x;
 
+---------------------------------------------------------------------------------------------------
 -- Employees
 ---------------------------------------------------------------------------------------------------
 
@@ -430,3 +431,44 @@ BEGIN
 END
 $$;
 REVOKE EXECUTE ON FUNCTION Borrar_Login_Empleado(text) FROM PUBLIC;
+
+---------------------------------------------------------------------------------------------------
+-- Bill ticket
+---------------------------------------------------------------------------------------------------
+
+-- ImprimirTicket: the rows of one bill's ticket, one per printed item, for the reprint of the bill
+-- (SELECT * FROM ImprimirTicket(order, control, bill)). The items are the bill's sold lines that
+-- were not voided (those of the order, control number and bill number); the lines of one product
+-- at the same amounts make one item, in the order of their first line. A line's amount is its
+-- selling price plus its modifiers (whose prices hold their tax) less its courtesies; its original
+-- amount the same from its list price; its tax the sum of its tax rows. Each line's modifiers,
+-- taxes and courtesies count once for the line.
+--   Nombre_Cuenta      the product's name on the bill ('' for a product no longer in the catalog)
+--   Cantidad           how many lines
+--   Unitario, Unitario_Original   a line's amount and original amount
+--   Precio, Precio_Original       the item's amounts: the sums over its lines
+--   Impuesto           the item's taxes
+CREATE FUNCTION ImprimirTicket(p_comanda INTEGER, p_control INTEGER, p_cuenta INTEGER)
+RETURNS TABLE (Nombre_Cuenta citext, Cantidad INTEGER, Unitario NUMERIC, Unitario_Original NUMERIC,
+               Precio NUMERIC, Precio_Original NUMERIC, Impuesto NUMERIC)
+LANGUAGE sql STABLE AS $$
+    WITH lin AS (
+        SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Producto AS producto,
+               pxc.Precio_Venta + x.ajuste AS monto, pxc.Precio_Original + x.ajuste AS original, x.impuesto
+          FROM ProductosXCuenta pxc
+         CROSS JOIN LATERAL (
+               SELECT COALESCE((SELECT SUM(m.Precio_Modificador) FROM Modificador m
+                                 WHERE m.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)
+                    - COALESCE((SELECT SUM(c.Monto) FROM Cortesia c
+                                 WHERE c.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS ajuste,
+                      COALESCE((SELECT SUM(i.Monto_ImpuestosXCuenta) FROM ImpuestosXCuenta i
+                                 WHERE i.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS impuesto) x
+         WHERE pxc.ID_Comanda = p_comanda AND pxc.Control = p_control AND pxc.Num_Cuenta = p_cuenta
+           AND pxc.ID_Tipo_Anulacion IS NULL
+    )
+    SELECT COALESCE(p.Nombre_Cuenta, ''), COUNT(*)::INTEGER, lin.monto, lin.original,
+           SUM(lin.monto), SUM(lin.original), SUM(lin.impuesto)
+      FROM lin LEFT JOIN Producto p ON p.ID_Producto = lin.producto
+     GROUP BY lin.producto, p.Nombre_Cuenta, lin.monto, lin.original
+     ORDER BY MIN(lin.id)
+$$;

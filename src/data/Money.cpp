@@ -14,13 +14,14 @@ using Wide = __int128;
 
 constexpr qint64 kPowers[] = {1, 10, 100, 1000, 10000};
 
-// n / d rounded half away from zero (d != 0).
-Wide divideRounded(Wide n, Wide d) {
+// n / d rounded half away from zero, or halves to the even quotient (d != 0).
+Wide divideRounded(Wide n, Wide d, Rounding mode = Rounding::HalfAwayFromZero) {
     const bool negative = (n < 0) != (d < 0);
     const Wide an = n < 0 ? -n : n;
     const Wide ad = d < 0 ? -d : d;
     Wide q = an / ad;
-    if (2 * (an % ad) >= ad) ++q;
+    const Wide twice = 2 * (an % ad);
+    if (twice > ad || (twice == ad && (mode == Rounding::HalfAwayFromZero || q % 2 != 0))) ++q;
     return negative ? -q : q;
 }
 
@@ -81,10 +82,10 @@ Money Money::fromVariant(const QVariant& value) {
     return *m;
 }
 
-Money Money::rounded(int decimals) const {
+Money Money::rounded(int decimals, Rounding mode) const {
     decimals = std::clamp(decimals, 0, 4);
     const qint64 step = kPowers[4 - decimals];
-    return Money(checked(divideRounded(units_, step) * step));
+    return Money(checked(divideRounded(units_, step, mode) * step));
 }
 
 QString Money::toString(int decimals) const {
@@ -108,6 +109,16 @@ Money Money::scaled(qint64 numerator, qint64 denominator) const {
 Money Money::percent(const Money& part, const Money& total) {
     if (total.isZero()) return Money();
     return Money(checked(divideRounded(Wide(part.units_) * 100 * kScale, total.units_)));
+}
+
+std::optional<Money> Money::dividedBy(const Money& divisor, int decimals, Rounding mode) const {
+    if (divisor.isZero()) return std::nullopt;
+    decimals = std::clamp(decimals, 0, 4);
+    const qint64 step = kPowers[4 - decimals];
+    // units / divisor.units is the quotient; in steps of 10^-decimals it is units * 10^decimals / divisor.units.
+    const auto q = narrow(divideRounded(Wide(units_) * kPowers[decimals], divisor.units_, mode) * step);
+    if (!q) return std::nullopt;
+    return Money(*q);
 }
 
 }  // namespace data

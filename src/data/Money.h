@@ -1,7 +1,8 @@
 #pragma once
 // An exact amount of money: ten-thousandths of the unit in a 64-bit integer, the four decimals of
 // the database's NUMERIC(19,4). Reports add, subtract, round and divide amounts with it, never
-// with floating point. Rounding is half away from zero everywhere (2.345 -> 2.35, -2.345 -> -2.35).
+// with floating point. Rounding is half away from zero (2.345 -> 2.35, -2.345 -> -2.35) unless a
+// caller asks for halves to the even digit (2.345 -> 2.34, 2.355 -> 2.36), as bill tickets round.
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -9,6 +10,8 @@
 #include <optional>
 
 namespace data {
+
+enum class Rounding { HalfAwayFromZero, HalfEven };
 
 class Money {
 public:
@@ -30,7 +33,7 @@ public:
     constexpr bool isZero() const { return units_ == 0; }
 
     // Rounded to `decimals` (0 to 4) decimals.
-    Money rounded(int decimals = 2) const;
+    Money rounded(int decimals = 2, Rounding mode = Rounding::HalfAwayFromZero) const;
     // The amount with `decimals` (0 to 4) decimals, rounded, "." as separator, no thousands
     // separator: "1234.50", "-0.01". Also the form written into SQL text.
     QString toString(int decimals = 4) const;
@@ -41,6 +44,9 @@ public:
     // `part` as a percentage of `total` (part x 100 / total) with four decimals; 0 when the
     // total is 0.
     static Money percent(const Money& part, const Money& total);
+    // This amount divided by `divisor`, rounded to `decimals` (0 to 4) decimals; nothing when the
+    // divisor is 0 or the quotient is beyond the range.
+    std::optional<Money> dividedBy(const Money& divisor, int decimals, Rounding mode = Rounding::HalfAwayFromZero) const;
 
     constexpr Money operator-() const { return Money(-units_); }
     constexpr Money operator+(const Money& o) const { return Money(units_ + o.units_); }

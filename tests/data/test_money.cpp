@@ -48,6 +48,27 @@ TEST(Money, RoundsHalfAwayFromZeroAndWritesFixedDecimals) {
     }
 }
 
+TEST(Money, RoundsHalvesToTheEvenDigitWhenAsked) {
+    struct Case { const char* in; int decimals; const char* out; };
+    const Case cases[] = {{"2.345", 2, "2.34"}, {"2.355", 2, "2.36"},   {"-2.345", 2, "-2.34"}, {"2.3451", 2, "2.35"},
+                          {"152.5", 0, "152"},  {"153.5", 0, "154"},    {"-0.5", 0, "0"},       {"10.005", 2, "10.00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::parse(c.in)->rounded(c.decimals, data::Rounding::HalfEven), *Money::parse(c.out)) << c.in;
+
+    // Quotients: 152 pesos at 11 pesos the dollar is 13.82 dollars, 14 whole; halves go to the even.
+    const auto div = [](const char* a, const char* b, int decimals, data::Rounding mode) {
+        const auto q = Money::parse(a)->dividedBy(*Money::parse(b), decimals, mode);
+        return q ? q->toString(decimals) : QStringLiteral("none");
+    };
+    EXPECT_EQ(div("152", "11", 0, data::Rounding::HalfEven), "14");
+    EXPECT_EQ(div("152", "11", 4, data::Rounding::HalfEven), "13.8182");
+    EXPECT_EQ(div("45", "10", 0, data::Rounding::HalfEven), "4");
+    EXPECT_EQ(div("45", "10", 0, data::Rounding::HalfAwayFromZero), "5");
+    EXPECT_EQ(div("-254", "17.25", 2, data::Rounding::HalfEven), "-14.72");
+    EXPECT_EQ(div("5", "0", 0, data::Rounding::HalfEven), "none");
+    EXPECT_EQ(div("900000000000000", "0.0001", 0, data::Rounding::HalfEven), "none");
+}
+
 TEST(Money, AddsSubtractsAndDividesExactly) {
     // 0.1 added ten times is exactly 1 (floating point gives 0.9999999999999999).
     Money sum;

@@ -95,6 +95,15 @@ void WindowTest::clickCell(platform::Grid* grid, int col, int row) {
     settle();
 }
 
+void WindowTest::doubleClickCell(platform::Grid* grid, int col, int row) {
+    QTableView* v = viewOf(grid);
+    ASSERT_NE(v, nullptr);
+    const QModelIndex mi = v->model()->index(row - 1, col - 1);
+    v->scrollTo(mi);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(mi).center());
+    settle();
+}
+
 QWidget* WindowTest::typeCellOpen(platform::Grid* grid, int col, int row, const QString& text) {
     clickCell(grid, col, row);
     // Key by key: the first key opens the cell's editor, the others go to it.

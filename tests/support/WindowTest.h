@@ -57,6 +57,7 @@ protected:
 public:
     // Grid helpers: make a cell active (as a click would), type into it and commit with Enter.
     static void clickCell(platform::Grid* grid, int col, int row);
+    static void doubleClickCell(platform::Grid* grid, int col, int row);
     static void typeCell(platform::Grid* grid, int col, int row, const QString& text);
     // The same, but the cell is not left: its editor is still open, as when a person goes
     // straight to F5 or the toolbar. Returns the editor that has the focus.

@@ -80,7 +80,8 @@ public:
     explicit ReportWindow(const ReportSettings& settings, QWidget* parent = nullptr);
     ~ReportWindow() override;
 
-    Q_INVOKABLE void BotonImprimir();
+    // A window whose print command does something else than print its grid overrides it.
+    Q_INVOKABLE virtual void BotonImprimir();
     Q_INVOKABLE void BotonPreview();
 
     platform::Grid* grid() const { return grid_; }

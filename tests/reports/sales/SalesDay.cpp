@@ -1,9 +1,12 @@
 #include "SalesDay.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace salestest {
 
@@ -65,18 +68,84 @@ const char* const kFixture[] = {
     " (9, 8, 1, 1, 30.01, 0, 1)",
 };
 
-}  // namespace
+const char* const kBills[] = {
+    "INSERT INTO Empleado (Id_Empleado, Usuario, Nombre_Empleado, Apellido_Paterno, Apellido_Materno) VALUES"
+    " (1, 'juan', 'JUAN', 'PEREZ', 'LOPEZ'), (2, 'ana', 'ANA', 'RUIZ', 'DIAZ')",
+    "UPDATE Comanda SET ID_Empleado = 1, Num_Mesa = ID_Comanda + 10, Fecha_Cierre = Fecha_Apertura + interval '45 minutes'",
+    "UPDATE Comanda SET ID_Empleado = 2, Fecha_Cierre = NULL WHERE ID_Comanda = 2",
+    "INSERT INTO Modificador (ID_ProductosXCuenta, ID_Tipo_Modificador, Precio_Modificador, Impuesto_Modificador)"
+    " VALUES (101, 2, 3, 0.30)",
+    "INSERT INTO Producto (ID_Producto, Nombre_Completo, Nombre_Cuenta, ID_Categoria, Estado, Especial) VALUES"
+    " (60, 'HAMBURGUESA DOBLE', 'HAMBURGUESA DOBLE CON QUESO Y TOCINO', 2, 'A', 0)",
+    "INSERT INTO Comanda (ID_Comanda, ID_Empleado, Num_Mesa, Fecha_Apertura, Fecha_Cierre, Fecha_Trabajo, Control,"
+    " CantHuespedes) VALUES (9, 1, 12, '2007-03-05 20:00:00', '2007-03-05 21:45:00', '05032007', 3, 3)",
+    "INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Total, Control) VALUES (9, 1, 152.50, 3)",
+    "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta,"
+    " Precio_Original, ID_Tipo_Anulacion, Control) VALUES"
+    " (901, 9, 1, 20, 50, 60, NULL, 3), (902, 9, 1, 20, 50, 60, NULL, 3), (903, 9, 1, 60, 35, 40, NULL, 3),"
+    " (904, 9, 1, 40, 10.005, 10.005, NULL, 3), (905, 9, 1, 10, 20, 20, 1, 3)",
+    "INSERT INTO Modificador (ID_ProductosXCuenta, ID_Tipo_Modificador, Precio_Modificador, Impuesto_Modificador)"
+    " VALUES (903, 1, 5, 0.50), (903, 2, 2.50, 0.25)",
+    "INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta) VALUES"
+    " (901, 1, 8), (902, 1, 8), (903, 1, 6.40), (904, 1, 1.60), (905, 1, 3.20)",
+    "INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu, Servidor) VALUES (1, 'CAJA01', 1, 1), (2, 'BARRA01', 1, 0)",
+    "INSERT INTO Impresora (ID_Impresora, Nombre_Impresora, Modo, ID_Terminal, EsDeCheques) VALUES"
+    " (1, 'COCINA', 'E', 1, 0), (2, 'TICKETS', 'E', 1, 1), (3, 'BARRA', 'E', 2, 1)",
+    "INSERT INTO Empresas (CveEmpresa, NombreCorto, RazonSocial, Calle, Colonia, DelMunicipio, Estado, CP, RFC,"
+    " Telefono1) VALUES (1, 'BAJIO', 'RESTAURANTES Y CAFETERIAS DEL BAJIO SA DE CV', 'BLVD. LOPEZ MATEOS 1520',"
+    " 'COL. JARDINES DEL MORAL', 'LEON', 'GUANAJUATO', '37160', 'RCB990101AB1', '4777123456')",
+    "UPDATE Parametros SET Valor_Num = 1 WHERE ID_Parametro = 'CVEEMPRESA'",
+    "UPDATE Parametros SET Valor_Num = 11 WHERE ID_Parametro = 'TC_US'",
+    "UPDATE Parametros SET Valor_Cad = CASE ID_Parametro WHEN 'SUCURSAL' THEN 'SUCURSAL MORAL'"
+    " WHEN 'DIRECCIONCALLE' THEN 'PLAZA MAYOR LOCAL 12' WHEN 'DIRECCIONCALLE2' THEN 'BLVD. DEL MORAL 3001'"
+    " WHEN 'DIRECCIONCOL' THEN 'COL. JARDINES DEL MORAL' WHEN 'DIRECCIONDEL' THEN 'LEON' WHEN 'DIRECCIONEYC'"
+    " THEN 'LEON, GTO.' WHEN 'DIRECCIONCP' THEN '37160' WHEN 'RFC' THEN 'RCB990101AB1' WHEN 'SERIE' THEN 'A' END"
+    " WHERE ID_Parametro IN ('SUCURSAL', 'DIRECCIONCALLE', 'DIRECCIONCALLE2', 'DIRECCIONCOL', 'DIRECCIONDEL',"
+    " 'DIRECCIONEYC', 'DIRECCIONCP', 'RFC', 'SERIE')",
+};
 
-void loadSalesDay(const QSqlDatabase& db) {
-    for (const char* sql : kFixture) {
+void run(const QSqlDatabase& db, const char* const* statements, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << "\n" << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QString::fromUtf8(statements[i]))) << statements[i] << "\n" << q.lastError().text().toStdString();
     }
 }
+
+}  // namespace
+
+void loadBillsDay(const QSqlDatabase& db) { run(db, kBills, std::size(kBills)); }
+
+void loadSalesDay(const QSqlDatabase& db) { run(db, kFixture, std::size(kFixture)); }
 
 void SalesTest::SetUp() {
     ReportTest::SetUp();
     loadSalesDay(db());
+}
+
+void BillsTest::SetUp() {
+    SalesTest::SetUp();
+    loadBillsDay(db());
+    setSetting(QStringLiteral("Printing/SpoolFolder"), spoolFolder());
+}
+
+QString BillsTest::spoolFolder() const { return logFolder() + QStringLiteral("/../tickets"); }
+
+QStringList BillsTest::tickets() const {
+    QDir dir(spoolFolder());
+    QStringList out;
+    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        out << QString::fromUtf8(f.readAll());
+    }
+    return out;
+}
+
+int BillsTest::printCount(int comanda, int cuenta) const {
+    return scalar(QStringLiteral("SELECT Num_Impresiones FROM Cuenta WHERE ID_Comanda = %1 AND Num_Cuenta = %2")
+                      .arg(comanda)
+                      .arg(cuenta))
+        .toInt();
 }
 
 }  // namespace salestest

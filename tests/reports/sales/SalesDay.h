@@ -20,6 +20,15 @@
 // (tip 5); meal voucher 10 (tip 0).
 // Order 6 is of 4 March (TACOS 50, cash 50, tip 9); order 8 of 7 March sells AGUA at 10.00, 10.00
 // and 10.01.
+//
+// The bills day (loadBillsDay, on top of it) adds what the orders report and the bill ticket read:
+// waiters PEREZ LOPEZ JUAN (1, every order but 2) and RUIZ DIAZ ANA (2, order 2, still open);
+// table = order + 10; orders closed 45 minutes after they opened; a second modifier (3, tax 0.30)
+// on order 1's REFRESCO; and order 9 (table 12, 3 guests, control number 3, opened 20:00, closed
+// 21:45) with one bill: TACOS 50 twice (original 60, IVA 8 each), HAMBURGUESA DOBLE CON QUESO Y
+// TOCINO 35 (original 40, modifiers 5 and 2.50, IVA 6.40), AGUA 10.005 (IVA 1.60) and a voided
+// REFRESCO 20. The ticket printer: terminal 1 (the server) with its check printer 2; company 1
+// "RESTAURANTES Y CAFETERIAS DEL BAJIO SA DE CV"; branch "SUCURSAL MORAL"; series "A"; TC_US 11.
 #include "support/ReportTest.h"
 
 #include <QDate>
@@ -28,12 +37,25 @@ namespace salestest {
 
 // Loads the fixture into the test's database.
 void loadSalesDay(const QSqlDatabase& db);
+// Loads the bills day (after the sales day).
+void loadBillsDay(const QSqlDatabase& db);
 
 const QDate kDay(2007, 3, 5);
 
 class SalesTest : public wintest::ReportTest {
 protected:
     void SetUp() override;
+};
+
+// Window tests on the bills day, with tickets spooled into a folder of the test.
+class BillsTest : public SalesTest {
+protected:
+    void SetUp() override;
+
+    QString spoolFolder() const;
+    // The ticket jobs spooled so far, oldest first: each file's text.
+    QStringList tickets() const;
+    int printCount(int comanda, int cuenta) const;
 };
 
 }  // namespace salestest

@@ -7,9 +7,12 @@
 #include "platform/Grid.h"
 #include "platform/GridPreview.h"
 #include "reports/sales/Register.h"
+#include "reports/sales/RepCuentas.h"
 #include "reports/sales/RepEspeciales.h"
+#include "reports/sales/RepListaPagos.h"
 #include "reports/sales/RepListadePrecios.h"
 #include "reports/sales/RepPMIX.h"
+#include "reports/sales/RepPagos.h"
 #include "reports/sales/RepVentas.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
@@ -73,6 +76,13 @@ const Case kCases[] = {
     {"RepEspeciales",
      [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepEspeciales>(); },
      "", true, false, false, false},
+    {"RepCuentas", [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepCuentas>(); },
+     "", false, true, true, true},
+    {"RepPagos", [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepPagos>(); },
+     "", false, true, true, true},
+    {"RepListaPagos",
+     [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepListaPagos>(); },
+     "", false, false, false, false},
 };
 
 TEST_F(PatternTest, ToolbarItemsFollowActivationDeactivationAndUnload) {
@@ -217,6 +227,24 @@ TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
              return static_cast<ReportWindow*>(w);
          },
          {"KAVRO VARAZOVA", "REPORTE DE ESPECIALES", "TOTAL:"}},
+        {"RepPagos",
+         [this] {
+             auto* w = open<reports::RepPagos>();
+             typeDate(w->dtpFecha, kDay);
+             typeDate(w->dtpFechaFin, kDay);
+             click(w->cmbBuscar);
+             return static_cast<ReportWindow*>(w);
+         },
+         {"KAVRO VARAZOVA", "INFORME DE DETALLES DE PAGO", "Total de Pagos", "$261.50"}},
+        {"RepListaPagos",   // under the title of the courtesies report
+         [this] {
+             auto* w = open<reports::RepListaPagos>();
+             typeDate(w->dtpFechaIni, kDay);
+             typeDate(w->dtpFechaFin, kDay);
+             click(w->cmbBuscar);
+             return static_cast<ReportWindow*>(w);
+         },
+         {"KAVRO VARAZOVA", "INFORME DE CORTESIAS", "TARJETA DE CREDITO", "$70.00"}},
     };
     for (const Print& p : prints) {
         SCOPED_TRACE(p.name);
@@ -247,7 +275,10 @@ TEST_F(ReportMenuTest, TheReportItemsOpenTheirWindowsOnce) {
         } items[] = {{"mnuRepVentas", "RepVentas", "Reporte de ventas"},
                      {"mnuRepPMIX", "RepPMIX", "Informe PMIX - Todos Terminales"},
                      {"mnuProRepLista", "RepListadePrecios", "Lista de precios"},
-                     {"mnuProRepEspeciales", "RepEspeciales", "Reporte de especiales"}};
+                     {"mnuProRepEspeciales", "RepEspeciales", "Reporte de especiales"},
+                     {"mnuProRepCuentas", "RepCuentas", "Reporte de Cuentas por Comanda"},
+                     {"mnuRepDetPagos", "RepListaPagos", "Lista de pagos"},
+                     {"mnuRepPagos", "RepPagos", "Informe de Detalles de Pago(Pago)"}};
         for (const auto& i : items) {
             mdi.item(i.item)->trigger();
             QWidget* w = shell::openInstance(i.window);
@@ -255,7 +286,7 @@ TEST_F(ReportMenuTest, TheReportItemsOpenTheirWindowsOnce) {
             EXPECT_EQ(mdi.activeChild(), w);
             EXPECT_EQ(w->windowTitle(), i.caption);
             EXPECT_TRUE(mdi.toolButton(20)->isVisible()) << i.item;
-            if (w->objectName() == "RepVentas") {   // "&Ventas" opens maximised
+            if (w->objectName() == "RepVentas" || w->objectName() == "RepPagos") {   // these open maximised
                 auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
                 ASSERT_NE(sub, nullptr);
                 EXPECT_TRUE(sub->isMaximized());
@@ -263,10 +294,10 @@ TEST_F(ReportMenuTest, TheReportItemsOpenTheirWindowsOnce) {
             mdi.item(i.item)->trigger();
             EXPECT_EQ(shell::openInstance(i.window), w);
         }
-        // The toolbar's print button prints the active report (the specials, opened last).
+        // The toolbar's print button prints the active report (the payments, opened last).
         setSetting(QStringLiteral("Printing/PdfFolder"), logFolder() + QStringLiteral("/../menu-pdf"));
         mdi.toolButton(20)->trigger();
-        EXPECT_FALSE(static_cast<platform::Grid*>(shell::openInstance("RepEspeciales")->findChild<platform::Grid*>())
+        EXPECT_FALSE(static_cast<platform::Grid*>(shell::openInstance("RepPagos")->findChild<platform::Grid*>())
                          ->lastPrintFile()
                          .isEmpty());
     }

@@ -1,0 +1,144 @@
+#include "reports/sales/RepCuentas.h"
+
+#include "data/ClsAdo.h"
+#include "data/Money.h"
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
+#include "platform/Grid.h"
+#include "reports/sales/DrillDown.h"
+#include "reports/sales/RepCuentaDetalle.h"
+#include "reports/sales/RepDetCuentas.h"
+
+#include <QDateEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <memory>
+
+namespace reports {
+
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 8;
+constexpr int kDesignedRows = 7;
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Reporte de Cuentas por Comanda");
+    s.gridName = QStringLiteral("fpsDatos");
+    s.previewName = QStringLiteral("fpsVista");
+    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
+    s.orientation = platform::GridOrientation::Portrait;
+    s.printBorder = false;
+    s.previewKind = forms::PreviewKind::Swap;
+    s.previewAsPrint = true;
+    s.gridViewOnActivation = true;
+    s.escCloses = true;
+    return s;
+}
+
+}  // namespace
+
+RepCuentas::RepCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepCuentas"));
+    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    cmdBuscar = addSearchButton(QStringLiteral("cmdBuscar"));
+    cmdBuscar->setToolTip(QStringLiteral("Buscar datos"));
+    endFilters();
+    connect(cmdBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    connect(grid(), &platform::Grid::doubleClicked, this, [this](int, int row) { abrirComanda(row); });
+    disenoHoja();
+}
+
+// The designed sheet: 8 columns (the last, hidden, holds the control number) and 7 rows above
+// the orders, without column and row headers.
+void RepCuentas::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setColHeadersVisible(false);
+    g->setRowHeadersVisible(false);
+    g->setMaxCols(kColumns);
+    g->setMaxRows(kDesignedRows);
+    const char* const headings[] = {"No. Cuenta", "No. Mesa", "Empleado", "Fecha  Trabajo ", "Fecha - Hr Apertura",
+                                    "Fecha - Hr Cierre", "Monto"};
+    const double widths[] = {9, 9, 22.62, 15, 15.75, 17.37, 9.75, 0};
+    for (int c = 1; c <= kColumns; ++c) {
+        g->setColWidth(c, widths[c - 1]);
+        if (c < kColumns) g->setText(c, 6, QString::fromUtf8(headings[c - 1]));
+    }
+    g->setText(4, 1, QStringLiteral("INFORME DE CUENTAS "));
+    g->setFontName(GridRange::cell(4, 1), QStringLiteral("MS Sans Serif"));
+    g->setFontSize(GridRange::cell(4, 1), 14.25);
+    g->setBold(GridRange::cell(4, 1), true);
+    g->setRowHeight(1, 15.4);
+    g->setRowHeight(2, 12.6);
+    g->setBackColor(GridRange::block(1, 4, 7, 4), QColor(128, 128, 128));
+    g->setFontName(GridRange::block(1, 6, 7, 6), QStringLiteral("MS Sans Serif"));
+    g->setFontSize(GridRange::block(1, 6, 7, 6), 8.25);
+    g->setBold(GridRange::block(1, 6, 7, 6), true);
+    g->setBorder(GridRange::block(1, 7, 7, 7), platform::BorderLeft | platform::BorderRight | platform::BorderTop |
+                                                   platform::BorderBottom,
+                 platform::GridBorderStyle::Solid);
+}
+
+void RepCuentas::Buscar() {
+    const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
+    grid()->setText(4, 2, forms::textoPeriodo(desde, hasta));
+    if (!runSearch([&] { llenar(desde, hasta); })) {
+        grid()->setMaxRows(kDesignedRows);
+        ordenes_.clear();
+    }
+}
+
+void RepCuentas::llenar(const QDate& desde, const QDate& hasta) {
+    platform::Grid* g = grid();
+    g->setMaxRows(kDesignedRows);
+    ordenes_.clear();
+    // An order with at least one bill; its amount is the sum of its bills' totals, each rounded. An
+    // order whose waiter is no longer an employee is listed with an empty name.
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT Comanda.ID_Comanda, Num_Mesa,"
+                       " concat_ws(' ', Apellido_Paterno, Apellido_Materno, Nombre_Empleado) AS Nombre,"
+                       " SUBSTRING(Fecha_Trabajo,1,2) || '/' || SUBSTRING(Fecha_Trabajo,3,2) || '/' ||"
+                       " SUBSTRING(Fecha_Trabajo,5,4) AS FechaTrabajo,"
+                       " Fecha_Apertura, Fecha_Cierre, SUM(Redondear(Total)) AS Total, Comanda.Control"
+                       " FROM Comanda JOIN Cuenta ON Comanda.ID_Comanda = Cuenta.ID_Comanda"
+                       " LEFT JOIN Empleado ON Comanda.ID_Empleado = Empleado.ID_Empleado"
+                       " WHERE %1"
+                       " GROUP BY Comanda.ID_Comanda, Num_Mesa, Fecha_Trabajo, Fecha_Apertura, Fecha_Cierre,"
+                       " Apellido_Paterno, Apellido_Materno, Nombre_Empleado, Comanda.Control"
+                       " ORDER BY Comanda.ID_Comanda")
+            .arg(forms::workDateCondition(QStringLiteral("Comanda.Fecha_Trabajo"), desde, hasta)));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int row = forms::appendRow(g);
+        ordenes_.append({rs->value(0).toInt(), rs->value(7).toInt()});
+        for (int c = 1; c <= 6; ++c) g->setText(c, row, platform::displayText(rs->value(c - 1)));
+        forms::writeAmount(g, 7, row, data::Money::fromVariant(rs->value(6)));
+        g->setLocked(GridRange::cell(7, row), true);
+        g->setText(8, row, platform::displayText(rs->value(7)));
+    }
+}
+
+void RepCuentas::abrirComanda(int row) {
+    const int index = row - kDesignedRows - 1;
+    if (index < 0 || index >= ordenes_.size()) return;   // a designed row, or below the orders
+    const Orden orden = ordenes_.at(index);
+    runSearch([&] {
+        QSqlQuery q = data::Acceso_Datos().Conexion().select(
+            QStringLiteral("SELECT COUNT(Num_Cuenta), MIN(Num_Cuenta) FROM Cuenta WHERE ID_Comanda = ? AND Control = ?"),
+            {orden.comanda, orden.control});
+        const int cuentas = q.next() ? q.value(0).toInt() : 0;
+        if (cuentas == 1) {
+            auto window = std::make_unique<RepDetCuentas>();
+            window->cargarCuentaUnica(orden.comanda, orden.control, qint16(q.value(1).toInt()));
+            mostrarVentana(window.release());
+        } else if (cuentas > 1) {
+            auto window = std::make_unique<RepCuentaDetalle>();
+            window->cargar(orden.comanda, orden.control);
+            mostrarVentana(window.release());
+        }
+    });
+}
+
+}  // namespace reports

@@ -1,0 +1,88 @@
+#include "reports/sales/RepListaPagos.h"
+
+#include "forms/framework/ReportData.h"
+#include "platform/Grid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QToolButton>
+
+namespace reports {
+
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 6;
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Lista de pagos");
+    s.gridName = QStringLiteral("fpsCortesias");
+    s.title = QStringLiteral("INFORME DE CORTESIAS");
+    s.marginTop = 100;
+    s.marginBottom = 100;
+    s.marginLeft = 350;
+    s.orientation = platform::GridOrientation::Landscape;
+    s.previewKind = forms::PreviewKind::Over;
+    s.previewAsPrint = true;
+    return s;
+}
+
+}  // namespace
+
+RepListaPagos::RepListaPagos(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepListaPagos"));
+    dtpFechaIni = addDatePicker(QStringLiteral("dtpFechaIni"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    cmbTipo = addCombo(QStringLiteral("cmbTipo"), QStringLiteral("Tipo de pago:"));
+    forms::llenaComboCatalogo(cmbTipo, QStringLiteral("SELECT Nombre_Tipo_Pago,ID_Tipo_Pago FROM Tipo_Pago"),
+                              QStringLiteral("TODOS"));
+    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
+    endFilters();
+    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    disenoHoja();
+}
+
+void RepListaPagos::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setMaxCols(kColumns);
+    g->setMaxRows(0);
+    const char* const headings[] = {"Comanda", "Cuenta", "Tipo pago", "Monto", "Propina", "Referencia"};
+    const double widths[] = {10, 8, 24, 13, 13, 24};
+    for (int c = 1; c <= kColumns; ++c) {
+        g->setColHeaderText(c, QString::fromUtf8(headings[c - 1]));
+        g->setColWidth(c, widths[c - 1]);
+    }
+    const GridRange amounts = GridRange::wholeColumns(4, 5);
+    g->setCellType(amounts, platform::GridCellType::Currency);
+    g->setDecimals(amounts, 2);
+    g->setCurrencySymbol(amounts, QStringLiteral("$"));
+    g->setThousandsSeparator(amounts, true);
+    g->setNumberRange(amounts, -9999999.99, 9999999.99);
+}
+
+void RepListaPagos::Buscar() {
+    grid()->setMaxRows(0);
+    const QDate desde = dtpFechaIni->date(), hasta = dtpFechaFin->date();
+    runSearch([&] { llenar(desde, hasta); });
+}
+
+// Every payment whose bill (order, bill number and control number) is recorded, of the orders of
+// the period.
+void RepListaPagos::llenar(const QDate& desde, const QDate& hasta) {
+    QString tipo;
+    if (const auto id = forms::claveElegida(cmbTipo, QStringLiteral("TODOS")))
+        tipo = QStringLiteral(" AND Pago.ID_Tipo_Pago=%1").arg(*id);
+    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+        "SELECT Cuenta.ID_Comanda, Cuenta.Num_Cuenta, Nombre_Tipo_Pago, Monto_Pago, Propina, Referencia"
+        " FROM Cuenta JOIN Pago ON Cuenta.ID_Comanda = Pago.ID_Comanda AND Cuenta.Num_Cuenta = Pago.Num_Cuenta"
+        " AND Cuenta.Control = Pago.Control JOIN Tipo_Pago ON Pago.ID_Tipo_Pago = Tipo_Pago.ID_Tipo_Pago"
+        " WHERE Cuenta.ID_Comanda IN (SELECT ID_Comanda FROM Comanda WHERE %1)%2"
+        " ORDER BY Cuenta.ID_Comanda, Cuenta.Num_Cuenta, Pago.ID_Pago")
+            .arg(forms::workDateCondition(QStringLiteral("Comanda.Fecha_Trabajo"), desde, hasta), tipo));
+    grid()->setDataSource(rs.get());
+    grid()->setDataSource(nullptr);   // the rows stay: the grid holds the result
+}
+
+}  // namespace reports
