@@ -469,6 +469,16 @@ INSERT INTO Detallecolaimpresion (ID_ColaImpresion, Renglon, Texto) VALUES
     (1, 1, 'MESA 17  COMANDA 24'), (1, 2, '1 TACOS AL PASTOR'), (1, 3, '1 ENCHILADAS SUIZAS'),
     (2, 1, 'MESA 17  COMANDA 24'), (2, 2, '2 LIMONADA');
 
+-- Site configuration: a second company to choose on the parameter sheet, and a terrace printer
+-- under repair whose tickets go to the bar printer.
+INSERT INTO Empresas (CveEmpresa, NombreCorto, RazonSocial, Calle, Colonia, delmunicipio, Estado, CP,
+                      Telefono1, RFC, FechaActivacion, ActivacionProgramada) VALUES
+    (2, 'VALDEMORA NORTE', 'SERVICIOS GASTRONOMICOS DEL NORTE SA DE CV', 'BLVD. DE LAS ARBOLEDAS 1020',
+     'COL. ARBOLEDAS', 'QUERETARO', 'QUERETARO, QRO.', '76140', '13579', 'SGN050707KL2', NULL, 1);
+INSERT INTO Impresora (ID_Impresora, Nombre_Impresora, Puerto, Modo, ID_Terminal, Redirigido,
+                       Estado_Impresora, EsDeCheques, Id_Impresora_Respaldo, Comentario) VALUES
+    (4, 'POSTRES', 'COM3', 'C', 2, 2, 'R', 0, 2, 'En reparación: sus comandas salen por la barra');
+
 -- Folios continue after the demo sales.
 UPDATE Parametros SET Valor_Num = (SELECT COALESCE(MAX(ID_Comanda), 0) + 1 FROM Comanda) WHERE ID_Parametro = 'FOLIOCOMANDA';
 UPDATE Parametros SET Valor_Num = (SELECT COALESCE(MAX(ID_Pago), 0) + 1 FROM Pago) WHERE ID_Parametro = 'FOLIOPAGO';
