@@ -320,6 +320,8 @@ CREATE TABLE Empresas (
     FechaActivacion       TIMESTAMP,
     ActivacionProgramada  SMALLINT NOT NULL DEFAULT 0
 );
+-- The parameter sheet offers the companies by short name.
+CREATE UNIQUE INDEX ux_empresas_nombre ON Empresas (NombreCorto);
 
 CREATE TABLE Empleado (
     Id_Empleado        INTEGER PRIMARY KEY,  -- highest plus one, 0 for the first employee
