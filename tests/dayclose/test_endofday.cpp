@@ -34,6 +34,7 @@ using platform::MsgAnswer;
 using testsupport::boxes;
 using testsupport::TerminalFile;
 using testsupport::TerminalShares;
+using testsupport::fileBytes;
 
 namespace {
 
@@ -180,11 +181,6 @@ TEST_F(FolioTest, TheFoliosFollowTheHighestOrderAndPayment) {
 // ---------------------------------------------------------------------------------------------
 // Whole runs.
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Killed {};
 
 const QString kDone = QStringLiteral("Proceso terminado");
@@ -265,7 +261,7 @@ public:
         TerminalFile(live("TERRAZA19"))
             .comanda(502, "01022026").cuenta(502, 1, "30").vendido(191, 502, 1, 10, "30").pago(702, 502, 1, 1, "30");
         before.clear();
-        for (const char* t : {"CAJA01", "TERRAZA19"}) before[t] = bytesOf(live(t));
+        for (const char* t : {"CAJA01", "TERRAZA19"}) before[t] = fileBytes(live(t));
     }
 
     QString live(const QString& terminal) const { return shares->live(terminal); }
@@ -330,7 +326,7 @@ public:
         return f.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt() == id &&
                f.scalar("SELECT COUNT(*) FROM Comanda").toInt() == 0;
     }
-    bool untouched(const QString& terminal) const { return bytesOf(live(terminal)) == before.value(terminal); }
+    bool untouched(const QString& terminal) const { return fileBytes(live(terminal)) == before.value(terminal); }
     void hideShare(const QString& terminal) const {
         ASSERT_TRUE(QDir(shares->root()).rename(terminal, terminal + ".fuera"));
     }
@@ -504,7 +500,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              f.seek(100);
              f.write(QByteArray(4000, 'x'));
              f.close();
-             t.before["CAJA01"] = bytesOf(t.live("CAJA01"));
+             t.before["CAJA01"] = fileBytes(t.live("CAJA01"));
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
@@ -516,7 +512,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
         {"a value that is no amount",
          [](EndOfDayTest& t) {
              TerminalFile::read(t.live("CAJA01")).exec("UPDATE ProductosXCuenta SET Precio_Venta = 'abc' WHERE ID_ProductosXCuenta = 1001");
-             t.before["CAJA01"] = bytesOf(t.live("CAJA01"));
+             t.before["CAJA01"] = fileBytes(t.live("CAJA01"));
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
@@ -532,7 +528,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
                  .exec("DROP TABLE Cortesia")
                  .exec("CREATE TABLE Cortesia (ID_ProductosXCuenta INTEGER, ID_Tipo_Cortesia INTEGER, Monto NUMERIC)")
                  .insert("Cortesia", {{"ID_ProductosXCuenta", 1002}, {"Monto", 5}});
-             t.before["CAJA01"] = bytesOf(t.live("CAJA01"));
+             t.before["CAJA01"] = fileBytes(t.live("CAJA01"));
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
@@ -557,7 +553,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              // Terminal 1's line 96233 and terminal 19's line 6233 are both 196233.
              TerminalFile::read(t.live("CAJA01")).vendido(196233, 501, 1, 10, "0");
              TerminalFile::read(t.live("TERRAZA19")).vendido(196233, 502, 1, 10, "0");
-             for (const char* n : {"CAJA01", "TERRAZA19"}) t.before[n] = bytesOf(t.live(n));
+             for (const char* n : {"CAJA01", "TERRAZA19"}) t.before[n] = fileBytes(t.live(n));
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
