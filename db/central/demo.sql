@@ -469,6 +469,16 @@ INSERT INTO Detallecolaimpresion (ID_ColaImpresion, Renglon, Texto) VALUES
     (1, 1, 'MESA 17  COMANDA 24'), (1, 2, '1 TACOS AL PASTOR'), (1, 3, '1 ENCHILADAS SUIZAS'),
     (2, 1, 'MESA 17  COMANDA 24'), (2, 2, '2 LIMONADA');
 
+-- Site configuration: a second company to choose on the parameter sheet, and a terrace printer
+-- under repair whose tickets go to the bar printer.
+INSERT INTO Empresas (CveEmpresa, NombreCorto, RazonSocial, Calle, Colonia, delmunicipio, Estado, CP,
+                      Telefono1, RFC, FechaActivacion, ActivacionProgramada) VALUES
+    (2, 'VALDEMORA NORTE', 'SERVICIOS GASTRONOMICOS DEL NORTE SA DE CV', 'BLVD. DE LAS ARBOLEDAS 1020',
+     'COL. ARBOLEDAS', 'QUERETARO', 'QUERETARO, QRO.', '76140', '13579', 'SGN050707KL2', NULL, 1);
+INSERT INTO Impresora (ID_Impresora, Nombre_Impresora, Puerto, Modo, ID_Terminal, Redirigido,
+                       Estado_Impresora, EsDeCheques, Id_Impresora_Respaldo, Comentario) VALUES
+    (4, 'POSTRES', 'COM3', 'C', 2, 2, 'R', 0, 2, 'En reparación: sus comandas salen por la barra');
+
 -- Folios continue after the demo sales.
 UPDATE Parametros SET Valor_Num = (SELECT COALESCE(MAX(ID_Comanda), 0) + 1 FROM Comanda) WHERE ID_Parametro = 'FOLIOCOMANDA';
 UPDATE Parametros SET Valor_Num = (SELECT COALESCE(MAX(ID_Pago), 0) + 1 FROM Pago) WHERE ID_Parametro = 'FOLIOPAGO';
@@ -613,6 +623,28 @@ $$;
 UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Comanda) + 1 FROM Comanda) WHERE ID_Parametro = 'FOLIOCOMANDA';
 UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Pago) + 1 FROM Pago) WHERE ID_Parametro = 'FOLIOPAGO';
 
+COMMIT;
+
+-- Labour reports: clock-in entries of the seven days of sales before the last three ------------------
+-- The waiter works a split shift (two entries a day), the second waiter, the cook and the cashier
+-- a full shift, the manager books her morning to ADMINISTRACION and her evening to SERVICIO, and
+-- that evening ends after midnight on the day's work date; the administrator works the office
+-- hours. Minutes come from the times, the cost from the employee's cost per hour in the
+-- department.
+BEGIN;
+INSERT INTO HorasXEmpleado (Id_Empleado, ID_Departamento, Fecha_Trabajo, Hora_Inicio, Hora_Final, Minutos, Costo)
+SELECT s.empleado, s.departamento, to_char(CURRENT_DATE - d, 'DDMMYYYY'),
+       CURRENT_DATE - d + s.entrada, CURRENT_DATE - d + s.salida,
+       EXTRACT(EPOCH FROM s.salida - s.entrada)::integer / 60,
+       round(c.Costo_Hora * EXTRACT(EPOCH FROM s.salida - s.entrada) / 3600, 2)
+  FROM generate_series(4, 10) AS d
+ CROSS JOIN (VALUES (2, 2, interval '07:30', interval '11:30'), (2, 2, interval '17:00', interval '21:15'),
+                    (6, 2, interval '11:00', interval '19:00'), (4, 1, interval '09:00', interval '17:30'),
+                    (5, 3, interval '12:00', interval '20:00'), (3, 4, interval '08:00', interval '12:00'),
+                    (3, 2, interval '18:00', interval '24:45'), (1, 4, interval '09:00', interval '15:00'))
+       AS s(empleado, departamento, entrada, salida)
+  JOIN CostosXEmpleado c ON c.ID_Empleado = s.empleado AND c.ID_Departamento = s.departamento
+ ORDER BY d DESC, s.empleado, s.entrada;
 COMMIT;
 
 -- Control reports: courtesy authorisations and card customers ------------------------------------------

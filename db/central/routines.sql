@@ -303,6 +303,61 @@ BEGIN
 END $$;
 
 ---------------------------------------------------------------------------------------------------
+-- Staff reports (labour hours, sales comparisons by employee and by category)
+--
+-- Periods come as 'dd/mm/yyyy' texts and are compared in year-month-day order through the
+-- expression the work-date indexes hold (Clave_Dia). Amounts stay exact (NUMERIC).
+---------------------------------------------------------------------------------------------------
+
+-- The clock-in entries with their names: one row per HorasXEmpleado row, with the employee's name
+-- (paternal surname, maternal surname and given name joined by single blanks, a missing part as
+-- empty text), the department's name and the employee's cost per hour in that department
+-- (CostosXEmpleado; NULL when none is recorded). Fecha_Trabajo is the entry's "ddmmyyyy" work date.
+CREATE VIEW Vw_DetalleHoras AS
+SELECT h.ID_Entrada AS Id_Entrada, h.Id_Empleado,
+       CAST(COALESCE(e.Apellido_Paterno, '') || ' ' || COALESCE(e.Apellido_Materno, '') || ' '
+            || COALESCE(e.Nombre_Empleado, '') AS citext) AS Empleado,
+       h.ID_Departamento, d.Nombre AS Departamento, c.Costo_Hora, h.Hora_Inicio, h.Hora_Final, h.Minutos,
+       h.Costo, h.Fecha_Trabajo
+  FROM HorasXEmpleado h
+  LEFT JOIN Empleado e ON e.Id_Empleado = h.Id_Empleado
+  LEFT JOIN Departamentos d ON d.ID_Departamento = h.ID_Departamento
+  LEFT JOIN CostosXEmpleado c ON c.ID_Empleado = h.Id_Empleado AND c.ID_Departamento = h.ID_Departamento;
+
+-- The sold lines of the orders of a period for the sales comparisons: every line not voided,
+-- credited to the employee who owns its order, with its product's category and full name and its
+-- selling price. The order's guests (CantHuespedes, NULL as 0) count once, on the order's first
+-- line not voided (lowest line number), and 0 on its other lines: the guests of an employee's
+-- lines add up to the guests of the employee's orders.
+CREATE FUNCTION proComparacionVenta(desde TEXT, hasta TEXT)
+RETURNS TABLE (ID_ProductosXCuenta BIGINT, ID_Empleado INTEGER, ID_Comanda INTEGER, ID_Categoria INTEGER,
+               ID_Producto INTEGER, Nombre_Completo citext, Precio_Venta NUMERIC(19,4), NumHuespedes INTEGER)
+LANGUAGE sql STABLE AS $$
+    SELECT pxc.ID_ProductosXCuenta, com.ID_Empleado, com.ID_Comanda, p.ID_Categoria, pxc.ID_Producto,
+           p.Nombre_Completo, pxc.Precio_Venta,
+           CASE WHEN row_number() OVER (PARTITION BY com.ID_Comanda ORDER BY pxc.ID_ProductosXCuenta) = 1
+                THEN COALESCE(com.CantHuespedes, 0) ELSE 0 END
+      FROM Comanda com
+     CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x
+                          WHERE x.ID_Comanda = com.ID_Comanda AND x.ID_Tipo_Anulacion IS NULL OFFSET 0) pxc
+      LEFT JOIN Producto p ON p.ID_Producto = pxc.ID_Producto
+     WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+           BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
+$$;
+
+-- The modifiers of the lines proComparacionVenta gives for the same period: one row per modifier
+-- row of a line, with its price and the modifier's name.
+CREATE FUNCTION proComparacionVentaModificadores(desde TEXT, hasta TEXT)
+RETURNS TABLE (ID_ProductosXCuenta BIGINT, ID_Tipo_Modificador INTEGER, Precio_Modificador NUMERIC(19,4),
+               Nombre_Tipo_Modificador citext)
+LANGUAGE sql STABLE AS $$
+    SELECT m.ID_ProductosXCuenta, m.ID_Tipo_Modificador, m.Precio_Modificador, t.Nombre_Tipo_Modificador
+      FROM proComparacionVenta(desde, hasta) l
+      JOIN Modificador m ON m.ID_ProductosXCuenta = l.ID_ProductosXCuenta
+      LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador
+$$;
+
+---------------------------------------------------------------------------------------------------
 -- Control reports (courtesies, gold card, cancellations, tips)
 --
 -- Rules they share:

@@ -320,6 +320,8 @@ CREATE TABLE Empresas (
     FechaActivacion       TIMESTAMP,
     ActivacionProgramada  SMALLINT NOT NULL DEFAULT 0
 );
+-- The parameter sheet offers the companies by short name.
+CREATE UNIQUE INDEX ux_empresas_nombre ON Empresas (NombreCorto);
 
 CREATE TABLE Empleado (
     Id_Empleado        INTEGER PRIMARY KEY,  -- highest plus one, 0 for the first employee
@@ -463,20 +465,22 @@ CREATE TABLE Control_Paquetes (
 
 ---------------------------------------------------------------------------------------------------
 -- Day tables: recorded by the terminals, imported at the end of day. No foreign keys (see top).
--- Control, CantHuespedes, Referencia and Impuesto_Modificador are written by the terminals only;
--- a row the import inserts takes the defaults below (Control 0 on an order and on all its rows).
+-- Every column but the keys takes what the terminal file allows, NULL included, so that no sale is
+-- refused on import for a value the terminal left empty; NULL stays NULL. The end of day also
+-- imports Control, CantHuespedes, Referencia and Impuesto_Modificador as the terminal recorded
+-- them (Control equal on an order and on all its rows); the defaults serve rows written by hand.
 ---------------------------------------------------------------------------------------------------
 
 CREATE TABLE Comanda (
     ID_Comanda      INTEGER PRIMARY KEY,
     ID_Empleado     INTEGER,
     Num_Mesa        INTEGER,
-    Abierta         SMALLINT NOT NULL DEFAULT 0,
+    Abierta         SMALLINT DEFAULT 0,
     Fecha_Apertura  TIMESTAMP,
     Fecha_Cierre    TIMESTAMP,                 -- NULL while the order is open
     Tipo            citext,
-    Fecha_Trabajo   CHAR(8) NOT NULL,          -- ddmmyyyy
-    Control         INTEGER NOT NULL DEFAULT 0,
+    Fecha_Trabajo   CHAR(8),                   -- ddmmyyyy
+    Control         INTEGER DEFAULT 0,
     CantHuespedes   INTEGER DEFAULT 0
 );
 CREATE INDEX ix_comanda_fecha_trabajo ON Comanda (Fecha_Trabajo);
@@ -488,10 +492,10 @@ CREATE INDEX ix_comanda_empleado ON Comanda (ID_Empleado);
 CREATE TABLE Cuenta (
     ID_Comanda       INTEGER NOT NULL,
     Num_Cuenta       SMALLINT NOT NULL,
-    Pagada           SMALLINT NOT NULL DEFAULT 0,
-    Num_Impresiones  INTEGER NOT NULL DEFAULT 0,
-    Total            NUMERIC(19,4) NOT NULL DEFAULT 0,
-    Control          INTEGER NOT NULL DEFAULT 0,
+    Pagada           SMALLINT DEFAULT 0,
+    Num_Impresiones  INTEGER DEFAULT 0,
+    Total            NUMERIC(19,4) DEFAULT 0,
+    Control          INTEGER DEFAULT 0,
     PRIMARY KEY (ID_Comanda, Num_Cuenta)
 );
 
@@ -499,20 +503,20 @@ CREATE TABLE Cuenta (
 -- day to day without end: BIGINT, so that a terminal with two digits passes 21 million lines.
 CREATE TABLE ProductosXCuenta (
     ID_ProductosXCuenta  BIGINT PRIMARY KEY,
-    ID_Comanda           INTEGER NOT NULL,
-    Num_Cuenta           SMALLINT NOT NULL,
-    ID_Producto          INTEGER NOT NULL,
+    ID_Comanda           INTEGER,
+    Num_Cuenta           SMALLINT,
+    ID_Producto          INTEGER,
     Comentario           citext,
-    Preparado            SMALLINT NOT NULL DEFAULT 0,
-    Precio_Venta         NUMERIC(19,4) NOT NULL DEFAULT 0,
-    Precio_Original      NUMERIC(19,4) NOT NULL DEFAULT 0,
+    Preparado            SMALLINT DEFAULT 0,
+    Precio_Venta         NUMERIC(19,4) DEFAULT 0,
+    Precio_Original      NUMERIC(19,4) DEFAULT 0,
     ID_Tipo_Anulacion    INTEGER,                 -- NULL: not cancelled
     ID_Modo_Preparacion  INTEGER,
     ID_Promocion         INTEGER,
     ID_Paquete           INTEGER,                 -- the package product the line belongs to
     Empleado_Anulacion   INTEGER,
     Hora_Anulacion       TIMESTAMP,
-    Control              INTEGER NOT NULL DEFAULT 0
+    Control              INTEGER DEFAULT 0
 );
 CREATE INDEX ix_productosxcuenta_cuenta ON ProductosXCuenta (ID_Comanda, Num_Cuenta);
 CREATE INDEX ix_productosxcuenta_producto ON ProductosXCuenta (ID_Producto);
@@ -525,7 +529,7 @@ CREATE INDEX ix_productosxcuenta_empleado ON ProductosXCuenta (Empleado_Anulacio
 CREATE TABLE Cortesia (
     ID_ProductosXCuenta  BIGINT NOT NULL,
     ID_Tipo_Cortesia     INTEGER NOT NULL,
-    Monto                NUMERIC(19,4) NOT NULL DEFAULT 0,
+    Monto                NUMERIC(19,4) DEFAULT 0,
     PRIMARY KEY (ID_ProductosXCuenta, ID_Tipo_Cortesia)
 );
 CREATE INDEX ix_cortesia_tipo ON Cortesia (ID_Tipo_Cortesia);
@@ -533,7 +537,7 @@ CREATE INDEX ix_cortesia_tipo ON Cortesia (ID_Tipo_Cortesia);
 CREATE TABLE ImpuestosXCuenta (
     ID_ProductosXCuenta     BIGINT NOT NULL,
     ID_Tipo_Impuesto        INTEGER NOT NULL,
-    Monto_ImpuestosXCuenta  NUMERIC(19,4) NOT NULL DEFAULT 0,
+    Monto_ImpuestosXCuenta  NUMERIC(19,4) DEFAULT 0,
     PRIMARY KEY (ID_ProductosXCuenta, ID_Tipo_Impuesto)
 );
 CREATE INDEX ix_impuestosxcuenta_tipo ON ImpuestosXCuenta (ID_Tipo_Impuesto);
@@ -541,26 +545,57 @@ CREATE INDEX ix_impuestosxcuenta_tipo ON ImpuestosXCuenta (ID_Tipo_Impuesto);
 CREATE TABLE Modificador (
     ID_ProductosXCuenta   BIGINT NOT NULL,
     ID_Tipo_Modificador   INTEGER NOT NULL,
-    Precio_Modificador    NUMERIC(19,4) NOT NULL DEFAULT 0,
-    Impuesto_Modificador  NUMERIC(19,4) NOT NULL DEFAULT 0,
+    Precio_Modificador    NUMERIC(19,4) DEFAULT 0,
+    Impuesto_Modificador  NUMERIC(19,4) DEFAULT 0,
     PRIMARY KEY (ID_ProductosXCuenta, ID_Tipo_Modificador)
 );
 CREATE INDEX ix_modificador_tipo ON Modificador (ID_Tipo_Modificador);
 
 CREATE TABLE Pago (
     ID_Pago       INTEGER PRIMARY KEY,
-    ID_comanda    INTEGER NOT NULL,
-    Num_Cuenta    SMALLINT NOT NULL,
-    ID_Tipo_Pago  INTEGER NOT NULL,
-    Monto_Pago    NUMERIC(19,4) NOT NULL DEFAULT 0,
+    ID_comanda    INTEGER,
+    Num_Cuenta    SMALLINT,
+    ID_Tipo_Pago  INTEGER,
+    Monto_Pago    NUMERIC(19,4) DEFAULT 0,
     Propina       NUMERIC(19,4) DEFAULT 0,
     Referencia    citext,
-    Control       INTEGER NOT NULL DEFAULT 0
+    Control       INTEGER DEFAULT 0
 );
 CREATE INDEX ix_pago_cuenta ON Pago (ID_comanda, Num_Cuenta);
 CREATE INDEX ix_pago_tipo ON Pago (ID_Tipo_Pago);
 
 ---------------------------------------------------------------------------------------------------
+-- The end of day's own state. The import of every terminal, the work-date advance and the folios
+-- are committed together with the row of Fin_Dia in phase 'IMPORTADO' and one row of
+-- Fin_Dia_Terminal per terminal collected; once the terminals have their new database and "!ON"
+-- is queued, the phase becomes 'TERMINADO'. A run that finds 'IMPORTADO' finishes that run
+-- (distribution, "!ON") without advancing the work date again.
+---------------------------------------------------------------------------------------------------
+
+CREATE TABLE Fin_Dia (
+    ID_Fin_Dia     SMALLINT PRIMARY KEY CHECK (ID_Fin_Dia = 1),   -- one row: the last run
+    Dia_Cerrado    CHAR(8) NOT NULL,                              -- the work date it closed
+    Fecha_Trabajo  CHAR(8) NOT NULL,                              -- the work date it set
+    Fase           citext NOT NULL,                               -- IMPORTADO, TERMINADO
+    Inicio         TIMESTAMP NOT NULL DEFAULT LOCALTIMESTAMP,
+    Fin            TIMESTAMP
+);
+
+-- A terminal collected by the run: imported or not, served or not, and its live file as it was
+-- when fetched (size and modification time of the file and of its -wal side file), so that a
+-- file the terminal changed since is never replaced.
+CREATE TABLE Fin_Dia_Terminal (
+    ID_Terminal      INTEGER PRIMARY KEY,
+    Nombre_Terminal  citext NOT NULL,
+    Importada        SMALLINT NOT NULL DEFAULT 0,
+    Servida          SMALLINT NOT NULL DEFAULT 0,
+    Tamano           BIGINT NOT NULL,
+    Modificado       BIGINT NOT NULL,
+    Wal_Existe       SMALLINT NOT NULL DEFAULT 0,
+    Wal_Tamano       BIGINT NOT NULL DEFAULT -1,
+    Wal_Modificado   BIGINT NOT NULL DEFAULT 0
+);
+
 -- What the terminals record beside the day tables: who authorised a courtesy and why, and the
 -- bills charged to a customer's card. Tables of their own, so that the day tables, the terminal
 -- file and the end-of-day import stay as they are. Each row names its day row and goes with it
@@ -779,6 +814,8 @@ COMMENT ON TABLE Cortesia IS 'Cortesia';
 COMMENT ON TABLE ImpuestosXCuenta IS 'ImpuestosXCuenta';
 COMMENT ON TABLE Modificador IS 'Modificador';
 COMMENT ON TABLE Pago IS 'Pago';
+COMMENT ON TABLE Fin_Dia IS 'Fin_Dia';
+COMMENT ON TABLE Fin_Dia_Terminal IS 'Fin_Dia_Terminal';
 COMMENT ON TABLE Cortesia_Autorizacion IS 'Cortesia_Autorizacion';
 COMMENT ON TABLE Cliente IS 'Cliente';
 COMMENT ON TABLE ClienteXCuenta IS 'ClienteXCuenta';

@@ -52,8 +52,8 @@ ParameterWrite setParameterText(const QString& key, const QString& value) {
     return write(key, QStringLiteral("Valor_Cad=") + sqlText(value));
 }
 
-ParameterWrite setParameterInteger(const QString& key, qint64 value) {
-    return write(key, QStringLiteral("Valor_Num=") + QString::number(value));
+ParameterWrite setParameterInteger(const QString& key, std::optional<qint64> value) {
+    return write(key, QStringLiteral("Valor_Num=") + (value ? QString::number(*value) : QStringLiteral("NULL")));
 }
 
 QString missingParameterMessage(const QString& key) { return QStringLiteral("No existe el parámetro ") + key; }

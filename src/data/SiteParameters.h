@@ -25,9 +25,10 @@ enum class ParameterWrite {
     NoRow,     // no row has the key: nothing was written
     Failed,    // the statement failed; the data-access object has shown why
 };
-// Writes one key's value column through ClsAdo::Modificar (logged like every update).
+// Writes one key's value column through ClsAdo::Modificar (logged like every update); a number
+// left out stores NULL.
 [[nodiscard]] ParameterWrite setParameterText(const QString& key, const QString& value);
-[[nodiscard]] ParameterWrite setParameterInteger(const QString& key, qint64 value);
+[[nodiscard]] ParameterWrite setParameterInteger(const QString& key, std::optional<qint64> value);
 // "No existe el parámetro " + key: what a caller shows for ParameterWrite::NoRow.
 QString missingParameterMessage(const QString& key);
 

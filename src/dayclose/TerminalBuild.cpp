@@ -38,6 +38,15 @@ QString copyFailure(const QString& table, const QString& error) {
     return QStringLiteral("No se pudo copiar la tabla %1 a la base de datos de las terminales: %2").arg(table, error);
 }
 
+// The working copy and the menus' copies are the program's own scratch files, rebuilt by every
+// run: written in one file (no side file) and without waiting for the disk. What a terminal
+// receives is flushed when it replaces the terminal's live file.
+void openScratch(DbConnection& terminal, const QString& file) {
+    terminal.openFile(file);
+    terminal.select(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    terminal.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+}
+
 // One copy of the list into the open terminal file, reported; false (with the failure set) when
 // it failed.
 bool copyInto(DbConnection& terminal, const TerminalCopy& copy, const QString& condition, int menu, BuildReport& r) {
@@ -51,14 +60,13 @@ bool copyInto(DbConnection& terminal, const TerminalCopy& copy, const QString& c
 
 // The template copied to the working copy and filled by the build copy list.
 bool buildWorkingCopy(DbConnection& terminal, const QString& templateFile, const QString& working, BuildReport& r) {
-    const FileOutcome copied = platform::replaceFile(templateFile, working);
+    const FileOutcome copied = platform::replaceFile(templateFile, working, false);
     if (!copied.ok()) {
         r.failure = QStringLiteral("No se pudo copiar la plantilla de la base de datos de las terminales a %1: %2")
                         .arg(working, copied.description);
         return false;
     }
-    terminal.openFile(working);
-    terminal.select(QStringLiteral("PRAGMA journal_mode = DELETE"));   // one file, no side file
+    openScratch(terminal, working);
     for (const TerminalCopy& copy : kBuildCopies)
         if (!copyInto(terminal, copy, QString::fromUtf8(copy.condition), 0, r)) return false;
     // Each terminal's own rows are written into these; the copy of Parametros must bring them.
@@ -76,13 +84,13 @@ bool buildWorkingCopy(DbConnection& terminal, const QString& templateFile, const
 
 // A copy of the working copy with the menu's sub-menus and prices.
 bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString& file, int menu, BuildReport& r) {
-    const FileOutcome copied = platform::replaceFile(working, file);
+    const FileOutcome copied = platform::replaceFile(working, file, false);
     if (!copied.ok()) {
         r.failure = QStringLiteral("No se pudo preparar la base de datos del menú %1 en %2: %3")
                         .arg(menu).arg(file, copied.description);
         return false;
     }
-    terminal.openFile(file);
+    openScratch(terminal, file);
     terminal.execute(QStringLiteral("DELETE FROM ProductosXSubmenu"));
     terminal.execute(QStringLiteral("DELETE FROM Submenu"));
     if (!copyInto(terminal, kSubmenuCopy, QString::fromUtf8(kSubmenuCopy.condition) + QString::number(menu), menu, r) ||
@@ -104,15 +112,17 @@ bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString
 
 // The terminal's own database in the working copy: its menu's copy with its number and folio.
 FileOutcome prepareFor(const TerminalDelivery& d, const QString& menuCopy, const QString& working) {
-    const FileOutcome copied = platform::replaceFile(menuCopy, working);
+    const FileOutcome copied = platform::replaceFile(menuCopy, working, false);
     if (!copied.ok()) return copied;
     DbConnection terminal(kWorkingConnection);
     try {
-        terminal.openFile(working);
+        openScratch(terminal, working);
         const qint64 values[] = {d.id, d.folio};
+        terminal.beginTransaction();
         for (int i = 0; i < 2; ++i)
             terminal.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=? COLLATE NOCASE"),
                              {values[i], QString::fromLatin1(kPerTerminalKeys[i])});
+        terminal.commitTransaction();
         terminal.close();
     } catch (const platform::DbException& e) {
         return FileOutcome::failed(FileFailure::AccessError, e.error().description);
@@ -203,7 +213,8 @@ bool buildAll(const QString& templateFile, const QString& working, const QMap<in
     }
 }
 
-void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy& retry) {
+void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy& retry,
+         const std::function<void(const TerminalDelivery&)>& delivered) {
     QString problem;
     const std::optional<FileLocations> locations = fileLocations(&problem);
     if (!locations) {
@@ -242,6 +253,7 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
         for (TerminalDelivery& d : deliveries) {
             if (stamps.contains(d.id)) deliver(d, stamps.value(d.id), *locations, menus.value(d.menu), working, retry);
             r.deliveries << d;
+            if (d.result == Result::Served && delivered) delivered(d);
         }
     }
     for (const QString& file : std::as_const(menus)) platform::removeWithSideFiles(file);
@@ -264,10 +276,11 @@ QString BuildReport::communicationErrors() const {
     return text;
 }
 
-BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry) {
+BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry,
+                               const std::function<void(const TerminalDelivery&)>& delivered) {
     BuildReport r;
     try {
-        run(r, served, retry);
+        run(r, served, retry, delivered);
     } catch (const platform::DbException& e) {
         // The central database could not be read before the build: nothing has been distributed.
         r.failure = preparationFailure(e.error());

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace dayclose {
 
@@ -76,7 +77,9 @@ struct BuildReport {
 };
 
 // Builds and distributes the terminal database on the shared central connection and the files of
-// dayclose::fileLocations(). Shows no message: the report says what happened.
-BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry = {});
+// dayclose::fileLocations(). Shows no message: the report says what happened. `delivered` hears of
+// each terminal as soon as its live file is the new database.
+BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry = {},
+                               const std::function<void(const TerminalDelivery&)>& delivered = {});
 
 }  // namespace dayclose

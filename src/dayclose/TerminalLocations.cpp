@@ -2,6 +2,7 @@
 
 #include "data/SiteParameters.h"
 #include "data/TerminalNames.h"
+#include "dayclose/DayTables.h"
 #include "platform/TerminalFiles.h"
 
 namespace dayclose {
@@ -35,22 +36,15 @@ std::optional<FileLocations> fileLocations(QString* problem) {
 }
 
 const QList<platform::RequiredTable>& dayTables() {
-    static const QList<platform::RequiredTable> tables = {
-        {QStringLiteral("Comanda"),
-         {"ID_Comanda", "ID_Empleado", "Num_Mesa", "Abierta", "Fecha_Apertura", "Fecha_Cierre", "Tipo",
-          "Fecha_Trabajo", "Control", "CantHuespedes"}},
-        {QStringLiteral("Cuenta"), {"ID_Comanda", "Num_Cuenta", "Pagada", "Num_Impresiones", "Total", "Control"}},
-        {QStringLiteral("ProductosXCuenta"),
-         {"ID_ProductosXCuenta", "ID_Comanda", "Num_Cuenta", "ID_Producto", "Comentario", "Preparado",
-          "Precio_Venta", "Precio_Original", "ID_Tipo_Anulacion", "ID_Modo_Preparacion", "ID_Promocion",
-          "ID_Paquete", "Empleado_Anulacion", "Hora_Anulacion", "Control"}},
-        {QStringLiteral("Cortesia"), {"ID_ProductosXCuenta", "ID_Tipo_Cortesia", "Monto"}},
-        {QStringLiteral("ImpuestosXCuenta"), {"ID_ProductosXCuenta", "ID_Tipo_Impuesto", "Monto_ImpuestosXCuenta"}},
-        {QStringLiteral("Modificador"),
-         {"ID_ProductosXCuenta", "ID_Tipo_Modificador", "Precio_Modificador", "Impuesto_Modificador"}},
-        {QStringLiteral("Pago"),
-         {"ID_Pago", "ID_comanda", "Num_Cuenta", "ID_Tipo_Pago", "Monto_Pago", "Propina", "Referencia", "Control"}},
-    };
+    static const QList<platform::RequiredTable> tables = [] {
+        QList<platform::RequiredTable> out;
+        for (const DayTable& t : kDayTables) {
+            platform::RequiredTable required{QString::fromLatin1(t.name), {}};
+            for (const DayColumn& c : t.columns) required.columns << QString::fromLatin1(c.name);
+            out << required;
+        }
+        return out;
+    }();
     return tables;
 }
 

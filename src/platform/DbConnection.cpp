@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <libpq-fe.h>
 
 namespace platform {
 
@@ -279,6 +280,84 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
     return q;
 }
 
+DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const QStringList& columns)
+    : c_(connection) {
+    if (!c_.isOpen()) c_.raiseClosed();
+    const QVariant handle = c_.database().driver()->handle();
+    // The driver's libpq connection (PGconn is libpq's name for struct pg_conn).
+    const char* type = handle.typeName();
+    if (!c_.isPostgres() || !type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+        throw DbException(DbError{dberr::CommandError, QStringLiteral("COPY solo existe en la base central"),
+                                  kPostgresSource});
+    conn_ = *static_cast<PGconn* const*>(handle.constData());
+    if (c_.inTransaction_) savepoint_ = QStringLiteral("kavro_sp_%1").arg(++c_.savepoint_);
+    // The savepoint and the COPY go as one request: the COPY's answer comes last.
+    const QByteArray sql = ((savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
+                            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')))
+                               .toUtf8();
+    if (PQsendQuery(conn_, sql.constData()) != 1) fail(nullptr);
+    PGresult* r = nullptr;
+    while ((r = PQgetResult(conn_)) != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK) PQclear(r);
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r);
+    PQclear(r);
+    open_ = true;
+}
+
+DbConnection::Copy::~Copy() {
+    if (open_) abandon();
+}
+
+void DbConnection::Copy::add(const QByteArray& rows) {
+    if (!rows.isEmpty() && PQputCopyData(conn_, rows.constData(), int(rows.size())) != 1) fail(nullptr);
+}
+
+qint64 DbConnection::Copy::finish() {
+    if (PQputCopyEnd(conn_, nullptr) != 1) fail(nullptr);
+    open_ = false;
+    PGresult* r = PQgetResult(conn_);
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) fail(r);
+    const qint64 added = QByteArray(PQcmdTuples(r)).toLongLong();
+    PQclear(r);
+    while ((r = PQgetResult(conn_)) != nullptr) PQclear(r);
+    if (!savepoint_.isEmpty()) {
+        QSqlQuery release(c_.database());
+        release.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    }
+    return added;
+}
+
+void DbConnection::Copy::abandon() {
+    open_ = false;
+    if (PQputCopyEnd(conn_, "abandonada") == 1)
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    if (!savepoint_.isEmpty() && PQstatus(conn_) == CONNECTION_OK) {
+        QSqlQuery back(c_.database());
+        back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
+        back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    }
+}
+
+void DbConnection::Copy::fail(PGresult* result) {
+    // The server's error as the driver would have reported it.
+    QString state = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    if (state.isEmpty() && PQstatus(conn_) != CONNECTION_OK) state = QStringLiteral("08006");   // the connection lost
+    const QSqlError error(QStringLiteral("QPSQL: COPY"),
+                          QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_)),
+                          QSqlError::StatementError, state);
+    if (result) PQclear(result);
+    if (open_) {
+        abandon();
+    } else {
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+        if (!savepoint_.isEmpty() && PQstatus(conn_) == CONNECTION_OK) {
+            QSqlQuery back(c_.database());
+            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
+            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+        }
+    }
+    throw DbException(c_.mapError(error));
+}
+
 int DbConnection::execute(const QString& sql, const QVariantList& params) {
     QSqlQuery q = run(sql, true, params);
     return q.numRowsAffected();
@@ -305,6 +384,23 @@ void DbConnection::commitTransaction() {
     inTransaction_ = false;
     QSqlDatabase db = database();
     if (!db.commit()) throw DbException(mapError(db.lastError()));
+}
+
+void DbConnection::savepoint(const QString& name) {
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SAVEPOINT ") + name)) throw DbException(mapError(q.lastError()));
+}
+
+void DbConnection::rollbackToSavepoint(const QString& name) {
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) ||
+        !q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name))
+        throw DbException(mapError(q.lastError()));
+}
+
+void DbConnection::releaseSavepoint(const QString& name) {
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) throw DbException(mapError(q.lastError()));
 }
 
 void DbConnection::rollbackTransaction() {

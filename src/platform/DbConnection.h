@@ -15,6 +15,10 @@
 #include <memory>
 #include <optional>
 
+// libpq's connection and result (PGconn, PGresult).
+struct pg_conn;
+struct pg_result;
+
 namespace platform {
 
 class DbConnection {
@@ -54,11 +58,43 @@ public:
     // already fetched (numerics in high precision): call next() to read.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
 
+    // A COPY of rows into a table of the central database, PostgreSQL's fastest way in. The rows
+    // go in COPY's text form: one line per row, values separated by tabs, \N for NULL, and a
+    // backslash, tab, line feed or carriage return inside a value written \\, \t, \n, \r. They
+    // are sent as the caller has them (add), so that the server takes them in while the caller
+    // prepares the next ones; finish() waits for the server and returns the rows added. No other
+    // statement runs on the connection in between. A copy not finished is abandoned and adds
+    // nothing; inside an open transaction a failed copy is undone alone, as a failed statement
+    // is. The table and column names are the program's own. Failures raise DbException.
+    class Copy {
+    public:
+        Copy(DbConnection& connection, const QString& table, const QStringList& columns);
+        ~Copy();
+        Copy(const Copy&) = delete;
+        Copy& operator=(const Copy&) = delete;
+        void add(const QByteArray& rows);
+        qint64 finish();
+
+    private:
+        [[noreturn]] void fail(::pg_result* result);
+        void abandon();
+        DbConnection& c_;
+        ::pg_conn* conn_ = nullptr;
+        QString savepoint_;
+        bool open_ = false;
+    };
+
     // A begin inside an open transaction does nothing.
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return inTransaction_; }
+    // A named savepoint of the open transaction: what is done after it can be undone as a whole
+    // (rollbackToSavepoint) while the transaction goes on. The name is the program's own
+    // identifier, never outside input.
+    void savepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
 
     // The error list of the connection (newest statement's errors).
     const QList<DbErrorEntry>& errors() const { return errors_; }

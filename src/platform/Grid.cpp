@@ -78,6 +78,8 @@ void Grid::Impl::userClicked(QTableView* v, int col, int row) {
 
 void Grid::Impl::userDoubleClicked(int col, int row) { Q_EMIT q->doubleClicked(col, row); }
 
+void Grid::Impl::userRefused(int col, int row, const QString& text) { Q_EMIT q->refused(col, row, text); }
+
 void Grid::Impl::currentMoved(QTableView* v, const QModelIndex& current, const QModelIndex& previous) {
     if (v != view || codeMove > 0 || !previous.isValid()) return;
     bool cancel = false;

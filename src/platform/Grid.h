@@ -16,6 +16,9 @@
 //                                   the user moves the active cell; setting cancel keeps it
 //   rightClicked()                  the context-menu click on the grid
 //   comboSelected(col, row)         the user chose an item in a combo cell (before changed)
+//   refused(col, row, text)         the text typed into a number, currency, percent or time cell
+//                                   is none of its values (or out of its range); the cell kept
+//                                   what it held and no changed follows
 //   keyDown(key, modifiers)         a key pressed on the grid (not inside a cell editor); Qt key
 //                                   codes (Qt::Key_Insert, Qt::Key_Delete, ...)
 //
@@ -214,6 +217,7 @@ Q_SIGNALS:
     void changed(int col, int row);
     void clicked(int col, int row);
     void doubleClicked(int col, int row);
+    void refused(int col, int row, const QString& text);
     void leaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void rightClicked();
     void comboSelected(int col, int row);

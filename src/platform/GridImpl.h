@@ -44,6 +44,7 @@ struct Grid::Impl final : gridview::Host {
     void userButton(int col, int row, int state) override;
     void userClicked(QTableView* view, int col, int row) override;
     void userDoubleClicked(int col, int row) override;
+    void userRefused(int col, int row, const QString& text) override;
     void currentMoved(QTableView* view, const QModelIndex& current, const QModelIndex& previous) override;
     bool keyDown(QTableView* view, int key, Qt::KeyboardModifiers modifiers) override;
 

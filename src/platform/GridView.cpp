@@ -441,7 +441,10 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             return;
         }
         const auto v = gridsheet::parseNumber(t);
-        if (!v || *v < s.min || *v > s.max) return;   // refused: the cell keeps its value
+        if (!v || *v < s.min || *v > s.max) {   // refused: the cell keeps its value
+            host_->userRefused(index.column() + 1, index.row() + 1, t);
+            return;
+        }
         model->setData(index, t, Qt::EditRole);
     } else if (s.type == GridCellType::Time) {
         if (t.isEmpty()) {
@@ -449,7 +452,10 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             return;
         }
         const auto secs = gridsheet::parseTimeSeconds(t);
-        if (!secs) return;
+        if (!secs) {   // refused: the cell keeps its value
+            host_->userRefused(index.column() + 1, index.row() + 1, t);
+            return;
+        }
         model->setData(index, QStringLiteral("%1%2%3")
                                   .arg(*secs / 3600, 2, 10, QLatin1Char('0'))
                                   .arg(*secs / 60 % 60, 2, 10, QLatin1Char('0'))

@@ -25,6 +25,7 @@ public:
     virtual void userButton(int col, int row, int state) = 0;
     virtual void userClicked(QTableView* view, int col, int row) = 0;
     virtual void userDoubleClicked(int col, int row) = 0;
+    virtual void userRefused(int col, int row, const QString& text) = 0;
     virtual void currentMoved(QTableView* view, const QModelIndex& current, const QModelIndex& previous) = 0;
     virtual bool keyDown(QTableView* view, int key, Qt::KeyboardModifiers modifiers) = 0;  // true: consumed
 };

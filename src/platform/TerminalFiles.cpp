@@ -222,7 +222,7 @@ FetchResult fetchFile(const QString& live, const QString& copy) {
     return r;
 }
 
-FileOutcome replaceFile(const QString& source, const QString& target) {
+FileOutcome replaceFile(const QString& source, const QString& target, bool durable) {
     std::error_code ec;
     const QString temp = target + QStringLiteral(".kavro-nuevo");
     fs::remove(pathOf(temp), ec);
@@ -232,7 +232,7 @@ FileOutcome replaceFile(const QString& source, const QString& target) {
         fs::remove(pathOf(temp), ec);
         return FileOutcome::failed(kind);
     }
-    flushToDisk(temp);
+    if (durable) flushToDisk(temp);
 
     // The old file's side files are moved aside, so the new file never meets them; they come
     // back if the file cannot be replaced.
@@ -260,7 +260,7 @@ FileOutcome replaceFile(const QString& source, const QString& target) {
         putBack();
         return FileOutcome::failed(kind);
     }
-    flushToDisk(QFileInfo(target).path());
+    if (durable) flushToDisk(QFileInfo(target).path());
     for (const QString& side : moved) fs::remove(pathOf(temp + side), ec);
     return {};
 }

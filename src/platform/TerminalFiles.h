@@ -87,7 +87,9 @@ FetchResult fetchFile(const QString& live, const QString& copy);
 // mixed file: the copy is written beside the target and renamed over it, and the target's old
 // side files ("-wal", "-shm", "-journal") go with the old file. On failure the target and its
 // side files stay as they were.
-FileOutcome replaceFile(const QString& source, const QString& target);
+// `durable` false leaves the flushes to the disk out: for the program's own scratch files, which
+// no terminal reads and which are rebuilt by every run.
+FileOutcome replaceFile(const QString& source, const QString& target, bool durable = true);
 
 // Removes a file and its side files; true when none is left.
 bool removeWithSideFiles(const QString& file);

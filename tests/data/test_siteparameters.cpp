@@ -31,6 +31,8 @@ TEST_F(SiteParametersTest, AWriteReachesTheOneRowOfItsKeyOrSaysThereIsNone) {
     EXPECT_EQ(scalar("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = 'SERIE'").toString(), "A'B");
     EXPECT_EQ(data::setParameterInteger("foliocomanda", 1501), ParameterWrite::Written);
     EXPECT_EQ(scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOCOMANDA'").toString(), "1501");
+    EXPECT_EQ(data::setParameterInteger("NUM_TIEMPOS", std::nullopt), ParameterWrite::Written);
+    EXPECT_TRUE(scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'NUM_TIEMPOS'").isNull());
 
     const int rows = count("Parametros");
     EXPECT_EQ(data::setParameterText("NO_EXISTE", "x"), ParameterWrite::NoRow);

@@ -17,17 +17,13 @@ using dayclose::BuildReport;
 using Result = dayclose::TerminalDelivery::Result;
 using testsupport::TerminalFile;
 using testsupport::TerminalShares;
+using testsupport::fileBytes;
 
 namespace dayclose {
 inline void PrintTo(TerminalDelivery::Result r, std::ostream* os) { *os << static_cast<int>(r); }
 }  // namespace dayclose
 
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Terminal {
     int id;
@@ -156,7 +152,7 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
          [&](Ctx& c, const BuildReport& r) {
              ASSERT_TRUE(r.ok());
              EXPECT_EQ(results(r).last(), "TERRAZA19:" + notServed);
-             EXPECT_EQ(bytesOf(c.live("TERRAZA19")), c.before["TERRAZA19"]);
+             EXPECT_EQ(fileBytes(c.live("TERRAZA19")), c.before["TERRAZA19"]);
              EXPECT_EQ(value(c.live("CAJA01"), "TERMINAL"), "1");
          }},
         {"a terminal that sold after the fetch keeps its file",
@@ -164,7 +160,7 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
          [&](Ctx& c, const BuildReport& r) {
              ASSERT_TRUE(r.ok());
              EXPECT_EQ(r.deliveries.last().result, Result::Changed);
-             EXPECT_EQ(bytesOf(c.live("TERRAZA19")), c.before["TERRAZA19"]);
+             EXPECT_EQ(fileBytes(c.live("TERRAZA19")), c.before["TERRAZA19"]);
              EXPECT_EQ(TerminalFile::read(c.live("TERRAZA19")).rows("SELECT ID_Comanda FROM Comanda"),
                        QStringList({"8", "9"}));
              EXPECT_EQ(r.communicationErrors(),
@@ -181,7 +177,7 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
              ASSERT_TRUE(r.ok());
              EXPECT_EQ(r.notClosed(), QStringList("CAJA01"));
              EXPECT_EQ(r.communicationErrors(), "");
-             EXPECT_EQ(bytesOf(c.live("CAJA01")), c.before["CAJA01"]);
+             EXPECT_EQ(fileBytes(c.live("CAJA01")), c.before["CAJA01"]);
              EXPECT_EQ(value(c.live("TERRAZA19"), "TERMINAL"), "19");
          }},
         {"an unreachable share",
@@ -231,12 +227,12 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
         TerminalFile(ctx.shares->working()).parametro("TERMINAL", 99).parametro("FOLIOPRODUCTOSX", 99);
         fetchAll(ctx);
         c.afterFetch(ctx);
-        for (const Terminal& t : kTerminals) ctx.before[t.name] = bytesOf(ctx.live(t.name));
+        for (const Terminal& t : kTerminals) ctx.before[t.name] = fileBytes(ctx.live(t.name));
         const BuildReport r = dayclose::buildAndDistribute(ctx.served, {2, 0});
         c.check(ctx, r);
         if (!r.ok()) {
             // Nothing was distributed, and no stale working copy is left to be.
-            for (const Terminal& t : kTerminals) EXPECT_EQ(bytesOf(ctx.live(t.name)), ctx.before[t.name]) << t.name.toStdString();
+            for (const Terminal& t : kTerminals) EXPECT_EQ(fileBytes(ctx.live(t.name)), ctx.before[t.name]) << t.name.toStdString();
             EXPECT_FALSE(QFile::exists(ctx.shares->working()));
         }
     }

@@ -133,6 +133,13 @@ TEST(ReportRows, AListedSectionWithItsTitleRowsTotalAndBlankRow) {
     EXPECT_EQ(grid.text(1, 7), "TOTAL");
     EXPECT_EQ(grid.text(2, 7), "0");
     EXPECT_EQ(grid.cellType(2, 7), GridCellType::Number);
+
+    // Hours and shares: two decimals, hours with the thousands separator, shares with "%".
+    forms::writeAmount(&grid, 3, 7, *data::Money::parse("1234.5678"), forms::AmountCell::Decimal);
+    forms::writeAmount(&grid, 4, 7, *data::Money::parse("99.8004"), forms::AmountCell::Percent);
+    EXPECT_EQ(grid.text(3, 7), "1,234.57");
+    EXPECT_EQ(grid.text(4, 7), "99.80%");
+    EXPECT_EQ(grid.value(4, 7), "99.80");
 }
 
 }  // namespace

@@ -105,3 +105,42 @@ TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
 }
 
 }  // namespace
+
+// Rows copied in COPY's text form: added whole or not at all; inside a transaction a failed copy
+// is undone alone and the transaction goes on; a copy given up adds nothing; named savepoints undo
+// what follows them as a whole.
+TEST_F(DbConnectionTest, CopiesAndSavepoints) {
+    const QStringList columns = {"ID_Grupo", "Nombre"};
+    {
+        DbConnection::Copy copy(con, "Grupo_Trabajo", columns);
+        copy.add("2\tCocina\n3\t\\N\n");
+        copy.add("4\tBarra\\tpatio\n");
+        EXPECT_EQ(copy.finish(), 3);
+    }
+    EXPECT_EQ(scalar("SELECT string_agg(ID_Grupo || ':' || COALESCE(Nombre, 'NULL'), ' ' ORDER BY ID_Grupo) "
+                     "FROM prueba.Grupo_Trabajo").toString(),
+              "1:Meseros 2:Cocina 3:NULL 4:Barra\tpatio");
+
+    con.beginTransaction();
+    con.execute("INSERT INTO Grupo_Trabajo VALUES (5, 'Caja')");
+    const DbError duplicate = failureOf([&] {
+        DbConnection::Copy copy(con, "Grupo_Trabajo", columns);
+        copy.add("6\tBodega\n1\tRepetido\n");
+        copy.finish();
+    });
+    EXPECT_EQ(duplicate.number, dberr::IntegrityError);
+    EXPECT_EQ(con.errors()[0].nativeError, dberr::NativeDuplicateKey);
+    {
+        DbConnection::Copy abandoned(con, "Grupo_Trabajo", columns);
+        abandoned.add("7\tTerraza\n");
+    }
+    con.savepoint("antes");
+    con.execute("INSERT INTO Grupo_Trabajo VALUES (8, 'Valet')");
+    con.rollbackToSavepoint("antes");
+    con.savepoint("despues");
+    con.execute("INSERT INTO Grupo_Trabajo VALUES (9, 'Hostess')");
+    con.releaseSavepoint("despues");
+    con.commitTransaction();
+    EXPECT_EQ(scalar("SELECT string_agg(ID_Grupo::text, ' ' ORDER BY ID_Grupo) FROM prueba.Grupo_Trabajo").toString(),
+              "1 2 3 4 5 9");
+}

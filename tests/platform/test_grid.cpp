@@ -268,7 +268,9 @@ TEST(Grid, TypingIntoACellRaisesChangedOnce) {
     s.grid.setProtect(false);
     s.grid.setCellType(GridRange::wholeColumn(2), GridCellType::Currency);
     s.grid.setNumberRange(GridRange::wholeColumn(2), 0, 999.99);
+    s.grid.setCellType(GridRange::wholeColumn(3), GridCellType::Time);
     QSignalSpy changed(&s.grid, &Grid::changed);
+    QSignalSpy refused(&s.grid, &Grid::refused);
 
     s.grid.setText(1, 1, "by the program");     // program writes raise nothing
     EXPECT_EQ(changed.count(), 0);
@@ -291,6 +293,14 @@ TEST(Grid, TypingIntoACellRaisesChangedOnce) {
     Shown::type("5000");                        // over the range: refused
     Shown::key(Qt::Key_Return);
     EXPECT_EQ(s.grid.text(2, 3), "");
+    s.grid.setText(3, 3, "081500");
+    s.grid.setActiveCell(3, 3);
+    Shown::type("25:61");                       // no time of day: refused, the time stays
+    Shown::key(Qt::Key_Return);
+    EXPECT_EQ(s.grid.text(3, 3), "08:15:00");
+    ASSERT_EQ(refused.count(), 2);
+    EXPECT_EQ(refused[0], QVariantList({2, 3, "5000"}));
+    EXPECT_EQ(refused[1], QVariantList({3, 3, "25:61"}));
 
     s.grid.setActiveCell(1, 2);
     Shown::type("x");

@@ -17,6 +17,7 @@
 
 using namespace platform;
 using testsupport::TerminalFile;
+using testsupport::fileBytes;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -32,11 +33,6 @@ void writeText(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(FileFailures, OperatingSystemErrorsFallIntoTheFourKinds) {
@@ -134,7 +130,7 @@ TEST_F(TerminalFilesTest, FetchTellsWhatItFoundInTheShare) {
         EXPECT_FALSE(QFile::exists(copy() + "-wal"));
         EXPECT_EQ(QFile::exists(copy()), c.status == S::Fetched);
         if (c.status == S::Fetched) {
-            EXPECT_EQ(bytesOf(copy()), bytesOf(path));
+            EXPECT_EQ(fileBytes(copy()), fileBytes(path));
             EXPECT_EQ(r.stamp, stampOf(path));
         }
     }
@@ -168,7 +164,7 @@ TEST_F(TerminalFilesTest, TheWalSideFileComesWithTheFetchAndIsReadFromTheCopy) {
     const FetchResult r = fetchFile(live(), copy());
     ASSERT_EQ(r.status, FetchResult::Status::Fetched);
     EXPECT_TRUE(r.stamp.walExists);
-    EXPECT_EQ(bytesOf(copy() + "-wal"), bytesOf(live() + "-wal"));
+    EXPECT_EQ(fileBytes(copy() + "-wal"), fileBytes(live() + "-wal"));
 
     DbConnection db(QStringLiteral("checked"));
     ASSERT_EQ(openCheckedCopy(db, copy(), {{"Comanda", {"ID_Comanda", "fecha_trabajo"}}}), "");
@@ -189,7 +185,7 @@ TEST_F(TerminalFilesTest, TheCheckedOpenRefusesWhatIsNoTerminalDatabase) {
         QTemporaryDir d;
         TerminalFile f(d.filePath("t.mdb"));
         for (int i = 1; i <= 200; ++i) f.comanda(i, "01022026");
-        return bytesOf(f.path());
+        return fileBytes(f.path());
     }();
     struct Case {
         const char* what;
@@ -223,7 +219,7 @@ TEST_F(TerminalFilesTest, ReplaceSwapsTheWholeFileAndDropsTheOldSideFiles) {
     TerminalFile(fresh).parametro("TERMINAL", 7);
 
     ASSERT_TRUE(replaceFile(fresh, live()).ok());
-    EXPECT_EQ(bytesOf(live()), bytesOf(fresh));
+    EXPECT_EQ(fileBytes(live()), fileBytes(fresh));
     for (const char* side : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(QFile::exists(live() + side)) << side;
     EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files), QStringList("Kavro_Terminal.mdb"));
     EXPECT_EQ(TerminalFile::read(live()).scalar("SELECT COUNT(*) FROM Comanda").toInt(), 0);

@@ -11,9 +11,10 @@ ScriptedFiles* g_files = nullptr;
 platform::MsgAnswer ScriptedMessages::show(const platform::MsgBoxRequest& request) {
     shown_.append(request);
     if (!answers_.empty()) {
-        const auto a = answers_.front();
+        const auto [answer, meanwhile] = answers_.front();
         answers_.pop_front();
-        return a;
+        if (meanwhile) meanwhile();
+        return answer;
     }
     if (request.buttons == platform::MsgButtons::Ok) return platform::MsgAnswer::Ok;
     ADD_FAILURE() << "unexpected message box with a choice: " << request.text.toStdString();

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace testsupport {
 
@@ -15,7 +17,11 @@ class ScriptedMessages : public platform::MessageService {
 public:
     platform::MsgAnswer show(const platform::MsgBoxRequest& request) override;
 
-    void queue(platform::MsgAnswer answer) { answers_.push_back(answer); }
+    void queue(platform::MsgAnswer answer) { answers_.push_back({answer, {}}); }
+    // The answer, and what happens (as the person answering makes it happen) before it is given.
+    void queue(platform::MsgAnswer answer, std::function<void()> meanwhile) {
+        answers_.push_back({answer, std::move(meanwhile)});
+    }
     const QList<platform::MsgBoxRequest>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); answers_.clear(); }
@@ -23,7 +29,7 @@ public:
 
 private:
     QList<platform::MsgBoxRequest> shown_;
-    std::deque<platform::MsgAnswer> answers_;
+    std::deque<std::pair<platform::MsgAnswer, std::function<void()>>> answers_;
 };
 
 class ScriptedFiles : public platform::FileDialogService {

@@ -44,6 +44,11 @@ void run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) 
 
 QString terminalTemplate() { return QStringLiteral(KAVRO_TERMINAL_TEMPLATE); }
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TerminalShares::TerminalShares(const QString& folder) : folder_(folder) {
     if (!qEnvironmentVariableIsSet("KAVRO_SETTINGS"))
         ADD_FAILURE() << "TerminalShares writes the program's settings: use it in a ProgramDbTest";

@@ -18,6 +18,8 @@ namespace testsupport {
 
 // The template file the build makes from db/terminal/schema.sql.
 QString terminalTemplate();
+// The bytes of a file ("" when it cannot be read): to tell whether a file was left as it was.
+QByteArray fileBytes(const QString& path);
 
 // <tmp>/shares (setting Paths/TerminalsRoot) and <tmp>/data (setting Paths/DataFolder, holding
 // Plantilla.mdb), written into the program's settings file (KAVRO_SETTINGS).

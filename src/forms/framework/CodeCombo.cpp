@@ -8,7 +8,8 @@ namespace forms {
 CodeCombo::CodeCombo(QComboBox* combo, QLineEdit* hidden, QList<CodeText> codes, QObject* parent)
     : QObject(parent), combo_(combo), hidden_(hidden), codes_(std::move(codes)) {
     combo_->setEditable(false);
-    for (const CodeText& c : codes_) combo_->addItem(c.text);
+    for (const CodeText& c : codes_)
+        if (combo_->findText(c.text, Qt::MatchExactly) < 0) combo_->addItem(c.text);
     combo_->setCurrentIndex(-1);
     connect(combo_, &QComboBox::activated, this, [this] { chosen(); });
     connect(hidden_, &QLineEdit::textChanged, this, [this](const QString& code) { codeChanged(code); });

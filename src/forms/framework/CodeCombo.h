@@ -2,7 +2,8 @@
 // A column holding a one-letter code edited through a pair of controls: a list-only combo box
 // showing the texts (not bound) and a hidden text box bound to the column. Choosing an item
 // writes its code into the hidden box; a change of the hidden box (another row, a new row,
-// binding again) selects the matching item, or no item for an unknown code.
+// binding again) selects the matching item, or no item for an unknown code. Two codes may share a
+// text: the list shows it once, and choosing it writes the first of them.
 #include <QList>
 #include <QObject>
 #include <QString>

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <tuple>
 
 namespace forms {
 
@@ -110,19 +111,37 @@ QCheckBox* crearCasilla(QWidget* parent, const QString& name, const QString& cap
     return box;
 }
 
+namespace {
+// A list disabled as in the browse state and the hidden box it stands for.
+std::pair<QComboBox*, QLineEdit*> listaYOculto(QWidget* parent, const QString& listName, const QString& boxName,
+                                               const QString& tooltip) {
+    auto* lista = new QComboBox(parent);
+    lista->setObjectName(listName);
+    lista->setEditable(false);
+    if (!tooltip.isEmpty()) lista->setToolTip(tooltip);
+    lista->setEnabled(false);
+    auto* oculto = new QLineEdit(parent);
+    oculto->setObjectName(boxName);
+    oculto->setReadOnly(true);
+    oculto->setVisible(false);
+    return {lista, oculto};
+}
+}  // namespace
+
 ListaCodigos crearListaCodigos(QWidget* parent, const QString& listName, const QString& codeName,
                                const QList<CodeText>& codes, const QString& tooltip) {
     ListaCodigos pair;
-    pair.lista = new QComboBox(parent);
-    pair.lista->setObjectName(listName);
-    pair.lista->setEditable(false);
-    if (!tooltip.isEmpty()) pair.lista->setToolTip(tooltip);
-    pair.lista->setEnabled(false);
-    pair.codigo = new QLineEdit(parent);
-    pair.codigo->setObjectName(codeName);
-    pair.codigo->setReadOnly(true);
-    pair.codigo->setVisible(false);
+    std::tie(pair.lista, pair.codigo) = listaYOculto(parent, listName, codeName, tooltip);
     new CodeCombo(pair.lista, pair.codigo, codes, parent);
+    return pair;
+}
+
+ListaClaves crearListaClaves(QWidget* parent, const QString& listName, const QString& keyName, const QString& sql,
+                             const QString& tooltip) {
+    ListaClaves pair;
+    std::tie(pair.lista, pair.clave) = listaYOculto(parent, listName, keyName, tooltip);
+    pair.par = new KeyCombo(pair.lista, pair.clave, parent);
+    pair.par->fill(sql);
     return pair;
 }
 
@@ -152,6 +171,11 @@ QCheckBox* RecordForm::crearCasilla(const QString& name, const QString& caption,
 ListaCodigos RecordForm::crearListaCodigos(const QString& listName, const QString& codeName,
                                            const QList<CodeText>& codes, const QString& tooltip) {
     return forms::crearListaCodigos(this, listName, codeName, codes, tooltip);
+}
+
+ListaClaves RecordForm::crearListaClaves(const QString& listName, const QString& keyName, const QString& sql,
+                                         const QString& tooltip) {
+    return forms::crearListaClaves(this, listName, keyName, sql, tooltip);
 }
 
 QDateEdit* RecordForm::crearFecha(const QString& name) {
@@ -306,7 +330,7 @@ void RecordForm::BotonAceptar() {
             return;   // still editing the pending row, with what was typed
         }
         const auto clave = claveActual();
-        if (settings_.hasLinks && clave) guardarVinculos(*clave, true);
+        if (clave) guardarVinculos(*clave, true);
         if (deshacer_) {
             ado.Cancela_Transaccion();
             reabrirNuevo();
@@ -333,7 +357,7 @@ void RecordForm::BotonAceptar() {
             ado.Cancela_Transaccion();
             return;   // still editing, with what was typed
         }
-        if (settings_.hasLinks) guardarVinculos(*clave, false);
+        guardarVinculos(*clave, false);
         if (deshacer_) {
             ado.Cancela_Transaccion();
             return;
@@ -437,6 +461,9 @@ void RecordForm::BotonBuscar() {
     Formas.Busqueda(rsConsulta.get(), false);
 }
 
-void RecordForm::BotonFiltro() { showFilter(this, settings_.filterTable, settings_.filterFields); }
+void RecordForm::BotonFiltro() {
+    if (settings_.filterTable.isEmpty()) return;
+    showFilter(this, settings_.filterTable, settings_.filterFields);
+}
 
 }  // namespace forms

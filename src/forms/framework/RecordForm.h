@@ -13,6 +13,7 @@
 // transaction around a save) is done here once.
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Dialogs.h"
+#include "forms/framework/KeyCombo.h"
 #include "forms/framework/RecordWindow.h"
 
 #include <QList>
@@ -58,6 +59,15 @@ struct ListaCodigos {
 };
 ListaCodigos crearListaCodigos(QWidget* parent, const QString& listName, const QString& codeName,
                                const QList<CodeText>& codes, const QString& tooltip);
+// A key-list pair (KeyCombo): the list, disabled as in the browse state, filled from `sql`
+// (name, key), and the hidden box bound to the key column.
+struct ListaClaves {
+    QComboBox* lista = nullptr;
+    QLineEdit* clave = nullptr;
+    KeyCombo* par = nullptr;
+};
+ListaClaves crearListaClaves(QWidget* parent, const QString& listName, const QString& keyName, const QString& sql,
+                             const QString& tooltip);
 
 // The arrow-and-hourglass pointer over a window while it lives.
 class BusyPointer {
@@ -80,7 +90,7 @@ public:
         QString keyColumn;             // "ID_Categoria"
         NewKey newKey = NewKey::MaxPlusOne;
         QString duplicateText;         // "Ya existe el nombre de la categoría"
-        QString filterTable;           // "Categoria WHERE"
+        QString filterTable;           // "Categoria WHERE" ("": the window has no filter command)
         QList<FilterField> filterFields;
         // A failed update of an existing row cancels the edit (the stored values show again)
         // instead of requerying as after a success.
@@ -139,6 +149,8 @@ protected:
     QCheckBox* crearCasilla(const QString& name, const QString& caption, const QString& tooltip);
     ListaCodigos crearListaCodigos(const QString& listName, const QString& codeName, const QList<CodeText>& codes,
                                    const QString& tooltip);
+    ListaClaves crearListaClaves(const QString& listName, const QString& keyName, const QString& sql,
+                                 const QString& tooltip);
     // A date picker ("dd/mm/yyyy", a calendar to choose from), disabled as in the browse state;
     // a NULL date shows blank.
     QDateEdit* crearFecha(const QString& name);
@@ -178,8 +190,9 @@ protected:
 
     // Link grids (hasLinks). Fill for the record shown (`clave` nothing: no record).
     virtual void llenarVinculos(std::optional<qint32> /*clave*/) {}
-    // Write the link rows of the master `clave` after its row was saved (inside the save's
-    // transaction, with statement savepoints: a refused row is skipped, the rest written).
+    // Write the link rows of the master `clave` (or other rows that change with it) after its
+    // row was saved (inside the save's transaction, with statement savepoints: a refused row is
+    // skipped, the rest written).
     virtual void guardarVinculos(qint32 /*clave*/, bool /*nuevo*/) {}
     // Called from guardarVinculos when a link row could not be written (and was reported) and
     // the save must be undone as a whole: the transaction is rolled back and the window stays

@@ -36,20 +36,28 @@ int AgregaTituloSeccion(platform::Grid* grid, const QString& title) {
 
 void setAmountCell(platform::Grid* grid, int col, int row, AmountCell kind) {
     const GridRange cell = GridRange::cell(col, row);
-    if (kind == AmountCell::Currency) {
-        grid->setCellType(cell, GridCellType::Currency);
+    switch (kind) {
+    case AmountCell::Currency:
+    case AmountCell::Decimal:
+        grid->setCellType(cell, kind == AmountCell::Currency ? GridCellType::Currency : GridCellType::Number);
         grid->setDecimals(cell, 2);
         grid->setThousandsSeparator(cell, true);
-    } else {
+        break;
+    case AmountCell::Number:
         grid->setCellType(cell, GridCellType::Number);
         grid->setDecimals(cell, 0);
+        break;
+    case AmountCell::Percent:
+        grid->setCellType(cell, GridCellType::Percent);
+        grid->setDecimals(cell, 2);
+        break;
     }
     grid->setAlignment(cell, GridAlign::Right);
 }
 
 void writeAmount(platform::Grid* grid, int col, int row, const data::Money& amount, AmountCell kind) {
     setAmountCell(grid, col, row, kind);
-    grid->setValue(col, row, amount.toString(kind == AmountCell::Currency ? 4 : 0));
+    grid->setValue(col, row, amount.toString(kind == AmountCell::Number ? 0 : 4));
 }
 
 void dashedTop(platform::Grid* grid, int row, int col1, int col2) {

@@ -12,8 +12,10 @@ namespace platform { class Grid; }
 
 namespace forms {
 
-// Currency cells show "$" and the thousands separator; number cells (counts) no decimals.
-enum class AmountCell { Currency, Number };
+// Currency cells show "$" and the thousands separator; number cells (counts) no decimals;
+// decimal cells (hours) two decimals and the thousands separator; percent cells two decimals and
+// "%" (the value is the percentage: 12.5 shows "12.50%").
+enum class AmountCell { Currency, Number, Decimal, Percent };
 
 // Raises the row count by one; returns the new last row.
 int appendRow(platform::Grid* grid);
@@ -28,7 +30,8 @@ int AgregaTituloSeccion(platform::Grid* grid, const QString& title);
 
 // Declares a cell an amount cell of the given kind, aligned right.
 void setAmountCell(platform::Grid* grid, int col, int row, AmountCell kind);
-// Declares the cell and writes the amount (a count for number cells: whole units).
+// Declares the cell and writes the amount (a count for number cells: whole units; the other
+// kinds with four decimals).
 void writeAmount(platform::Grid* grid, int col, int row, const data::Money& amount,
                  AmountCell kind = AmountCell::Currency);
 // The black dashed line on the top edge of columns col1 to col2 of a row.

@@ -2,10 +2,10 @@
 
 #include "data/ClsAdo.h"
 #include "data/Money.h"
+#include "forms/framework/DrillDown.h"
 #include "forms/framework/ReportRows.h"
 #include "platform/Grid.h"
 #include "platform/Recordset.h"
-#include "reports/sales/DrillDown.h"
 #include "reports/sales/RepDetCuentas.h"
 
 #include <QLabel>
@@ -39,7 +39,7 @@ forms::ReportSettings ajustes() {
 
 RepCuentaDetalle::RepCuentaDetalle(QWidget* parent) : ReportWindow(ajustes(), parent) {
     setObjectName(QStringLiteral("RepCuentaDetalle"));
-    lblComanda = etiquetaSuperior(this, "lblComanda");
+    lblComanda = forms::etiquetaSuperior(this, "lblComanda");
     platform::Grid* g = grid();
     g->setMaxCols(3);
     g->setMaxRows(0);
@@ -88,7 +88,7 @@ void RepCuentaDetalle::abrirCuenta(int row) {
     if (row < 1 || row > cuentas_.size()) return;   // the heading row, or below the bills
     auto window = std::make_unique<RepDetCuentas>();
     if (!runSearch([&] { window->cargarCuenta(comanda_, control_, cuentas_.at(row - 1)); })) return;
-    mostrarVentana(window.release());
+    forms::mostrarVentana(window.release());
 }
 
 }  // namespace reports

@@ -2,10 +2,10 @@
 
 #include "data/ClsAdo.h"
 #include "data/Money.h"
+#include "forms/framework/DrillDown.h"
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
 #include "platform/Grid.h"
-#include "reports/sales/DrillDown.h"
 #include "reports/sales/RepCuentaDetalle.h"
 #include "reports/sales/RepDetCuentas.h"
 
@@ -132,11 +132,11 @@ void RepCuentas::abrirComanda(int row) {
         if (cuentas == 1) {
             auto window = std::make_unique<RepDetCuentas>();
             window->cargarCuentaUnica(orden.comanda, orden.control, qint16(q.value(1).toInt()));
-            mostrarVentana(window.release());
+            forms::mostrarVentana(window.release());
         } else if (cuentas > 1) {
             auto window = std::make_unique<RepCuentaDetalle>();
             window->cargar(orden.comanda, orden.control);
-            mostrarVentana(window.release());
+            forms::mostrarVentana(window.release());
         }
     });
 }

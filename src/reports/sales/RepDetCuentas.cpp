@@ -2,10 +2,10 @@
 
 #include "data/ClsAdo.h"
 #include "data/Money.h"
+#include "forms/framework/DrillDown.h"
 #include "platform/CtlColaImpresion.h"
 #include "platform/Grid.h"
 #include "platform/Recordset.h"
-#include "reports/sales/DrillDown.h"
 #include "reports/sales/Tickets.h"
 
 #include <QLabel>
@@ -41,7 +41,7 @@ const char* const kCortesias =
 
 RepDetCuentas::RepDetCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
     setObjectName(QStringLiteral("RepDetCuentas"));
-    lblComanda = etiquetaSuperior(this, "lblComanda");
+    lblComanda = forms::etiquetaSuperior(this, "lblComanda");
     CtlColaImpresion1 = new platform::CtlColaImpresion(this);
     CtlColaImpresion1->setObjectName(QStringLiteral("CtlColaImpresion1"));
 

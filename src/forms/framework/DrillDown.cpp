@@ -1,4 +1,4 @@
-#include "reports/sales/DrillDown.h"
+#include "forms/framework/DrillDown.h"
 
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/ReportWindow.h"
@@ -6,15 +6,15 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-namespace reports {
+namespace forms {
 
-QLabel* etiquetaSuperior(forms::ReportWindow* window, const char* name) {
+QLabel* etiquetaSuperior(ReportWindow* window, const char* name, double points) {
     auto* label = new QLabel(window);
     label->setObjectName(QString::fromLatin1(name));
     label->setFrameShape(QFrame::Box);
     label->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
+    font.setPointSizeF(points);
     font.setBold(true);
     label->setFont(font);
     if (auto* layout = qobject_cast<QBoxLayout*>(window->layout())) layout->insertWidget(0, label);
@@ -22,8 +22,8 @@ QLabel* etiquetaSuperior(forms::ReportWindow* window, const char* name) {
 }
 
 void mostrarVentana(QWidget* window) {
-    if (forms::MainWindowPort* main = forms::mainWindow()) main->showChild(window);
+    if (MainWindowPort* main = mainWindow()) main->showChild(window);
     else window->show();
 }
 
-}  // namespace reports
+}  // namespace forms

@@ -1,0 +1,159 @@
+#include "admin/FrmFunciones.h"
+
+#include "data/ClsAdo.h"
+#include "data/Routines.h"
+#include "forms/framework/MainWindowPort.h"
+#include "forms/framework/RecordForm.h"
+#include "platform/Grid.h"
+#include "platform/MessageBox.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace admin {
+
+using platform::GridCellType;
+using platform::GridRange;
+
+namespace {
+enum Col { cId = 1, cNombre, cDescripcion, cEstado };
+}
+
+FrmFunciones::FrmFunciones(QWidget* parent) : RecordWindow(parent) {
+    setObjectName(QStringLiteral("FrmFunciones"));
+    setWindowTitle(QStringLiteral("Funciones"));
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* label = new QLabel(QStringLiteral("Funciones disponibles"), frame);
+    label->setObjectName(QStringLiteral("Label2"));
+    sprFunciones = new platform::Grid(frame);
+    sprFunciones->setObjectName(QStringLiteral("sprFunciones"));
+    sprFunciones->setMaxCols(cEstado);
+    const char* headings[] = {"Funcion ID", "Funcion", "Descripción", "Estado"};
+    for (int c = cId; c <= cEstado; ++c) sprFunciones->setColHeaderText(c, QString::fromUtf8(headings[c - 1]));
+    sprFunciones->setCellType(GridRange::wholeColumn(cId), GridCellType::StaticText);
+    sprFunciones->setMaxLength(GridRange::wholeColumn(cNombre), 25);
+    sprFunciones->setMaxLength(GridRange::wholeColumn(cDescripcion), 90);
+    sprFunciones->setCellType(GridRange::wholeColumn(cEstado), GridCellType::Check);
+    sprFunciones->setCaption(GridRange::wholeColumn(cEstado), QStringLiteral("Activar Función"));
+    sprFunciones->setColWidth(cId, 9);
+    sprFunciones->setColWidth(cNombre, 20);
+    sprFunciones->setColWidth(cDescripcion, 56);
+    sprFunciones->setColWidth(cEstado, 17);
+    sprFunciones->setMinimumSize(840, 200);
+
+    auto* inner = new QVBoxLayout(frame);
+    inner->addWidget(label);
+    inner->addWidget(sprFunciones, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+
+    data::Acceso_Datos().Establece_consulta(rsConsulta, QStringLiteral("SELECT * FROM Funciones ORDER BY Id_Funcion"));
+    llenar();
+    Formas.Asigna(this);
+}
+
+void FrmFunciones::llenar() {
+    sprFunciones->setMaxRows(0);
+    if (rsConsulta && rsConsulta->isOpen()) {
+        try {
+            rsConsulta->requery();
+            sprFunciones->setMaxRows(rsConsulta->recordCount());
+            int row = 1;
+            for (rsConsulta->moveFirst(); !rsConsulta->eof(); rsConsulta->moveNext(), ++row) {
+                sprFunciones->setText(cId, row, platform::displayText(rsConsulta->value(QStringLiteral("Id_Funcion"))));
+                sprFunciones->setText(cNombre, row, platform::displayText(rsConsulta->value(QStringLiteral("Nombre"))));
+                sprFunciones->setText(cDescripcion, row,
+                                      platform::displayText(rsConsulta->value(QStringLiteral("Descripcion"))));
+                sprFunciones->setValue(cEstado, row,
+                                       rsConsulta->value(QStringLiteral("Estado")).toInt() != 0 ? QStringLiteral("1")
+                                                                                               : QStringLiteral("0"));
+            }
+        } catch (const platform::DbException& e) {
+            data::Acceso_Datos().Maneja_Error(e.error());
+        }
+    }
+    // Browse: the rows can be scrolled and read, not changed.
+    sprFunciones->setEnabled(true);
+    sprFunciones->setLocked(GridRange::all(), true);
+    sprFunciones->setProtect(true);
+}
+
+void FrmFunciones::Form_Activate(bool /*primera*/) { soloModificar(); }
+
+void FrmFunciones::soloModificar() {
+    forms::MainWindowPort* main = forms::mainWindow();
+    if (!main) return;
+    main->setToolButtonEnabled(1, false);
+    main->setToolButtonEnabled(3, false);
+    main->setEditItemEnabled(8, false);
+    main->setEditItemEnabled(10, false);
+}
+
+void FrmFunciones::noDisponible() {
+    platform::MsgBox(QStringLiteral("Función no disponible en este catálogo"), platform::MsgButtons::Ok,
+                     platform::MsgIcon::Information);
+    soloModificar();
+}
+
+void FrmFunciones::BotonNuevoModificar(bool PbNuevo) {
+    if (PbNuevo) {
+        noDisponible();
+        return;
+    }
+    if (Formas.Edicion()) return;
+    Formas.ModoEdicion(true);
+    soloModificar();
+    sprFunciones->setLocked(GridRange::wholeColumns(cNombre, cEstado), false);
+    sprFunciones->setFocus();
+}
+
+void FrmFunciones::BotonAceptar() {
+    if (!Formas.Edicion()) return;
+    forms::BusyPointer busy(this);
+    data::ClsAdo& ado = data::Acceso_Datos();
+    // Every row is written back; the switches change together or not at all.
+    ado.Inicia_Transaccion();
+    for (int row = 1; row <= sprFunciones->dataRowCount(); ++row) {
+        const auto id = forms::parseKey(sprFunciones->text(cId, row));
+        if (!id) continue;
+        const QString sets = QStringLiteral("Estado=") +
+                             (sprFunciones->value(cEstado, row) == QLatin1String("1") ? QStringLiteral("1")
+                                                                                     : QStringLiteral("0")) +
+                             QStringLiteral(",Nombre=") + data::sqlText(sprFunciones->text(cNombre, row)) +
+                             QStringLiteral(",Descripcion=") + data::sqlText(sprFunciones->text(cDescripcion, row));
+        int rows = 0;
+        const bool ok = ado.Modificar(nullptr, QStringLiteral("Funciones"), sets,
+                                      QStringLiteral("Id_Funcion=") + QString::number(*id), false, &rows);
+        if (ok && rows == 0)
+            platform::MsgBox(QStringLiteral("La función %1 ya no existe en la base de datos").arg(*id),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        if (!ok || rows == 0) {
+            ado.Cancela_Transaccion();
+            sprFunciones->setActiveCell(cNombre, row);
+            return;   // still editing, with what was typed
+        }
+    }
+    if (!ado.Termina_Transaccion()) return;
+    Formas.ModoEdicion(false);
+    soloModificar();
+    llenar();
+}
+
+void FrmFunciones::BotonCancelar() {
+    if (!Formas.Edicion()) return;
+    Formas.ModoEdicion(false);
+    soloModificar();
+    llenar();   // what was typed is dropped: the grid shows the stored switches again
+}
+
+void FrmFunciones::BotonBorrar() { noDisponible(); }
+void FrmFunciones::BotonBuscar() { noDisponible(); }
+void FrmFunciones::BotonPrimerRegistro() { noDisponible(); }
+void FrmFunciones::BotonRegistroAnterior() { noDisponible(); }
+void FrmFunciones::BotonRegistroSiguiente() { noDisponible(); }
+void FrmFunciones::BotonUltimoRegistro() { noDisponible(); }
+void FrmFunciones::BotonFiltro() { noDisponible(); }
+
+}  // namespace admin

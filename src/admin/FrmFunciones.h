@@ -1,0 +1,40 @@
+#pragma once
+// The feature switches window: every row of Funciones in one grid (id, name, description, on or
+// off). It only modifies: the switches come with the database, and its save writes every row of
+// the grid back.
+#include "forms/framework/RecordWindow.h"
+
+namespace platform { class Grid; }
+
+namespace admin {
+
+class FrmFunciones : public forms::RecordWindow {
+    Q_OBJECT
+public:
+    explicit FrmFunciones(QWidget* parent = nullptr);
+
+    Q_INVOKABLE void BotonNuevoModificar(bool PbNuevo);
+    Q_INVOKABLE void BotonAceptar();
+    Q_INVOKABLE void BotonCancelar();
+    Q_INVOKABLE void BotonBorrar();
+    Q_INVOKABLE void BotonBuscar();
+    Q_INVOKABLE void BotonPrimerRegistro();
+    Q_INVOKABLE void BotonRegistroAnterior();
+    Q_INVOKABLE void BotonRegistroSiguiente();
+    Q_INVOKABLE void BotonUltimoRegistro();
+    Q_INVOKABLE void BotonFiltro();
+
+    platform::Grid* sprFunciones = nullptr;
+
+protected:
+    void Form_Activate(bool primera) override;
+
+private:
+    // Fills the grid from the window's recordset, read again; the grid is left read-only.
+    void llenar();
+    // "Función no disponible en este catálogo": the commands of new and delete stay off.
+    void noDisponible();
+    void soloModificar();
+};
+
+}  // namespace admin

@@ -1,0 +1,315 @@
+#include "admin/cfgParametros.h"
+
+#include "data/ClsAdo.h"
+#include "data/Routines.h"
+#include "data/SiteParameters.h"
+#include "data/TerminalNames.h"
+#include "forms/framework/Controls.h"
+#include "forms/framework/DigitsBox.h"
+#include "forms/framework/MainWindowPort.h"
+#include "forms/framework/RecordForm.h"
+#include "platform/MessageBox.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace admin {
+
+using forms::RecordForm;
+using platform::MsgBox;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+const QString kCompania = QStringLiteral("CVEEMPRESA");
+
+// The sheet's boxes are disabled in browse, not locked.
+QLineEdit* caja(QWidget* parent, const QString& name, int limit) {
+    QLineEdit* box = forms::crearTexto(parent, name, QString(), limit, QString());
+    box->setReadOnly(false);
+    return box;
+}
+
+QComboBox* lista(QWidget* parent, const QString& name) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(false);
+    combo->setMinimumWidth(200);
+    return combo;
+}
+
+// A whole number of digits only, or nothing.
+std::optional<qint64> entero(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    if (!digits.match(text.trimmed()).hasMatch()) return std::nullopt;
+    return text.trimmed().toLongLong();
+}
+
+}  // namespace
+
+cfgParametros::cfgParametros(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("cfgParametros"));
+    setWindowTitle(QStringLiteral("Parametros"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* general = new QGroupBox(this);
+    general->setObjectName(QStringLiteral("Frame1"));
+    auto* terminales = new QGroupBox(this);
+    terminales->setObjectName(QStringLiteral("Frame2"));
+    auto* sucursal = new QGroupBox(QStringLiteral("Datos de la Sucursal"), this);
+    sucursal->setObjectName(QStringLiteral("Frame3"));
+    auto* formGeneral = new QFormLayout(general);
+    auto* formTerminales = new QFormLayout(terminales);
+    auto* formSucursal = new QFormLayout(sucursal);
+
+    txtFecha = caja(general, QStringLiteral("txtFecha"), 8);
+    txtBDTerm = caja(general, QStringLiteral("txtBDTerm"), 50);
+    txtTerminal = caja(general, QStringLiteral("txtTerminal"), 2);
+    cmbEmpresa = lista(general, QStringLiteral("cmbEmpresa"));
+    txtImp = caja(terminales, QStringLiteral("txtImp"), 50);
+    txtTiempos = caja(terminales, QStringLiteral("txtTiempos"), 50);
+    txtFolio = caja(terminales, QStringLiteral("txtFolio"), 50);
+    txtProp = caja(terminales, QStringLiteral("txtProp"), 2);
+    cmbFont = lista(terminales, QStringLiteral("cmbFont"));
+    cmbFont->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    cmbFont->setMinimumWidth(60);
+    txtSucursal = caja(sucursal, QStringLiteral("txtSucursal"), 0);
+    txtCalle = caja(sucursal, QStringLiteral("txtCalle"), 33);
+    txtCalle2 = caja(sucursal, QStringLiteral("txtCalle2"), 33);
+    txtColonia = caja(sucursal, QStringLiteral("txtColonia"), 30);
+    mskCP = forms::crearCajaDigitos(sucursal, QStringLiteral("mskCP"), 5);
+    txtDelegacion = caja(sucursal, QStringLiteral("txtDelegacion"), 30);
+    txtCiudad = caja(sucursal, QStringLiteral("txtCiudad"), 30);
+    txtRFC = caja(sucursal, QStringLiteral("txtRFC"), 30);
+    txtSerie = caja(sucursal, QStringLiteral("txtSerie"), 30);
+
+    formGeneral->addRow(QStringLiteral("Fecha de Trabajo:"), txtFecha);
+    formGeneral->addRow(QStringLiteral("Dir. BD Term:"), txtBDTerm);
+    formGeneral->addRow(QStringLiteral("Terminal local:"), txtTerminal);
+    formGeneral->addRow(QStringLiteral("Empresa:"), cmbEmpresa);
+    formTerminales->addRow(QStringLiteral("No. Impresiones:"), txtImp);
+    formTerminales->addRow(QStringLiteral("No. Tiempos:"), txtTiempos);
+    formTerminales->addRow(QStringLiteral("No. Folio:"), txtFolio);
+    formTerminales->addRow(QStringLiteral("Porcentaje Propina Repartida:"), txtProp);
+    formTerminales->addRow(QStringLiteral("Tamaño de letra en Comandas:"), cmbFont);
+    formSucursal->addRow(QStringLiteral("Sucursal:"), txtSucursal);
+    formSucursal->addRow(QStringLiteral("Dirección 1:"), txtCalle);
+    formSucursal->addRow(QStringLiteral("Dirección 2:"), txtCalle2);
+    formSucursal->addRow(QStringLiteral("Dirección 3:"), txtColonia);
+    formSucursal->addRow(QStringLiteral("C.P.:"), mskCP);
+    formSucursal->addRow(QStringLiteral("Delegación"), txtDelegacion);
+    formSucursal->addRow(QStringLiteral("Edo. y ciudad:"), txtCiudad);
+    formSucursal->addRow(QStringLiteral("R.F.C.:"), txtRFC);
+    formSucursal->addRow(QStringLiteral("Serie:"), txtSerie);
+    txtFecha->setFixedWidth(90);
+    txtTerminal->setFixedWidth(40);
+    txtProp->setFixedWidth(40);
+    mskCP->setFixedWidth(70);
+    txtBDTerm->setMinimumWidth(260);
+    txtSucursal->setMinimumWidth(260);
+
+    auto* columnas = new QHBoxLayout;
+    auto* izquierda = new QVBoxLayout;
+    izquierda->addWidget(general);
+    izquierda->addWidget(terminales);
+    izquierda->addStretch(1);
+    columnas->addLayout(izquierda);
+    columnas->addWidget(sucursal);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columnas);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    const auto T = Forma::Texto, N = Forma::Numero;
+    claves_ = {
+        {QStringLiteral("DIRTERMBD"), txtBDTerm, Forma::Carpeta, QStringLiteral("Dir. BD Term"), {}},
+        {QStringLiteral("FECHA_TRABAJO"), txtFecha, Forma::Fecha, QStringLiteral("Fecha de Trabajo"), {}},
+        {QStringLiteral("TERMINAL"), txtTerminal, N, QStringLiteral("Terminal local"), {}},
+        {QStringLiteral("SUCURSAL"), txtSucursal, T, {}, {}},
+        {QStringLiteral("DIRECCIONCALLE"), txtCalle, T, {}, {}},
+        {QStringLiteral("DIRECCIONCALLE2"), txtCalle2, T, {}, {}},
+        {QStringLiteral("DIRECCIONCOL"), txtColonia, T, {}, {}},
+        {QStringLiteral("DIRECCIONCP"), mskCP, Forma::Digitos, QStringLiteral("C.P."), {}},
+        {QStringLiteral("DIRECCIONDEL"), txtDelegacion, T, {}, {}},
+        {QStringLiteral("DIRECCIONEYC"), txtCiudad, T, {}, {}},
+        {QStringLiteral("RFC"), txtRFC, T, {}, {}},
+        {QStringLiteral("SERIE"), txtSerie, T, {}, {}},
+        {QStringLiteral("FOLIOCOMANDA"), txtFolio, N, QStringLiteral("No. Folio"), {}},
+        {QStringLiteral("NUM_IMPRESIONES"), txtImp, N, QStringLiteral("No. Impresiones"), {}},
+        {QStringLiteral("NUM_TIEMPOS"), txtTiempos, N, QStringLiteral("No. Tiempos"), {}},
+        {QStringLiteral("PORPROPINA"), txtProp, N, QStringLiteral("Porcentaje Propina Repartida"), {}},
+    };
+
+    cargar();
+    habilitar(false);
+    cmbFont->setEnabled(false);
+
+    connect(&eventos_, &forms::WindowEvents::activated, this, &cfgParametros::activar);
+    connect(&eventos_, &forms::WindowEvents::deactivated, this, &cfgParametros::desactivar);
+    connect(&eventos_, &forms::WindowEvents::unloading, this, &cfgParametros::desactivar);
+    connect(&eventos_, &forms::WindowEvents::keyPressed, this, &cfgParametros::tecla);
+    eventos_.attach(this);
+}
+
+void cfgParametros::cargar() {
+    try {
+        for (Clave& c : claves_) {
+            c.box->setText(c.forma == Forma::Numero ? data::parameterNumber(c.key) : data::parameterText(c.key));
+            c.cargado = c.box->text();   // as the box shows it (a masked box may show less)
+        }
+        cmbFont->setCurrentIndex(cmbFont->findText(data::parameterNumber(QStringLiteral("FONTSIZE_COM"))));
+        data::Llena_Combo(cmbEmpresa,
+                          QStringLiteral("SELECT NombreCorto,CveEmpresa FROM Empresas ORDER BY NombreCorto"));
+        const auto empresa = data::parameterInteger(kCompania);
+        cmbEmpresa->setCurrentIndex(empresa ? cmbEmpresa->findData(int(*empresa)) : -1);
+        leido_ = true;
+    } catch (const platform::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());   // nothing can be changed on a sheet not read
+    }
+}
+
+void cfgParametros::habilitar(bool editando) {
+    for (const Clave& c : claves_) c.box->setEnabled(editando);
+    cmbEmpresa->setEnabled(editando);
+}
+
+// --- Commands --------------------------------------------------------------------------------
+
+void cfgParametros::BotonNuevoModificar(bool /*PbNuevo*/) {
+    if (!leido_) return;
+    editando_ = true;
+    habilitar(true);
+    mostrarEstado();
+}
+
+bool cfgParametros::valorValido(const Clave& c) const {
+    const QString text = c.box->text();
+    switch (c.forma) {
+    case Forma::Texto:
+        return true;
+    case Forma::Numero:
+        if (text.isEmpty() || entero(text)) return true;
+        return RecordForm::advertir(c.box, QStringLiteral("El campo %1 debe ser un número entero").arg(c.caption));
+    case Forma::Fecha: {
+        static const QRegularExpression eight(QStringLiteral("^[0-9]{8}$"));
+        if (eight.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("ddMMyyyy")).isValid()) return true;
+        return RecordForm::advertir(c.box, QStringLiteral("La fecha de trabajo debe ser una fecha válida con la "
+                                                          "forma ddmmaaaa (día, mes y año de cuatro cifras)"));
+    }
+    case Forma::Carpeta:
+        if (data::terminalFolder(text)) return true;
+        return RecordForm::advertir(c.box, data::invalidTerminalFolderMessage(text));
+    case Forma::Digitos:
+        return forms::digitosCompletos(c.box, c.caption);
+    }
+    return true;
+}
+
+bool cfgParametros::guardar() {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    ado.Inicia_Transaccion();
+    auto falla = [&](QWidget* control, data::ParameterWrite result, const QString& key) {
+        if (result == data::ParameterWrite::NoRow)
+            MsgBox(data::missingParameterMessage(key), MsgButtons::Ok, MsgIcon::Exclamation);
+        ado.Cancela_Transaccion();
+        control->setFocus();
+        return false;
+    };
+    for (const Clave& c : claves_) {
+        const QString text = c.box->text();
+        if (text == c.cargado) continue;
+        const data::ParameterWrite result =
+            c.forma == Forma::Numero
+                ? data::setParameterInteger(c.key, text.isEmpty() ? std::nullopt : entero(text))
+                : data::setParameterText(c.key, text);
+        if (result != data::ParameterWrite::Written) return falla(c.box, result, c.key);
+    }
+    if (cmbEmpresa->currentIndex() >= 0) {
+        const data::ParameterWrite result = data::setParameterInteger(kCompania, cmbEmpresa->currentData().toInt());
+        if (result != data::ParameterWrite::Written) return falla(cmbEmpresa, result, kCompania);
+    }
+    return ado.Termina_Transaccion();
+}
+
+void cfgParametros::BotonAceptar() {
+    if (!leido_) return;
+    forms::BusyPointer busy(this);
+    for (const Clave& c : claves_)
+        if (c.box->text() != c.cargado && !valorValido(c)) return;
+    if (!guardar()) return;   // still editing, with what was typed
+    for (Clave& c : claves_) c.cargado = c.box->text();
+    terminarEdicion();
+}
+
+void cfgParametros::BotonCancelar() {
+    for (const Clave& c : claves_) c.box->setText(c.cargado);
+    terminarEdicion();
+}
+
+void cfgParametros::terminarEdicion() {
+    editando_ = false;
+    habilitar(false);
+    mostrarEstado();
+}
+
+// --- Toolbar, Edit menu and keys ---------------------------------------------------------------
+
+void cfgParametros::activar() {
+    forms::takeCommands(this, [self = QPointer<cfgParametros>(this)] {
+        if (self) self->ocultarComandos();
+    });
+    forms::MainWindowPort* main = forms::mainWindow();
+    if (!main) return;
+    for (int i : {2, 5, 6, 10}) main->setToolButtonVisible(i, true);
+    main->setToolButtonEnabled(10, true);
+    main->setEditMenuVisible(true);
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 10}) main->setEditItemEnabled(i, false);
+    mostrarEstado();
+}
+
+void cfgParametros::mostrarEstado() {
+    forms::MainWindowPort* main = forms::mainWindow();
+    if (!main || !eventos_.isActive()) return;
+    main->setToolButtonEnabled(2, !editando_);
+    main->setToolButtonEnabled(5, editando_);
+    main->setToolButtonEnabled(6, editando_);
+    main->setEditItemEnabled(9, !editando_);
+    main->setEditItemEnabled(12, editando_);
+    main->setEditItemEnabled(13, editando_);
+}
+
+void cfgParametros::desactivar() {
+    if (forms::releaseCommands(this)) ocultarComandos();
+}
+
+void cfgParametros::ocultarComandos() {
+    forms::MainWindowPort* main = forms::mainWindow();
+    if (!main) return;
+    for (int i : {2, 5, 6, 10}) main->setToolButtonVisible(i, false);
+    main->setEditMenuVisible(false);
+}
+
+void cfgParametros::tecla(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (editando_) BotonCancelar();
+        else forms::unloadWindow(this);
+        break;
+    case Qt::Key_F6:
+        BotonNuevoModificar(false);
+        break;
+    case Qt::Key_F5:
+        BotonAceptar();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace admin

@@ -1,0 +1,415 @@
+#include "dayclose/DayImport.h"
+
+#include "dayclose/DayTables.h"
+#include "dayclose/DayValues.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+
+namespace dayclose {
+
+using platform::DbException;
+
+namespace {
+
+constexpr int kTables = int(std::size(kDayTables));
+// The bytes of rows sent to the server at a time.
+constexpr qsizetype kBlock = 256 * 1024;
+// The sold lines' cancellation type: a line that has one is a cancelled line.
+const char* const kCancelled = "ID_Tipo_Anulacion";
+
+int runNumber() {
+    static int n = 0;
+    return ++n;
+}
+
+QString name(const char* text) { return QString::fromLatin1(text); }
+
+QStringList columns(const DayTable& t, std::initializer_list<ColumnRole> roles = {}) {
+    QStringList out;
+    for (const DayColumn& c : t.columns)
+        if (roles.size() == 0 || std::find(roles.begin(), roles.end(), c.role) != roles.end()) out << name(c.name);
+    return out;
+}
+
+// Each column prefixed ("s.ID_Comanda"), joined by `separator`.
+QString qualified(const QStringList& cols, const QString& prefix, const QString& separator = QStringLiteral(","),
+                  const QString& suffix = QString()) {
+    QStringList out;
+    for (const QString& c : cols) out << prefix + c + suffix;
+    return out.join(separator);
+}
+
+// SQL text naming the values of the columns: "'ID_Comanda ' || COALESCE(s.ID_Comanda::text,'NULL') || ', ' || ...".
+QString described(const QStringList& cols, const QString& prefix) {
+    QStringList parts;
+    for (const QString& c : cols)
+        parts << QStringLiteral("'%1 ' || COALESCE(%2%1::text, 'NULL')").arg(c, prefix);
+    return parts.join(QStringLiteral(" || ', ' || "));
+}
+
+QString names(const QList<int>& ids, const QMap<int, QString>& byId) {
+    QStringList out;
+    for (int id : ids) out << byId.value(id, QString::number(id));
+    if (out.size() < 2) return out.join(QString());
+    const QString last = out.takeLast();
+    return out.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
+}
+
+QString andMore(qint64 more) {
+    return more > 0 ? QStringLiteral(" (y %1 más)").arg(more) : QString();
+}
+
+// One value of a row in COPY's text form, after the tab that separates it from the one before.
+void appendValue(QByteArray& rows, const DayValue& v) {
+    rows += '\t';
+    if (v.null) {
+        rows += "\\N";
+        return;
+    }
+    for (const char c : v.text) {
+        switch (c) {
+            case '\\': rows += "\\\\"; break;
+            case '\t': rows += "\\t"; break;
+            case '\n': rows += "\\n"; break;
+            case '\r': rows += "\\r"; break;
+            default: rows += c;
+        }
+    }
+}
+
+}  // namespace
+
+DayImport::DayImport(platform::DbConnection& central) : central_(central) {
+    const int run = runNumber();
+    try {
+        for (const DayTable& t : kDayTables) {
+            const QString table = QStringLiteral("Tmp_Dia_%1_%2").arg(run).arg(name(t.name));
+            // The central table's columns and types, the terminal the row comes from and whether
+            // the central table already has the row's key.
+            central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, "
+                                            "Existente boolean NOT NULL DEFAULT false, LIKE %2)")
+                                 .arg(table, name(t.name)));
+            created_ << table;
+            staging_ << table;
+        }
+        counts_ = QStringLiteral("Tmp_Conciliacion_%1").arg(run);
+        central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal Int,Nombre_Term text,RegistrosPXC Int,"
+                                        "RegistrosCta Int,RegistrosCmd Int,RegistrosP Int,RegistrosCt Int,"
+                                        "RegistrosM Int,RegistrosIXC Int,RegistrosA Int)")
+                             .arg(counts_));
+        created_ << counts_;
+        sums_ = QStringLiteral("Tmp_Conciliacion_Montos_%1").arg(run);
+        central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal Int,Nombre_Term text,TotalPXC NUMERIC(19,4),"
+                                        "TotalCta NUMERIC(19,4),TotalPago NUMERIC(19,4),TotalCtesia NUMERIC(19,4),"
+                                        "TotalMod NUMERIC(19,4),TotalIXC NUMERIC(19,4))")
+                             .arg(sums_));
+        created_ << sums_;
+    } catch (const DbException&) {
+        drop();
+        throw;
+    }
+}
+
+DayImport::~DayImport() { drop(); }
+
+void DayImport::drop() {
+    for (const QString& table : std::as_const(created_)) {
+        try {
+            central_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        } catch (const DbException&) {
+            // A temporary table goes with the session anyway.
+        }
+    }
+    created_.clear();
+}
+
+QString DayImport::stage(platform::DbConnection& terminal, int id, const QString& terminalName,
+                         const std::function<void(qint64)>& progress) {
+    qint64 read = 0;
+    for (int ti = 0; ti < kTables; ++ti) {
+        const DayTable& t = kDayTables[ti];
+        const QStringList cols = columns(t);
+        const int n = int(cols.size());
+        const QByteArray origin = QByteArray::number(id);
+        // The rows go to the server as they are read, a block at a time.
+        std::optional<platform::DbConnection::Copy> copy;
+        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
+        QByteArray rows;
+        auto unstage = [&] {
+            copy.reset();
+            for (const QString& table : std::as_const(staging_))
+                central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
+        };
+
+        QSqlQuery q(terminal.database());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(t.name)))) {
+            unstage();
+            return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
+                .arg(terminalName, name(t.name), q.lastError().text());
+        }
+        while (q.next()) {
+            for (int c = 0; c < n; ++c) {
+                const QVariant raw = q.value(c);
+                const DayColumn& column = t.columns[size_t(c)];
+                const DayValue v = readDayValue(raw, column.form);
+                QString problem = v.problem;
+                if (problem.isEmpty() && v.null && column.role == ColumnRole::Key)
+                    problem = QStringLiteral("está vacío y es parte de la clave");
+                if (!problem.isEmpty()) {
+                    QStringList key;
+                    for (int k = 0; k < n; ++k)
+                        if (t.columns[size_t(k)].role == ColumnRole::Key)
+                            key << cols[k] + u' ' + shownValue(q.value(k));
+                    q.finish();
+                    unstage();
+                    return QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
+                                          "%4 \"%5\" %6")
+                        .arg(terminalName, name(t.name), key.join(QStringLiteral(", ")), cols[c], shownValue(raw), problem);
+                }
+                if (c == 0) rows += origin;
+                appendValue(rows, v);
+            }
+            rows += '\n';
+            ++read;
+            if (rows.size() >= kBlock) {
+                copy->add(rows);
+                rows.clear();
+            }
+            if (progress && read % 5000 == 0) progress(read);
+        }
+        if (q.lastError().isValid()) {
+            unstage();
+            return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
+                .arg(terminalName, name(t.name), q.lastError().text());
+        }
+        copy->add(rows);
+        copy->finish();
+    }
+    if (progress) progress(read);
+    return QString();
+}
+
+QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names) {
+    QMap<int, DayMeasures> out;
+    for (auto it = names.cbegin(); it != names.cend(); ++it) out.insert(it.key(), DayMeasures{});
+    for (int ti = 0; ti < kTables; ++ti) {
+        const DayTable& t = kDayTables[ti];
+        const bool sold = QLatin1String(t.name) == QLatin1String("ProductosXCuenta");
+        QString sql = QStringLiteral("SELECT Terminal_Origen,COUNT(*),") +
+                      (t.summed ? QStringLiteral("COALESCE(SUM(%1),0)::numeric(19,4)::text").arg(name(t.summed))
+                                : QStringLiteral("''")) +
+                      (sold ? QStringLiteral(",COUNT(%1)").arg(name(kCancelled)) : QStringLiteral(",0")) +
+                      QStringLiteral(" FROM %1 GROUP BY Terminal_Origen").arg(staging_[ti]);
+        QSqlQuery q = central_.select(sql);
+        while (q.next()) {
+            auto m = out.find(q.value(0).toInt());
+            if (m == out.end()) continue;
+            m->rows[ti] = q.value(1).toLongLong();
+            m->sums[ti] = q.value(2).toString();
+            if (sold) m->cancelled = q.value(3).toLongLong();
+        }
+        if (t.summed)
+            for (DayMeasures& m : out)
+                if (m.sums[ti].isEmpty()) m.sums[ti] = QStringLiteral("0.0000");
+    }
+    // One row per terminal in each reconciliation table, values bound.
+    for (auto it = out.cbegin(); it != out.cend(); ++it) {
+        const DayMeasures& m = it.value();
+        const QVariant id = it.key();
+        const QVariant terminal = names.value(it.key());
+        central_.execute(QStringLiteral("INSERT INTO %1 (ID_Terminal,Nombre_Term,RegistrosPXC,RegistrosCta,RegistrosCmd,"
+                                        "RegistrosP,RegistrosCt,RegistrosM,RegistrosIXC,RegistrosA) "
+                                        "VALUES (?,?,?,?,?,?,?,?,?,?)").arg(counts_),
+                         {id, terminal, m.rows[2], m.rows[1], m.rows[0], m.rows[6], m.rows[3], m.rows[5], m.rows[4],
+                          m.cancelled});
+        central_.execute(QStringLiteral("INSERT INTO %1 (ID_Terminal,Nombre_Term,TotalPXC,TotalCta,TotalPago,TotalCtesia,"
+                                        "TotalMod,TotalIXC) VALUES (?,?,?,?,?,?,?,?)").arg(sums_),
+                         {id, terminal, m.sums[2], m.sums[1], m.sums[6], m.sums[3], m.sums[5], m.sums[4]});
+    }
+    return out;
+}
+
+DayMeasures DayImport::centralMeasures(const QString& closedDay) {
+    // Every row of the closed day, through its order's work date; sums with four decimals.
+    struct Measure {
+        int table;   // index in kDayTables; -1: the cancelled lines
+        const char* sql;
+    };
+    static const Measure measures[] = {
+        {2, "SELECT COUNT(*),COALESCE(SUM(Precio_Venta),0)::numeric(19,4)::text FROM ProductosXCuenta,Comanda WHERE "
+            "ProductosXCuenta.ID_Comanda=Comanda.ID_Comanda AND Fecha_Trabajo=?"},
+        {0, "SELECT COUNT(*),'' FROM Comanda WHERE Fecha_Trabajo=?"},
+        {1, "SELECT COUNT(*),COALESCE(SUM(Total),0)::numeric(19,4)::text FROM Cuenta,Comanda WHERE Cuenta.ID_Comanda=Comanda.ID_Comanda AND "
+            "Fecha_Trabajo=?"},
+        {6, "SELECT COUNT(*),COALESCE(SUM(Monto_Pago),0)::numeric(19,4)::text FROM Pago,Comanda WHERE Pago.ID_Comanda=Comanda.ID_Comanda AND "
+            "Fecha_Trabajo=?"},
+        {3, "SELECT COUNT(*),COALESCE(SUM(Monto),0)::numeric(19,4)::text FROM Cortesia,ProductosXCuenta,Comanda WHERE "
+            "Cortesia.ID_ProductosXCuenta=ProductosXCuenta.ID_ProductosXCuenta AND "
+            "ProductosXCuenta.ID_Comanda=Comanda.ID_Comanda AND Fecha_Trabajo=?"},
+        {5, "SELECT COUNT(*),COALESCE(SUM(Precio_Modificador),0)::numeric(19,4)::text FROM Modificador,ProductosXCuenta,Comanda WHERE "
+            "Modificador.ID_ProductosXCuenta=ProductosXCuenta.ID_ProductosXCuenta AND "
+            "ProductosXCuenta.ID_Comanda=Comanda.ID_Comanda AND Fecha_Trabajo=?"},
+        {4, "SELECT COUNT(*),COALESCE(SUM(Monto_ImpuestosXCuenta),0)::numeric(19,4)::text FROM ImpuestosXCuenta,ProductosXCuenta,Comanda "
+            "WHERE ImpuestosXCuenta.ID_ProductosXCuenta=ProductosXCuenta.ID_ProductosXCuenta AND "
+            "ProductosXCuenta.ID_Comanda=Comanda.ID_Comanda AND Fecha_Trabajo=?"},
+        {-1, "SELECT COUNT(*),'' FROM ProductosXCuenta,Comanda WHERE ProductosXCuenta.ID_Comanda=Comanda.ID_Comanda AND "
+             "NOT ID_Tipo_Anulacion IS NULL AND Fecha_Trabajo=?"},
+    };
+    DayMeasures m;
+    for (const Measure& measure : measures) {
+        QSqlQuery q = central_.select(QString::fromLatin1(measure.sql), {closedDay});
+        const qint64 count = q.next() ? q.value(0).toLongLong() : 0;
+        if (measure.table < 0) {
+            m.cancelled = count;
+            continue;
+        }
+        m.rows[measure.table] = count;
+        m.sums[measure.table] = q.value(1).toString();   // exact, four decimals, as the staged sums
+    }
+    return m;
+}
+
+QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
+    QList<DayConflict> out;
+    // The first key of each kind of conflict and how many more there are.
+    struct Found {
+        QList<int> terminals;
+        QString text;
+        qint64 more = -1;
+    };
+    for (int ti = 0; ti < kTables; ++ti) {
+        const DayTable& t = kDayTables[ti];
+        const QString table = name(t.name);
+        const QStringList keys = columns(t, {ColumnRole::Key});
+        const QStringList identity = columns(t, {ColumnRole::Identity});
+        QMap<QString, Found> found;
+
+        // A key staged more than once: by two terminals, or twice by one (looked at closer only
+        // when there is one).
+        QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
+                                            .arg(staging_[ti], keys.join(u',')));
+        const bool repeated = any.next() && any.value(0).toBool();
+        QSqlQuery twice = !repeated ? QSqlQuery() : central_.select(
+            QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s WHERE (%3) IN (SELECT %3 FROM %2 GROUP BY %3 "
+                           "HAVING COUNT(*)>1) ORDER BY %4,s.Terminal_Origen")
+                .arg(described(keys, QStringLiteral("s.")), staging_[ti], keys.join(u','),
+                     qualified(keys, QStringLiteral("s."))));
+        auto duplicate = [&](const QList<int>& terminals, const QString& key) {
+            QStringList group;
+            for (int id : terminals) group << QString::number(id);
+            Found& f = found[QStringLiteral("d") + group.join(u',')];
+            if (++f.more > 0) return;
+            f.terminals = terminals;
+            f.text = terminals.size() == 1
+                         ? QStringLiteral("La terminal %1 trae dos veces el registro de %2 (%3)")
+                               .arg(names(terminals, byId), table, key)
+                         : QStringLiteral("Las terminales %1 traen el mismo registro de %2 (%3)")
+                               .arg(names(terminals, byId), table, key);
+        };
+        QString key;
+        QList<int> terminals;
+        while (twice.next()) {
+            if (twice.value(1).toString() != key) {
+                if (!terminals.isEmpty()) duplicate(terminals, key);
+                key = twice.value(1).toString();
+                terminals.clear();
+            }
+            const int id = twice.value(0).toInt();
+            if (!terminals.contains(id)) terminals << id;
+        }
+        if (!terminals.isEmpty()) duplicate(terminals, key);
+
+        // A key whose central row is another sale. Each staged row looks its key up in the central
+        // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
+        // every past day, are never read whole.
+        if (!identity.isEmpty()) {
+            QStringList join;
+            for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
+            QSqlQuery other = central_.select(
+                QStringLiteral("SELECT s.Terminal_Origen,%1,%2,%3 FROM %4 s CROSS JOIN LATERAL (SELECT %9 FROM %5 c "
+                               "WHERE %6 OFFSET 0) c WHERE ROW(%7) IS DISTINCT FROM ROW(%8) ORDER BY s.Terminal_Origen,%10")
+                    .arg(described(keys, QStringLiteral("s.")), described(identity, QStringLiteral("s.")),
+                         described(identity, QStringLiteral("c.")), staging_[ti], table, join.join(QStringLiteral(" AND ")),
+                         qualified(identity, QStringLiteral("s.")), qualified(identity, QStringLiteral("c.")),
+                         qualified(identity, QStringLiteral("c.")), qualified(keys, QStringLiteral("s."))));
+            while (other.next()) {
+                const int terminal = other.value(0).toInt();
+                Found& f = found[QStringLiteral("c%1").arg(terminal)];
+                if (++f.more > 0) continue;
+                f.terminals = {terminal};
+                f.text = QStringLiteral("La terminal %1 trae el registro de %2 (%3) de %4, que en la base central ya es de %5")
+                             .arg(byId.value(terminal), table, other.value(1).toString(), other.value(2).toString(),
+                                  other.value(3).toString());
+            }
+        }
+        for (const Found& f : std::as_const(found)) out.append({f.terminals, f.text + andMore(f.more)});
+    }
+    return out;
+}
+
+qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress) {
+    QStringList list;
+    for (int id : ids) list << QString::number(id);
+    const QString terminals = u'{' + list.join(u',') + u'}';
+    qint64 written = 0;
+    for (int ti = 0; ti < kTables; ++ti) {
+        const DayTable& t = kDayTables[ti];
+        const QString table = name(t.name);
+        const QStringList all = columns(t);
+        const QStringList keys = columns(t, {ColumnRole::Key});
+        const QStringList updated = columns(t, {ColumnRole::Updated});
+        QStringList set, sameKey;
+        for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
+        for (const QString& k : keys) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+        // Insert what is missing; update by the key alone what differs (compared as text, so that
+        // a change of letter case is written too); leave identical rows alone.
+        auto upsert = [&](const QString& rowCondition) {
+            return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
+                                  "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
+                .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','), set.join(u','),
+                     qualified(updated, table + u'.', QStringLiteral(","), QStringLiteral("::text")),
+                     qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
+        };
+        try {
+            // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per
+            // row, so that neither table is read whole, whatever the planner thinks of their sizes);
+            // the rows whose key is new go in as plain inserts, the others through the upsert.
+            central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
+                                            "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
+                                 .arg(staging_[ti], table, sameKey.join(QStringLiteral(" AND "))),
+                             {terminals});
+            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE "
+                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente")
+                                            .arg(table, all.join(u','), staging_[ti]),
+                                        {terminals});
+            written += central_.execute(upsert(QStringLiteral(" AND Existente")), {terminals});
+            if (progress) progress(written);
+        } catch (const DbException& e) {
+            if (refusal) {
+                // The row the central database refuses: row by row until it comes.
+                *refusal = {table, QString(), e.error().description};
+                QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE "
+                                                                "Terminal_Origen=ANY(?::integer[]) ORDER BY %3")
+                                                     .arg(described(keys, QString()), staging_[ti], keys.join(u',')),
+                                                 {terminals});
+                const QString one = upsert(QStringLiteral(" AND ctid=?::tid"));
+                while (rows.next()) {
+                    try {
+                        central_.execute(one, {terminals, rows.value(0)});
+                    } catch (const DbException& row) {
+                        *refusal = {table, rows.value(1).toString(), row.error().description};
+                        break;
+                    }
+                }
+            }
+            throw;
+        }
+    }
+    return written;
+}
+
+}  // namespace dayclose

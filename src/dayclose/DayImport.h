@@ -1,0 +1,88 @@
+#pragma once
+// The day's sales on their way from the terminals' files into the central database, on the shared
+// central connection:
+//
+//   1. stage: each collected terminal's seven day tables are read from its fetched copy, every
+//      value checked and turned into its exact form (DayValues.h), and put in temporary staging
+//      tables, a few statements per table (the rows travel as bound arrays);
+//   2. the reconciliation measures: each terminal's counts and sums are recorded in the two
+//      reconciliation tables, and the closed day's counts and sums read from the central tables;
+//   3. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
+//      central row is another sale (a sold line or payment of another order or bill, an order of
+//      another work date) is reported, naming both; those terminals are not imported;
+//   4. import, each table in a few statements: each staged row looks its key up in the central
+//      table; the rows the central database lacks are inserted, and the others go through
+//      INSERT ... ON CONFLICT (key) DO UPDATE, which updates by the key alone the rows whose values
+//      differ and leaves identical rows as they are. Nothing is ever deleted.
+//
+// Every temporary table has a name of its own to this object and is dropped when it goes.
+#include "platform/DbConnection.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace dayclose {
+
+// Counts and sums of the seven day tables, in the order of kDayTables; sums as exact text
+// ("0.0000" over no row, "" for a table that is only counted); and the cancelled sold lines.
+struct DayMeasures {
+    qint64 rows[7] = {};
+    QString sums[7];
+    qint64 cancelled = 0;
+};
+
+struct DayConflict {
+    QList<int> terminals;   // the terminals involved, in id order
+    QString text;           // what is wrong, naming the terminals, the table and the key
+};
+
+class DayImport {
+public:
+    // Creates the staging and reconciliation tables. Raises platform::DbException.
+    explicit DayImport(platform::DbConnection& central);
+    ~DayImport();
+    DayImport(const DayImport&) = delete;
+    DayImport& operator=(const DayImport&) = delete;
+
+    // Reads the day tables of the open terminal file into the staging tables. Returns "", or why
+    // the terminal's rows cannot be imported (its name, the table, the row's key, the column and
+    // the value); then nothing of the terminal stays staged. `progress` hears the rows read so far.
+    // Raises platform::DbException when the central database fails.
+    QString stage(platform::DbConnection& terminal, int id, const QString& name,
+                  const std::function<void(qint64)>& progress = {});
+
+    // The measures of each staged terminal, recorded as one row of each reconciliation table
+    // (counts; sums) with its id and name. Call once, after the last terminal is staged.
+    QMap<int, DayMeasures> recordMeasures(const QMap<int, QString>& names);
+    // The closed day's measures in the central database, over every terminal.
+    DayMeasures centralMeasures(const QString& closedDay);
+
+    // The conflicts among the staged rows and between them and the central tables.
+    QList<DayConflict> conflicts(const QMap<int, QString>& names);
+
+    struct Refusal {
+        QString table;
+        QString key;
+        QString reason;
+    };
+    // Writes the staged rows of the terminals into the central tables (inside the caller's
+    // transaction), a few statements per table; returns the rows inserted or changed, which
+    // `progress` also hears table by table. A row the central database refuses raises
+    // platform::DbException, and `refusal` then says which (table, key, the server's reason).
+    qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
+                           const std::function<void(qint64)>& progress = {});
+
+private:
+    void drop();
+
+    platform::DbConnection& central_;
+    QStringList staging_;   // per day table
+    QString counts_;
+    QString sums_;
+    QStringList created_;
+};
+
+}  // namespace dayclose

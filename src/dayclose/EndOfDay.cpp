@@ -1,0 +1,442 @@
+#include "dayclose/EndOfDay.h"
+
+#include "data/ClsAdo.h"
+#include "data/ClsBitacora.h"
+#include "data/SiteParameters.h"
+#include "data/TerminalNames.h"
+#include "dayclose/DayImport.h"
+#include "dayclose/DayTables.h"
+#include "dayclose/TerminalCommands.h"
+#include "dayclose/TerminalLocations.h"
+#include "dayclose/WorkDate.h"
+#include "dayclose/frmFinDia.h"
+#include "platform/DbConnection.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+#include "platform/TerminalFiles.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QSqlQuery>
+#include <QThread>
+#include <optional>
+
+namespace dayclose {
+
+using platform::DbException;
+using platform::FetchResult;
+using platform::MsgAnswer;
+using platform::MsgBox;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+// The advisory lock of the central database that one end of day holds while it runs.
+constexpr qint64 kRunLock = 0x4b41564f46494e44;   // "KAVOFIND"
+const QString kImported = QStringLiteral("IMPORTADO");
+const QString kFinished = QStringLiteral("TERMINADO");
+const QString kTerminalConnection = QStringLiteral("kavro_fin_dia_terminal");
+
+// Ends the run with its message (the failure rule's last case).
+struct RunFailure {
+    QString message;
+};
+// The user answered Abort.
+struct RunAborted {};
+
+void log(const QVariantList& items) { data::Bitacora_Sistema().Manda_Log(items); }
+
+QString shownDate(const QString& workDate) {
+    return workDate.left(2) + u'/' + workDate.mid(2, 2) + u'/' + workDate.mid(4);
+}
+
+QString describe(const DayMeasures& m) {
+    QStringList parts;
+    for (int i = 0; i < int(std::size(kDayTables)); ++i) {
+        QString part = QStringLiteral("%1 %2").arg(QLatin1String(kDayTables[i].name)).arg(m.rows[i]);
+        if (kDayTables[i].summed) part += QStringLiteral(" (%1)").arg(m.sums[i]);
+        parts << part;
+    }
+    parts << QStringLiteral("anulados %1").arg(m.cancelled);
+    return parts.join(QStringLiteral(", "));
+}
+
+struct Terminal {
+    int id = 0;
+    QString name;
+    platform::FileStamp stamp;
+};
+
+class Run {
+public:
+    explicit Run(const EndOfDayOptions& options)
+        : options_(options), central_(data::Acceso_Datos().Conexion()) {}
+
+    void run() {
+        busy_.emplace();
+        progress_ = std::make_unique<frmFinDia>(QApplication::activeWindow());
+        progress_->show();
+        progress_->setPhase(QStringLiteral("Comenzando"));
+        try {
+            if (!lock()) {
+                progress_.reset();
+                busy_.reset();
+                MsgBox(QStringLiteral("El fin de día ya se está ejecutando en otra estación; espere a que termine."),
+                       MsgButtons::Ok, MsgIcon::Exclamation);
+                return;
+            }
+            QSqlQuery state = central_.select(
+                QStringLiteral("SELECT Dia_Cerrado,Fase FROM Fin_Dia WHERE ID_Fin_Dia=1"));
+            if (state.next() && state.value(1).toString().compare(kImported, Qt::CaseInsensitive) == 0) {
+                const QString closed = state.value(0).toString().trimmed();
+                MsgBox(QStringLiteral("El fin de día del %1 quedó sin terminar: ahora se termina (la base de datos "
+                                      "de las terminales y el aviso de continuar), sin volver a avanzar la fecha de "
+                                      "trabajo.")
+                           .arg(shownDate(closed)),
+                       MsgButtons::Ok, MsgIcon::Information);
+                finish(closed);
+            } else {
+                closeDay();
+            }
+        } catch (const RunAborted&) {
+            end();
+            MsgBox(QStringLiteral("Abortado"), MsgButtons::Ok, MsgIcon::Information);
+        } catch (const RunFailure& f) {
+            end();
+            MsgBox(f.message);
+        } catch (const DbException& e) {
+            end();
+            if (e.error().number == platform::dberr::ConnectionClosed) data::Acceso_Datos().Maneja_Error(e.error());
+            else MsgBox(QString::number(e.error().number) + u' ' + e.error().description);
+        }
+        end();
+    }
+
+private:
+    // The pointer back to the default, the progress window closed, the lock released.
+    void end() {
+        progress_.reset();
+        busy_.reset();
+        if (!locked_) return;
+        locked_ = false;
+        try {
+            central_.select(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kRunLock});
+        } catch (const DbException&) {
+            // A lock of a lost session is already gone.
+        }
+    }
+
+    bool lock() {
+        QSqlQuery q = central_.select(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kRunLock});
+        locked_ = q.next() && q.value(0).toBool();
+        return locked_;
+    }
+
+    void reached(RunStep step) {
+        if (options_.reached) options_.reached(step);
+    }
+
+    void closeDay() {
+        progress_->setPhase(QStringLiteral("Vaciando la cola de comandos de las terminales"));
+        data::ClsAdo& ado = data::Acceso_Datos();
+        for (const char* table : {"TransaccionesXTerminal", "Transacciones", "Control_Paquetes"})
+            ado.Borrar(nullptr, QString::fromLatin1(table), std::nullopt, QString(), false);
+        reached(RunStep::QueueEmptied);
+
+        QSqlQuery date = central_.select(QStringLiteral("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro='FECHA_TRABAJO'"));
+        if (!date.next()) throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};
+        const QString closed = date.value(0).toString().trimmed();
+        const std::optional<WorkDay> day = parseWorkDate(closed);
+        if (!day)
+            throw RunFailure{QStringLiteral("La fecha de trabajo (parámetro FECHA_TRABAJO) \"%1\" no es una fecha "
+                                            "ddmmaaaa; el fin de día no continuó.")
+                                 .arg(closed)};
+        const QString next = formatWorkDate(nextWorkDay(*day));
+        readLocations();
+
+        progress_->setPhase(QStringLiteral("Avisando a las terminales que se detengan"));
+        const Broadcast stop = Apaga_Terminales();
+        if (!stop.ok)
+            throw RunFailure{stop.message + QStringLiteral("\r\nNo se pudo avisar a las terminales que se detengan; el "
+                                                           "fin de día no continuó.")};
+        reached(RunStep::StopQueued);
+
+        DayImport import(central_);
+        QList<Terminal> collected;
+        collect(import, collected);
+        reached(RunStep::Collected);
+
+        progress_->setPhase(QStringLiteral("Conciliando"));
+        QMap<int, QString> names;
+        for (const Terminal& t : std::as_const(collected)) names.insert(t.id, t.name);
+        const QMap<int, DayMeasures> measures = import.recordMeasures(names);
+        log({QStringLiteral("Fin de día "), closed, QStringLiteral(" base central: "),
+             describe(import.centralMeasures(closed))});
+        reached(RunStep::Measured);
+
+        QSet<int> blocked;
+        for (const DayConflict& c : import.conflicts(names)) {
+            notImported_ << c.text;
+            for (int id : c.terminals) blocked.insert(id);
+        }
+
+        progress_->setPhase(QStringLiteral("Importando las ventas del día"));
+        QList<Terminal> importable;
+        for (const Terminal& t : std::as_const(collected)) {
+            if (blocked.contains(t.id)) continue;
+            importable << t;
+            log({QStringLiteral("Fin de día "), closed, QStringLiteral(" terminal "), t.name, QStringLiteral(": "),
+                 describe(measures.value(t.id))});
+        }
+        QSet<int> imported;
+        {
+            Transaction transaction(central_);
+            imported = importAll(import, importable);
+            if (central_.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"),
+                                 {next}) != 1)
+                throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};
+            resetFolios(central_);
+            recordState(closed, next, collected, imported);
+            reached(RunStep::Imported);
+            transaction.commit();
+        }
+        log({QStringLiteral("Fin de día "), closed, QStringLiteral(" importado; fecha de trabajo "), next});
+        reached(RunStep::Committed);
+
+        if (!notImported_.isEmpty())
+            MsgBox(QStringLiteral("No se importaron las ventas de estas terminales; conservan su base de datos y se "
+                                  "importarán en un fin de día siguiente:") +
+                       QStringLiteral("\r\n") + notImported_.join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
+        finish(closed);
+    }
+
+    // The share root, the data folder and the terminal folder, checked before any terminal is
+    // told to stop.
+    void readLocations() {
+        QString problem;
+        locations_ = fileLocations(&problem);
+        if (!locations_) throw RunFailure{problem};
+    }
+
+    void collect(DayImport& import, QList<Terminal>& collected) {
+        progress_->setPhase(QStringLiteral("Recogiendo las bases de datos de las terminales"));
+        QList<Terminal> active;
+        QSqlQuery list = central_.select(QStringLiteral(
+            "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
+        while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}});
+        qint64 rows = 0;
+        for (int i = 0; i < active.size(); ++i) {
+            Terminal& t = active[i];
+            progress_->setTerminals(i, int(active.size()));
+            progress_->setTerminal(t.name);
+            if (!fetch(t)) continue;
+            platform::DbConnection terminal(kTerminalConnection);
+            QString problem = openFetchedCopy(terminal, *locations_, t.name);
+            qint64 read = 0;
+            if (problem.isEmpty())
+                problem = import.stage(terminal, t.id, t.name, [&](qint64 n) {
+                    read = n;
+                    progress_->setRows(rows + n);
+                });
+            terminal.close();
+            if (!problem.isEmpty()) {
+                notImported_ << problem;
+                continue;
+            }
+            rows += read;
+            collected << t;
+        }
+        progress_->setTerminals(int(active.size()), int(active.size()));
+    }
+
+    // The terminal's live file into its fetched copy; false when the terminal is left out.
+    bool fetch(Terminal& t) {
+        if (!data::isValidTerminalName(t.name)) {
+            notImported_ << data::invalidTerminalNameMessage(t.name);
+            return false;
+        }
+        const QString live = locations_->liveFile(t.name);
+        const QString copy = locations_->fetchedFile(t.name);
+        for (int attempt = 1;;) {
+            const FetchResult f = platform::fetchFile(live, copy);
+            if (f.status == FetchResult::Status::Fetched) {
+                t.stamp = f.stamp;
+                return true;
+            }
+            if (f.status == FetchResult::Status::NoFile) return false;   // a terminal without a database
+            if (f.outcome.failure == platform::FileFailure::InUse) {
+                if (attempt++ < options_.retry.attempts) {
+                    QThread::msleep(static_cast<unsigned long>(qMax(0, options_.retry.waitMs)));
+                    progress_->refresh();
+                    continue;
+                }
+                MsgBox(QStringLiteral("La terminal ") + t.name + QStringLiteral(" no se cerro"), MsgButtons::Ok,
+                       MsgIcon::Critical);
+                return false;
+            }
+            const MsgAnswer answer = MsgBox(QStringLiteral("Falla de comunicación con ") + t.name,
+                                            MsgButtons::AbortRetryIgnore, MsgIcon::Exclamation);
+            if (answer == MsgAnswer::Abort) throw RunAborted{};
+            if (answer != MsgAnswer::Retry) return false;
+            attempt = 1;
+        }
+    }
+
+    // The terminals' rows, each terminal all or nothing: all at once, or, when the central
+    // database refuses a row, each terminal on its own so that only the terminal with that row
+    // stays out (reported). The terminals imported.
+    QSet<int> importAll(DayImport& import, const QList<Terminal>& terminals) {
+        QSet<int> imported;
+        if (terminals.isEmpty()) return imported;
+        auto progress = [this](qint64 rows) { progress_->setRows(rows); };
+        QList<int> ids;
+        for (const Terminal& t : terminals) ids << t.id;
+        const QString all = QStringLiteral("fin_dia_todas");
+        central_.savepoint(all);
+        try {
+            const qint64 rows = import.importTerminals(ids, nullptr, progress);
+            central_.releaseSavepoint(all);
+            log({QStringLiteral("Fin de día: filas escritas "), rows});
+            return QSet<int>(ids.cbegin(), ids.cend());
+        } catch (const DbException& e) {
+            if (e.error().number == platform::dberr::ConnectionClosed) throw;
+            central_.rollbackToSavepoint(all);
+        }
+        const QString one = QStringLiteral("fin_dia_terminal");
+        for (const Terminal& t : terminals) {
+            progress_->setTerminal(t.name);
+            central_.savepoint(one);
+            DayImport::Refusal refusal;
+            try {
+                import.importTerminals({t.id}, &refusal, progress);
+                central_.releaseSavepoint(one);
+                imported.insert(t.id);
+            } catch (const DbException& e) {
+                if (e.error().number == platform::dberr::ConnectionClosed) throw;
+                central_.rollbackToSavepoint(one);
+                notImported_ << QStringLiteral("La base central no aceptó de la terminal %1 el registro de %2 (%3): %4")
+                                    .arg(t.name, refusal.table, refusal.key, refusal.reason);
+            }
+        }
+        return imported;
+    }
+
+    void recordState(const QString& closed, const QString& next, const QList<Terminal>& collected,
+                     const QSet<int>& imported) {
+        central_.execute(QStringLiteral("INSERT INTO Fin_Dia (ID_Fin_Dia,Dia_Cerrado,Fecha_Trabajo,Fase,Inicio,Fin) "
+                                        "VALUES (1,?,?,?,LOCALTIMESTAMP,NULL) ON CONFLICT (ID_Fin_Dia) DO UPDATE SET "
+                                        "Dia_Cerrado=EXCLUDED.Dia_Cerrado,Fecha_Trabajo=EXCLUDED.Fecha_Trabajo,"
+                                        "Fase=EXCLUDED.Fase,Inicio=EXCLUDED.Inicio,Fin=NULL"),
+                         {closed, next, kImported});
+        central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Terminal"));
+        for (const Terminal& t : collected) {
+            const platform::FileStamp& s = t.stamp;
+            central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Terminal (ID_Terminal,Nombre_Terminal,Importada,Servida,"
+                                            "Tamano,Modificado,Wal_Existe,Wal_Tamano,Wal_Modificado) "
+                                            "VALUES (?,?,?,0,?,?,?,?,?)"),
+                             {t.id, t.name, imported.contains(t.id) ? 1 : 0, s.size, s.modified, s.walExists ? 1 : 0,
+                              s.walSize, s.walModified});
+        }
+    }
+
+    // The rest of a run whose import is committed: the terminals imported and not yet served get
+    // the new database, "!ON" is queued, and the run is over.
+    void finish(const QString& closed) {
+        if (!locations_) readLocations();
+        QList<ServedTerminal> served;
+        QSqlQuery rows = central_.select(QStringLiteral(
+            "SELECT ID_Terminal,Tamano,Modificado,Wal_Existe,Wal_Tamano,Wal_Modificado FROM Fin_Dia_Terminal "
+            "WHERE Importada=1 AND Servida=0 ORDER BY ID_Terminal"));
+        while (rows.next()) {
+            platform::FileStamp s;
+            s.exists = true;
+            s.size = rows.value(1).toLongLong();
+            s.modified = rows.value(2).toLongLong();
+            s.walExists = rows.value(3).toInt() != 0;
+            s.walSize = rows.value(4).toLongLong();
+            s.walModified = rows.value(5).toLongLong();
+            served.append({rows.value(0).toInt(), s});
+        }
+
+        progress_->setPhase(QStringLiteral("Preparando y enviando la base de datos de las terminales"));
+        int done = 0;
+        const BuildReport report = buildAndDistribute(served, options_.retry, [&](const TerminalDelivery& d) {
+            progress_->setTerminal(d.name);
+            progress_->setTerminals(++done, int(served.size()));
+            try {
+                central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {d.id});
+            } catch (const DbException& e) {
+                // Not recorded: a later run finds the file changed since its fetch and leaves it.
+                log({QStringLiteral("Fin de día: no se registró la terminal servida "), d.name, e.error().description});
+            }
+            if (done == 1) reached(RunStep::Served);
+        });
+        for (const QString& name : report.notClosed())
+            MsgBox(QStringLiteral("La terminal ") + name + QStringLiteral(" no se cerro"), MsgButtons::Ok, MsgIcon::Critical);
+        if (!report.ok())
+            throw RunFailure{report.dbError.isError()
+                                 ? QString::number(report.dbError.number) + u' ' + report.dbError.description
+                                 : report.failure};
+        reached(RunStep::Distributed);
+
+        const QString sErroresComunicacion = report.communicationErrors();
+        if (!sErroresComunicacion.isEmpty())
+            MsgBox(QStringLiteral("Error de comunicación con terminales:") + sErroresComunicacion, MsgButtons::Ok,
+                   MsgIcon::Critical, QStringLiteral("Error fin día"));
+        busy_.reset();
+
+        progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));
+        // The run is over when "!ON" is queued: both are committed together.
+        const Broadcast start = Enciende_Terminales([](platform::DbConnection& c) {
+            c.execute(QStringLiteral("UPDATE Fin_Dia SET Fase=?,Fin=LOCALTIMESTAMP WHERE ID_Fin_Dia=1"), {kFinished});
+        });
+        if (!start.ok)
+            throw RunFailure{start.message + QStringLiteral("\r\nNo se pudo avisar a las terminales que continúen; "
+                                                            "el siguiente fin de día lo hará.")};
+        log({QStringLiteral("Fin de día "), closed, QStringLiteral(" terminado")});
+        end();
+        MsgBox(QStringLiteral("Proceso terminado"), MsgButtons::Ok, MsgIcon::Information);
+    }
+
+    // The run's transaction: rolled back unless committed.
+    class Transaction {
+    public:
+        explicit Transaction(platform::DbConnection& c) : c_(c) { c_.beginTransaction(); }
+        ~Transaction() {
+            if (!c_.inTransaction()) return;
+            try {
+                c_.rollbackTransaction();
+            } catch (const DbException&) {
+            }
+        }
+        void commit() { c_.commitTransaction(); }
+
+    private:
+        platform::DbConnection& c_;
+    };
+
+    const EndOfDayOptions& options_;
+    platform::DbConnection& central_;
+    std::optional<platform::BusyCursor> busy_;
+    std::unique_ptr<frmFinDia> progress_;
+    bool locked_ = false;
+    std::optional<FileLocations> locations_;
+    QStringList notImported_;
+};
+
+}  // namespace
+
+void resetFolios(platform::DbConnection& central) {
+    central.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=(SELECT COALESCE(MAX(ID_Pago),0)+1 FROM Pago) "
+                                   "WHERE ID_Parametro='FOLIOPAGO'"));
+    central.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=(SELECT COALESCE(MAX(ID_Comanda),0)+1 FROM Comanda) "
+                                   "WHERE ID_Parametro='FOLIOCOMANDA'"));
+}
+
+void runEndOfDay(const EndOfDayOptions& options) { Run(options).run(); }
+
+void mnuUtlProcFin_Click() { runEndOfDay(); }
+
+}  // namespace dayclose

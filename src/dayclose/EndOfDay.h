@@ -1,0 +1,59 @@
+#pragma once
+// The end-of-day run: the day's sales of every terminal into the central database, the work date
+// one day on, and a fresh terminal database for every terminal, losing and doubling nothing
+// whatever fails and wherever the run stops.
+//
+//   1. The command queue is emptied; the work date read (the closed day); the terminals are told
+//      to stop ("!OFF "): a run whose stop command cannot be queued goes no further.
+//   2. Each active terminal's live file is fetched into the data folder (a file in use is tried
+//      again for a few seconds; a share that cannot be reached asks "Falla de comunicación con ..."
+//      Abort / Retry / Ignore), opened checked, and its day tables read and staged (DayImport).
+//   3. The reconciliation measures are recorded; keys that would overwrite another sale are
+//      reported and their terminals left out.
+//   4. In one transaction: every terminal's rows (each terminal all or nothing), the work date
+//      advanced, the order and payment folios, and the run's state (table Fin_Dia). Killed or
+//      failed before this commit, the central data and the work date are as they were.
+//   5. The terminal database is built and given to the terminals whose rows were imported (each
+//      recorded as served at once); the communication failures are listed; "!ON" is queued and the
+//      state becomes TERMINADO in one transaction; "Proceso terminado".
+//
+// A run that finds the state of a run stopped after step 4 finishes that run (step 5) without
+// advancing the work date again. One run at a time: a second one is refused with a message.
+#include "dayclose/TerminalBuild.h"
+
+#include <functional>
+
+namespace platform { class DbConnection; }
+
+namespace dayclose {
+
+// The points of the run a caller can follow (and a test can stop the run at, as if the program
+// were killed there).
+enum class RunStep {
+    QueueEmptied,   // the command queue is empty
+    StopQueued,     // "!OFF " is queued
+    Collected,      // every terminal fetched and staged
+    Measured,       // the reconciliation measures are recorded
+    Imported,       // every terminal imported, work date and folios written, not yet committed
+    Committed,      // all of that committed
+    Served,         // the first terminal has its new database
+    Distributed,    // the distribution is over; "!ON" and the run's end come next, together
+};
+
+struct EndOfDayOptions {
+    RetryPolicy retry;                          // a live file in use: tries and the wait between
+    std::function<void(RunStep)> reached;       // hears each step as the run passes it
+};
+
+// The whole run on the shared central connection and the files of the settings, with its
+// messages and its progress window.
+void runEndOfDay(const EndOfDayOptions& options = {});
+
+// "&Fin día" of the main window's "P&rocesos" menu.
+void mnuUtlProcFin_Click();
+
+// The folios the terminals continue from: FOLIOPAGO and FOLIOCOMANDA become the highest payment
+// and order number plus one, 1 when there is none.
+void resetFolios(platform::DbConnection& central);
+
+}  // namespace dayclose

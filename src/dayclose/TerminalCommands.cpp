@@ -1,0 +1,58 @@
+#include "dayclose/TerminalCommands.h"
+
+#include "data/ClsAdo.h"
+#include "data/ClsBitacora.h"
+#include "data/SiteParameters.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace dayclose {
+
+namespace {
+
+Broadcast queue(const QString& command, const std::function<void(platform::DbConnection&)>& alongside = {}) {
+    platform::DbConnection& c = data::Acceso_Datos().Conexion();
+    try {
+        const std::optional<qint64> own = data::parameterInteger(QStringLiteral("TERMINAL"));
+        if (!own)
+            return {false, QStringLiteral("El parámetro TERMINAL no tiene el número de terminal de esta estación")};
+        c.beginTransaction();
+        QSqlQuery targets = c.select(
+            QStringLiteral("SELECT ID_Terminal FROM Terminal WHERE Estado_Terminal='A' AND ID_Terminal<>? ORDER BY ID_Terminal"),
+            {*own});
+        QStringList ids;
+        while (targets.next()) ids << targets.value(0).toString();
+        if (!ids.isEmpty()) {
+            QSqlQuery row = c.select(
+                QStringLiteral("INSERT INTO Transacciones (Transaccion) VALUES (?) RETURNING ID_Transaccion"), {command});
+            row.next();
+            const QVariant trans = row.value(0);
+            for (const QString& id : std::as_const(ids))
+                c.execute(QStringLiteral("INSERT INTO TransaccionesXTerminal (ID_Transaccion,ID_Terminal) VALUES (?,?)"),
+                          {trans, id.toInt()});
+            c.execute(QStringLiteral("UPDATE Transacciones SET Escribiendo=0 WHERE ID_Transaccion=?"), {trans});
+        }
+        if (alongside) alongside(c);
+        c.commitTransaction();
+        data::Bitacora_Sistema().Manda_Log({QStringLiteral("Comando para las terminales: "), command,
+                                            QStringLiteral(" terminales: "), ids.join(u',')});
+        return {};
+    } catch (const platform::DbException& e) {
+        try {
+            c.rollbackTransaction();
+        } catch (const platform::DbException&) {
+        }
+        return {false, QString::number(e.error().number) + e.error().description};
+    }
+}
+
+}  // namespace
+
+Broadcast Apaga_Terminales() { return queue(QStringLiteral("!OFF ")); }
+
+Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside) {
+    return queue(QStringLiteral("!ON"), alongside);
+}
+
+}  // namespace dayclose

@@ -1,0 +1,25 @@
+#pragma once
+// The terminal command queue: a command row in Transacciones and one row per target terminal in
+// TransaccionesXTerminal, written in one transaction of the shared connection; Escribiendo becomes
+// 0 once every target row is in. The targets are the active terminals but this station's own
+// (Parametros TERMINAL). With no target, nothing is written.
+#include <QString>
+#include <functional>
+
+namespace platform { class DbConnection; }
+
+namespace dayclose {
+
+struct Broadcast {
+    bool ok = true;
+    QString message;   // why the command was not queued ("" when it was)
+};
+
+// Queues "!OFF " (stop; five characters, the last a blank) or "!ON" (start). Shows nothing: a
+// failure leaves nothing of the command written and says why, as the failure's number
+// immediately followed by its description. Not to be called inside an open transaction.
+// `alongside` writes what must be committed together with the command (or not at all).
+Broadcast Apaga_Terminales();
+Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside = {});
+
+}  // namespace dayclose

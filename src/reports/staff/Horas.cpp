@@ -1,0 +1,62 @@
+#include "reports/staff/Horas.h"
+
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
+#include "platform/Grid.h"
+#include "platform/Recordset.h"
+
+namespace reports::horas {
+
+using data::Money;
+using platform::GridRange;
+
+qint64 minutos(const QVariant& value) { return value.isNull() ? 0 : value.toLongLong(); }
+
+Money deMinutos(qint64 minutos) { return Money::fromWhole(minutos).scaled(1, 60); }
+
+Money porcentajeSobre(const Money& part, const Money& total) {
+    return total.isZero() ? part * 100 : Money::percent(part, total);
+}
+
+QString periodo(const QDate& desde, const QDate& hasta, const QString& columna) {
+    return forms::workDateCondition(columna, desde, hasta);
+}
+
+Totales filasTotales(platform::Grid* grid, const QDate& desde, const QDate& hasta) {
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT SUM(Minutos) AS Minutos, SUM(Costo) AS Costo, COUNT(*) AS Empleados"
+                       " FROM Vw_DetalleHoras WHERE ") + periodo(desde, hasta));
+    const QVariant sumaMinutos = rs->value(0), sumaCosto = rs->value(1);
+    Totales t;
+    t.costo = sumaCosto.isNull() ? Money::fromWhole(1) : Money::fromVariant(sumaCosto);
+    t.horas = deMinutos(sumaMinutos.isNull() ? 1 : minutos(sumaMinutos)).rounded(2);
+
+    int row = forms::AgregaRenglonMonto(grid, QStringLiteral("COSTO TOTAL"));
+    forms::writeAmount(grid, 2, row, t.costo);
+    row = forms::AgregaRenglonMonto(grid, QStringLiteral("TOTAL HORAS"));
+    forms::writeAmount(grid, 2, row, t.horas, forms::AmountCell::Decimal);
+    row = forms::AgregaRenglonMonto(grid, QStringLiteral("EMPLEADOS QUE CHECARON"));
+    forms::writeAmount(grid, 2, row, Money::fromWhole(rs->value(2).toLongLong()), forms::AmountCell::Number);
+    return t;
+}
+
+void encabezados(platform::Grid* grid, const QStringList& texts, int lastColumn) {
+    const int row = forms::appendRow(grid);
+    for (int c = 1; c <= int(texts.size()); ++c) grid->setText(c, row, texts[c - 1]);
+    const GridRange range = GridRange::block(1, row, lastColumn, row);
+    grid->setAlignment(range, platform::GridAlign::Center);
+    grid->setBold(range, true);
+}
+
+void titulo(platform::Grid* grid, int col, int row, const QString& text, int periodRow, const QDate& desde,
+            const QDate& hasta) {
+    grid->setText(col, row, text);
+    grid->setText(col, periodRow, QStringLiteral("     ") + forms::textoPeriodo(desde, hasta));
+    for (int r : {row, periodRow}) {
+        grid->setBold(GridRange::cell(col, r), true);
+        grid->removeSpan(col, r);
+        grid->addSpan(col, r, 3, 1);
+    }
+}
+
+}  // namespace reports::horas

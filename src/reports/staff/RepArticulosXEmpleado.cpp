@@ -1,0 +1,139 @@
+#include "reports/staff/RepArticulosXEmpleado.h"
+
+#include "forms/framework/IdListBox.h"
+#include "forms/framework/ReportData.h"
+#include "platform/Grid.h"
+#include "reports/staff/Empleados.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace reports {
+
+using platform::GridAlign;
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 5;
+constexpr int kTitleRows = 4;
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Comparación de artículos X empleado");
+    s.marginTop = 100;
+    s.marginBottom = 100;
+    s.marginLeft = 350;
+    s.orientation = platform::GridOrientation::Portrait;
+    s.printBorder = false;
+    s.gridBorderNone = true;
+    s.previewKind = forms::PreviewKind::Over;
+    s.previewAsPrint = true;
+    s.showsCloseItem = true;
+    s.showsPrintItems = true;
+    return s;
+}
+
+}  // namespace
+
+RepArticulosXEmpleado::RepArticulosXEmpleado(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepArticulosXEmpleado"));
+    dtpFechaIni = addDatePicker(QStringLiteral("dtpFechaIni"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaIni->setToolTip(QStringLiteral("Inicio del periodo a buscar"));
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaFin->setToolTip(QStringLiteral("Fin del periodo a buscar"));
+    productos = new forms::IdListBox(forms::IdListBox::PickList::Products, QStringLiteral("txtProductos"),
+                                     QStringLiteral("cmdBuscarProd"), filterFrame());
+    txtProductos = productos->box();
+    txtProductos->setToolTip(QStringLiteral("Id de productos a mostrar separados por comas, si esta vacío muestra todos"));
+    cmdBuscarProd = productos->button();
+    cmdBuscarProd->setToolTip(QStringLiteral("Buscar productos"));
+    addFilter(QStringLiteral("Productos:"), productos);
+    chkModificadores = new QCheckBox(QStringLiteral("Incluir Modificadores"), filterFrame());
+    chkModificadores->setObjectName(QStringLiteral("chkModificadores"));
+    chkModificadores->setChecked(true);
+    addFilter(QString(), chkModificadores);
+    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
+    endFilters();
+    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    disenoHoja();
+}
+
+// The designed grid: 5 columns without column and row headers.
+void RepArticulosXEmpleado::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setColHeadersVisible(false);
+    g->setRowHeadersVisible(false);
+    g->setMaxCols(kColumns);
+    g->setMaxRows(0);
+    const double widths[kColumns] = {4.75, 23.37, 7.75, 21.12, 6.87};
+    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+}
+
+void RepArticulosXEmpleado::Buscar() {
+    const auto ids = productos->idsParaBuscar(windowTitle());
+    if (!ids) return;
+    const QDate desde = dtpFechaIni->date(), hasta = dtpFechaFin->date();
+    runSearch([&] { llenar(desde, hasta, *ids); });
+}
+
+void RepArticulosXEmpleado::llenar(const QDate& desde, const QDate& hasta, const QList<qint32>& ids) {
+    platform::Grid* g = grid();
+    g->setMaxRows(0);
+
+    // Lines not voided, each credited to the employee who owns its order: per product (only the
+    // listed ones when there is a list) and, on request, per modifier of those lines.
+    const QString periodo = forms::workDateCondition(QStringLiteral("Comanda.Fecha_Trabajo"), desde, hasta);
+    const QString empleado = nombreDePila(QStringLiteral("Empleado"));
+    QString sql = QStringLiteral(
+        "SELECT Comanda.ID_Empleado, %1 AS Empleado, ProductosXCuenta.ID_Producto AS ID, Nombre_Completo AS Nombre,"
+        " COUNT(Producto.ID_Producto) AS Cantidad, 0 AS Orden"
+        " FROM Comanda JOIN Empleado ON Comanda.ID_Empleado = Empleado.ID_Empleado"
+        " JOIN ProductosXCuenta ON Comanda.ID_Comanda = ProductosXCuenta.ID_Comanda"
+        " JOIN Producto ON ProductosXCuenta.ID_Producto = Producto.ID_Producto"
+        " WHERE %2 AND ID_Tipo_Anulacion IS NULL").arg(empleado, periodo);
+    if (!ids.isEmpty())
+        sql += QStringLiteral(" AND ProductosXCuenta.ID_Producto IN (") + forms::IdListBox::inList(ids) + QLatin1Char(')');
+    sql += QStringLiteral(" GROUP BY Comanda.ID_Empleado, Nombre_Empleado, Apellido_Paterno, Apellido_Materno,"
+                          " ProductosXCuenta.ID_Producto, Nombre_Completo");
+    // A product and a modifier alike in every column are two rows.
+    if (chkModificadores->isChecked())
+        sql += QStringLiteral(
+            " UNION ALL SELECT Comanda.ID_Empleado, %1, Modificador.ID_Tipo_Modificador, Nombre_Tipo_Modificador,"
+            " COUNT(Modificador.ID_Tipo_Modificador), 1"
+            " FROM Comanda JOIN Empleado ON Comanda.ID_Empleado = Empleado.ID_Empleado"
+            " JOIN ProductosXCuenta ON Comanda.ID_Comanda = ProductosXCuenta.ID_Comanda"
+            " JOIN Modificador ON ProductosXCuenta.ID_ProductosXCuenta = Modificador.ID_ProductosXCuenta"
+            " JOIN Tipo_Modificador ON Modificador.ID_Tipo_Modificador = Tipo_Modificador.ID_Tipo_Modificador"
+            " WHERE %2 AND ID_Tipo_Anulacion IS NULL"
+            " GROUP BY Comanda.ID_Empleado, Nombre_Empleado, Apellido_Paterno, Apellido_Materno,"
+            " Nombre_Tipo_Modificador, Modificador.ID_Tipo_Modificador").arg(empleado, periodo);
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT ID_Empleado, Empleado, ID, Nombre, Cantidad FROM (%1) x"
+                       " ORDER BY Empleado, ID_Empleado, Orden, ID").arg(sql));
+
+    g->setDataSource(rs.get());
+    g->setDataSource(nullptr);   // the rows stay
+    g->setMaxCols(kColumns);
+    g->setMaxRows(g->maxRows() + kTitleRows);
+    g->insertRows(1, kTitleRows);
+
+    g->setText(2, 1, QStringLiteral("INFORME ART. X EMPLEADO"));
+    g->setFontSize(GridRange::cell(2, 1), 16);
+    g->setText(2, 2, desde.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('-') + hasta.toString(QStringLiteral("dd/MM/yyyy")));
+    for (int row : {1, 2}) {
+        g->setBold(GridRange::cell(2, row), true);
+        g->setAlignment(GridRange::cell(2, row), GridAlign::Center);
+        g->removeSpan(2, row);
+        g->addSpan(2, row, 3, 1);
+    }
+    const char* const headings[kColumns] = {"ID", "Empleado", "Producto", "Nombre Producto", "Cantidad"};
+    for (int c = 1; c <= kColumns; ++c) g->setText(c, 4, QString::fromUtf8(headings[c - 1]));
+    g->setBold(GridRange::block(1, 4, kColumns, 4), true);
+    g->setBorder(GridRange::block(1, 4, kColumns, 4), platform::BorderBottom, platform::GridBorderStyle::Solid);
+    g->setFrozenRows(kTitleRows);
+}
+
+}  // namespace reports

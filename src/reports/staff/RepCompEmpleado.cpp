@@ -1,0 +1,228 @@
+#include "reports/staff/RepCompEmpleado.h"
+
+#include "data/Money.h"
+#include "forms/framework/DrillDown.h"
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
+#include "platform/Grid.h"
+#include "platform/MessageBox.h"
+#include "reports/staff/ComparacionVenta.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QToolButton>
+
+namespace reports {
+
+using data::Money;
+using forms::AmountCell;
+using platform::GridAlign;
+using platform::GridCellType;
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 6;
+constexpr int kDesignedRows = 6;   // employee rows start at row 7
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Comparación de Ventas por Empleado");
+    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
+    s.orientation = platform::GridOrientation::Portrait;
+    s.printBorder = false;
+    s.gridBorderNone = true;
+    s.previewKind = forms::PreviewKind::Swap;
+    s.previewMarginRight = 0;
+    s.previewMarginLeft = 0;
+    s.previewBorder = false;
+    s.previewOrientation = platform::GridOrientation::Landscape;
+    s.deactivationHides = {10, 21};
+    s.gridViewOnActivation = true;
+    s.escCloses = true;
+    s.size = forms::ReportSettings::Size::Maximised;
+    return s;
+}
+
+forms::ReportSettings ajustesDetalle() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Detalle de Ventas por Empleado");
+    s.gridName = QStringLiteral("fpsDetalle");
+    s.frameName.clear();
+    s.marginTop = 300;
+    s.marginBottom = 100;
+    s.marginLeft = 150;
+    s.marginRight = 100;
+    s.orientation = platform::GridOrientation::Portrait;
+    s.printBorder = true;
+    s.gridBorderNone = true;
+    s.previewKind = forms::PreviewKind::Swap;
+    s.previewMarginRight = 0;
+    s.previewMarginLeft = 0;
+    s.previewBorder = true;
+    s.size = forms::ReportSettings::Size::Fixed;
+    return s;
+}
+
+// The full name as the sheet shows it: paternal surname, maternal surname and given name.
+QString nombreCompleto(const platform::Recordset& rs) {
+    return platform::displayText(rs.value(QStringLiteral("Apellido_Paterno"))) + QLatin1Char(' ') +
+           platform::displayText(rs.value(QStringLiteral("Apellido_Materno"))) + QLatin1Char(' ') +
+           platform::displayText(rs.value(QStringLiteral("Nombre_Empleado")));
+}
+
+}  // namespace
+
+RepCompEmpleado::RepCompEmpleado(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepCompEmpleado"));
+    dtpFechaIni = addDatePicker(QStringLiteral("dtpFechaIni"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    chkCategoria = new QCheckBox(QStringLiteral("Por categoría"), filterFrame());
+    chkCategoria->setObjectName(QStringLiteral("chkCategoria"));
+    addFilter(QString(), chkCategoria);
+    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
+    endFilters();
+    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    connect(grid(), &platform::Grid::doubleClicked, this, [this](int, int row) { Detalle(row); });
+    disenoHoja();
+}
+
+RepCompEmpleado::~RepCompEmpleado() = default;
+
+// The designed sheet: 6 columns and 6 rows, without column and row headers.
+void RepCompEmpleado::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setColHeadersVisible(false);
+    g->setRowHeadersVisible(false);
+    g->setMaxCols(kColumns);
+    g->setMaxRows(kDesignedRows);
+    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
+    g->setFontSize(GridRange::all(), 8.25);
+    g->setBackColor(GridRange::all(), Qt::white);
+    const double widths[kColumns] = {21.5, 14.12, 13.75, 15.87, 8.87, 11.63};
+    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+    g->setRowHeight(1, 17.81);
+    g->setText(2, 1, QStringLiteral("INFORME COMPARACION VENTAS"));
+    g->setFontSize(GridRange::cell(2, 1), 14.25);
+    g->setBold(GridRange::cell(2, 1), true);
+    g->setBackColor(GridRange::block(1, 3, kColumns, 3), QColor(192, 192, 192));
+    const char* const headings[kColumns] = {"Nombre Empleado", "", "Artículos Vendidos", "Monto", "Huespedes",
+                                            "Cta. Promedio"};
+    for (int c = 1; c <= kColumns; ++c) g->setText(c, 5, QString::fromUtf8(headings[c - 1]));
+    g->setBold(GridRange::block(1, 5, kColumns, 5), true);
+    g->setBorder(GridRange::block(1, 5, kColumns, 5), platform::BorderBottom, platform::GridBorderStyle::Solid);
+}
+
+void RepCompEmpleado::Buscar() {
+    const QDate desde = dtpFechaIni->date(), hasta = dtpFechaFin->date();
+    runSearch([&] { llenar(desde, hasta); });
+}
+
+void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
+    platform::Grid* g = grid();
+    g->setMaxRows(kDesignedRows);
+    empleadoDeFila_.clear();
+    g->setText(2, 2, forms::textoPeriodo(desde, hasta));
+    g->setBold(GridRange::cell(2, 2), true);
+    g->setAlignment(GridRange::cell(2, 2), GridAlign::Center);
+
+    if (!lineas_) lineas_ = std::make_unique<forms::TempTable>(QStringLiteral("tmp_comp_empleado"));
+    comparacion::llenarLineas(*lineas_, desde, hasta);
+
+    // Per employee (by id), or per employee and category; in given-name order as the sheet has
+    // always listed them. Sums over lines without a value count as 0.
+    const bool porCategoria = chkCategoria->isChecked();
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT t.ID_Empleado, e.Nombre_Empleado, e.Apellido_Paterno, e.Apellido_Materno,"
+                       " COUNT(t.ID_ProductosXCuenta) AS Articulo, COALESCE(SUM(t.Precio_Venta), 0) AS Neto,"
+                       " COALESCE(SUM(t.NumHuespedes), 0) AS Huespedes%2"
+                       " FROM %1 t JOIN Empleado e ON e.ID_Empleado = t.ID_Empleado%3"
+                       " GROUP BY t.ID_Empleado, e.Nombre_Empleado, e.Apellido_Paterno, e.Apellido_Materno%4"
+                       " ORDER BY e.Nombre_Empleado%5, e.Apellido_Paterno, e.Apellido_Materno, t.ID_Empleado")
+            .arg(lineas_->name(),
+                 porCategoria ? QStringLiteral(", c.Nombre_Categoria") : QString(),
+                 porCategoria ? QStringLiteral(" JOIN Categoria c ON c.ID_Categoria = t.ID_Categoria") : QString(),
+                 porCategoria ? QStringLiteral(", c.ID_Categoria, c.Nombre_Categoria") : QString(),
+                 porCategoria ? QStringLiteral(", c.Nombre_Categoria") : QString()));
+
+    if (porCategoria) {
+        g->setMaxCols(kColumns + 1);
+        g->setText(7, 5, QStringLiteral("Categoría"));
+        g->setBold(GridRange::cell(7, 5), true);
+        g->setColWidth(7, 15);
+    } else {
+        g->setMaxCols(kColumns);
+    }
+    for (; !rs->eof(); rs->moveNext()) {
+        const int row = forms::appendRow(g);
+        empleadoDeFila_.insert(row, rs->value(0).toInt());
+        const Money neto = Money::fromVariant(rs->value(QStringLiteral("Neto")));
+        const qint64 huespedes = rs->value(QStringLiteral("Huespedes")).toLongLong();
+        g->setText(1, row, nombreCompleto(*rs));
+        g->setText(3, row, platform::displayText(rs->value(QStringLiteral("Articulo"))));
+        forms::writeAmount(g, 4, row, neto);
+        if (porCategoria) {
+            g->setCellType(GridRange::cell(5, row), GridCellType::StaticText);
+            g->setText(5, row, QStringLiteral("N/A"));
+            g->setText(7, row, platform::displayText(rs->value(QStringLiteral("Nombre_Categoria"))));
+        } else {
+            forms::writeAmount(g, 5, row, Money::fromWhole(huespedes), AmountCell::Number);
+        }
+        // The average per guest; without guests, the amount itself.
+        forms::writeAmount(g, 6, row, neto.scaled(1, huespedes == 0 ? 1 : huespedes));
+    }
+}
+
+void RepCompEmpleado::Detalle(int row) {
+    if (row <= kDesignedRows) return;
+    platform::Grid* g = grid();
+    const QString nombre = g->text(1, row);
+    if (nombre.isEmpty() || !empleadoDeFila_.contains(row) || !lineas_) {
+        platform::MsgBox(QStringLiteral("Seleccione un Empleado para su detalle"));
+        return;
+    }
+    // The employee of the row, by id: two people of one name keep their own figures.
+    platform::RecordsetPtr rs;
+    const bool ok = runSearch([&] {
+        rs = forms::abrirConsulta(QStringLiteral("SELECT c.Nombre_Categoria, COUNT(t.ID_ProductosXCuenta) AS Articulo,"
+                                                 " COALESCE(SUM(t.Precio_Venta), 0) AS Monto"
+                                                 " FROM %1 t JOIN Categoria c ON c.ID_Categoria = t.ID_Categoria"
+                                                 " WHERE t.ID_Empleado = %2 GROUP BY t.ID_Categoria, c.Nombre_Categoria"
+                                                 " ORDER BY c.Nombre_Categoria, t.ID_Categoria")
+                                      .arg(lineas_->name(), QString::number(empleadoDeFila_.value(row))));
+    });
+    if (!ok) return;
+
+    auto* detalle = new repDetCompEmpleado;
+    detalle->lblNombre->setText(nombre);
+    platform::Grid* d = detalle->grid();
+    d->setMaxRows(0);
+    detalle->setBaseHeader(nombre + QStringLiteral(" Periodo ") +
+                           forms::textoPeriodo(dtpFechaIni->date(), dtpFechaFin->date()));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int r = forms::appendRow(d);
+        d->setText(1, r, platform::displayText(rs->value(0)));
+        d->setText(2, r, platform::displayText(rs->value(1)));
+        forms::writeAmount(d, 3, r, Money::fromVariant(rs->value(2)));
+    }
+    d->setProtect(true);
+    forms::mostrarVentana(detalle);
+}
+
+void RepCompEmpleado::Form_Unload() { lineas_.reset(); }
+
+repDetCompEmpleado::repDetCompEmpleado(QWidget* parent) : ReportWindow(ajustesDetalle(), parent) {
+    setObjectName(QStringLiteral("repDetCompEmpleado"));
+    lblNombre = forms::etiquetaSuperior(this, "lblNombre", 9.75);
+
+    platform::Grid* g = grid();
+    g->setMaxCols(3);
+    g->setColHeaderText(1, QStringLiteral("Categoria"));
+    g->setColHeaderText(2, QStringLiteral("Articulos"));
+    g->setColHeaderText(3, QStringLiteral("Monto"));
+    g->setColWidth(1, 18.87);
+    g->setColWidth(3, 12.37);
+}
+
+}  // namespace reports

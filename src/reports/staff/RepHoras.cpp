@@ -1,0 +1,187 @@
+#include "reports/staff/RepHoras.h"
+
+#include "data/ClsAdo.h"
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
+#include "platform/Grid.h"
+#include "platform/MessageBox.h"
+#include "reports/staff/Horas.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTime>
+#include <QToolButton>
+
+namespace reports {
+
+using data::Money;
+using forms::AmountCell;
+using platform::GridCellType;
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 10;
+constexpr int kTitleRows = 7;   // data rows start at row 8
+constexpr int kStart = 4, kEnd = 5;   // the time columns
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Detalle de Horas");
+    s.gridName = QStringLiteral("fpsDatos");
+    s.previewName = QStringLiteral("fpsvista");
+    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
+    s.printBorder = false;
+    s.previewKind = forms::PreviewKind::Swap;
+    s.previewAsPrint = true;
+    s.hasDeactivation = false;
+    s.escCloses = true;
+    s.size = forms::ReportSettings::Size::Maximised;
+    return s;
+}
+
+bool esHora(int col) { return col == kStart || col == kEnd; }
+
+}  // namespace
+
+RepHoras::RepHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepHoras"));
+    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::SystemShort);
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Final:"), forms::DateDisplay::SystemShort);
+    cmbCategoria = addCombo(QStringLiteral("cmbCategoria"), QStringLiteral("Departamento:"));
+    forms::llenaComboCatalogo(cmbCategoria, QStringLiteral("SELECT Nombre,ID_Departamento FROM Departamentos WHERE Activo=1"),
+                              QStringLiteral("TODAS"));
+    cmdBuscar = addSearchButton(QStringLiteral("cmdBuscar"));
+    endFilters();
+    connect(cmdBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+
+    platform::Grid* g = grid();
+    connect(g, &platform::Grid::doubleClicked, this, [this](int col, int row) { dobleClic(col, row); });
+    // The correction rebuilds the grid: it runs once the cell's editor has closed.
+    connect(g, &platform::Grid::changed, this, [this](int col, int row) { corregirHora(col, row); },
+            Qt::QueuedConnection);
+    connect(g, &platform::Grid::refused, this, [this](int col, int row, const QString&) {
+        if (esHora(col) && row > kTitleRows) horaNoValida();
+    });
+    disenoHoja();
+}
+
+// The designed sheet: 10 columns, 7 title rows.
+void RepHoras::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setMaxCols(kColumns);
+    g->setMaxRows(kTitleRows);
+    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
+    g->setFontSize(GridRange::all(), 8.25);
+    g->setBackColor(GridRange::all(), Qt::white);
+    const double widths[kColumns] = {7.87, 30.12, 12, 10.62, 9.75, 9.62, 0, 9.12, 13.12, 12.87};   // 0: the grid's
+    for (int c = 1; c <= kColumns; ++c)
+        if (widths[c - 1] > 0) g->setColWidth(c, widths[c - 1]);
+    g->setRowHeight(1, 17.5);
+    g->setFontSize(GridRange::block(3, 1, 4, 1), 14.25);
+    g->setFontSize(GridRange::block(5, 1, 6, 1), 12);
+    g->setBold(GridRange::block(3, 1, 6, 1), true);
+    g->setText(4, 1, QStringLiteral("DETALLE DE HORAS X EMPLEADO"));
+    g->setBackColor(GridRange::block(1, 4, kColumns, 4), QColor(128, 128, 128));
+    const char* const headings[kColumns] = {"Entrada", "Empleado", "Departamento", "Hora Entrada", "Hora Salida",
+                                            "Costo/Hora", "Num Horas", "Costo Total", "% Horas Trabajo",
+                                            "% Costo Nomina"};
+    for (int c = 1; c <= kColumns; ++c) g->setText(c, 6, QString::fromUtf8(headings[c - 1]));
+    g->setBold(GridRange::block(1, 6, kColumns, 6), true);
+    g->setBorder(GridRange::block(1, 7, kColumns, 7), platform::BorderOutline, platform::GridBorderStyle::Solid);
+}
+
+void RepHoras::Buscar() {
+    if (!runSearch([this] { llenar(); })) grid()->setMaxRows(kTitleRows);
+}
+
+void RepHoras::llenar() {
+    platform::Grid* g = grid();
+    g->setMaxRows(kTitleRows);
+    showGridView();
+    const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
+    QString condicion = horas::periodo(desde, hasta);
+    if (const auto departamento = forms::claveElegida(cmbCategoria, QStringLiteral("TODAS")))
+        condicion += QStringLiteral(" AND ID_Departamento = ") + QString::number(*departamento);
+
+    const platform::RecordsetPtr tot = forms::abrirConsulta(
+        QStringLiteral("SELECT SUM(Minutos) AS Minutos, SUM(Costo) AS Costo FROM Vw_DetalleHoras WHERE ") + condicion);
+    const Money totalMinutos = Money::fromWhole(horas::minutos(tot->value(0)));
+    const Money totalCosto = Money::fromVariant(tot->value(1));
+
+    g->setText(4, 1, QStringLiteral("DETALLE DE HORAS"));
+    g->setText(4, 2, forms::textoPeriodo(desde, hasta));
+    for (const auto& [row, cols] : {std::pair{1, 4}, std::pair{2, 3}}) {
+        g->setBold(GridRange::cell(4, row), true);
+        g->removeSpan(4, row);
+        g->addSpan(4, row, cols, 1);
+    }
+
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT Id_Entrada, Empleado, ID_Departamento, Departamento, Costo_Hora, Hora_Inicio, Hora_Final,"
+                       " Minutos, Costo FROM Vw_DetalleHoras WHERE ") + condicion + QStringLiteral(" ORDER BY Id_Entrada"));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int row = forms::appendRow(g);
+        g->setText(1, row, platform::displayText(rs->value(0)));
+        g->setText(2, row, platform::displayText(rs->value(1)));
+        g->setText(3, row, platform::displayText(rs->value(3)));
+        for (const auto& [col, field] : {std::pair{kStart, 5}, std::pair{kEnd, 6}}) {
+            const QVariant hora = rs->value(field);
+            g->setCellType(GridRange::cell(col, row), GridCellType::Time);
+            g->setValue(col, row, hora.isNull() ? QString() : hora.toDateTime().time().toString(QStringLiteral("HHmmss")));
+        }
+        const qint64 minutos = horas::minutos(rs->value(7));
+        const Money costo = Money::fromVariant(rs->value(8));
+        forms::writeAmount(g, 6, row, Money::fromVariant(rs->value(4)));
+        forms::writeAmount(g, 7, row, horas::deMinutos(minutos), AmountCell::Decimal);
+        forms::writeAmount(g, 8, row, costo);
+        forms::writeAmount(g, 9, row, horas::porcentajeSobre(Money::fromWhole(minutos), totalMinutos), AmountCell::Percent);
+        forms::writeAmount(g, 10, row, horas::porcentajeSobre(costo, totalCosto), AmountCell::Percent);
+    }
+    if (g->maxRows() == kTitleRows)
+        platform::MsgBox(QStringLiteral("No hay registros"), platform::MsgButtons::Ok, platform::MsgIcon::Information,
+                         QStringLiteral("Servidor Kavro"));
+    bindPreview();
+}
+
+// A double click on a time of an entry opens the grid for typing; any other closes it again.
+void RepHoras::dobleClic(int col, int row) {
+    platform::Grid* g = grid();
+    if (esHora(col) && row > kTitleRows && row <= g->maxRows()) {
+        g->setActiveCell(col, row);
+        g->setProtect(false);
+    } else {
+        g->setProtect(true);
+    }
+}
+
+// A time typed into an entry's row: that time alone is written back, on the entry's stored date
+// (today's when the entry has none), to the second; then the grid is read again.
+void RepHoras::corregirHora(int col, int row) {
+    platform::Grid* g = grid();
+    if (!esHora(col) || row <= kTitleRows || row > g->maxRows()) return;
+    bool ok = false;
+    const qint32 entrada = g->text(1, row).toInt(&ok);
+    if (!ok) return;
+    const QTime hora = QTime::fromString(g->value(col, row), QStringLiteral("HHmmss"));
+    if (!hora.isValid()) {
+        horaNoValida();   // an emptied time: nothing is written
+    } else {
+        const QString campo = col == kStart ? QStringLiteral("Hora_Inicio") : QStringLiteral("Hora_Final");
+        data::Acceso_Datos().Modificar(
+            nullptr, QStringLiteral("HorasxEmpleado"),
+            QStringLiteral("%1=CAST(COALESCE(%1,LOCALTIMESTAMP) AS DATE) + TIME '%2'").arg(campo, hora.toString(QStringLiteral("HH:mm:ss"))),
+            QStringLiteral("ID_Entrada=") + QString::number(entrada), false);
+    }
+    Buscar();
+    if (row <= g->maxRows()) g->setActiveCell(col, row);
+    g->setFocus();
+}
+
+void RepHoras::horaNoValida() {
+    platform::MsgBox(QStringLiteral("Escriba una hora válida, de 00:00:00 a 23:59:59 (hh:mm o hh:mm:ss); "
+                                    "no se guardó ningún cambio."),
+                     platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, windowTitle());
+}
+
+}  // namespace reports

@@ -1,0 +1,162 @@
+#include "reports/staff/RepOficialHoras.h"
+
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
+#include "platform/Grid.h"
+#include "reports/staff/Empleados.h"
+#include "reports/staff/Horas.h"
+
+#include <QDateEdit>
+#include <QLocale>
+#include <QToolButton>
+#include <optional>
+
+namespace reports {
+
+using data::Money;
+using forms::AmountCell;
+using platform::GridAlign;
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 7;
+constexpr int kDesignedRows = 4;
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Horas X Empleado");
+    s.marginTop = 100;
+    s.marginBottom = 100;
+    s.marginLeft = 300;
+    s.orientation = platform::GridOrientation::Portrait;
+    s.printBorder = false;
+    s.gridBorderNone = true;
+    s.previewKind = forms::PreviewKind::Over;
+    s.previewMarginRight = 0;
+    s.previewMarginLeft = 350;
+    s.previewBorder = false;
+    s.deactivationHides = {10, 21};
+    s.gridViewOnActivation = true;
+    s.escCloses = true;
+    s.size = forms::ReportSettings::Size::Maximised;
+    return s;
+}
+
+}  // namespace
+
+RepOficialHoras::RepOficialHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepOficialHoras"));
+    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
+    endFilters();
+    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    disenoHoja();
+}
+
+// The designed sheet: 7 columns and 5 rows, without column and row headers.
+void RepOficialHoras::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setColHeadersVisible(false);
+    g->setRowHeadersVisible(false);
+    g->setMaxCols(kColumns);
+    g->setMaxRows(kDesignedRows + 1);
+    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
+    g->setFontSize(GridRange::all(), 8.25);
+    g->setBackColor(GridRange::all(), Qt::white);
+    const double widths[kColumns] = {29.75, 13, 12, 13.62, 16, 15.5, 16};
+    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+    g->setFontName(GridRange::block(2, 1, 6, 1), QStringLiteral("Arial"));
+    g->setFontSize(GridRange::block(2, 1, 6, 1), 14.25);
+    g->setBold(GridRange::block(2, 1, 6, 1), true);
+    g->setBackColor(GridRange::block(1, 4, kColumns, 4), QColor(128, 128, 128));
+}
+
+void RepOficialHoras::Buscar() {
+    const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
+    if (!runSearch([&] { llenar(desde, hasta); })) grid()->setMaxRows(kDesignedRows);
+}
+
+void RepOficialHoras::llenar(const QDate& desde, const QDate& hasta) {
+    platform::Grid* g = grid();
+    g->setMaxRows(kDesignedRows);
+    horas::titulo(g, 3, 1, QStringLiteral("REPORTE DE HORAS"), 3, desde, hasta);
+    horas::filasTotales(g, desde, hasta);
+    const QString periodo = horas::periodo(desde, hasta, QStringLiteral("horas.Fecha_Trabajo"));
+    departamentos(periodo);
+    empleados(periodo);
+    bindPreview();
+}
+
+// Every department, also one without entries in the period (0 hours), and their TOTAL.
+void RepOficialHoras::departamentos(const QString& periodo) {
+    platform::Grid* g = grid();
+    forms::appendRow(g);
+    g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Departamento")), 3, 1);
+    horas::encabezados(g, {QStringLiteral("DEPARTAMENTO"), QStringLiteral("HORAS")}, 6);
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT dep.ID_Departamento, dep.Nombre, SUM(horas.Minutos) AS Horas"
+                       " FROM Departamentos dep LEFT JOIN HorasXEmpleado horas"
+                       " ON dep.ID_Departamento = horas.ID_Departamento AND %1"
+                       " GROUP BY dep.ID_Departamento, dep.Nombre ORDER BY dep.Nombre, dep.ID_Departamento").arg(periodo));
+    for (; !rs->eof(); rs->moveNext())
+        forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1))),
+                           horas::deMinutos(horas::minutos(rs->value(2))), AmountCell::Decimal);
+    // Entries booked to no department count in the TOTAL too.
+    const platform::RecordsetPtr tot = forms::abrirConsulta(
+        QStringLiteral("SELECT SUM(horas.Minutos) AS Horas FROM HorasXEmpleado horas WHERE %1").arg(periodo));
+    const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
+    forms::dashedTop(g, row, 2, 3);
+    forms::writeAmount(g, 2, row, horas::deMinutos(horas::minutos(tot->value(0))), AmountCell::Decimal);
+}
+
+// Per employee (by id: two people of one name get a block each), the hours of each work day in
+// date order, the employee's TOTAL over the period, and the line to sign.
+void RepOficialHoras::empleados(const QString& periodo) {
+    platform::Grid* g = grid();
+    forms::appendRow(g);
+    g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Empleado")), 3, 1);
+    horas::encabezados(g, {QString(), QStringLiteral("HORAS")}, 7);
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT emp.ID_Empleado, %2 AS Empleado,"
+                       " to_date(horas.Fecha_Trabajo, 'DDMMYYYY') AS Fecha_Trabajo, SUM(COALESCE(horas.Minutos, 0)) AS Horas"
+                       " FROM Empleado emp JOIN HorasXEmpleado horas ON emp.ID_Empleado = horas.Id_Empleado WHERE %1"
+                       " GROUP BY horas.Fecha_Trabajo, emp.ID_Empleado, emp.Nombre_Empleado, emp.Apellido_Paterno,"
+                       " emp.Apellido_Materno"
+                       " ORDER BY emp.Apellido_Paterno, emp.Apellido_Materno, emp.Nombre_Empleado, emp.ID_Empleado,"
+                       " 3").arg(periodo, nombreApellidos(QStringLiteral("emp"))));
+
+    std::optional<qint32> empleado;
+    qint64 total = 0;
+    const auto cerrar = [&] {
+        const int row = forms::appendRow(g);
+        g->setText(1, row, QStringLiteral("TOTAL"));
+        g->setAlignment(GridRange::cell(1, row), GridAlign::Right);
+        forms::dashedTop(g, row, 1, 2);
+        forms::writeAmount(g, 2, row, horas::deMinutos(total), AmountCell::Decimal);
+        g->setAlignment(GridRange::cell(2, row), GridAlign::Center);
+        g->setText(2, forms::AgregaTituloSeccion(g, QStringLiteral("FIRMA DE CONFORMIDAD:")),
+                   QStringLiteral("_____________________"));
+        forms::appendRow(g);
+    };
+    for (; !rs->eof(); rs->moveNext()) {
+        const qint32 id = rs->value(0).toInt();
+        if (empleado != id) {
+            if (empleado) cerrar();
+            forms::AgregaTituloSeccion(g, platform::displayText(rs->value(1)));
+            forms::appendRow(g);
+            empleado = id;
+            total = 0;
+        }
+        const qint64 minutos = horas::minutos(rs->value(3));
+        total += minutos;
+        const int row = forms::appendRow(g);
+        g->setText(1, row, QLocale().toString(rs->value(2).toDate(), QStringLiteral("dd/MMM/yyyy")));
+        g->setAlignment(GridRange::cell(1, row), GridAlign::Right);
+        forms::writeAmount(g, 2, row, horas::deMinutos(minutos), AmountCell::Decimal);
+    }
+    if (empleado) cerrar();
+}
+
+}  // namespace reports

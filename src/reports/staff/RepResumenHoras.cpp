@@ -1,0 +1,161 @@
+#include "reports/staff/RepResumenHoras.h"
+
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
+#include "platform/Grid.h"
+#include "reports/staff/Empleados.h"
+#include "reports/staff/Horas.h"
+
+#include <QDateEdit>
+#include <QToolButton>
+
+namespace reports {
+
+using data::Money;
+using forms::AmountCell;
+using platform::GridAlign;
+using platform::GridRange;
+
+namespace {
+
+constexpr int kColumns = 7;
+constexpr int kDesignedRows = 4;
+
+forms::ReportSettings ajustes() {
+    forms::ReportSettings s;
+    s.caption = QStringLiteral("Resumen de Horas");
+    s.marginTop = 100;
+    s.marginBottom = 100;
+    s.marginLeft = 350;
+    s.orientation = platform::GridOrientation::Landscape;
+    s.printBorder = false;
+    s.gridBorderNone = true;
+    s.previewKind = forms::PreviewKind::Over;
+    s.previewMarginRight = 0;
+    s.previewMarginLeft = 350;
+    s.previewBorder = false;
+    s.deactivationHides = {10, 21};
+    s.gridViewOnActivation = true;
+    s.escCloses = true;
+    s.size = forms::ReportSettings::Size::Maximised;
+    return s;
+}
+
+// The average cost per hour of a group of entries, an entry of 0 minutes counting as 1 minute.
+const QString kPromedio = QStringLiteral(
+    "SUM(horas.Costo) / NULLIF(SUM(CASE horas.Minutos WHEN 0 THEN 1 ELSE horas.Minutos END), 0) * 60");
+
+// Columns 2 to 6 of a department or employee row, or of a TOTAL row: hours, average cost per hour,
+// cost, share of all hours (over the top rows' hours) and of all cost. An empty field shows 0,
+// except in a TOTAL row, where the share of an empty field stays empty.
+void cifras(platform::Grid* g, int row, const platform::Recordset& rs, const horas::Totales& totales, bool total) {
+    const QVariant minutos = rs.value(QStringLiteral("Horas")), costo = rs.value(QStringLiteral("Costo"));
+    const Money m = Money::fromWhole(horas::minutos(minutos));
+    forms::writeAmount(g, 2, row, horas::deMinutos(horas::minutos(minutos)), AmountCell::Decimal);
+    forms::writeAmount(g, 3, row, Money::fromVariant(rs.value(QStringLiteral("CostoPromedio"))));
+    forms::writeAmount(g, 4, row, Money::fromVariant(costo));
+    if (!total || !minutos.isNull())
+        forms::writeAmount(g, 5, row, Money::percent(m, totales.horas * 60), AmountCell::Percent);
+    if (!total || !costo.isNull())
+        forms::writeAmount(g, 6, row, horas::porcentajeSobre(Money::fromVariant(costo), totales.costo),
+                           AmountCell::Percent);
+}
+
+int filaTotal(platform::Grid* g, int lastColumn) {
+    const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
+    forms::dashedTop(g, row, 2, 7);
+    g->setAlignment(GridRange::block(2, row, lastColumn, row), GridAlign::Right);
+    return row;
+}
+
+}  // namespace
+
+RepResumenHoras::RepResumenHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
+    setObjectName(QStringLiteral("RepResumenHoras"));
+    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
+    endFilters();
+    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    disenoHoja();
+}
+
+// The designed sheet: 7 columns and 5 rows, without column and row headers.
+void RepResumenHoras::disenoHoja() {
+    platform::Grid* g = grid();
+    g->setColHeadersVisible(false);
+    g->setRowHeadersVisible(false);
+    g->setMaxCols(kColumns);
+    g->setMaxRows(kDesignedRows + 1);
+    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
+    g->setFontSize(GridRange::all(), 8.25);
+    g->setBackColor(GridRange::all(), Qt::white);
+    const double widths[kColumns] = {29.75, 13, 12, 13.62, 16, 15.5, 16};
+    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+    g->setRowHeight(1, 17.5);
+    g->setFontName(GridRange::block(2, 1, 6, 1), QStringLiteral("Arial"));
+    g->setFontSize(GridRange::block(2, 1, 6, 1), 14.25);
+    g->setBold(GridRange::block(2, 1, 6, 1), true);
+    g->setBackColor(GridRange::block(1, 4, kColumns, 4), QColor(128, 128, 128));
+}
+
+void RepResumenHoras::Buscar() {
+    const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
+    if (!runSearch([&] { llenar(desde, hasta); })) grid()->setMaxRows(kDesignedRows);
+}
+
+void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
+    platform::Grid* g = grid();
+    g->setMaxRows(kDesignedRows);
+    horas::titulo(g, 3, 1, QStringLiteral("RESUMEN DE HORAS"), 2, desde, hasta);
+    const horas::Totales totales = horas::filasTotales(g, desde, hasta);
+    const QString periodo = horas::periodo(desde, hasta, QStringLiteral("horas.Fecha_Trabajo"));
+
+    // Departments with entries in the period.
+    forms::appendRow(g);
+    g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Departamento")), 3, 1);
+    horas::encabezados(g, {"DEPARTAMENTO", "HORAS", "COSTO PROM.", "COSTO TOTAL", "% HORAS NOMINA", "% COSTO NOMINA"}, 6);
+    platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT dep.ID_Departamento, dep.Nombre, SUM(horas.Minutos) AS Horas, %1 AS CostoPromedio,"
+                       " COALESCE(SUM(horas.Costo), 0) AS Costo"
+                       " FROM HorasXEmpleado horas JOIN Departamentos dep ON dep.ID_Departamento = horas.ID_Departamento"
+                       " WHERE %2 GROUP BY dep.ID_Departamento, dep.Nombre ORDER BY dep.Nombre, dep.ID_Departamento")
+            .arg(kPromedio, periodo));
+    for (; !rs->eof(); rs->moveNext())
+        cifras(g, forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1))), *rs, totales, false);
+    rs = forms::abrirConsulta(QStringLiteral("SELECT SUM(horas.Minutos) AS Horas, %1 AS CostoPromedio, SUM(horas.Costo) AS Costo"
+                                             " FROM HorasXEmpleado horas WHERE %2").arg(kPromedio, periodo));
+    cifras(g, filaTotal(g, 6), *rs, totales, true);
+
+    // Employees with entries in the period, surnames first.
+    forms::appendRow(g);
+    g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Empleado")), 3, 1);
+    horas::encabezados(g, {"EMPLEADO", "HORAS", "COSTO PROM.", "COSTO TOTAL", "% HORAS NOMINA", "% COSTO NOMINA",
+                           "% PRODUCTIVIDAD"}, 7);
+    rs = forms::abrirConsulta(
+        QStringLiteral("SELECT emp.ID_Empleado, %3 AS Empleado, SUM(COALESCE(horas.Minutos, 0)) AS Horas,"
+                       " %1 AS CostoPromedio, SUM(horas.Costo) AS Costo"
+                       " FROM Empleado emp JOIN HorasXEmpleado horas ON emp.ID_Empleado = horas.Id_Empleado WHERE %2"
+                       " GROUP BY emp.ID_Empleado, emp.Nombre_Empleado, emp.Apellido_Paterno, emp.Apellido_Materno"
+                       " ORDER BY emp.Apellido_Paterno, emp.Apellido_Materno, emp.Nombre_Empleado, emp.ID_Empleado")
+            .arg(kPromedio, periodo, nombreApellidos(QStringLiteral("emp"))));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int row = forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1)));
+        cifras(g, row, *rs, totales, false);
+        // Productivity: the minutes as a share of an 8-hour day.
+        forms::writeAmount(g, 7, row, Money::percent(Money::fromWhole(horas::minutos(rs->value(2))), Money::fromWhole(480)),
+                           AmountCell::Percent);
+    }
+    // The employees' average divides by the plain minutes (0 minutes: no average, 0).
+    rs = forms::abrirConsulta(
+        QStringLiteral("SELECT SUM(horas.Minutos) AS Horas,"
+                       " COALESCE(SUM(horas.Costo) / NULLIF(SUM(horas.Minutos), 0) * 60, 0) AS CostoPromedio,"
+                       " COALESCE(SUM(horas.Costo), 0) AS Costo FROM HorasXEmpleado horas WHERE %1").arg(periodo));
+    const int total = filaTotal(g, 7);
+    cifras(g, total, *rs, totales, true);
+    if (!rs->value(0).isNull()) forms::writeAmount(g, 7, total, Money::fromWhole(100), AmountCell::Percent);
+    forms::appendRow(g);
+    bindPreview();
+}
+
+}  // namespace reports

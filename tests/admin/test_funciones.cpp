@@ -1,0 +1,77 @@
+// Feature switches: the grid is read-only until Modify; Accept writes every row (a cell still
+// being typed included); Cancel shows the stored switches again, so a cancelled tick is never
+// stored by a later save; the commands the window does not offer say so.
+#include "support/GridInput.h"
+#include "support/WindowTest.h"
+
+#include "admin/FrmFunciones.h"
+#include "forms/framework/WindowProtocol.h"
+#include "platform/Grid.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using admin::FrmFunciones;
+
+namespace {
+
+class FuncionesTest : public wintest::WindowTest {
+protected:
+    QStringList stored() const { return table("SELECT Id_Funcion, Nombre, Estado FROM Funciones ORDER BY 1"); }
+};
+
+TEST_F(FuncionesTest, AcceptWritesEveryRowAndCancelReloads) {
+    auto* w = open<FrmFunciones>();
+    platform::Grid* g = w->sprFunciones;
+    EXPECT_EQ(column(g, 1), (QStringList{"10", "13", "16"}));
+    EXPECT_FALSE(main->toolButtonEnabled(1));
+    EXPECT_FALSE(main->toolButtonEnabled(3));
+    EXPECT_TRUE(main->toolButtonEnabled(2));
+    const QStringList antes = stored();
+
+    // Browse: nothing can be changed.
+    clickCell(g, 4, 2);
+    typeCell(g, 2, 1, QStringLiteral("X"));
+    EXPECT_EQ(g->value(4, 2), "0");
+    EXPECT_EQ(g->text(2, 1), "TOTAL EN DOLARES");
+
+    // Cancel after changes: the grid shows the stored switches, and a later save keeps them.
+    key(g, Qt::Key_F6);
+    clickCell(g, 4, 1);
+    EXPECT_EQ(g->value(4, 1), "1");
+    key(g, Qt::Key_Escape);
+    EXPECT_EQ(g->value(4, 1), "0");
+    EXPECT_EQ(stored(), antes);
+    key(g, Qt::Key_F6);
+    key(g, Qt::Key_F5);
+    EXPECT_EQ(stored(), antes);
+
+    // Switch 13 on and a name with a quote still being typed at F5.
+    key(g, Qt::Key_F6);
+    clickCell(g, 4, 2);
+    QTest::keyClick(typeCellOpen(g, 2, 3, QStringLiteral("O'PRECIOS \\ 100%;")), Qt::Key_F5);
+    wintest::settle();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(w->formas().Edicion());
+    EXPECT_EQ(stored(), (QStringList{"10|TOTAL EN DOLARES|0", "13|SIN SERIE|1", "16|O'PRECIOS \\ 100%;|0"}));
+    EXPECT_EQ(g->text(2, 3), "O'PRECIOS \\ 100%;");
+    testsupport::snap(w, QStringLiteral("funciones"));
+}
+
+TEST_F(FuncionesTest, CommandsTheWindowDoesNotOffer) {
+    auto* w = open<FrmFunciones>();
+    for (const char* member : {"BotonBorrar", "BotonBuscar", "BotonPrimerRegistro", "BotonRegistroAnterior",
+                               "BotonRegistroSiguiente", "BotonUltimoRegistro", "BotonFiltro"}) {
+        SCOPED_TRACE(member);
+        EXPECT_TRUE(forms::callMember(w, member));
+        EXPECT_EQ(takeBoxes(), QStringList{"Función no disponible en este catálogo"});
+    }
+    key(w->sprFunciones, Qt::Key_Insert);
+    EXPECT_EQ(takeBoxes(), QStringList{"Función no disponible en este catálogo"});
+    EXPECT_FALSE(w->formas().Edicion());
+    EXPECT_FALSE(main->toolButtonEnabled(1));
+    EXPECT_EQ(count("Funciones"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The parameter sheet: only the keys whose text changed are written (the company on every save),
+// all of them or none; the work date, the numbers, the terminal folder and the postal code are
+// checked first; a key without its row is reported; Cancel shows the loaded values again.
+#include "support/WindowTest.h"
+
+#include "admin/cfgParametros.h"
+#include "data/TerminalNames.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using admin::cfgParametros;
+
+namespace {
+
+class ParametrosTest : public wintest::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        exec("INSERT INTO Empresas (CveEmpresa, NombreCorto) VALUES (1, 'VALDEMORA'), (2, 'ALAMEDA')");
+        exec("UPDATE Parametros SET Valor_Num = 2 WHERE ID_Parametro = 'CVEEMPRESA'");
+        exec("UPDATE Parametros SET Valor_Cad = 'KAVRO' WHERE ID_Parametro = 'DIRTERMBD'");
+        exec("UPDATE Parametros SET Valor_Cad = '15032024' WHERE ID_Parametro = 'FECHA_TRABAJO'");
+        exec("UPDATE Parametros SET Valor_Num = 31 WHERE ID_Parametro = 'FOLIOCOMANDA'");
+        exec("UPDATE Parametros SET Valor_Cad = 'CENTRO' WHERE ID_Parametro = 'SUCURSAL'");
+        exec("UPDATE Parametros SET Valor_Cad = 'A' WHERE ID_Parametro = 'SERIE'");
+    }
+    QString cad(const char* key) const {
+        return scalar(QStringLiteral("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = '%1'").arg(key)).toString();
+    }
+    QVariant num(const char* key) const {
+        return scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'").arg(key));
+    }
+    // Every row as key|number|text, to tell that nothing at all was written.
+    QStringList todo() const {
+        return table("SELECT ID_Parametro || '|' || COALESCE(Valor_Num::text, '-') || '|' || COALESCE(Valor_Cad, '-') "
+                     "FROM Parametros ORDER BY 1");
+    }
+};
+
+TEST_F(ParametrosTest, OnlyTheChangedKeysAreWrittenAndTheCompanyEveryTime) {
+    auto* w = open<cfgParametros>();
+    EXPECT_EQ(w->txtFecha->text(), "15032024");
+    EXPECT_EQ(w->txtFolio->text(), "31");
+    EXPECT_EQ(w->cmbEmpresa->currentText(), "ALAMEDA");
+    EXPECT_EQ(w->cmbEmpresa->count(), 2);
+    EXPECT_FALSE(w->txtSucursal->isEnabled());
+    EXPECT_FALSE(w->cmbFont->isEnabled());
+    EXPECT_TRUE(main->toolButtonVisible(2) && main->toolButtonEnabled(2));
+    EXPECT_TRUE(main->toolButtonVisible(5) && !main->toolButtonEnabled(5));
+    EXPECT_FALSE(main->toolButtonVisible(1));
+
+    // Changed elsewhere while the sheet is open: kept unless the sheet changes the same key.
+    exec("UPDATE Parametros SET Valor_Cad = 'B' WHERE ID_Parametro = 'SERIE'");
+    exec("UPDATE Parametros SET Valor_Num = 40 WHERE ID_Parametro = 'FOLIOCOMANDA'");
+    exec("UPDATE Parametros SET Valor_Num = 1 WHERE ID_Parametro = 'CVEEMPRESA'");
+
+    key(w->txtSucursal, Qt::Key_F6);
+    EXPECT_TRUE(w->editando());
+    EXPECT_TRUE(w->txtSucursal->isEnabled());
+    EXPECT_FALSE(w->cmbFont->isEnabled());
+    EXPECT_FALSE(main->toolButtonEnabled(2));
+    EXPECT_TRUE(main->toolButtonEnabled(5) && main->toolButtonEnabled(6));
+    retype(w->txtSucursal, QStringLiteral("O'Higgins \\ 10%; sur"));
+    retype(w->txtFolio, QStringLiteral("99"));
+    retype(w->txtFolio, QStringLiteral("31"));         // typed back: no change
+    retype(w->txtRFC, QStringLiteral("abc"));
+    testsupport::snap(w, QStringLiteral("parametros"));
+
+    // Another window in between: the edit goes on, F5 still saves.
+    auto* otro = new QWidget;
+    main->showChild(otro);
+    main->activate(otro);
+    wintest::settle();
+    EXPECT_FALSE(main->toolButtonVisible(5));
+    main->activate(w);
+    wintest::settle();
+    EXPECT_TRUE(w->editando());
+    key(w->txtRFC, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(w->editando());
+    EXPECT_FALSE(w->txtSucursal->isEnabled());
+    EXPECT_EQ(cad("SUCURSAL"), "O'Higgins \\ 10%; sur");
+    EXPECT_EQ(cad("RFC"), "abc");
+    EXPECT_EQ(cad("SERIE"), "B");
+    EXPECT_EQ(num("FOLIOCOMANDA").toString(), "40");
+    EXPECT_EQ(num("CVEEMPRESA").toString(), "2");   // the company shown is stored on every save
+
+    // Only the letter case changed: written.
+    key(w->txtRFC, Qt::Key_F6);
+    retype(w->txtRFC, QStringLiteral("ABC"));
+    key(w->txtRFC, Qt::Key_F5);
+    EXPECT_EQ(cad("RFC"), "ABC");
+}
+
+TEST_F(ParametrosTest, ValuesThatCannotBeStoredAreRefusedAndNothingIsWritten) {
+    struct Case {
+        QLineEdit* cfgParametros::*box;
+        const char* typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {&cfgParametros::txtFecha, "31022024",
+         "La fecha de trabajo debe ser una fecha válida con la forma ddmmaaaa (día, mes y año de cuatro cifras)"},
+        {&cfgParametros::txtFecha, "1532024", ""},
+        {&cfgParametros::txtFecha, "2024-3-1", ""},
+        {&cfgParametros::txtTerminal, "1a", "El campo Terminal local debe ser un número entero"},
+        {&cfgParametros::txtFolio, "3.5", "El campo No. Folio debe ser un número entero"},
+        {&cfgParametros::txtProp, "-5", "El campo Porcentaje Propina Repartida debe ser un número entero"},
+        {&cfgParametros::txtBDTerm, "..\\KAVRO", data::invalidTerminalFolderMessage("..\\KAVRO")},
+        {&cfgParametros::txtBDTerm, "C:\\KAVRO", data::invalidTerminalFolderMessage("C:\\KAVRO")},
+        {&cfgParametros::txtBDTerm, "/KAVRO", data::invalidTerminalFolderMessage("/KAVRO")},
+        {&cfgParametros::mskCP, "760", "El campo C.P. debe llevar 5 dígitos"},
+    };
+    auto* w = open<cfgParametros>();
+    const QStringList antes = todo();
+    key(w->txtSerie, Qt::Key_F6);
+    retype(w->txtSerie, QStringLiteral("Z"));   // a valid change, not written either
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* box = w->*c.box;
+        const QString before = box->text();
+        retype(box, QString::fromUtf8(c.typed));
+        key(w->txtSerie, Qt::Key_F5);
+        const QStringList shown = takeBoxes();
+        ASSERT_EQ(shown.size(), 1);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(shown.first(), c.message);
+        }
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_TRUE(w->editando());
+        EXPECT_EQ(todo(), antes);
+        retype(box, before);
+    }
+
+    // Letters cannot even be typed or pasted into the postal code.
+    retype(w->mskCP, QStringLiteral("7a6b"));
+    QApplication::clipboard()->setText(QStringLiteral("x9"));
+    w->mskCP->paste();
+    EXPECT_EQ(w->mskCP->text(), "769");
+
+    // Corrected: a real date, a folder inside the share, an empty number (stored as NULL).
+    retype(w->mskCP, QStringLiteral("76020"));
+    retype(w->txtFecha, QStringLiteral("29022024"));
+    retype(w->txtBDTerm, QStringLiteral("KAVRO\\BD"));
+    w->txtTiempos->clear();
+    key(w->txtSerie, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(w->editando());
+    EXPECT_EQ(cad("FECHA_TRABAJO"), "29022024");
+    EXPECT_EQ(cad("DIRTERMBD"), "KAVRO\\BD");
+    EXPECT_EQ(cad("DIRECCIONCP"), "76020");
+    EXPECT_EQ(cad("SERIE"), "Z");
+    EXPECT_TRUE(num("NUM_TIEMPOS").isNull());
+}
+
+TEST_F(ParametrosTest, AKeyWithoutItsRowIsReportedAndTheSaveUndone) {
+    exec("DELETE FROM Parametros WHERE ID_Parametro = 'DIRECCIONCALLE2'");
+    auto* w = open<cfgParametros>();
+    EXPECT_EQ(w->txtCalle2->text(), "");
+    key(w->txtSucursal, Qt::Key_F6);
+    retype(w->txtSucursal, QStringLiteral("NORTE"));
+    retype(w->txtCalle2, QStringLiteral("LOCAL 3"));
+    key(w->txtCalle2, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{"No existe el parámetro DIRECCIONCALLE2"});
+    EXPECT_TRUE(w->editando());
+    EXPECT_EQ(cad("SUCURSAL"), "CENTRO");
+    EXPECT_EQ(count("Parametros", "ID_Parametro = 'DIRECCIONCALLE2'"), 0);
+
+    // Left empty again, the rest saves.
+    w->txtCalle2->clear();
+    key(w->txtSucursal, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(cad("SUCURSAL"), "NORTE");
+}
+
+// Cancel shows the loaded values and leaves the company chosen; stored values longer than the
+// boxes take are shown whole and are not rewritten by a save that does not touch them.
+TEST_F(ParametrosTest, CancelAndStoredValuesLongerThanTheBoxes) {
+    const QString largo = QString(45, u'R');
+    exec(QStringLiteral("UPDATE Parametros SET Valor_Cad = '%1' WHERE ID_Parametro = 'RFC'").arg(largo));
+    exec("UPDATE Parametros SET Valor_Cad = '760201' WHERE ID_Parametro = 'DIRECCIONCP'");
+    auto* w = open<cfgParametros>();
+    const QPointer<cfgParametros> sheet(w);
+    EXPECT_EQ(w->txtRFC->text(), largo);
+    key(w->txtFolio, Qt::Key_F6);
+    retype(w->txtFolio, QStringLiteral("77"));
+    retype(w->txtImp, QStringLiteral("4"));
+    wintest::WindowTest::choose(w->cmbEmpresa, QStringLiteral("VALDEMORA"));
+    key(w->txtFolio, Qt::Key_Escape);
+    EXPECT_FALSE(w->editando());
+    EXPECT_EQ(w->txtFolio->text(), "31");
+    EXPECT_EQ(w->txtImp->text(), "1");
+    EXPECT_FALSE(w->txtFolio->isEnabled());
+    EXPECT_EQ(w->cmbEmpresa->currentText(), "VALDEMORA");
+    EXPECT_EQ(num("FOLIOCOMANDA").toString(), "31");
+
+    key(w->txtFolio, Qt::Key_F5);   // also in browse: stores the company shown
+    EXPECT_EQ(num("CVEEMPRESA").toString(), "1");
+    EXPECT_EQ(cad("RFC"), largo);
+    EXPECT_EQ(cad("DIRECCIONCP"), "760201");
+    EXPECT_EQ(num("FOLIOCOMANDA").toString(), "31");
+
+    key(w->txtFolio, Qt::Key_Escape);   // browse: closes the sheet
+    wintest::settle();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_FALSE(main->toolButtonVisible(2));
+    EXPECT_FALSE(main->editMenuVisible());
+}
+
+}  // namespace

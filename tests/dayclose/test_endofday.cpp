@@ -1,0 +1,752 @@
+// The end-of-day run on real terminal files in temporary shares: the work-date rule, the forms of
+// the values read from a terminal, the folios, and one table of runs as a person meets them
+// (answers to the boxes scripted), each checking the central rows, the work date, the command
+// queue and the terminals' live files; then the same run stopped at each of its steps as if the
+// program were killed there, and run again.
+#include "data/ClsAdo.h"
+#include "dayclose/DayTables.h"
+#include "dayclose/DayValues.h"
+#include "dayclose/EndOfDay.h"
+#include "dayclose/Register.h"
+#include "dayclose/WorkDate.h"
+#include "shell/MDIPrincipal.h"
+#include "shell/WindowRegistry.h"
+#include "support/ProgramDb.h"
+#include "support/Rows.h"
+#include "support/Scripted.h"
+#include "support/Screenshot.h"
+#include "support/TerminalFiles.h"
+#include "support/WindowTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSqlQuery>
+#include <functional>
+#include <gtest/gtest.h>
+
+using dayclose::RunStep;
+using dayclose::ValueForm;
+using platform::MsgAnswer;
+using testsupport::boxes;
+using testsupport::TerminalFile;
+using testsupport::TerminalShares;
+using testsupport::fileBytes;
+
+namespace {
+
+TEST(WorkDate, TheAdvanceRuleTakesEachDayToTheNext) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"28022007", "01032007"}, {"28022008", "29022008"}, {"29022008", "01032008"}, {"28022000", "29022000"},
+        {"28021900", "01031900"}, {"30042026", "01052026"}, {"30052026", "31052026"}, {"31122007", "01012008"},
+        {"15062026", "16062026"}, {"31042026", "01052026"}, {"31012026", "01022026"}, {"29032026", "30032026"},
+        {"30112026", "01122026"}, {"28032026", "29032026"},
+    };
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(from);
+        const auto day = dayclose::parseWorkDate(QString::fromLatin1(from));
+        ASSERT_TRUE(day.has_value());
+        EXPECT_EQ(dayclose::formatWorkDate(dayclose::nextWorkDay(*day)), QString::fromLatin1(to));
+    }
+    for (const char* bad : {"", "0102202", "010220266", "01-02-26", "ab022026", "0102 026"})
+        EXPECT_FALSE(dayclose::parseWorkDate(QString::fromLatin1(bad)).has_value()) << bad;
+    EXPECT_EQ(dayclose::parseWorkDate(QStringLiteral(" 01022026 ")), (dayclose::WorkDay{1, 2, 2026}));
+}
+
+TEST(DayValues, EachFormTakesItsValuesAndRefusesTheRest) {
+    struct Case {
+        QVariant value;
+        ValueForm form;
+        const char* expected;   // the exact text; "NULL"; or "!" and the start of the refusal
+    };
+    const QVariant null{QMetaType::fromType<QString>()};
+    const Case cases[] = {
+        {qlonglong(12), ValueForm::Int32, "12"},
+        {3.0, ValueForm::Int32, "3"},
+        {QStringLiteral(" 7 "), ValueForm::Int32, "7"},
+        {3.5, ValueForm::Int32, "!no es un número entero"},
+        {QStringLiteral("doce"), ValueForm::Int32, "!no es un número entero"},
+        {qlonglong(3000000000), ValueForm::Int32, "!está fuera de los límites"},
+        {qlonglong(40000), ValueForm::Int16, "!está fuera de los límites"},
+        {qlonglong(196233), ValueForm::Int64, "196233"},
+        {null, ValueForm::Int32, "NULL"},
+        {qlonglong(250), ValueForm::Amount, "250.0000"},
+        {25.5, ValueForm::Amount, "25.5000"},
+        {0.1 + 0.2, ValueForm::Amount, "0.3000"},
+        {-0.00004, ValueForm::Amount, "0.0000"},
+        {QStringLiteral("12.34565"), ValueForm::Amount, "12.3457"},
+        {QStringLiteral("-12.34565"), ValueForm::Amount, "-12.3457"},
+        {QStringLiteral(".5"), ValueForm::Amount, "0.5000"},
+        {QStringLiteral("999999999999999.99995"), ValueForm::Amount, "!está fuera de los límites"},
+        {1e15, ValueForm::Amount, "!está fuera de los límites"},
+        {QStringLiteral("1e3"), ValueForm::Amount, "!no es un importe"},
+        {QStringLiteral("abc"), ValueForm::Amount, "!no es un importe"},
+        {null, ValueForm::Amount, "NULL"},
+        {qlonglong(-1), ValueForm::Flag, "1"},
+        {qlonglong(0), ValueForm::Flag, "0"},
+        {null, ValueForm::Flag, "0"},
+        {QStringLiteral("sí"), ValueForm::Flag, "!no es un valor de sí o no"},
+        {QStringLiteral("l'imón"), ValueForm::Text, "l'imón"},
+        {qlonglong(5), ValueForm::Text, "5"},
+        {QByteArray("\x01\x02"), ValueForm::Text, "!no es un texto"},
+        {QStringLiteral("2026-02-01 13:00:00"), ValueForm::DateTime, "2026-02-01 13:00:00"},
+        {QStringLiteral("2026-02-01T13:00:00.123"), ValueForm::DateTime, "2026-02-01 13:00:00.123"},
+        {QStringLiteral("2026-02-01 13:00"), ValueForm::DateTime, "2026-02-01 13:00:00"},
+        {QStringLiteral("2026-02-01"), ValueForm::DateTime, "2026-02-01 00:00:00"},
+        {QStringLiteral("01/02/2026 13:00:00"), ValueForm::DateTime, "!no es una fecha y hora"},
+        {QStringLiteral("2026-02-30 10:00:00"), ValueForm::DateTime, "!no es una fecha y hora"},
+        {QStringLiteral("2026-02-01 24:00:00"), ValueForm::DateTime, "!no es una fecha y hora"},
+        {QStringLiteral("2026-02-01T13:00:00Z"), ValueForm::DateTime, "!no es una fecha y hora"},
+        {2461072.5, ValueForm::DateTime, "!no es una fecha y hora"},
+        {null, ValueForm::DateTime, "NULL"},
+        {QStringLiteral("01022026"), ValueForm::WorkDate, "01022026"},
+        {QStringLiteral("1022026"), ValueForm::WorkDate, "!no es una fecha de trabajo"},
+        {QStringLiteral("2026-02-01"), ValueForm::WorkDate, "!no es una fecha de trabajo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString() + " " + std::to_string(int(c.form)));
+        const dayclose::DayValue v = dayclose::readDayValue(c.value, c.form);
+        const QString expected = QString::fromUtf8(c.expected);
+        if (expected.startsWith(u'!')) {
+            EXPECT_TRUE(v.problem.startsWith(expected.mid(1))) << v.problem.toStdString();
+        } else {
+            EXPECT_EQ(v.problem, "");
+            EXPECT_EQ(v.null ? QStringLiteral("NULL") : QString::fromUtf8(v.text), expected);
+        }
+    }
+}
+
+// The day tables as the import knows them are the central tables: the same columns, the key
+// columns the primary key, every other column open to NULL, and the types of their forms.
+class DayTablesTest : public testsupport::DbTest {};
+
+TEST_F(DayTablesTest, TheImportKnowsTheCentralDayTablesAsTheyAre) {
+    const QHash<ValueForm, QString> types = {
+        {ValueForm::Int16, "smallint"}, {ValueForm::Int32, "integer"}, {ValueForm::Int64, "bigint"},
+        {ValueForm::Amount, "numeric"}, {ValueForm::Flag, "smallint"}, {ValueForm::Text, "citext"},
+        {ValueForm::DateTime, "timestamp without time zone"}, {ValueForm::WorkDate, "character"},
+    };
+    for (const dayclose::DayTable& t : dayclose::kDayTables) {
+        SCOPED_TRACE(t.name);
+        QStringList expected, keys;
+        for (const dayclose::DayColumn& c : t.columns) {
+            const bool key = c.role == dayclose::ColumnRole::Key;
+            expected << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(c.name).toLower(), types[c.form],
+                                                       key ? "NO" : "YES");
+            if (key) keys << QString::fromLatin1(c.name).toLower();
+        }
+        QStringList central;
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT column_name, CASE WHEN data_type = 'USER-DEFINED' THEN udt_name "
+                                          "ELSE data_type END, is_nullable FROM information_schema.columns "
+                                          "WHERE table_schema = current_schema() AND table_name = lower('%1') "
+                                          "ORDER BY ordinal_position").arg(t.name)));
+        while (q.next()) central << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(),
+                                                                   q.value(2).toString());
+        EXPECT_EQ(central, expected);
+        QStringList primary;
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                                          "i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND "
+                                          "i.indrelid = lower('%1')::regclass ORDER BY a.attnum").arg(t.name)));
+        while (q.next()) primary << q.value(0).toString();
+        EXPECT_EQ(primary, keys);
+    }
+}
+
+class FolioTest : public testsupport::ProgramDbTest {};
+
+TEST_F(FolioTest, TheFoliosFollowTheHighestOrderAndPayment) {
+    struct Case {
+        const char* rows;
+        const char* pago;
+        const char* comanda;
+    };
+    const Case cases[] = {
+        {"", "1", "1"},
+        {"INSERT INTO Comanda (ID_Comanda) VALUES (1500), (7);"
+         "INSERT INTO Pago (ID_Pago) VALUES (41), (3)", "42", "1501"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        if (*c.rows) exec(c.rows);
+        dayclose::resetFolios(data::Acceso_Datos().Conexion());
+        EXPECT_EQ(scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOPAGO'").toString(), c.pago);
+        EXPECT_EQ(scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOCOMANDA'").toString(), c.comanda);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole runs.
+
+struct Killed {};
+
+const QString kDone = QStringLiteral("Proceso terminado");
+const QString kNotImported = QStringLiteral(
+    "No se importaron las ventas de estas terminales; conservan su base de datos y se importarán en un fin de día "
+    "siguiente:\r\n");
+// Every order, bill, line, courtesy, tax, modifier and payment of both terminals' day.
+const QStringList kAllKeys = {"Comanda 501 502 503", "Cuenta 501/1 502/1", "ProductosXCuenta 191 1001 1002",
+                              "Cortesia 1002/1", "ImpuestosXCuenta 1001/1", "Modificador 1001/7", "Pago 701 702"};
+const QStringList kCajaOnly = {"Comanda 501 503", "Cuenta 501/1", "ProductosXCuenta 1001 1002", "Cortesia 1002/1",
+                               "ImpuestosXCuenta 1001/1", "Modificador 1001/7", "Pago 701"};
+const QStringList kTerrazaOnly = {"Comanda 502", "Cuenta 502/1", "ProductosXCuenta 191", "Cortesia",
+                                  "ImpuestosXCuenta", "Modificador", "Pago 702"};
+const QStringList kNone = {"Comanda", "Cuenta", "ProductosXCuenta", "Cortesia", "ImpuestosXCuenta", "Modificador",
+                           "Pago"};
+
+class EndOfDayTest : public testsupport::ProgramDbTest {
+public:
+    // The cases of the tables below reach these through the test.
+    using DbTest::count;
+    using DbTest::db;
+    using DbTest::exec;
+    using DbTest::scalar;
+
+    void SetUp() override {
+        ProgramDbTest::SetUp();
+        testsupport::Rows(db()).menu(1, "GENERAL").categoria(1, "BEBIDAS").producto(10, "LIMONADA", 1)
+            .producto(20, "CAFE", 1).precio(1, 10, "30").empleado(1, "mesero");
+        exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (1, 'CAJA01', 1), (19, 'TERRAZA19', 1)");
+        exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu, Estado_Terminal) VALUES (4, 'BODEGA', 1, 'D')");
+        exec("UPDATE Parametros SET Valor_Cad = 'KAVRO' WHERE ID_Parametro = 'DIRTERMBD'");
+        exec("SET client_min_messages = warning");
+    }
+    void TearDown() override {
+        shares.reset();
+        EXPECT_FALSE(boxes().pending()) << "answers queued for boxes that never came";
+        ProgramDbTest::TearDown();
+    }
+
+    // The central database before the day is closed, and both terminals' files with their day.
+    void arrange() {
+        exec("DELETE FROM Comanda; DELETE FROM Cuenta; DELETE FROM ProductosXCuenta; DELETE FROM Cortesia;"
+             "DELETE FROM ImpuestosXCuenta; DELETE FROM Modificador; DELETE FROM Pago; DELETE FROM TransaccionesXTerminal;"
+             "DELETE FROM Transacciones; DELETE FROM Fin_Dia_Terminal; DELETE FROM Fin_Dia;"
+             "DELETE FROM Terminal WHERE ID_Terminal NOT IN (1, 4, 19);"
+             "ALTER TABLE Pago DROP CONSTRAINT IF EXISTS monto_tope;"
+             "INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('FECHA_TRABAJO', '01022026')"
+             " ON CONFLICT (ID_Parametro) DO UPDATE SET Valor_Cad = '01022026';"
+             "UPDATE Parametros SET Valor_Num = 0 WHERE ID_Parametro = 'TERMINAL';"
+             "UPDATE Parametros SET Valor_Num = 1 WHERE ID_Parametro IN ('FOLIOPAGO', 'FOLIOCOMANDA')");
+        boxes().clear();
+        shares = std::make_unique<TerminalShares>();
+        // Terminal 1: a paid order with a cancelled line, a courtesy, a tax and a modifier; an
+        // order still open (its flag stored as -1, no closing time); a payment without a tip.
+        TerminalFile(live("CAJA01"))
+            .insert("Comanda", {{"ID_Comanda", 501}, {"ID_Empleado", 1}, {"Num_Mesa", 4}, {"Abierta", 0},
+                                {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Cierre", "2026-02-01T14:10:30"},
+                                {"Tipo", "M"}, {"Fecha_Trabajo", "01022026"}, {"Control", 7}, {"CantHuespedes", 3}})
+            .insert("Comanda", {{"ID_Comanda", 503}, {"ID_Empleado", 1}, {"Num_Mesa", 5}, {"Abierta", -1},
+                                {"Fecha_Apertura", "2026-02-01 15:00:00"}, {"Fecha_Trabajo", "01022026"},
+                                {"Control", 8}})
+            .insert("Cuenta", {{"ID_Comanda", 501}, {"Num_Cuenta", 1}, {"Pagada", 1}, {"Total", 250}, {"Control", 7}})
+            .insert("ProductosXCuenta", {{"ID_ProductosXCuenta", 1001}, {"ID_Comanda", 501}, {"Num_Cuenta", 1},
+                                         {"ID_Producto", 10}, {"Comentario", "sin hielo, l'imón"}, {"Preparado", 1},
+                                         {"Precio_Venta", 150}, {"Precio_Original", 150}, {"Control", 7}})
+            .insert("ProductosXCuenta", {{"ID_ProductosXCuenta", 1002}, {"ID_Comanda", 501}, {"Num_Cuenta", 1},
+                                         {"ID_Producto", 20}, {"Precio_Venta", 100}, {"Precio_Original", 100},
+                                         {"ID_Tipo_Anulacion", 2}, {"Empleado_Anulacion", 1},
+                                         {"Hora_Anulacion", "2026-02-01T13:30:00.250"}, {"Control", 7}})
+            .insert("Cortesia", {{"ID_ProductosXCuenta", 1002}, {"ID_Tipo_Cortesia", 1}, {"Monto", 100}})
+            .insert("ImpuestosXCuenta", {{"ID_ProductosXCuenta", 1001}, {"ID_Tipo_Impuesto", 1},
+                                         {"Monto_ImpuestosXCuenta", 20.689655}})
+            .insert("Modificador", {{"ID_ProductosXCuenta", 1001}, {"ID_Tipo_Modificador", 7},
+                                    {"Precio_Modificador", 15}, {"Impuesto_Modificador", 2.069}})
+            .insert("Pago", {{"ID_Pago", 701}, {"ID_comanda", 501}, {"Num_Cuenta", 1}, {"ID_Tipo_Pago", 1},
+                             {"Monto_Pago", 250}, {"Propina", QVariant()}, {"Referencia", "VISA 1234"}, {"Control", 7}});
+        // Terminal 19: one paid order; its first line is terminal 19's running number 1.
+        TerminalFile(live("TERRAZA19"))
+            .comanda(502, "01022026").cuenta(502, 1, "30").vendido(191, 502, 1, 10, "30").pago(702, 502, 1, 1, "30");
+        before.clear();
+        for (const char* t : {"CAJA01", "TERRAZA19"}) before[t] = fileBytes(live(t));
+    }
+
+    QString live(const QString& terminal) const { return shares->live(terminal); }
+
+    static dayclose::EndOfDayOptions quick(std::function<void(RunStep)> reached = {}) {
+        return {{2, 0}, std::move(reached)};
+    }
+    void run(const dayclose::EndOfDayOptions& options = quick()) { dayclose::runEndOfDay(options); }
+
+    // The program killed at a step: the run goes no further, and its session ends (what it had
+    // not committed is rolled back, its lock and temporary tables go).
+    void runKilledAt(RunStep step) {
+        EXPECT_THROW(run(quick([step](RunStep s) {
+                         if (s == step) throw Killed{};
+                     })),
+                     Killed);
+        platform::DbConnection& c = data::Acceso_Datos().Conexion();
+        c.close();
+        c.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+    }
+
+    // Per day table, its keys in order.
+    QStringList keys() const {
+        QStringList out;
+        for (const dayclose::DayTable& t : dayclose::kDayTables) {
+            QStringList key;
+            for (const dayclose::DayColumn& c : t.columns)
+                if (c.role == dayclose::ColumnRole::Key) key << QString::fromLatin1(c.name);
+            out << (QString::fromLatin1(t.name) + u' ' +
+                    scalar(QStringLiteral("SELECT string_agg((%1)::text, ' ' ORDER BY %2) FROM %3")
+                               .arg(key.join(QStringLiteral(" || '/' || ")), key.join(u','), t.name))
+                        .toString())
+                       .trimmed();
+        }
+        return out;
+    }
+    // Every value of every day row, for comparing two runs.
+    QStringList dump() const {
+        QStringList out;
+        for (const dayclose::DayTable& t : dayclose::kDayTables) {
+            QSqlQuery q(db());
+            q.exec(QStringLiteral("SELECT t::text FROM %1 t ORDER BY 1").arg(t.name));
+            while (q.next()) out << QString::fromLatin1(t.name) + q.value(0).toString();
+        }
+        return out;
+    }
+    QString row(const QString& sql) const { return scalar(sql).toString(); }
+    QString workDate() const { return row("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = 'FECHA_TRABAJO'"); }
+    // The command queue: each command with its target terminals, and whether all were written.
+    QStringList queue() const {
+        QStringList out;
+        QSqlQuery q(db());
+        q.exec("SELECT t.Transaccion || '|' || COALESCE(string_agg(x.ID_Terminal::text, ',' ORDER BY x.ID_Terminal), '')"
+               " || '|' || t.Escribiendo FROM Transacciones t LEFT JOIN TransaccionesXTerminal x USING (ID_Transaccion)"
+               " GROUP BY t.ID_Transaccion, t.Transaccion, t.Escribiendo ORDER BY t.ID_Transaccion");
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    }
+    // The terminal's live file is the new database: its own number, no day rows.
+    bool served(const QString& terminal, int id) const {
+        const TerminalFile f = TerminalFile::read(live(terminal));
+        return f.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt() == id &&
+               f.scalar("SELECT COUNT(*) FROM Comanda").toInt() == 0;
+    }
+    bool untouched(const QString& terminal) const { return fileBytes(live(terminal)) == before.value(terminal); }
+    void hideShare(const QString& terminal) const {
+        ASSERT_TRUE(QDir(shares->root()).rename(terminal, terminal + ".fuera"));
+    }
+    void showShare(const QString& terminal) const {
+        ASSERT_TRUE(QDir(shares->root()).rename(terminal + ".fuera", terminal));
+    }
+
+    std::unique_ptr<TerminalShares> shares;
+    QHash<QString, QByteArray> before;
+};
+
+const QStringList kQueued = {"!OFF |1,19|0", "!ON|1,19|0"};
+
+TEST_F(EndOfDayTest, ANormalRunFromTheHiddenMenuItemAndASecondRightAfter) {
+    arrange();
+    dayclose::registerWindows(shell::registerWindow, shell::registerCommand);
+    {
+        shell::MDIPrincipal main;
+        QAction* item = main.item(QStringLiteral("mnuUtlProcFin"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->isVisible());
+        item->trigger();
+    }
+    shell::clearRegistry();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_EQ(queue(), kQueued);
+    EXPECT_TRUE(served("CAJA01", 1));
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(row("SELECT Fase || ' ' || Dia_Cerrado || ' ' || Fecha_Trabajo FROM Fin_Dia"), "TERMINADO 01022026 02022026");
+
+    // Every value as the terminal recorded it: the open order stays open with no closing time,
+    // the closing time whole, NULL a NULL, the guests, control numbers, reference and modifier tax.
+    EXPECT_EQ(row("SELECT t::text FROM Comanda t WHERE ID_Comanda = 501"),
+              "(501,1,4,0,\"2026-02-01 13:00:00\",\"2026-02-01 14:10:30\",M,01022026,7,3)");
+    EXPECT_EQ(row("SELECT t::text FROM Comanda t WHERE ID_Comanda = 503"),
+              "(503,1,5,1,\"2026-02-01 15:00:00\",,,01022026,8,0)");
+    EXPECT_EQ(row("SELECT t::text FROM Cuenta t"), "(501,1,1,0,250.0000,7)");
+    EXPECT_EQ(row("SELECT t::text FROM ProductosXCuenta t WHERE ID_ProductosXCuenta = 1001"),
+              "(1001,501,1,10,\"sin hielo, l'imón\",1,150.0000,150.0000,,,,,,,7)");
+    EXPECT_EQ(row("SELECT t::text FROM ProductosXCuenta t WHERE ID_ProductosXCuenta = 1002"),
+              "(1002,501,1,20,,0,100.0000,100.0000,2,,,,1,\"2026-02-01 13:30:00.25\",7)");
+    EXPECT_EQ(row("SELECT Monto_ImpuestosXCuenta::text FROM ImpuestosXCuenta"), "20.6897");
+    EXPECT_EQ(row("SELECT t::text FROM Modificador t"), "(1001,7,15.0000,2.0690)");
+    EXPECT_EQ(row("SELECT t::text FROM Pago t WHERE ID_Pago = 701"), "(701,501,1,1,250.0000,,\"VISA 1234\",7)");
+    EXPECT_EQ(row("SELECT t::text FROM Pago t WHERE ID_Pago = 702"), "(702,502,1,1,30.0000,0.0000,,0)");
+
+    // The folios come after the day's numbers, in the central database and in the terminals' files;
+    // each terminal continues its own sold-line numbers.
+    EXPECT_EQ(row("SELECT string_agg(Valor_Num::text, ' ' ORDER BY ID_Parametro) FROM Parametros WHERE ID_Parametro"
+                  " IN ('FOLIOCOMANDA', 'FOLIOPAGO')"), "504 703");
+    for (const auto& [terminal, folio] : {std::pair{"CAJA01", "3"}, std::pair{"TERRAZA19", "2"}}) {
+        const TerminalFile f = TerminalFile::read(live(terminal));
+        EXPECT_EQ(f.rows("SELECT ID_Parametro || ' ' || COALESCE(Valor_Num, Valor_Cad) FROM Parametros WHERE ID_Parametro"
+                         " IN ('FOLIOCOMANDA', 'FOLIOPAGO', 'FOLIOPRODUCTOSX', 'FECHA_TRABAJO') ORDER BY 1"),
+                  QStringList({"FECHA_TRABAJO 02022026", "FOLIOCOMANDA 504", "FOLIOPAGO 703",
+                               QStringLiteral("FOLIOPRODUCTOSX ") + folio}))
+            << terminal;
+    }
+
+    // Straight after, with one more sale on terminal 1: nothing doubled, the date one day on.
+    const QStringList first = dump();
+    boxes().clear();
+    TerminalFile::read(live("CAJA01")).comanda(504, "02022026").vendido(1003, 504, 1, 10, "30");
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(workDate(), "03022026");
+    QStringList second = dump();
+    for (const QString& r : first) EXPECT_TRUE(second.removeOne(r)) << r.toStdString();
+    EXPECT_EQ(second.size(), 2) << second.join(" / ").toStdString();
+    EXPECT_EQ(queue(), kQueued);
+    EXPECT_TRUE(served("CAJA01", 1));
+}
+
+// One run per case, on the day of both terminals with what the case makes wrong; afterwards no
+// temporary table is left behind.
+struct RunCase {
+    const char* what;
+    std::function<void(EndOfDayTest&)> before;    // what is wrong before the run
+    QList<std::pair<MsgAnswer, std::function<void()>>> answers;
+    std::function<void(EndOfDayTest&, const QStringList& boxes)> check;
+};
+
+void runCases(EndOfDayTest& t, const QList<RunCase>& cases) {
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.arrange();
+        c.before(t);
+        for (const auto& [answer, meanwhile] : c.answers) boxes().queue(answer, meanwhile);
+        t.run();
+        c.check(t, boxes().texts());
+        EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM pg_class WHERE relpersistence = 't' AND relkind = 'r'").toInt(), 0)
+            << "temporary tables left behind";
+    }
+}
+
+// Only the terminal named was imported and served; the other kept its file as it was.
+void expectOnly(EndOfDayTest& t, const char* imported, const QStringList& rows) {
+    EXPECT_EQ(t.keys(), rows);
+    EXPECT_EQ(t.workDate(), "02022026");
+    EXPECT_EQ(t.queue(), kQueued);
+    const QString other = QString::fromLatin1(imported) == "CAJA01" ? "TERRAZA19" : "CAJA01";
+    EXPECT_TRUE(t.served(imported, QString::fromLatin1(imported) == "CAJA01" ? 1 : 19));
+    EXPECT_TRUE(t.untouched(other));
+}
+
+TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
+    runCases(*this, {
+        {"a terminal that cannot be reached, ignored; the next run takes its day",
+         [](EndOfDayTest& t) { t.hideShare("TERRAZA19"); },
+         {{MsgAnswer::Ignore, {}}},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({"Falla de comunicación con TERRAZA19", kDone}));
+             t.showShare("TERRAZA19");
+             expectOnly(t, "CAJA01", kCajaOnly);
+             boxes().clear();
+             t.run();
+             EXPECT_EQ(boxes().texts(), QStringList(kDone));
+             EXPECT_EQ(t.keys(), kAllKeys);
+             EXPECT_EQ(t.workDate(), "03022026");
+             EXPECT_TRUE(t.served("TERRAZA19", 19));
+         }},
+        {"a terminal that comes back before Retry",
+         [](EndOfDayTest& t) { t.hideShare("TERRAZA19"); },
+         {{MsgAnswer::Retry, [this] { showShare("TERRAZA19"); }}},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({"Falla de comunicación con TERRAZA19", kDone}));
+             EXPECT_EQ(t.keys(), kAllKeys);
+             EXPECT_TRUE(t.served("CAJA01", 1));
+             EXPECT_TRUE(t.served("TERRAZA19", 19));
+         }},
+        {"Abort: nothing imported, the date as it was, the terminals stopped; a new run does it all",
+         [](EndOfDayTest& t) { t.hideShare("TERRAZA19"); },
+         {{MsgAnswer::Abort, {}}},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({"Falla de comunicación con TERRAZA19", "Abortado"}));
+             EXPECT_EQ(t.keys(), kNone);
+             EXPECT_EQ(t.workDate(), "01022026");
+             EXPECT_EQ(t.queue(), QStringList("!OFF |1,19|0"));
+             EXPECT_TRUE(t.untouched("CAJA01"));
+             EXPECT_EQ(t.count("Fin_Dia"), 0);
+             t.showShare("TERRAZA19");
+             boxes().clear();
+             t.run();
+             EXPECT_EQ(boxes().texts(), QStringList(kDone));
+             EXPECT_EQ(t.keys(), kAllKeys);
+             EXPECT_EQ(t.workDate(), "02022026");
+             EXPECT_EQ(t.queue(), kQueued);
+         }},
+        {"a terminal that keeps its file in use",
+         [](EndOfDayTest& t) {
+             QFile j(t.live("CAJA01") + "-journal");
+             ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+             j.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({"La terminal CAJA01 no se cerro", kDone}));
+             expectOnly(t, "TERRAZA19", kTerrazaOnly);
+         }},
+    });
+}
+
+TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
+    runCases(*this, {
+        {"a corrupt file",
+         [](EndOfDayTest& t) {
+             QFile f(t.live("CAJA01"));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(100);
+             f.write(QByteArray(4000, 'x'));
+             f.close();
+             t.before["CAJA01"] = fileBytes(t.live("CAJA01"));
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             ASSERT_EQ(shown.size(), 2);
+             EXPECT_TRUE(shown[0].startsWith(kNotImported + "La base de datos de la terminal CAJA01 no se puede leer: "))
+                 << shown[0].toStdString();
+             expectOnly(t, "TERRAZA19", kTerrazaOnly);
+         }},
+        {"a value that is no amount",
+         [](EndOfDayTest& t) {
+             TerminalFile::read(t.live("CAJA01")).exec("UPDATE ProductosXCuenta SET Precio_Venta = 'abc' WHERE ID_ProductosXCuenta = 1001");
+             t.before["CAJA01"] = fileBytes(t.live("CAJA01"));
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({kNotImported + "La terminal CAJA01 tiene en ProductosXCuenta "
+                                                          "(ID_ProductosXCuenta 1001) un valor que no se puede importar: "
+                                                          "Precio_Venta \"abc\" no es un importe",
+                                           kDone}));
+             expectOnly(t, "TERRAZA19", kTerrazaOnly);
+         }},
+        {"a row without its key, in a file whose table lets the key be empty",
+         [](EndOfDayTest& t) {
+             TerminalFile::read(t.live("CAJA01"))
+                 .exec("DROP TABLE Cortesia")
+                 .exec("CREATE TABLE Cortesia (ID_ProductosXCuenta INTEGER, ID_Tipo_Cortesia INTEGER, Monto NUMERIC)")
+                 .insert("Cortesia", {{"ID_ProductosXCuenta", 1002}, {"Monto", 5}});
+             t.before["CAJA01"] = fileBytes(t.live("CAJA01"));
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({kNotImported + "La terminal CAJA01 tiene en Cortesia (ID_ProductosXCuenta 1002, "
+                                                          "ID_Tipo_Cortesia NULL) un valor que no se puede importar: "
+                                                          "ID_Tipo_Cortesia \"NULL\" está vacío y es parte de la clave",
+                                           kDone}));
+             expectOnly(t, "TERRAZA19", kTerrazaOnly);
+         }},
+        {"a row the central database refuses: the terminal all or nothing",
+         [](EndOfDayTest& t) { t.exec("ALTER TABLE Pago ADD CONSTRAINT monto_tope CHECK (Monto_Pago < 200)"); },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             ASSERT_EQ(shown.size(), 2);
+             EXPECT_TRUE(shown[0].startsWith(kNotImported + "La base central no aceptó de la terminal CAJA01 el registro "
+                                                            "de Pago (ID_Pago 701): "))
+                 << shown[0].toStdString();
+             expectOnly(t, "TERRAZA19", kTerrazaOnly);
+         }},
+        {"two terminals that deliver one sold line",
+         [](EndOfDayTest& t) {
+             // Terminal 1's line 96233 and terminal 19's line 6233 are both 196233.
+             TerminalFile::read(t.live("CAJA01")).vendido(196233, 501, 1, 10, "0");
+             TerminalFile::read(t.live("TERRAZA19")).vendido(196233, 502, 1, 10, "0");
+             for (const char* n : {"CAJA01", "TERRAZA19"}) t.before[n] = fileBytes(t.live(n));
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({kNotImported + "Las terminales CAJA01 y TERRAZA19 traen el mismo registro de "
+                                                          "ProductosXCuenta (ID_ProductosXCuenta 196233)",
+                                           kDone}));
+             EXPECT_EQ(t.keys(), kNone);
+             EXPECT_EQ(t.workDate(), "02022026");
+             EXPECT_TRUE(t.untouched("CAJA01"));
+             EXPECT_TRUE(t.untouched("TERRAZA19"));
+         }},
+        {"an order number that is another day's order in the central database",
+         [](EndOfDayTest& t) { testsupport::Rows(t.db()).comanda(502, "15012026", 1); },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList({kNotImported + "La terminal TERRAZA19 trae el registro de Comanda "
+                                                          "(ID_Comanda 502) de Fecha_Trabajo 01022026, que en la base "
+                                                          "central ya es de Fecha_Trabajo 15012026",
+                                           kDone}));
+             QStringList rows = kCajaOnly;
+             rows[0] = "Comanda 501 502 503";
+             expectOnly(t, "CAJA01", rows);
+             EXPECT_EQ(t.row("SELECT Fecha_Trabajo FROM Comanda WHERE ID_Comanda = 502"), "15012026");
+         }},
+        {"rows left only in the -wal side file of a terminal that stopped before its checkpoint",
+         [](EndOfDayTest& t) {
+             TerminalFile::read(t.live("TERRAZA19")).inWal({"INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, "
+                                                            "ID_Tipo_Pago, Monto_Pago, Propina) VALUES (703, 502, 1, 2, 5, 1.5)"});
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList(kDone));
+             QStringList rows = kAllKeys;
+             rows[6] = "Pago 701 702 703";
+             EXPECT_EQ(t.keys(), rows);
+             EXPECT_TRUE(t.served("TERRAZA19", 19));
+             EXPECT_FALSE(QFile::exists(t.live("TERRAZA19") + "-wal"));
+         }},
+        {"a terminal whose name has a quote; this station's own terminal gets no command but is collected",
+         [](EndOfDayTest& t) {
+             t.exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (5, 'O''HARA', 1);"
+                    "UPDATE Parametros SET Valor_Num = 1 WHERE ID_Parametro = 'TERMINAL'");
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             ASSERT_EQ(shown.size(), 2);
+             EXPECT_TRUE(shown[0].startsWith(kNotImported + "El nombre de terminal \"O'HARA\" no es válido")) << shown[0].toStdString();
+             EXPECT_EQ(t.keys(), kAllKeys);
+             EXPECT_EQ(t.queue(), QStringList({"!OFF |5,19|0", "!ON|5,19|0"}));
+             EXPECT_TRUE(t.served("CAJA01", 1));
+         }},
+        {"orders already in the central database, brought up to date by their key",
+         [](EndOfDayTest& t) {
+             t.exec("INSERT INTO Comanda VALUES (503, 9, 5, 0, '2026-02-01 14:59:00', '2026-02-01 20:00:00', 'X', "
+                    "'01022026', 8, 2);"
+                    "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Comentario,"
+                    " Precio_Venta, Precio_Original) VALUES (1001, 501, 1, 99, 'SIN HIELO, L''IMÓN', 99, 99)");
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList(kDone));
+             EXPECT_EQ(t.keys(), kAllKeys);
+             // Still open, no closing time; opened when the central database says.
+             EXPECT_EQ(t.row("SELECT t::text FROM Comanda t WHERE ID_Comanda = 503"),
+                       "(503,1,5,1,\"2026-02-01 14:59:00\",,,01022026,8,0)");
+             // The line's product stays; its comment takes the terminal's letters.
+             EXPECT_EQ(t.row("SELECT t::text FROM ProductosXCuenta t WHERE ID_ProductosXCuenta = 1001"),
+                       "(1001,501,1,99,\"sin hielo, l'imón\",1,150.0000,150.0000,,,,,,,7)");
+         }},
+        {"no active terminal",
+         [](EndOfDayTest& t) {
+             t.exec("UPDATE Terminal SET Estado_Terminal = 'R'; INSERT INTO Comanda (ID_Comanda) VALUES (1500)");
+         },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             EXPECT_EQ(shown, QStringList(kDone));
+             EXPECT_EQ(t.workDate(), "02022026");
+             EXPECT_EQ(t.queue(), QStringList());
+             EXPECT_EQ(t.row("SELECT string_agg(Valor_Num::text, ' ' ORDER BY ID_Parametro) FROM Parametros WHERE "
+                             "ID_Parametro IN ('FOLIOCOMANDA', 'FOLIOPAGO')"), "1501 1");
+             EXPECT_TRUE(t.untouched("CAJA01"));
+             t.exec("UPDATE Terminal SET Estado_Terminal = 'A' WHERE ID_Terminal IN (1, 19)");
+         }},
+        {"a database failure in the import's transaction: nothing of it stays; the next run does it all",
+         [](EndOfDayTest& t) { t.exec("ALTER TABLE Fin_Dia_Terminal RENAME TO Fin_Dia_Terminal_Fuera"); },
+         {},
+         [](EndOfDayTest& t, const QStringList& shown) {
+             t.exec("ALTER TABLE Fin_Dia_Terminal_Fuera RENAME TO Fin_Dia_Terminal");
+             ASSERT_EQ(shown.size(), 1);
+             EXPECT_TRUE(shown[0].startsWith("-2147217900 ")) << shown[0].toStdString();
+             EXPECT_EQ(t.keys(), kNone);
+             EXPECT_EQ(t.workDate(), "01022026");
+             EXPECT_EQ(t.queue(), QStringList("!OFF |1,19|0"));
+             EXPECT_TRUE(t.untouched("CAJA01"));
+             boxes().clear();
+             t.run();
+             EXPECT_EQ(boxes().texts(), QStringList(kDone));
+             EXPECT_EQ(t.keys(), kAllKeys);
+             EXPECT_EQ(t.workDate(), "02022026");
+         }},
+    });
+}
+
+TEST_F(EndOfDayTest, RunsThatStopBeforeCollectingAnything) {
+    struct Case {
+        const char* what;
+        std::function<void(EndOfDayTest&)> before;
+        QString shown;
+        QStringList queue;
+    };
+    const Case cases[] = {
+        {"no work date", [](EndOfDayTest& t) { t.exec("DELETE FROM Parametros WHERE ID_Parametro = 'FECHA_TRABAJO'"); },
+         "No existe el parámetro FECHA_TRABAJO", {}},
+        {"a work date that is no date",
+         [](EndOfDayTest& t) { t.exec("UPDATE Parametros SET Valor_Cad = '1/2/2026' WHERE ID_Parametro = 'FECHA_TRABAJO'"); },
+         "La fecha de trabajo (parámetro FECHA_TRABAJO) \"1/2/2026\" no es una fecha ddmmaaaa; el fin de día no continuó.",
+         {}},
+        {"a stop command that cannot be queued",
+         [](EndOfDayTest& t) { t.exec("UPDATE Parametros SET Valor_Num = NULL WHERE ID_Parametro = 'TERMINAL'"); },
+         "El parámetro TERMINAL no tiene el número de terminal de esta estación\r\nNo se pudo avisar a las terminales que se detengan; el fin de día no continuó.",
+         {}},
+        {"another station's run under way",
+         [](EndOfDayTest& t) {
+             t.exec("INSERT INTO Transacciones (Transaccion) VALUES ('!ON')");
+             QSqlQuery q(t.db());
+             ASSERT_TRUE(q.exec("SELECT pg_advisory_lock(x'4b41564f46494e44'::bigint)"));
+         },
+         "El fin de día ya se está ejecutando en otra estación; espere a que termine.", {"!ON||1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        c.before(*this);
+        run();
+        EXPECT_EQ(boxes().texts(), QStringList(c.shown));
+        EXPECT_EQ(keys(), kNone);
+        EXPECT_EQ(queue(), c.queue);
+        EXPECT_FALSE(QFile::exists(shares->fetched("CAJA01")));
+        EXPECT_TRUE(untouched("CAJA01"));
+        EXPECT_EQ(count("Fin_Dia"), 0);
+    }
+    exec("SELECT pg_advisory_unlock_all()");
+}
+
+// Stopped at each step as if the program were killed there, then run again: every row once, the
+// work date one day on, the terminals served and told to go on.
+TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
+    arrange();
+    // Once measured, each terminal's counts and sums stand in the run's two reconciliation tables.
+    QStringList reconciliation;
+    run(quick([&](RunStep s) {
+        if (s != RunStep::Measured) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmFinDia" && w->isVisible()) testsupport::snap(w, "frmFinDia");
+        platform::DbConnection& c = data::Acceso_Datos().Conexion();
+        QSqlQuery tables = c.select("SELECT relname FROM pg_class WHERE relname LIKE 'tmp_conciliacion%' AND "
+                                    "pg_table_is_visible(oid) AND relkind = 'r' ORDER BY relname");
+        while (tables.next()) {
+            QSqlQuery rows = c.select(QStringLiteral("SELECT t::text FROM %1 t ORDER BY 1").arg(tables.value(0).toString()));
+            while (rows.next()) reconciliation << rows.value(0).toString();
+        }
+    }));
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(reconciliation, QStringList({"(1,CAJA01,2,1,2,1,1,1,1,1)", "(19,TERRAZA19,1,1,1,1,0,0,0,0)",
+                                           "(1,CAJA01,250.0000,250.0000,250.0000,100.0000,15.0000,20.6897)",
+                                           "(19,TERRAZA19,30.0000,30.0000,30.0000,0.0000,0.0000,0.0000)"}));
+    const QStringList reference = dump();
+    ASSERT_EQ(keys(), kAllKeys);
+
+    const QString resumed = QStringLiteral(
+        "El fin de día del 01/02/2026 quedó sin terminar: ahora se termina (la base de datos de las terminales y el aviso "
+        "de continuar), sin volver a avanzar la fecha de trabajo.");
+    const std::pair<RunStep, bool> steps[] = {
+        {RunStep::QueueEmptied, false}, {RunStep::StopQueued, false}, {RunStep::Collected, false},
+        {RunStep::Measured, false},     {RunStep::Imported, false},   {RunStep::Committed, true},
+        {RunStep::Served, true},        {RunStep::Distributed, true},
+    };
+    for (const auto& [step, committed] : steps) {
+        SCOPED_TRACE(int(step));
+        arrange();
+        runKilledAt(step);
+        EXPECT_EQ(workDate(), committed ? "02022026" : "01022026");
+        EXPECT_EQ(keys(), committed ? kAllKeys : kNone);
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(), committed ? QStringList({resumed, kDone}) : QStringList(kDone));
+        EXPECT_EQ(dump(), reference);
+        EXPECT_EQ(workDate(), "02022026");
+        EXPECT_EQ(queue(), kQueued);
+        EXPECT_TRUE(served("CAJA01", 1));
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        EXPECT_EQ(row("SELECT Fase FROM Fin_Dia"), "TERMINADO");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// What the labour and sales-comparison windows do as report windows: the menu items that open
+// them and how they open, the items another child's activation leaves, Esc, and the printed sheet.
+#include "LabourDays.h"
+
+#include "forms/framework/Controls.h"
+#include "forms/framework/ReportWindow.h"
+#include "reports/staff/Register.h"
+#include "shell/MDIPrincipal.h"
+#include "shell/WindowRegistry.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+namespace labourtest {
+namespace {
+
+struct Case {
+    const char* item;
+    const char* window;
+    const char* caption;
+    bool maximised;
+    bool escCloses;
+    QString deactivationLeaves;   // the buttons (of "10 21 20") still shown after another child's activation
+    QStringList printed;          // texts of the printed sheet of the fixture period
+};
+
+const Case kCases[] = {
+    {"mnuDetHoras", "RepHoras", "Detalle de Horas", true, true, "10 21 20",
+     {"DETALLE DE HORAS", "LOPEZ RUIZ ANA", "08:00:00"}},
+    {"mnuResumenHoras", "RepResumenHoras", "Resumen de Horas", true, true, "20",
+     {"RESUMEN DE HORAS", "COSTO TOTAL", "$960.00"}},
+    {"mnuHorasEmpleado", "RepOficialHoras", "Horas X Empleado", true, true, "20",
+     {"REPORTE DE HORAS", "FIRMA DE CONFORMIDAD:", "18.00"}},
+    {"mnuRepCompEmpleado", "RepCompEmpleado", "Comparación de Ventas por Empleado", true, true, "20",
+     {"INFORME COMPARACION VENTAS", "LOPEZ RUIZ ANA", "$90.00"}},
+    {"mnuRepCompCategoria", "RepCompCategoria", "Comparción de Ventas por Categoria", true, true, "20",
+     {"INFORME COMPARACION VENTAS", "TACOS", "$60.00"}},
+    {"mnuRepCompArticulos", "RepArticulosXEmpleado", "Comparación de artículos X empleado", false, false, "",
+     {"INFORME ART. X EMPLEADO", "ALBERTO ZAMORA DIAZ"}},
+};
+
+class LabourMenuTest : public testsupport::ProgramDbTest {};
+
+TEST_F(LabourMenuTest, TheMenuItemsOpenTheirWindowsOnce) {
+    loadLabourDays(db());
+    reports::registerStaffWindows(shell::registerWindow);
+    {
+        shell::MDIPrincipal mdi;
+        mdi.show();
+        mdi.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.window);
+            mdi.item(c.item)->trigger();
+            QWidget* w = shell::openInstance(c.window);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(mdi.activeChild(), w);
+            EXPECT_EQ(w->windowTitle(), c.caption);
+            EXPECT_TRUE(mdi.toolButton(20)->isVisible());
+            mdi.item(c.item)->trigger();
+            EXPECT_EQ(shell::openInstance(c.window), w);
+            forms::unloadWindow(w);
+            wintest::settle();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell::clearRegistry();
+}
+
+class LabourPatternTest : public LabourTest {
+protected:
+    void SetUp() override {
+        LabourTest::SetUp();
+        reports::registerStaffWindows(shell::registerWindow);
+    }
+    void TearDown() override {
+        LabourTest::TearDown();
+        shell::clearRegistry();
+    }
+    forms::ReportWindow* abrir(const Case& c) {
+        auto* w = static_cast<forms::ReportWindow*>(shell::openWindow(c.window));
+        main->activate(w);
+        wintest::settle();
+        return w;
+    }
+    QString visibleButtons() const {
+        QStringList on;
+        for (int b : {10, 21, 20})
+            if (main->toolButtonVisible(b)) on << QString::number(b);
+        return on.join(u' ');
+    }
+};
+
+TEST_F(LabourPatternTest, OpeningDeactivationAndEsc) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.window);
+        QPointer<forms::ReportWindow> w = abrir(c);
+        ASSERT_NE(w, nullptr);
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->isMaximized(), c.maximised);
+        EXPECT_EQ(visibleButtons(), "10 21 20");
+
+        auto* other = new QWidget;
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        main->showChild(other);
+        main->activate(other);
+        wintest::settle();
+        EXPECT_EQ(visibleButtons(), c.deactivationLeaves);
+        forms::unloadWindow(other);
+        wintest::settle();
+
+        main->activate(w);
+        key(w->findChild<QDateEdit*>(), Qt::Key_Escape);   // the focus in a date picker
+        EXPECT_EQ(w.isNull(), c.escCloses);
+        if (w) forms::unloadWindow(w);
+        wintest::settle();
+    }
+}
+
+TEST_F(LabourPatternTest, EachWindowPrintsItsSheet) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.window);
+        forms::ReportWindow* w = abrir(c);
+        ASSERT_NE(w, nullptr);
+        const QList<QDateEdit*> pickers = w->findChildren<QDateEdit*>();
+        ASSERT_EQ(pickers.size(), 2);
+        typeDate(pickers[0], kDia1);
+        typeDate(pickers[1], kDia2);
+        QToolButton* buscar = w->findChild<QToolButton*>("cmbBuscar");
+        if (!buscar) buscar = w->findChild<QToolButton*>("cmdBuscar");
+        ASSERT_NE(buscar, nullptr);
+        click(buscar);
+        const QString text = printedText(w);
+        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        EXPECT_TRUE(text.contains("KAVRO VARAZOVA"));
+        for (const QString& t : c.printed) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        forms::unloadWindow(w);
+        wintest::settle();
+    }
+}
+
+}  // namespace
+}  // namespace labourtest

@@ -1,0 +1,171 @@
+// The labour-hours detail: the entries of a period row by row, the department filter, an empty
+// period, and the time corrections typed into the grid (good and bad values).
+#include "LabourDays.h"
+
+#include "platform/Grid.h"
+#include "reports/staff/RepHoras.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace labourtest {
+namespace {
+
+class RepHorasTest : public LabourTest {
+protected:
+    reports::RepHoras* buscar(const QDate& desde, const QDate& hasta, const QString& departamento = "TODAS") {
+        if (!w) w = open<reports::RepHoras>();
+        typeDate(w->dtpFecha, desde);
+        typeDate(w->dtpFechaFin, hasta);
+        choose(w->cmbCategoria, departamento);
+        click(w->cmdBuscar);
+        return w;
+    }
+    QString entrada(int id) const {
+        return table(QStringLiteral("SELECT to_char(Hora_Inicio, 'YYYY-MM-DD HH24:MI:SS'), "
+                                    "to_char(Hora_Final, 'YYYY-MM-DD HH24:MI:SS') FROM HorasXEmpleado WHERE ID_Entrada = %1")
+                         .arg(id)).value(0);
+    }
+    reports::RepHoras* w = nullptr;
+};
+
+TEST_F(RepHorasTest, TheEntriesOfAPeriodRowByRow) {
+    buscar(kDia1, kDia2);
+    const QString periodo = QLocale().toString(kDia1, QLocale::ShortFormat) + " - " +
+                            QLocale().toString(kDia2, QLocale::ShortFormat);
+    EXPECT_EQ(sheet(w->grid(), 1).mid(0, 7),
+              (QStringList{"|||DETALLE DE HORAS", "|||" + periodo, "", "", "",
+                           "Entrada|Empleado|Departamento|Hora Entrada|Hora Salida|Costo/Hora|Num Horas|Costo Total|"
+                           "% Horas Trabajo|% Costo Nomina",
+                           ""}));
+    // 1080 minutes and 960.00 of cost in the period; an entry without end, minutes or cost shows
+    // nothing there and 0 in its figures.
+    EXPECT_EQ(sheet(w->grid(), 8),
+              (QStringList{
+                  "101|LOPEZ RUIZ ANA|COCINA|08:00:00|12:00:00|$60.00|4.00|$240.00|22.22%|25.00%",
+                  "102|LOPEZ RUIZ ANA|COCINA|13:00:00|15:00:00|$60.00|2.00|$120.00|11.11%|12.50%",
+                  "103|PEREZ SOLIS JUAN|SERVICIO|09:00:00|17:00:00|$50.00|8.00|$400.00|44.44%|41.67%",
+                  "104|PEREZ SOLIS JUAN|SERVICIO|10:00:00||$40.00|0.00|$0.00|0.00%|0.00%",
+                  "105|PEREZ SOLIS JUAN|LIMPIEZA|18:00:00|18:00:00|$30.00|0.00|$0.00|0.00%|0.00%",
+                  "106|PEREZ SOLIS JUAN|SERVICIO|09:00:00|13:00:00|$50.00|4.00|$200.00|22.22%|20.83%",
+              }));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(w->grid()->value(7, 13), "4.00");
+    testsupport::snap(w, QStringLiteral("RepHoras"));
+
+    // One department: its shares of its own totals. The inactive department is not offered.
+    EXPECT_EQ(w->cmbCategoria->findText("LIMPIEZA"), -1);
+    buscar(kDia1, kDia2, "SERVICIO");
+    EXPECT_EQ(sheet(w->grid(), 8),
+              (QStringList{
+                  "103|PEREZ SOLIS JUAN|SERVICIO|09:00:00|17:00:00|$50.00|8.00|$400.00|66.67%|66.67%",
+                  "104|PEREZ SOLIS JUAN|SERVICIO|10:00:00||$40.00|0.00|$0.00|0.00%|0.00%",
+                  "106|PEREZ SOLIS JUAN|SERVICIO|09:00:00|13:00:00|$50.00|4.00|$200.00|33.33%|33.33%",
+              }));
+
+    // The first of April alone, across the month's end: its entries only.
+    buscar(kDia2, kDia2);
+    EXPECT_EQ(column(w->grid(), 1).mid(7), (QStringList{"104", "105", "106"}));
+}
+
+TEST_F(RepHorasTest, APeriodWithoutEntriesShowsTheTitlesAndSaysSo) {
+    for (const auto& [desde, hasta] : {std::pair{QDate(2007, 5, 2), QDate(2007, 5, 2)}, std::pair{kDia2, kDia1}}) {
+        buscar(desde, hasta);
+        EXPECT_EQ(w->grid()->maxRows(), 7);
+        EXPECT_EQ(w->grid()->text(4, 2), QLocale().toString(desde, QLocale::ShortFormat) + " - " +
+                                             QLocale().toString(hasta, QLocale::ShortFormat));
+        ASSERT_EQ(testsupport::boxes().shown().size(), 1);
+        EXPECT_EQ(testsupport::boxes().shown().first().text, "No hay registros");
+        EXPECT_EQ(testsupport::boxes().shown().first().title, "Servidor Kavro");
+        takeBoxes();
+    }
+}
+
+TEST_F(RepHorasTest, ATimeTypedIntoAnEntryIsWrittenAloneWithItsSeconds) {
+    buscar(kDia1, kDia2);
+    platform::Grid* g = w->grid();
+    const int row = 11;   // entry 104: started at 10:00, no end yet
+    ASSERT_EQ(g->text(1, row), "104");
+    const QString hoy = QDate::currentDate().toString(Qt::ISODate);
+
+    struct Case {
+        const char* name;
+        int col;
+        QString typed;
+        QString stored;     // start|end of entry 104 afterwards
+        QString shown;      // the cell afterwards
+        bool warned;
+    };
+    const Case cases[] = {
+        {"start keeps its date and the seconds typed", 4, "7:45:30", "2007-04-01 07:45:30|", "07:45:30", false},
+        {"an end never stored takes today's date", 5, "19:00", "2007-04-01 07:45:30|" + hoy + " 19:00:00", "19:00:00",
+         false},
+        {"no time of day", 4, "25:61", "2007-04-01 07:45:30|" + hoy + " 19:00:00", "07:45:30", true},
+        {"the stored date stays on a second change", 5, "8:15 PM", "2007-04-01 07:45:30|" + hoy + " 20:15:00",
+         "20:15:00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doubleClickCell(g, 1, 1);   // closed again: the next double click opens the time for typing
+        EXPECT_TRUE(g->protect());
+        doubleClickCell(g, c.col, row);
+        EXPECT_FALSE(g->protect());
+        typeCell(g, c.col, row, c.typed);
+        EXPECT_EQ(entrada(104), c.stored);
+        EXPECT_EQ(g->text(c.col, row), c.shown);
+        EXPECT_EQ(takeBoxes().size(), c.warned ? 1 : 0);
+        // The grid was read again and the edited cell is the current one.
+        EXPECT_EQ(g->activeCol(), c.col);
+        EXPECT_EQ(g->activeRow(), row);
+        EXPECT_EQ(g->text(1, 8), "101");
+    }
+    EXPECT_EQ(entrada(103), "2007-03-31 09:00:00|2007-03-31 17:00:00");   // no other entry changed
+
+    // A time still being typed when the user turns to another window is written as it stands.
+    doubleClickCell(g, 1, 1);
+    doubleClickCell(g, 4, 10);
+    typeCellOpen(g, 4, 10, "9:30");
+    auto* other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    main->showChild(other);
+    main->activate(other);
+    wintest::settle();
+    EXPECT_EQ(entrada(103), "2007-03-31 09:30:00|2007-03-31 17:00:00");
+}
+
+TEST_F(RepHorasTest, OtherEditsWriteNothing) {
+    buscar(kDia1, kDia2);
+    platform::Grid* g = w->grid();
+    const QStringList before = table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada");
+
+    // Protected until a time is double-clicked: typing into a time changes nothing.
+    typeCell(g, 4, 8, "11:11");
+    EXPECT_EQ(g->text(4, 8), "08:00:00");
+
+    // A time emptied in its cell is no time: told, nothing written, the stored time shown again.
+    doubleClickCell(g, 5, 8);
+    gridKey(g, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    wintest::settle();
+    EXPECT_EQ(takeBoxes().size(), 1);
+    EXPECT_EQ(g->text(5, 8), "12:00:00");
+
+    // Opened for typing: other columns and the title rows are not written back.
+    typeCell(g, 2, 8, "OTRO");
+    typeCell(g, 8, 9, "99");
+    typeCell(g, 4, 6, "10:00");
+
+    // A double click elsewhere closes the grid again.
+    doubleClickCell(g, 2, 9);
+    EXPECT_TRUE(g->protect());
+    EXPECT_EQ(table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada"), before);
+}
+
+}  // namespace
+}  // namespace labourtest

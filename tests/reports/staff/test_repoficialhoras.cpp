@@ -1,0 +1,78 @@
+// The time sheet: the sheet of the fixture period row by row (every department, one block per
+// employee even for two people of one name), and an empty period.
+#include "LabourDays.h"
+
+#include "platform/Grid.h"
+#include "reports/staff/RepOficialHoras.h"
+
+#include <QDateEdit>
+#include <QToolButton>
+
+namespace labourtest {
+namespace {
+
+class RepOficialHorasTest : public LabourTest {
+protected:
+    QStringList buscar(const QDate& desde, const QDate& hasta) {
+        if (!w) w = open<reports::RepOficialHoras>();
+        typeDate(w->dtpFecha, desde);
+        typeDate(w->dtpFechaFin, hasta);
+        click(w->cmbBuscar);
+        return sheet(w->grid(), 5);
+    }
+    static QString dia(const QDate& d) { return QLocale().toString(d, QStringLiteral("dd/MMM/yyyy")); }
+    reports::RepOficialHoras* w = nullptr;
+};
+
+const QString kFirma = "FIRMA DE CONFORMIDAD:|_____________________";
+
+TEST_F(RepOficialHorasTest, TheSheetOfAPeriodRowByRow) {
+    const QStringList rows = buscar(kDia1, kDia2);
+    EXPECT_EQ(w->grid()->text(3, 1), "REPORTE DE HORAS");
+    EXPECT_EQ(w->grid()->text(3, 3), "     " + QLocale().toString(kDia1, QLocale::ShortFormat) + " - " +
+                                         QLocale().toString(kDia2, QLocale::ShortFormat));
+    const QStringList expected = {
+        "COSTO TOTAL|$960.00",
+        "TOTAL HORAS|18.00",
+        "EMPLEADOS QUE CHECARON|6",
+        "",
+        "Resumen de Horas X Departamento",
+        "DEPARTAMENTO|HORAS",
+        "CAJA|0.00",   // no entries, still listed; the inactive one too
+        "COCINA|6.00",
+        "LIMPIEZA|0.00",
+        "SERVICIO|12.00",
+        "TOTAL|18.00",
+        "",
+        "Resumen de Horas X Empleado",
+        "|HORAS",
+        "LOPEZ RUIZ ANA", "",
+        dia(kDia1) + "|6.00",   // two entries of one day, one row
+        "TOTAL|6.00", kFirma, "",
+        // Two people of one name: a block each, each with its own total.
+        "PEREZ SOLIS JUAN", "",
+        dia(kDia1) + "|8.00",
+        dia(kDia2) + "|4.00",
+        "TOTAL|12.00", kFirma, "",
+        "PEREZ SOLIS JUAN", "",
+        dia(kDia2) + "|0.00",   // still clocked in, and an entry of 0 minutes
+        "TOTAL|0.00", kFirma, "",
+    };
+    EXPECT_EQ(rows, expected);
+    testsupport::snap(w, QStringLiteral("RepOficialHoras"));
+}
+
+TEST_F(RepOficialHorasTest, APeriodWithoutEntries) {
+    buscar(kDia1, kDia2);
+    for (const auto& [desde, hasta] : {std::pair{QDate(2007, 5, 2), QDate(2007, 5, 2)}, std::pair{kDia2, kDia1}}) {
+        EXPECT_EQ(buscar(desde, hasta),
+                  (QStringList{"COSTO TOTAL|$1.00", "TOTAL HORAS|0.02", "EMPLEADOS QUE CHECARON|0", "",
+                               "Resumen de Horas X Departamento", "DEPARTAMENTO|HORAS", "CAJA|0.00", "COCINA|0.00",
+                               "LIMPIEZA|0.00", "SERVICIO|0.00", "TOTAL|0.00", "", "Resumen de Horas X Empleado",
+                               "|HORAS"}));
+    }
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+}  // namespace
+}  // namespace labourtest
