@@ -98,7 +98,8 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     // The server's figures per category and their breakdowns by part of the day, courtesy type and
     // promotion, in a table of this window: one pass of the server over the period's lines serves
     // every section but the guests, the taxes and the payments. The headline rows and the voids are
-    // totals of the category figures: the routine counts by the same rules.
+    // totals of the category figures: the routine counts by the same rules. Rows without a category
+    // (lines whose product is gone) count in the courtesies and the promotions only.
     forms::TempTable ventas(QStringLiteral("tmp_ventas"));
     ventas.create(QStringLiteral(
         "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
