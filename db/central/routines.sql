@@ -61,74 +61,85 @@ SELECT ID_Seccion_dia, Nombre,
        CAST(date_trunc('second', Hora_Fin) AS TIME) AS Fin
   FROM Seccion_dia;
 
+-- The orders of a period, each with every part of the day it was opened in (an order in two parts
+-- comes twice, an order in none not at all). The opening time of each order and the bounds of
+-- each part are worked out once, not once per pair (the OFFSET 0).
+CREATE FUNCTION Comandas_Seccion_Dia(desde TEXT, hasta TEXT)
+RETURNS TABLE (id_comanda INTEGER, control INTEGER, huespedes INTEGER, seccion INTEGER)
+LANGUAGE sql STABLE AS $$
+    SELECT com.ID_Comanda, com.Control, com.CantHuespedes, s.ID_Seccion_dia
+      FROM (SELECT c.ID_Comanda, c.Control, c.CantHuespedes, CAST(date_trunc('second', c.Fecha_Apertura) AS TIME) AS hora
+              FROM Comanda c
+             WHERE (SUBSTRING(c.Fecha_Trabajo,5,4)||SUBSTRING(c.Fecha_Trabajo,3,2)||SUBSTRING(c.Fecha_Trabajo,1,2))
+                   BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
+            OFFSET 0) com
+      JOIN (SELECT * FROM Vw_Seccion_Dia OFFSET 0) s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, com.hora)
+$$;
+
 -- Guests and bills per part of the day over the period: for each part (in name order), the guests
 -- (CantHuespedes, NULL as 0) and the bills (Cuenta rows of the order's control number) of the
 -- orders of the period opened within it. A part without orders has 0 and 0.
 CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre citext, Invitados INTEGER, Cuentas INTEGER)
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    d1 TEXT := Clave_Dia(desde);
-    d2 TEXT := Clave_Dia(hasta);
-BEGIN
-    RETURN QUERY
-    SELECT s.Nombre, COALESCE(SUM(o.huespedes), 0)::INTEGER, COALESCE(SUM(o.cuentas), 0)::INTEGER
-      FROM Vw_Seccion_Dia s
-      LEFT JOIN (SELECT CAST(date_trunc('second', com.Fecha_Apertura) AS TIME) AS hora,
-                        COALESCE(com.CantHuespedes, 0) AS huespedes,
-                        (SELECT COUNT(*) FROM Cuenta cu
-                          WHERE cu.ID_Comanda = com.ID_Comanda AND cu.Control = com.Control) AS cuentas
-                   FROM Comanda com
-                  WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
-                        BETWEEN d1 AND d2) o
-        ON Seccion_Dia_Incluye(s.Inicio, s.Fin, o.hora)
-     GROUP BY s.ID_Seccion_dia, s.Nombre
-     ORDER BY s.Nombre, s.ID_Seccion_dia;
-END $$;
-
--- The sold lines of the orders of a period (work dates as 'yyyymmdd' keys, both included), each
--- with what the sales routines read of it: whether its control number is its order's, and the
--- sums of its modifiers (price and the tax it contains), taxes and courtesies. The orders come
--- through the work-date index and their lines through the order's key; the details of all those
--- lines are then read in one pass over each detail table's key.
-CREATE FUNCTION Lineas_Periodo(d1 TEXT, d2 TEXT)
-RETURNS TABLE (id BIGINT, id_comanda INTEGER, producto INTEGER, precio NUMERIC, original NUMERIC,
-               promocion INTEGER, anulada BOOLEAN, su_control BOOLEAN, apertura TIMESTAMP,
-               mod_precio NUMERIC, mod_impuesto NUMERIC, impuesto NUMERIC, cortesia NUMERIC)
 LANGUAGE sql STABLE AS $$
-    WITH lin AS MATERIALIZED (
-        SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Comanda AS id_comanda, pxc.ID_Producto AS producto,
-               pxc.Precio_Venta AS precio, pxc.Precio_Original AS original, pxc.ID_Promocion AS promocion,
-               pxc.ID_Tipo_Anulacion IS NOT NULL AS anulada, pxc.Control = com.Control AS su_control,
-               com.Fecha_Apertura AS apertura
-          FROM Comanda com
-         CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
-         WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
-               BETWEEN d1 AND d2
-    ), ids AS MATERIALIZED (
-        SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos
-    ), modif AS (
-        SELECT m.ID_ProductosXCuenta AS id, SUM(m.Precio_Modificador) AS precio, SUM(m.Impuesto_Modificador) AS impuesto
-          FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos)
-         GROUP BY m.ID_ProductosXCuenta
-    ), imp AS (
-        SELECT i.ID_ProductosXCuenta AS id, SUM(i.Monto_ImpuestosXCuenta) AS monto
-          FROM ids, ImpuestosXCuenta i WHERE i.ID_ProductosXCuenta = ANY (ids.todos)
-         GROUP BY i.ID_ProductosXCuenta
-    ), cort AS (
-        SELECT c.ID_ProductosXCuenta AS id, SUM(c.Monto) AS monto
-          FROM ids, Cortesia c WHERE c.ID_ProductosXCuenta = ANY (ids.todos)
-         GROUP BY c.ID_ProductosXCuenta
-    )
-    SELECT lin.id, lin.id_comanda, lin.producto, lin.precio, lin.original, lin.promocion, lin.anulada,
-           lin.su_control, lin.apertura, modif.precio, modif.impuesto, imp.monto, cort.monto
-      FROM lin
-      LEFT JOIN modif ON modif.id = lin.id
-      LEFT JOIN imp ON imp.id = lin.id
-      LEFT JOIN cort ON cort.id = lin.id
+    SELECT s.Nombre, COALESCE(SUM(o.huespedes), 0)::INTEGER, COALESCE(SUM(o.cuentas), 0)::INTEGER
+      FROM Seccion_dia s
+      LEFT JOIN (SELECT cs.seccion, COALESCE(cs.huespedes, 0) AS huespedes,
+                        (SELECT COUNT(*) FROM Cuenta cu
+                          WHERE cu.ID_Comanda = cs.id_comanda AND cu.Control = cs.control) AS cuentas
+                   FROM Comandas_Seccion_Dia(desde, hasta) cs) o ON o.seccion = s.ID_Seccion_dia
+     GROUP BY s.ID_Seccion_dia, s.Nombre
+     ORDER BY s.Nombre, s.ID_Seccion_dia
 $$;
 
--- The period's figures per category (one row per category that sold or voided anything):
+-- The sold lines of the orders of a period, each with what the sales figures read of it: its order,
+-- its product, its selling and original prices, its promotion, whether it is voided and whether its
+-- control number is its order's. The orders come through the work-date index and their lines
+-- through the order's key, one index probe per order.
+CREATE FUNCTION Lineas_Periodo(desde TEXT, hasta TEXT)
+RETURNS TABLE (id BIGINT, id_comanda INTEGER, producto INTEGER, precio NUMERIC(19,4), original NUMERIC(19,4),
+               promocion INTEGER, anulada BOOLEAN, su_control BOOLEAN)
+LANGUAGE sql STABLE AS $$
+    SELECT pxc.ID_ProductosXCuenta, pxc.ID_Comanda, pxc.ID_Producto, pxc.Precio_Venta, pxc.Precio_Original,
+           pxc.ID_Promocion, pxc.ID_Tipo_Anulacion IS NOT NULL, pxc.Control = com.Control
+      FROM Comanda com
+     CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
+     WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+           BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
+$$;
+
+-- The taxes, modifiers and courtesies of a set of sold lines are read by blocks of 1024 line
+-- numbers (block n: the numbers n*1024 to n*1024+1023): one index range per block instead of one
+-- index probe per line. A terminal numbers its lines in sequence, so the lines of a period fill
+-- few blocks, nearly all of each; the rows of other lines that share a block are dropped by the
+-- caller's join with its own lines. The OFFSET 0 keeps that join out of the per-block reads.
+-- The blocks of a set of lines: ARRAY(SELECT DISTINCT id / 1024 FROM lines).
+CREATE FUNCTION Impuestos_En_Bloques(bloques BIGINT[]) RETURNS SETOF ImpuestosXCuenta
+LANGUAGE sql STABLE AS $$
+    SELECT i.* FROM unnest(bloques) AS b(n)
+     CROSS JOIN LATERAL (SELECT * FROM ImpuestosXCuenta x
+                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) i
+    OFFSET 0
+$$;
+
+CREATE FUNCTION Modificadores_En_Bloques(bloques BIGINT[]) RETURNS SETOF Modificador
+LANGUAGE sql STABLE AS $$
+    SELECT m.* FROM unnest(bloques) AS b(n)
+     CROSS JOIN LATERAL (SELECT * FROM Modificador x
+                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) m
+    OFFSET 0
+$$;
+
+CREATE FUNCTION Cortesias_En_Bloques(bloques BIGINT[]) RETURNS SETOF Cortesia
+LANGUAGE sql STABLE AS $$
+    SELECT c.* FROM unnest(bloques) AS b(n)
+     CROSS JOIN LATERAL (SELECT * FROM Cortesia x
+                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) c
+    OFFSET 0
+$$;
+
+-- The period's figures per category, as one or more rows per category (the sales sheet sums them
+-- by category). The five figures:
 --   Ventas_Netas  selling prices plus modifiers less the tax they contain, of lines not voided
 --                 (the rule of the sheet's VENTAS NETAS);
 --   Cortesias     courtesy amounts of lines not voided whose control number is their order's;
@@ -139,65 +150,119 @@ $$;
 --   Impuestos     taxes of lines not voided whose control number is their order's, plus the tax
 --                 contained in their modifiers.
 -- Ventas_Netas + Cortesias + Impuestos over all categories is the sheet's VENTAS BRUTAS.
+-- The same pass breaks the category's figures down for the sheet's other sections, so that the
+-- period's lines are read once: a row with a courtesy type (ID_Tipo_Cortesia) holds the courtesies
+-- of that type in Cortesias; a row with a promotion (ID_Promocion) holds in Venta_Promocion the
+-- selling prices of every line sold under it, voided lines included; a row with a part of the day
+-- (ID_Seccion_Dia) holds only Venta_Seccion, the net sales (the rule of Ventas_Netas) of the
+-- orders opened within that part. An order in two parts counts in both part rows, so part rows
+-- are no part of the category's figures. A figure that does not apply to a row is NULL. Lines
+-- whose product is gone have no category (ID_Categoria NULL): they count in the courtesy and
+-- promotion rows only.
+-- The lines, their modifiers, their taxes and their courtesies each add their share to their
+-- product's rows, which are named by category at the end; nothing is summed line by line. The
+-- joins are hash joins in memory: a month's rows fit in the work memory given here, and the row
+-- estimates of the steps below would otherwise lead the planner to sort them for merge joins.
 CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT)
 RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC,
-               Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC)
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    d1 TEXT := Clave_Dia(desde);
-    d2 TEXT := Clave_Dia(hasta);
+               Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER,
+               ID_Promocion INTEGER, Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC)
+LANGUAGE plpgsql STABLE SET work_mem = '32MB' SET enable_mergejoin = off AS $$
 BEGIN
     RETURN QUERY
-    SELECT cat.ID_Categoria, cat.Nombre_Categoria, x.netas, x.cortesias, x.promociones, x.anulaciones, x.impuestos
-      FROM (SELECT p.ID_Categoria AS categoria,
-                   SUM(CASE WHEN NOT lin.anulada
-                            THEN lin.precio + COALESCE(lin.mod_precio - lin.mod_impuesto, 0) ELSE 0 END) AS netas,
-                   SUM(CASE WHEN NOT lin.anulada AND lin.su_control THEN COALESCE(lin.cortesia, 0) ELSE 0 END)
-                       AS cortesias,
-                   SUM(CASE WHEN NOT lin.anulada AND lin.promocion IS NOT NULL
-                            THEN lin.original - lin.precio ELSE 0 END) AS promociones,
-                   SUM(CASE WHEN lin.anulada AND lin.su_control
-                            THEN lin.precio + COALESCE(lin.mod_precio, 0) + COALESCE(lin.impuesto, 0) ELSE 0 END)
-                       AS anulaciones,
-                   SUM(CASE WHEN NOT lin.anulada
-                            THEN (CASE WHEN lin.su_control THEN COALESCE(lin.impuesto, 0) ELSE 0 END)
-                                 + COALESCE(lin.mod_impuesto, 0) ELSE 0 END) AS impuestos
-              FROM Lineas_Periodo(d1, d2) lin
-              JOIN Producto p ON p.ID_Producto = lin.producto
-             GROUP BY p.ID_Categoria) x
-      JOIN Categoria cat ON cat.ID_Categoria = x.categoria;
+    WITH lin AS MATERIALIZED (
+        SELECT * FROM Lineas_Periodo(desde, hasta)
+    ), bloques AS MATERIALIZED (
+        SELECT ARRAY(SELECT DISTINCT lin.id / 1024 FROM lin) AS lista
+    ), modif AS MATERIALIZED (
+        SELECT lin.id_comanda, lin.producto, lin.anulada, lin.su_control,
+               m.Precio_Modificador AS precio, m.Impuesto_Modificador AS impuesto
+          FROM bloques CROSS JOIN LATERAL Modificadores_En_Bloques(bloques.lista) m
+          JOIN lin ON lin.id = m.ID_ProductosXCuenta
+    ), en_parte AS MATERIALIZED (
+        SELECT cs.id_comanda, cs.seccion FROM Comandas_Seccion_Dia(desde, hasta) cs
+    ), cifras AS (
+        -- the lines: selling prices, promotion discounts and voids, per promotion
+        SELECT lin.producto,
+               SUM(lin.precio) FILTER (WHERE NOT lin.anulada) AS netas,
+               NULL::NUMERIC AS cortesias,
+               SUM(lin.original - lin.precio) FILTER (WHERE NOT lin.anulada AND lin.promocion IS NOT NULL)
+                   AS promociones,
+               SUM(lin.precio) FILTER (WHERE lin.anulada AND lin.su_control) AS anulaciones,
+               NULL::NUMERIC AS impuestos,
+               NULL::INTEGER AS tipo_cortesia,
+               lin.promocion,
+               SUM(lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS venta_promocion,
+               NULL::INTEGER AS seccion,
+               NULL::NUMERIC AS venta_seccion
+          FROM lin GROUP BY lin.producto, lin.promocion
+        UNION ALL
+        -- the modifiers: less their tax in the sales, at full price in the voids, their tax in the taxes
+        SELECT modif.producto,
+               SUM(modif.precio - modif.impuesto) FILTER (WHERE NOT modif.anulada), NULL, NULL,
+               SUM(modif.precio) FILTER (WHERE modif.anulada AND modif.su_control),
+               SUM(modif.impuesto) FILTER (WHERE NOT modif.anulada),
+               NULL, NULL, NULL, NULL, NULL
+          FROM modif GROUP BY modif.producto
+        UNION ALL
+        -- the taxes
+        SELECT lin.producto, NULL, NULL, NULL,
+               SUM(i.Monto_ImpuestosXCuenta) FILTER (WHERE lin.anulada AND lin.su_control),
+               SUM(i.Monto_ImpuestosXCuenta) FILTER (WHERE NOT lin.anulada AND lin.su_control),
+               NULL, NULL, NULL, NULL, NULL
+          FROM bloques CROSS JOIN LATERAL Impuestos_En_Bloques(bloques.lista) i
+          JOIN lin ON lin.id = i.ID_ProductosXCuenta
+         GROUP BY lin.producto
+        UNION ALL
+        -- the courtesies, per courtesy type
+        SELECT lin.producto, NULL, SUM(c.Monto), NULL, NULL, NULL, c.ID_Tipo_Cortesia, NULL, NULL, NULL, NULL
+          FROM bloques CROSS JOIN LATERAL Cortesias_En_Bloques(bloques.lista) c
+          JOIN lin ON lin.id = c.ID_ProductosXCuenta
+         WHERE NOT lin.anulada AND lin.su_control
+         GROUP BY lin.producto, c.ID_Tipo_Cortesia
+        UNION ALL
+        -- the net sales per part of the day
+        SELECT netas.producto, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, en_parte.seccion, SUM(netas.monto)
+          FROM (SELECT lin.id_comanda, lin.producto, lin.precio AS monto FROM lin WHERE NOT lin.anulada
+                UNION ALL
+                SELECT modif.id_comanda, modif.producto, modif.precio - modif.impuesto FROM modif
+                 WHERE NOT modif.anulada) netas
+          JOIN en_parte ON en_parte.id_comanda = netas.id_comanda
+         GROUP BY netas.producto, en_parte.seccion
+    )
+    SELECT cat.ID_Categoria, cat.Nombre_Categoria, SUM(cifras.netas), SUM(cifras.cortesias), SUM(cifras.promociones),
+           SUM(cifras.anulaciones), SUM(cifras.impuestos), cifras.tipo_cortesia, cifras.promocion,
+           SUM(cifras.venta_promocion), cifras.seccion, SUM(cifras.venta_seccion)
+      FROM cifras
+      LEFT JOIN Producto p ON p.ID_Producto = cifras.producto
+      LEFT JOIN Categoria cat ON cat.ID_Categoria = p.ID_Categoria
+     GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, cifras.tipo_cortesia, cifras.promocion, cifras.seccion;
 END $$;
 
 -- The period's taxes per tax type (in name order), of lines not voided whose control number is
 -- their order's; then, when there is any, the tax contained in those lines' modifiers, which has
--- no tax type, as "IMPUESTOS DE MODIFICADORES".
+-- no tax type, as "IMPUESTOS DE MODIFICADORES". Read as in Reporte_Ventas, with its hash joins in
+-- memory.
 CREATE FUNCTION Rep_Ventas_Imp_Mod(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre_Tipo_Impuesto citext, Monto NUMERIC)
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    d1 TEXT := Clave_Dia(desde);
-    d2 TEXT := Clave_Dia(hasta);
+LANGUAGE plpgsql STABLE SET work_mem = '32MB' AS $$
 BEGIN
     RETURN QUERY
     WITH lin AS MATERIALIZED (
-        SELECT pxc.ID_ProductosXCuenta AS id, pxc.Control = com.Control AS su_control
-          FROM Comanda com
-         CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
-         WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
-               BETWEEN d1 AND d2
-           AND pxc.ID_Tipo_Anulacion IS NULL
-    ), ids AS MATERIALIZED (
-        SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos,
-               ARRAY(SELECT lin.id FROM lin WHERE lin.su_control ORDER BY lin.id) AS de_su_control
+        SELECT l.id, l.su_control FROM Lineas_Periodo(desde, hasta) l WHERE NOT l.anulada
+    ), bloques AS MATERIALIZED (
+        SELECT ARRAY(SELECT DISTINCT lin.id / 1024 FROM lin) AS lista
     ), filas AS (
         SELECT 0 AS orden, ti.Nombre_Tipo_Impuesto AS nombre, t.monto
           FROM (SELECT i.ID_Tipo_Impuesto AS tipo, SUM(i.Monto_ImpuestosXCuenta) AS monto
-                  FROM ids, ImpuestosXCuenta i WHERE i.ID_ProductosXCuenta = ANY (ids.de_su_control)
+                  FROM bloques CROSS JOIN LATERAL Impuestos_En_Bloques(bloques.lista) i
+                  JOIN lin ON lin.id = i.ID_ProductosXCuenta AND lin.su_control
                  GROUP BY i.ID_Tipo_Impuesto) t
           JOIN Tipos_Impuesto ti ON ti.ID_Tipo_Impuesto = t.tipo
         UNION ALL
         SELECT 1, CAST('IMPUESTOS DE MODIFICADORES' AS citext), SUM(m.Impuesto_Modificador)
-          FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos)
+          FROM bloques CROSS JOIN LATERAL Modificadores_En_Bloques(bloques.lista) m
+          JOIN lin ON lin.id = m.ID_ProductosXCuenta
         HAVING SUM(m.Impuesto_Modificador) <> 0
     )
     SELECT filas.nombre, filas.monto FROM filas ORDER BY filas.orden, filas.nombre;

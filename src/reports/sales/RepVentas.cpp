@@ -95,44 +95,31 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     const QString periodo = forms::workDateCondition(QStringLiteral("com.Fecha_Trabajo"), desde, hasta);
     const QString d1 = forms::sqlDate(desde), d2 = forms::sqlDate(hasta);
 
-    // The server's figures per category, in a table of this window. The headline rows and the
-    // voids are their totals: the routine counts by the same rules.
+    // The server's figures per category and their breakdowns by part of the day, courtesy type and
+    // promotion, in a table of this window: one pass of the server over the period's lines serves
+    // every section but the guests, the taxes and the payments. The headline rows and the voids are
+    // totals of the category figures: the routine counts by the same rules. Rows without a category
+    // (lines whose product is gone) count in the courtesies and the promotions only.
     forms::TempTable ventas(QStringLiteral("tmp_ventas"));
     ventas.create(QStringLiteral(
         "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
-        " Anulaciones NUMERIC, Impuestos NUMERIC, Ventas_Brutas NUMERIC GENERATED ALWAYS AS"
-        " (COALESCE(Ventas_Netas,0)+COALESCE(Cortesias,0)+COALESCE(Promociones,0)+COALESCE(Impuestos,0)) STORED)"));
+        " Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER,"
+        " Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, Ventas_Brutas NUMERIC"
+        " GENERATED ALWAYS AS (COALESCE(Ventas_Netas,0)+COALESCE(Cortesias,0)+COALESCE(Promociones,0)"
+        "+COALESCE(Impuestos,0)) STORED)"));
     forms::ejecutar(QStringLiteral("INSERT INTO %1 (ID_Categoria, Nombre, Ventas_Netas, Cortesias, Promociones,"
-                                   " Anulaciones, Impuestos) SELECT * FROM Reporte_Ventas(%2, %3)")
+                                   " Anulaciones, Impuestos, ID_Tipo_Cortesia, ID_Promocion, Venta_Promocion,"
+                                   " ID_Seccion_Dia, Venta_Seccion) SELECT * FROM Reporte_Ventas(%2, %3)")
                         .arg(ventas.name(), d1, d2));
 
-    // The period's sold lines with their category, the opening time of their order and the
-    // modifiers' net amount, for the parts of the day, the courtesies and the promotions.
-    forms::TempTable lineas(QStringLiteral("tmp_ventas_lineas"));
-    lineas.create(QStringLiteral(
-        "(ID_ProductosXCuenta BIGINT, ID_Comanda INTEGER, Su_Control BOOLEAN, ID_Categoria INTEGER,"
-        " Precio_Venta NUMERIC(19,4), ID_Promocion INTEGER, Anulada BOOLEAN, Fecha_Apertura TIMESTAMP, Mod_Neto NUMERIC)"));
-    forms::ejecutar(QStringLiteral(
-        "WITH lin AS MATERIALIZED ("
-        " SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Comanda, pxc.Control = com.Control AS su_control,"
-        " pxc.ID_Producto, pxc.Precio_Venta, pxc.ID_Promocion, pxc.ID_Tipo_Anulacion IS NOT NULL AS anulada,"
-        " com.Fecha_Apertura FROM Comanda com"
-        " CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc"
-        " WHERE %2),"
-        " ids AS MATERIALIZED (SELECT ARRAY(SELECT lin.id FROM lin ORDER BY lin.id) AS todos),"
-        " modif AS (SELECT m.ID_ProductosXCuenta AS id, SUM(m.Precio_Modificador - m.Impuesto_Modificador) AS neto"
-        " FROM ids, Modificador m WHERE m.ID_ProductosXCuenta = ANY (ids.todos) GROUP BY m.ID_ProductosXCuenta)"
-        " INSERT INTO %1 SELECT lin.id, lin.ID_Comanda, lin.su_control, p.ID_Categoria, lin.Precio_Venta,"
-        " lin.ID_Promocion, lin.anulada, lin.Fecha_Apertura, modif.neto"
-        " FROM lin LEFT JOIN Producto p ON p.ID_Producto = lin.ID_Producto LEFT JOIN modif ON modif.id = lin.id")
-                        .arg(lineas.name(), periodo));
+    const Pagos pagos = pagosDelPeriodo(periodo);
 
     ventasNetasYBrutas(ventas.name());
     partesDelDia(d1, d2);
     ventasPorCategoria(ventas.name());
-    partesDelDiaPorCategoria(lineas.name());
-    seccionesListadas(lineas.name(), ventas.name(), periodo, d1, d2);
-    bloqueEfectivo(periodo);
+    partesDelDiaPorCategoria(ventas.name());
+    seccionesListadas(ventas.name(), pagos.noEfectivo, d1, d2);
+    bloqueEfectivo(pagos);
 
     // The closing line, after one blank row.
     const int last = g->maxRows() + 2;
@@ -147,7 +134,8 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
 void RepVentas::ventasNetasYBrutas(const QString& ventas) {
     const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT SUM(COALESCE(Ventas_Netas,0)) AS TotalVenta,"
-        " SUM(COALESCE(Ventas_Netas,0) + COALESCE(Cortesias,0) + COALESCE(Impuestos,0)) AS Bruto FROM %1").arg(ventas));
+        " SUM(COALESCE(Ventas_Netas,0) + COALESCE(Cortesias,0) + COALESCE(Impuestos,0)) AS Bruto"
+        " FROM %1 WHERE ID_Categoria IS NOT NULL").arg(ventas));
     platform::Grid* g = grid();
     int row = forms::AgregaRenglonMonto(g, QStringLiteral("VENTAS NETAS"));
     forms::writeAmount(g, 2, row, rs->eof() ? Money() : money(rs->value(0)));
@@ -189,7 +177,8 @@ void RepVentas::ventasPorCategoria(const QString& ventas) {
     const platform::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT ID_Categoria, Nombre, SUM(COALESCE(Ventas_Netas,0)), SUM(COALESCE(Cortesias,0)),"
                        " SUM(COALESCE(Promociones,0)), SUM(COALESCE(Anulaciones,0)), SUM(COALESCE(Impuestos,0))"
-                       " FROM %1 GROUP BY ID_Categoria, Nombre ORDER BY Nombre, ID_Categoria").arg(ventas));
+                       " FROM %1 WHERE ID_Categoria IS NOT NULL GROUP BY ID_Categoria, Nombre ORDER BY Nombre, ID_Categoria")
+            .arg(ventas));
     for (; !rs->eof(); rs->moveNext()) {
         const int row = forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1)));
         Money bruto;
@@ -204,7 +193,7 @@ void RepVentas::ventasPorCategoria(const QString& ventas) {
     const platform::RecordsetPtr tot = forms::abrirConsulta(
         QStringLiteral("SELECT SUM(COALESCE(Ventas_Netas,0)), SUM(COALESCE(Cortesias,0)), SUM(COALESCE(Promociones,0)),"
                        " SUM(COALESCE(Anulaciones,0)), SUM(COALESCE(Impuestos,0)), SUM(COALESCE(Ventas_Brutas,0))"
-                       " FROM %1").arg(ventas));
+                       " FROM %1 WHERE ID_Categoria IS NOT NULL").arg(ventas));
     const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
     forms::dashedTop(g, row, 2, 7);
     for (int c = 2; c <= 7; ++c) forms::writeAmount(g, c, row, tot->eof() ? Money() : money(tot->value(c - 2)));
@@ -215,7 +204,7 @@ void RepVentas::ventasPorCategoria(const QString& ventas) {
 // the order they first appear (categories in name order, parts in name order within each); two
 // parts of one name share a column. A category is listed when one of its amounts is positive;
 // the TOTAL row holds every category's amounts.
-void RepVentas::partesDelDiaPorCategoria(const QString& lineas) {
+void RepVentas::partesDelDiaPorCategoria(const QString& ventas) {
     platform::Grid* g = grid();
     const int title = forms::AgregaTituloSeccion(g, QStringLiteral("Ventas Parte del Día por Categoria"));
     g->addSpan(1, title, 2, 1);
@@ -225,20 +214,11 @@ void RepVentas::partesDelDiaPorCategoria(const QString& lineas) {
         Money monto;
     };
     std::vector<Amount> amounts;   // one per category and part of the day, categories in name order
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
-        "WITH ordenes AS (SELECT DISTINCT l.ID_Comanda, CAST(date_trunc('second', l.Fecha_Apertura) AS TIME) AS hora"
-        " FROM %1 l),"
-        " en_parte AS (SELECT o.ID_Comanda, s.ID_Seccion_dia FROM ordenes o"
-        " JOIN Vw_Seccion_Dia s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, o.hora)),"
-        " partes AS (SELECT l.ID_Categoria AS categoria, e.ID_Seccion_dia AS seccion,"
-        " SUM(l.Precio_Venta + COALESCE(l.Mod_Neto, 0)) AS monto"
-        " FROM %1 l JOIN en_parte e ON e.ID_Comanda = l.ID_Comanda WHERE NOT l.Anulada"
-        " GROUP BY l.ID_Categoria, e.ID_Seccion_dia)"
-        " SELECT cat.Nombre_Categoria, s.Nombre, SUM(partes.monto) FROM partes"
-        " JOIN Categoria cat ON cat.ID_Categoria = partes.categoria"
-        " JOIN Seccion_dia s ON s.ID_Seccion_dia = partes.seccion"
-        " GROUP BY cat.Nombre_Categoria, s.ID_Seccion_dia, s.Nombre ORDER BY cat.Nombre_Categoria, s.Nombre, s.ID_Seccion_dia")
-                                                               .arg(lineas));
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT v.Nombre, s.Nombre, SUM(v.Venta_Seccion) FROM %1 v"
+                       " JOIN Seccion_dia s ON s.ID_Seccion_dia = v.ID_Seccion_Dia WHERE v.ID_Categoria IS NOT NULL"
+                       " GROUP BY v.Nombre, s.ID_Seccion_dia, s.Nombre ORDER BY v.Nombre, s.Nombre, s.ID_Seccion_dia")
+            .arg(ventas));
     for (; !rs->eof(); rs->moveNext())
         amounts.push_back({platform::displayText(rs->value(0)), platform::displayText(rs->value(1)), money(rs->value(2))});
 
@@ -292,37 +272,54 @@ void RepVentas::partesDelDiaPorCategoria(const QString& lineas) {
     forms::appendRow(g);
 }
 
-void RepVentas::seccionesListadas(const QString& lineas, const QString& ventas, const QString& periodo,
+// The payments of the period's orders, read once for the list of payments not made in cash and the
+// cash block. Per payment type (in name order): the payments of the order's control number and the
+// tips of every payment. A type of cash class ("E") adds to TOTAL EFECTIVO, a type of another class
+// is listed when it has payments, a type of no class or unknown adds its tips only.
+RepVentas::Pagos RepVentas::pagosDelPeriodo(const QString& periodo) {
+    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+        "SELECT TP.Nombre_Tipo_Pago, TP.Clase = 'E' AS Efectivo,"
+        " SUM(P.Monto_Pago) FILTER (WHERE P.Control = com.Control) AS Monto, SUM(P.Propina) AS Propinas"
+        " FROM Comanda com JOIN Pago P ON P.ID_Comanda = com.ID_Comanda"
+        " LEFT JOIN Tipo_Pago TP ON TP.ID_Tipo_Pago = P.ID_Tipo_Pago"
+        " WHERE %1 GROUP BY TP.Nombre_Tipo_Pago, TP.Clase ORDER BY TP.Nombre_Tipo_Pago").arg(periodo));
+    Pagos pagos;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QVariant efectivo = rs->value(1), monto = rs->value(2);
+        pagos.propinas += money(rs->value(3));
+        if (efectivo.isNull() || monto.isNull()) continue;
+        if (efectivo.toBool())
+            pagos.efectivo += money(monto);
+        else
+            pagos.noEfectivo.append({platform::displayText(rs->value(0)), money(monto)});
+    }
+    return pagos;
+}
+
+void RepVentas::seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo,
                                   const QString& desde, const QString& hasta) {
     platform::Grid* g = grid();
-    forms::AgregaSeccionListada(
-        g, QStringLiteral("Pagos no hechos en efectivo"),
-        forms::entradasListadas(QStringLiteral(
-            "SELECT TP.Nombre_Tipo_Pago, SUM(P.Monto_Pago) AS Monto FROM Pago P"
-            " JOIN Tipo_Pago TP ON P.ID_Tipo_Pago = TP.ID_Tipo_Pago"
-            " JOIN Comanda com ON P.ID_Comanda = com.ID_Comanda AND P.Control = com.Control"
-            " WHERE TP.Clase <> 'E' AND %1 GROUP BY TP.Nombre_Tipo_Pago ORDER BY TP.Nombre_Tipo_Pago").arg(periodo)));
+    forms::AgregaSeccionListada(g, QStringLiteral("Pagos no hechos en efectivo"), noEfectivo);
+    // Courtesies (of lines not voided of their order's control number) per courtesy type.
     forms::AgregaSeccionListada(
         g, QStringLiteral("Cortesias"),
         forms::entradasListadas(QStringLiteral(
-            "SELECT TC.Nombre_Tipo_Cortesia, SUM(COR.Monto) AS Monto FROM Cortesia COR"
-            " JOIN %1 l ON l.ID_ProductosXCuenta = COR.ID_ProductosXCuenta"
-            " JOIN Tipo_Cortesia TC ON TC.ID_Tipo_Cortesia = COR.ID_Tipo_Cortesia"
-            " WHERE NOT l.Anulada AND l.Su_Control"
-            " GROUP BY TC.Nombre_Tipo_Cortesia ORDER BY TC.Nombre_Tipo_Cortesia").arg(lineas)));
+            "SELECT TC.Nombre_Tipo_Cortesia, SUM(v.Cortesias) AS Monto FROM %1 v"
+            " JOIN Tipo_Cortesia TC ON TC.ID_Tipo_Cortesia = v.ID_Tipo_Cortesia"
+            " GROUP BY TC.Nombre_Tipo_Cortesia ORDER BY TC.Nombre_Tipo_Cortesia").arg(ventas)));
     // Promotions: the selling prices of every line sold under one, voided lines included.
     forms::AgregaSeccionListada(
         g, QStringLiteral("Promociones"),
         forms::entradasListadas(QStringLiteral(
-            "SELECT PR.Nombre_Promocion, SUM(l.Precio_Venta) AS Monto FROM %1 l"
-            " JOIN Promocion PR ON PR.ID_Promocion = l.ID_Promocion"
-            " GROUP BY PR.Nombre_Promocion ORDER BY PR.Nombre_Promocion").arg(lineas)));
+            "SELECT PR.Nombre_Promocion, SUM(v.Venta_Promocion) AS Monto FROM %1 v"
+            " JOIN Promocion PR ON PR.ID_Promocion = v.ID_Promocion"
+            " GROUP BY PR.Nombre_Promocion ORDER BY PR.Nombre_Promocion").arg(ventas)));
     // Voids: each voided line once, with its modifiers at full price and all its taxes.
     forms::AgregaSeccionListada(
         g, QStringLiteral("Anulaciones"),
         forms::entradasListadas(QStringLiteral(
-            "SELECT Nombre, SUM(Anulaciones) AS Monto FROM %1 GROUP BY Nombre HAVING SUM(Anulaciones) <> 0"
-            " ORDER BY Nombre").arg(ventas)));
+            "SELECT Nombre, SUM(Anulaciones) AS Monto FROM %1 WHERE ID_Categoria IS NOT NULL GROUP BY Nombre"
+            " HAVING SUM(Anulaciones) <> 0 ORDER BY Nombre").arg(ventas)));
     forms::AgregaSeccionListada(
         g, QStringLiteral("Impuestos"),
         forms::entradasListadas(
@@ -331,20 +328,12 @@ void RepVentas::seccionesListadas(const QString& lineas, const QString& ventas, 
 
 // TOTAL EFECTIVO (cash-class payments of the period's orders), TOTAL PROPINAS (tips of every
 // payment on those orders; none counts as 0) and their difference.
-void RepVentas::bloqueEfectivo(const QString& periodo) {
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
-        "SELECT (SELECT COALESCE(SUM(P.Monto_Pago), 0) FROM Pago P"
-        " JOIN Tipo_Pago TP ON P.ID_Tipo_Pago = TP.ID_Tipo_Pago"
-        " JOIN Comanda com ON com.ID_Comanda = P.ID_Comanda AND com.Control = P.Control"
-        " WHERE TP.Clase = 'E' AND %1) AS Monto,"
-        " (SELECT COALESCE(SUM(Propina), 0) FROM Pago WHERE ID_Comanda IN"
-        " (SELECT com.ID_Comanda FROM Comanda com WHERE %1)) AS Propinas").arg(periodo));
-    const Money efectivo = money(rs->value(0));
-    const Money propinas = money(rs->value(1));
+void RepVentas::bloqueEfectivo(const Pagos& pagos) {
     platform::Grid* g = grid();
-    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL EFECTIVO")), efectivo);
-    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL PROPINAS")), propinas);
-    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("BALANCE DE EFECTIVO")), efectivo - propinas);
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL EFECTIVO")), pagos.efectivo);
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL PROPINAS")), pagos.propinas);
+    forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("BALANCE DE EFECTIVO")),
+                       pagos.efectivo - pagos.propinas);
 }
 
 }  // namespace reports

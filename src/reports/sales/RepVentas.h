@@ -2,6 +2,7 @@
 // The sales report: the sales summary of a range of work dates on one sheet. Net and gross sales;
 // guests and bills per part of the day; the category table; sales per category and part of the
 // day; payments not made in cash, courtesies, promotions, voids and taxes; the cash block.
+#include "forms/framework/ReportRows.h"
 #include "forms/framework/ReportWindow.h"
 
 class QDateEdit;
@@ -22,15 +23,22 @@ public:
     void Buscar();
 
 private:
+    struct Pagos {
+        QList<forms::ListedEntry> noEfectivo;   // per payment type not of the cash class
+        data::Money efectivo;                    // payments of the cash class
+        data::Money propinas;                    // tips of every payment
+    };
+
     void disenoHoja();
     void llenar(const QDate& desde, const QDate& hasta);
     void ventasNetasYBrutas(const QString& ventas);
     void partesDelDia(const QString& desde, const QString& hasta);
     void ventasPorCategoria(const QString& ventas);
-    void partesDelDiaPorCategoria(const QString& lineas);
-    void seccionesListadas(const QString& lineas, const QString& ventas, const QString& periodo, const QString& desde,
+    void partesDelDiaPorCategoria(const QString& ventas);
+    Pagos pagosDelPeriodo(const QString& periodo);
+    void seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo, const QString& desde,
                            const QString& hasta);
-    void bloqueEfectivo(const QString& periodo);
+    void bloqueEfectivo(const Pagos& pagos);
 };
 
 }  // namespace reports
