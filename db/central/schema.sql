@@ -583,17 +583,25 @@ CREATE TABLE Fin_Dia (
 
 -- A terminal collected by the run: imported or not, served or not, and its live file as it was
 -- when fetched (size and modification time of the file and of its -wal side file), so that a
--- file the terminal changed since is never replaced.
+-- file the terminal changed since is never replaced. Just before its live file is replaced: the
+-- new file's stamp (Nuevo_*: a run resumed after that moment knows the file as its own), and the
+-- old file's name and stamp once it is kept beside the new one (Anterior*: a kept file that still
+-- has that stamp holds nothing the central database lacks; one that changed is imported).
 CREATE TABLE Fin_Dia_Terminal (
-    ID_Terminal      INTEGER PRIMARY KEY,
-    Nombre_Terminal  citext NOT NULL,
-    Importada        SMALLINT NOT NULL DEFAULT 0,
-    Servida          SMALLINT NOT NULL DEFAULT 0,
-    Tamano           BIGINT NOT NULL,
-    Modificado       BIGINT NOT NULL,
-    Wal_Existe       SMALLINT NOT NULL DEFAULT 0,
-    Wal_Tamano       BIGINT NOT NULL DEFAULT -1,
-    Wal_Modificado   BIGINT NOT NULL DEFAULT 0
+    ID_Terminal          INTEGER PRIMARY KEY,
+    Nombre_Terminal      citext NOT NULL,
+    Importada            SMALLINT NOT NULL DEFAULT 0,
+    Servida              SMALLINT NOT NULL DEFAULT 0,
+    Tamano               BIGINT NOT NULL,
+    Modificado           BIGINT NOT NULL,
+    Wal_Existe           SMALLINT NOT NULL DEFAULT 0,
+    Wal_Tamano           BIGINT NOT NULL DEFAULT -1,
+    Wal_Modificado       BIGINT NOT NULL DEFAULT 0,
+    Nuevo_Tamano         BIGINT,
+    Nuevo_Modificado     BIGINT,
+    Anterior             citext,
+    Anterior_Tamano      BIGINT,
+    Anterior_Modificado  BIGINT
 );
 
 -- What the terminals record beside the day tables: who authorised a courtesy and why, and the

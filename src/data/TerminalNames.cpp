@@ -4,22 +4,18 @@
 
 namespace data {
 
-namespace {
-bool asciiLetterOrDigit(QChar c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-}
-}  // namespace
-
 bool isValidTerminalName(const QString& name) {
-    if (name.isEmpty() || name.size() > 63 || name.startsWith(u'-') || name.endsWith(u'-')) return false;
+    if (name.isEmpty() || name.toUtf8().size() > 255 || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
     for (const QChar c : name)
-        if (!asciiLetterOrDigit(c) && c != u'-') return false;
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control) return false;
     return true;
 }
 
 QString invalidTerminalNameMessage(const QString& name) {
-    return QStringLiteral("El nombre de terminal \"%1\" no es válido: solo puede llevar letras, números y "
-                          "guiones, como el nombre de un equipo de la red")
+    return QStringLiteral("El nombre de terminal \"%1\" no es válido: es el nombre de su carpeta en los "
+                          "recursos compartidos, de 1 a 255 caracteres, sin /, \\, : ni caracteres de control, y no "
+                          "puede ser . ni ..")
         .arg(name);
 }
 

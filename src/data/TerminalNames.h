@@ -6,8 +6,9 @@
 
 namespace data {
 
-// A host name: 1 to 63 letters (A-Z, a-z), digits and '-', neither first nor last a '-'. So no
-// separator, no '.', no drive and nothing a path could climb out with.
+// A name that can be the terminal's folder under the shares' root: 1 to 255 bytes (UTF-8), without
+// '/', '\\', ':' or control characters, and neither "." nor "..". So nothing a path could climb
+// out with or name a drive with; letters with accents, blanks, quotes and '_' are allowed.
 bool isValidTerminalName(const QString& name);
 // "El nombre de terminal \"<name>\" no es válido: ..." for a refused name.
 QString invalidTerminalNameMessage(const QString& name);

@@ -16,6 +16,7 @@
 #include "platform/TerminalFiles.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
@@ -63,10 +64,25 @@ QString describe(const DayMeasures& m) {
 }
 
 struct Terminal {
-    int id = 0;
+    int id = 0;   // a kept old file of a terminal has a number of its own in the run, below 0
+    QString name;
+    platform::FileStamp stamp;
+    platform::FileLocation kept;   // the kept old file whose rows these are
+};
+
+// The old file a run kept beside a terminal's new one, with its stamp when it was let go.
+struct KeptRecord {
     QString name;
     platform::FileStamp stamp;
 };
+
+platform::FileStamp recordedStamp(const QVariant& size, const QVariant& modified) {
+    platform::FileStamp s;
+    s.exists = true;
+    s.size = size.toLongLong();
+    s.modified = modified.toLongLong();
+    return s;
+}
 
 class Run {
 public:
@@ -203,6 +219,7 @@ private:
         }
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" importado; fecha de trabajo "), next});
         reached(RunStep::Committed);
+        removeImportedKeptFiles(importable, imported);
 
         if (!notImported_.isEmpty())
             MsgBox(QStringLiteral("No se importaron las ventas de estas terminales; conservan su base de datos y se "
@@ -225,40 +242,89 @@ private:
         QList<Terminal> active;
         QSqlQuery list = central_.select(QStringLiteral(
             "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
-        while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}});
+        while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, {}});
+        // The old files the last run kept, as it let them go.
+        QHash<int, KeptRecord> kept;
+        QSqlQuery records = central_.select(QStringLiteral(
+            "SELECT ID_Terminal,Anterior,Anterior_Tamano,Anterior_Modificado FROM Fin_Dia_Terminal "
+            "WHERE Anterior IS NOT NULL AND Anterior_Tamano IS NOT NULL AND Anterior_Modificado IS NOT NULL"));
+        while (records.next())
+            kept.insert(records.value(0).toInt(),
+                        {records.value(1).toString(), recordedStamp(records.value(2), records.value(3))});
         qint64 rows = 0;
         for (int i = 0; i < active.size(); ++i) {
             Terminal& t = active[i];
             progress_->setTerminals(i, int(active.size()));
             progress_->setTerminal(t.name);
-            if (!fetch(t)) continue;
-            platform::DbConnection terminal(kTerminalConnection);
-            QString problem = openFetchedCopy(terminal, *locations_, t.name);
-            qint64 read = 0;
-            if (problem.isEmpty())
-                problem = import.stage(terminal, t.id, t.name, [&](qint64 n) {
-                    read = n;
-                    progress_->setRows(rows + n);
-                });
-            terminal.close();
-            if (!problem.isEmpty()) {
-                notImported_ << problem;
+            if (!data::isValidTerminalName(t.name)) {
+                notImported_ << data::invalidTerminalNameMessage(t.name);
                 continue;
             }
-            rows += read;
-            collected << t;
+            const platform::FileLocation live = locations_->liveFile(t.name);
+            // What a stopped run left beside the live file goes before anything is read.
+            platform::removeLeftovers(live);
+            if (fetch(t) && stage(import, t, locations_->fetchedFile(t.name), rows)) collected << t;
+            collectKept(import, t, live, kept.value(t.id), collected, rows);
         }
         progress_->setTerminals(int(active.size()), int(active.size()));
     }
 
-    // The terminal's live file into its fetched copy; false when the terminal is left out.
-    bool fetch(Terminal& t) {
-        if (!data::isValidTerminalName(t.name)) {
-            notImported_ << data::invalidTerminalNameMessage(t.name);
+    // Reads a fetched copy into the staging tables; false (reported) when it cannot be imported.
+    bool stage(DayImport& import, const Terminal& t, const platform::FileLocation& copy, qint64& rows) {
+        platform::DbConnection terminal(kTerminalConnection);
+        QString problem = openFetchedCopy(terminal, copy, t.name);
+        qint64 read = 0;
+        if (problem.isEmpty())
+            problem = import.stage(terminal, t.id, t.name, [&](qint64 n) {
+                read = n;
+                progress_->setRows(rows + n);
+            });
+        terminal.close();
+        if (!problem.isEmpty()) {
+            notImported_ << problem;
             return false;
         }
-        const QString live = locations_->liveFile(t.name);
-        const QString copy = locations_->fetchedFile(t.name);
+        rows += read;
+        return true;
+    }
+
+    // The terminal's old files kept by earlier runs: one that still is as it was let go holds
+    // nothing the central database lacks and is removed; one a terminal wrote into afterwards is
+    // collected like a live file (its rows already central are left alone by the import) and
+    // removed once the import is committed.
+    void collectKept(DayImport& import, const Terminal& owner, const platform::FileLocation& live,
+                     const KeptRecord& recorded, QList<Terminal>& collected, qint64& rows) {
+        for (const QString& name : platform::keptFiles(live)) {
+            const platform::FileLocation file = live.sibling(name);
+            const platform::FileStamp now = platform::stampOf(file);
+            if (recorded.name.compare(name, Qt::CaseInsensitive) == 0 && recorded.stamp == now) {
+                bool changed = false;
+                const platform::FileOutcome removed = platform::removeKeptFile(file, now, &changed);
+                if (removed.ok() && !changed) {
+                    log({QStringLiteral("Fin de día: base anterior de "), owner.name, QStringLiteral(" sin ventas "
+                         "nuevas; se elimina "), file.path()});
+                    continue;
+                }
+            }
+            Terminal t{-(++keptFiles_), QStringLiteral("%1 (%2)").arg(owner.name, name), {}, file};
+            const platform::FileLocation copy = locations_->fetchedFile(owner.name).sibling(name);
+            const FetchResult f = platform::fetchFile(file, copy);
+            if (f.status != FetchResult::Status::Fetched) {
+                // Still held, or out of reach: it stays for a later run.
+                log({QStringLiteral("Fin de día: no se pudo recoger "), file.path(), f.outcome.description});
+                continue;
+            }
+            t.stamp = f.stamp;
+            log({QStringLiteral("Fin de día: la terminal "), owner.name,
+                 QStringLiteral(" escribió en su base anterior después de un fin de día; se importa "), file.path()});
+            if (stage(import, t, copy, rows)) collected << t;
+        }
+    }
+
+    // The terminal's live file into its fetched copy; false when the terminal is left out.
+    bool fetch(Terminal& t) {
+        const platform::FileLocation live = locations_->liveFile(t.name);
+        const platform::FileLocation copy = locations_->fetchedFile(t.name);
         for (int attempt = 1;;) {
             const FetchResult f = platform::fetchFile(live, copy);
             if (f.status == FetchResult::Status::Fetched) {
@@ -276,8 +342,11 @@ private:
                        MsgIcon::Critical);
                 return false;
             }
-            const MsgAnswer answer = MsgBox(QStringLiteral("Falla de comunicación con ") + t.name,
-                                            MsgButtons::AbortRetryIgnore, MsgIcon::Exclamation);
+            // The data folder full: nothing more can be fetched; the next run finishes.
+            if (f.outcome.diskFull) throw RunFailure{diskFullMessage(locations_->data)};
+            QString text = QStringLiteral("Falla de comunicación con ") + t.name;
+            if (f.outcome.symbolicLink) text += QStringLiteral("\r\n") + f.outcome.description;
+            const MsgAnswer answer = MsgBox(text, MsgButtons::AbortRetryIgnore, MsgIcon::Exclamation);
             if (answer == MsgAnswer::Abort) throw RunAborted{};
             if (answer != MsgAnswer::Retry) return false;
             attempt = 1;
@@ -323,6 +392,25 @@ private:
         return imported;
     }
 
+    // The kept old files whose rows are now central go, unless a terminal wrote into them again.
+    void removeImportedKeptFiles(const QList<Terminal>& terminals, const QSet<int>& imported) {
+        QStringList owners;
+        for (const Terminal& t : terminals) {
+            if (t.kept.isEmpty() || !imported.contains(t.id)) continue;
+            owners << t.name;
+            bool changed = false;
+            const platform::FileOutcome o = platform::removeKeptFile(t.kept, t.stamp, &changed);
+            if (!o.ok() || changed)
+                log({QStringLiteral("Fin de día: se conserva para el siguiente fin de día "), t.kept.path(),
+                     o.ok() ? QStringLiteral("cambió otra vez") : o.description});
+        }
+        if (!owners.isEmpty())
+            MsgBox(QStringLiteral("Se importaron las ventas que se escribieron en la base de datos anterior de una "
+                                  "terminal después de su fin de día:\r\n") +
+                       owners.join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Information);
+    }
+
     void recordState(const QString& closed, const QString& next, const QList<Terminal>& collected,
                      const QSet<int>& imported) {
         central_.execute(QStringLiteral("INSERT INTO Fin_Dia (ID_Fin_Dia,Dia_Cerrado,Fecha_Trabajo,Fase,Inicio,Fin) "
@@ -332,6 +420,7 @@ private:
                          {closed, next, kImported});
         central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Terminal"));
         for (const Terminal& t : collected) {
+            if (!t.kept.isEmpty()) continue;
             const platform::FileStamp& s = t.stamp;
             central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Terminal (ID_Terminal,Nombre_Terminal,Importada,Servida,"
                                             "Tamano,Modificado,Wal_Existe,Wal_Tamano,Wal_Modificado) "
@@ -347,32 +436,47 @@ private:
         if (!locations_) readLocations();
         QList<ServedTerminal> served;
         QSqlQuery rows = central_.select(QStringLiteral(
-            "SELECT ID_Terminal,Tamano,Modificado,Wal_Existe,Wal_Tamano,Wal_Modificado FROM Fin_Dia_Terminal "
-            "WHERE Importada=1 AND Servida=0 ORDER BY ID_Terminal"));
+            "SELECT ID_Terminal,Tamano,Modificado,Wal_Existe,Wal_Tamano,Wal_Modificado,Nuevo_Tamano,Nuevo_Modificado,"
+            "Anterior_Tamano,Anterior_Modificado FROM Fin_Dia_Terminal WHERE Importada=1 AND Servida=0 "
+            "ORDER BY ID_Terminal"));
         while (rows.next()) {
-            platform::FileStamp s;
-            s.exists = true;
-            s.size = rows.value(1).toLongLong();
-            s.modified = rows.value(2).toLongLong();
-            s.walExists = rows.value(3).toInt() != 0;
-            s.walSize = rows.value(4).toLongLong();
-            s.walModified = rows.value(5).toLongLong();
-            served.append({rows.value(0).toInt(), s});
+            ServedTerminal t;
+            t.id = rows.value(0).toInt();
+            t.fetched = recordedStamp(rows.value(1), rows.value(2));
+            t.fetched.walExists = rows.value(3).toInt() != 0;
+            t.fetched.walSize = rows.value(4).toLongLong();
+            t.fetched.walModified = rows.value(5).toLongLong();
+            // Recorded just before a replace this run began: its new file, and the old file as it was.
+            if (!rows.value(6).isNull() && !rows.value(7).isNull()) t.fresh = recordedStamp(rows.value(6), rows.value(7));
+            if (!rows.value(8).isNull() && !rows.value(9).isNull()) t.folded = recordedStamp(rows.value(8), rows.value(9));
+            served << t;
         }
 
         progress_->setPhase(QStringLiteral("Preparando y enviando la base de datos de las terminales"));
         int done = 0;
-        const BuildReport report = buildAndDistribute(served, options_.retry, [&](const TerminalDelivery& d) {
+        DistributionHooks hooks;
+        hooks.delivered = [&](const TerminalDelivery& d) {
             progress_->setTerminal(d.name);
             progress_->setTerminals(++done, int(served.size()));
             try {
                 central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {d.id});
             } catch (const DbException& e) {
-                // Not recorded: a later run finds the file changed since its fetch and leaves it.
+                // Not recorded: a resumed run knows the new file by the stamp recorded before it.
                 log({QStringLiteral("Fin de día: no se registró la terminal servida "), d.name, e.error().description});
             }
             if (done == 1) reached(RunStep::Served);
-        });
+        };
+        // Recorded before the live file is touched, so that a run stopped in the replace is resumed
+        // knowing the new file as its own and the kept old file as holding nothing new.
+        hooks.recording = [&](const TerminalDelivery& d, const platform::FileStamp& fresh,
+                              const platform::FileStamp& old, const QString& kept) {
+            central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Nuevo_Tamano=?,Nuevo_Modificado=?,Anterior=?,"
+                                            "Anterior_Tamano=?,Anterior_Modificado=? WHERE ID_Terminal=?"),
+                             {fresh.size, fresh.modified, kept, old.size, old.modified, d.id});
+        };
+        if (options_.replacing)
+            hooks.replacing = [&](const TerminalDelivery& d, platform::ReplaceStep step) { options_.replacing(d.name, step); };
+        const BuildReport report = buildAndDistribute(served, options_.retry, hooks);
         for (const QString& name : report.notClosed())
             MsgBox(QStringLiteral("La terminal ") + name + QStringLiteral(" no se cerro"), MsgButtons::Ok, MsgIcon::Critical);
         if (!report.ok())
@@ -381,6 +485,19 @@ private:
                                  : report.failure};
         reached(RunStep::Distributed);
 
+        if (!report.lateWriters().isEmpty())
+            MsgBox(QStringLiteral("Estas terminales escribieron en su base de datos mientras se reemplazaba; esas ventas "
+                                  "se conservan en su base anterior (%1) y se importarán en el siguiente fin de día:")
+                           .arg(platform::shares::kFileName + platform::shares::kKeptSuffix) +
+                       QStringLiteral("\r\n") + report.lateWriters().join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Error fin día"));
+        if (!report.foliosExhausted().isEmpty())
+            MsgBox(QStringLiteral("Estas terminales ya no tienen números de renglón vendido de siete cifras (su "
+                                  "siguiente número pasa de %1); sus renglones nuevos pueden coincidir con los de otra "
+                                  "terminal:")
+                           .arg(kLastSoldLineFolio) +
+                       QStringLiteral("\r\n") + report.foliosExhausted().join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
         const QString sErroresComunicacion = report.communicationErrors();
         if (!sErroresComunicacion.isEmpty())
             MsgBox(QStringLiteral("Error de comunicación con terminales:") + sErroresComunicacion, MsgButtons::Ok,
@@ -424,6 +541,7 @@ private:
     bool locked_ = false;
     std::optional<FileLocations> locations_;
     QStringList notImported_;
+    int keptFiles_ = 0;
 };
 
 }  // namespace

@@ -43,6 +43,8 @@ enum class RunStep {
 struct EndOfDayOptions {
     RetryPolicy retry;                          // a live file in use: tries and the wait between
     std::function<void(RunStep)> reached;       // hears each step as the run passes it
+    // Hears each step inside the replace of a terminal's live file.
+    std::function<void(const QString& terminal, platform::ReplaceStep)> replacing;
 };
 
 // The whole run on the shared central connection and the files of the settings, with its

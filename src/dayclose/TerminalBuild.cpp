@@ -26,11 +26,23 @@ const QString kWorkingConnection = QStringLiteral("kavro_terminal_build");
 const QString kCopyConnection = QStringLiteral("kavro_terminal_folio");
 const char* const kPerTerminalKeys[] = {"TERMINAL", "FOLIOPRODUCTOSX"};
 
+}  // namespace
+
+QString diskFullMessage(const QString& folder) {
+    return QStringLiteral("No queda espacio en el disco de la carpeta %1; el fin de día se detuvo sin perder nada: "
+                          "libere espacio y vuelva a ejecutarlo.")
+        .arg(folder);
+}
+
+namespace {
+
 QString menuFile(const QString& data, int menu) {
     return QDir::cleanPath(data + QStringLiteral("/Kavro_Terminal_menu%1.mdb").arg(menu));
 }
 
 QString preparationFailure(const platform::DbError& e) {
+    if (e.description.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive))
+        return diskFullMessage(platform::shares::dataFolder());
     return QStringLiteral("No se pudo preparar la base de datos de las terminales: ") + e.description;
 }
 
@@ -61,6 +73,10 @@ bool copyInto(DbConnection& terminal, const TerminalCopy& copy, const QString& c
 // The template copied to the working copy and filled by the build copy list.
 bool buildWorkingCopy(DbConnection& terminal, const QString& templateFile, const QString& working, BuildReport& r) {
     const FileOutcome copied = platform::replaceFile(templateFile, working, false);
+    if (copied.diskFull) {
+        r.failure = diskFullMessage(QFileInfo(working).path());
+        return false;
+    }
     if (!copied.ok()) {
         r.failure = QStringLiteral("No se pudo copiar la plantilla de la base de datos de las terminales a %1: %2")
                         .arg(working, copied.description);
@@ -85,6 +101,10 @@ bool buildWorkingCopy(DbConnection& terminal, const QString& templateFile, const
 // A copy of the working copy with the menu's sub-menus and prices.
 bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString& file, int menu, BuildReport& r) {
     const FileOutcome copied = platform::replaceFile(working, file, false);
+    if (copied.diskFull) {
+        r.failure = diskFullMessage(QFileInfo(file).path());
+        return false;
+    }
     if (!copied.ok()) {
         r.failure = QStringLiteral("No se pudo preparar la base de datos del menú %1 en %2: %3")
                         .arg(menu).arg(file, copied.description);
@@ -125,24 +145,27 @@ FileOutcome prepareFor(const TerminalDelivery& d, const QString& menuCopy, const
         terminal.commitTransaction();
         terminal.close();
     } catch (const platform::DbException& e) {
-        return FileOutcome::failed(FileFailure::AccessError, e.error().description);
+        FileOutcome o = FileOutcome::failed(FileFailure::AccessError, e.error().description);
+        o.diskFull = e.error().description.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive);
+        return o;
     }
     return {};
 }
 
 // The next running number of the terminal's sold lines, from its own fetched copy: one more than
 // the highest running number among the copy's lines that carry the terminal's digits, never below
-// the copy's own FOLIOPRODUCTOSX; 1 for a terminal that never sold. No other terminal's lines
-// count, whatever digits their numbers begin with.
+// the copy's own FOLIOPRODUCTOSX nor below kFirstSoldLineFolio. No other terminal's lines count,
+// whatever digits their numbers begin with.
 qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
     const QString digits = QString::number(terminalId);
-    qint64 next = 1;
+    qint64 next = kFirstSoldLineFolio;
     // The highest of the terminal's lines; a value that is no whole number is no line number.
     QSqlQuery lines = copy.select(
         QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
                        "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
         {digits + u'%'});
-    if (lines.next() && !lines.value(0).isNull()) next = lines.value(0).toString().mid(digits.size()).toLongLong() + 1;
+    if (lines.next() && !lines.value(0).isNull())
+        next = qMax(next, lines.value(0).toString().mid(digits.size()).toLongLong() + 1);
     try {
         QSqlQuery folio = copy.select(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
                                       {QStringLiteral("FOLIOPRODUCTOSX")});
@@ -155,19 +178,21 @@ qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
     return next;
 }
 
-void deliver(TerminalDelivery& d, const platform::FileStamp& fetched, const FileLocations& locations,
-             const QString& menuCopy, const QString& working, const RetryPolicy& retry) {
+bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocations& locations,
+             const QString& menuCopy, const QString& working, const RetryPolicy& retry, const DistributionHooks& hooks,
+             BuildReport& r) {
     auto failed = [&d](Result result, FileFailure failure, const QString& description) {
         d.result = result;
         d.failure = failure;
         d.description = description;
+        return true;
     };
-    const QString live = locations.liveFile(d.name);
+    const platform::FileLocation live = locations.liveFile(d.name);
     if (live.isEmpty()) return failed(Result::FileFailure, FileFailure::BadName, platform::fileFailureText(FileFailure::BadName));
 
     {
         DbConnection copy(kCopyConnection);
-        const QString problem = openFetchedCopy(copy, locations, d.name);
+        const QString problem = openFetchedCopy(copy, locations.fetchedFile(d.name), d.name);
         if (!problem.isEmpty()) return failed(Result::Unreadable, FileFailure::None, problem);
         try {
             d.folio = nextSoldLineFolio(copy, d.id);
@@ -176,23 +201,41 @@ void deliver(TerminalDelivery& d, const platform::FileStamp& fetched, const File
         }
     }
     const FileOutcome prepared = prepareFor(d, menuCopy, working);
+    if (prepared.diskFull) {
+        r.failure = diskFullMessage(locations.data);
+        return false;
+    }
     if (!prepared.ok()) return failed(Result::FileFailure, prepared.failure, prepared.description);
 
-    if (!QFileInfo(QFileInfo(live).path()).isDir())
-        return failed(Result::FileFailure, FileFailure::PathNotFound, platform::fileFailureText(FileFailure::PathNotFound));
+    QList<platform::FileStamp> accepted{served.fetched};
+    if (served.folded) accepted << *served.folded;
+    platform::ReplaceHooks replaceHooks;
+    if (hooks.recording)
+        replaceHooks.recording = [&](const platform::FileStamp& fresh, const platform::FileStamp& old, const QString& kept) {
+            hooks.recording(d, fresh, old, kept);
+        };
+    if (hooks.replacing) replaceHooks.reached = [&](platform::ReplaceStep step) { hooks.replacing(d, step); };
     for (int attempt = 1;; ++attempt) {
-        // A terminal that went on selling after it was fetched would lose those sales.
-        if (platform::stampOf(live) != fetched)
-            return failed(Result::Changed, FileFailure::None,
-                          QStringLiteral("su base de datos cambió después de recogerse y no se reemplazó"));
-        const FileOutcome o = platform::fileInUse(live) ? FileOutcome::failed(FileFailure::InUse)
-                                                        : platform::replaceFile(working, live);
-        if (o.ok()) {
-            d.result = Result::Served;
-            return;
+        const platform::ReplaceResult o = platform::replaceLiveFile(working, live, accepted, served.fresh, replaceHooks);
+        switch (o.status) {
+            case platform::ReplaceResult::Status::Replaced:
+                d.kept = o.keptName;
+                d.lateWrite = o.lateWrite;
+                [[fallthrough]];
+            case platform::ReplaceResult::Status::AlreadyNew:
+                d.result = Result::Served;
+                return true;
+            case platform::ReplaceResult::Status::Changed:
+                // A terminal that went on selling after it was fetched would lose those sales.
+                return failed(Result::Changed, FileFailure::None,
+                              QStringLiteral("su base de datos cambió después de recogerse y no se reemplazó"));
+            case platform::ReplaceResult::Status::Failed: break;
         }
-        if (o.failure != FileFailure::InUse) return failed(Result::FileFailure, o.failure, o.description);
-        if (attempt >= retry.attempts) return failed(Result::InUse, o.failure, o.description);
+        if (o.outcome.diskFull)
+            return failed(Result::FileFailure, o.outcome.failure, QStringLiteral("no queda espacio en su disco"));
+        if (o.outcome.failure != FileFailure::InUse)
+            return failed(Result::FileFailure, o.outcome.failure, o.outcome.description);
+        if (attempt >= retry.attempts) return failed(Result::InUse, o.outcome.failure, o.outcome.description);
         QThread::msleep(static_cast<unsigned long>(qMax(0, retry.waitMs)));
     }
 }
@@ -213,8 +256,7 @@ bool buildAll(const QString& templateFile, const QString& working, const QMap<in
     }
 }
 
-void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy& retry,
-         const std::function<void(const TerminalDelivery&)>& delivered) {
+void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy& retry, const DistributionHooks& hooks) {
     QString problem;
     const std::optional<FileLocations> locations = fileLocations(&problem);
     if (!locations) {
@@ -230,7 +272,7 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
 
     // The active terminals in menu order, and the stamps of those the caller lets us serve.
     QList<TerminalDelivery> deliveries;
-    QMap<int, platform::FileStamp> stamps;
+    QMap<int, ServedTerminal> stamps;
     QMap<int, QString> menus;   // menu -> its copy, for the menus of the terminals served
     {
         QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral(
@@ -242,7 +284,7 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
             d.menu = q.value(2).toInt();
             for (const ServedTerminal& s : served) {
                 if (s.id != d.id) continue;
-                stamps.insert(d.id, s.fetched);
+                stamps.insert(d.id, s);
                 menus.insert(d.menu, menuFile(locations->data, d.menu));
             }
             deliveries << d;
@@ -251,9 +293,11 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
 
     if (buildAll(templateFile, working, menus, r)) {
         for (TerminalDelivery& d : deliveries) {
-            if (stamps.contains(d.id)) deliver(d, stamps.value(d.id), *locations, menus.value(d.menu), working, retry);
+            if (stamps.contains(d.id) &&
+                !deliver(d, stamps.value(d.id), *locations, menus.value(d.menu), working, retry, hooks, r))
+                break;   // the data folder or a share is full: the next run goes on
             r.deliveries << d;
-            if (d.result == Result::Served && delivered) delivered(d);
+            if (d.result == Result::Served && hooks.delivered) hooks.delivered(d);
         }
     }
     for (const QString& file : std::as_const(menus)) platform::removeWithSideFiles(file);
@@ -268,6 +312,20 @@ QStringList BuildReport::notClosed() const {
     return names;
 }
 
+QStringList BuildReport::lateWriters() const {
+    QStringList names;
+    for (const TerminalDelivery& d : deliveries)
+        if (d.lateWrite) names << d.name;
+    return names;
+}
+
+QStringList BuildReport::foliosExhausted() const {
+    QStringList names;
+    for (const TerminalDelivery& d : deliveries)
+        if (d.result == Result::Served && d.folio > kLastSoldLineFolio) names << d.name;
+    return names;
+}
+
 QString BuildReport::communicationErrors() const {
     QString text;
     for (const TerminalDelivery& d : deliveries)
@@ -277,10 +335,10 @@ QString BuildReport::communicationErrors() const {
 }
 
 BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry,
-                               const std::function<void(const TerminalDelivery&)>& delivered) {
+                               const DistributionHooks& hooks) {
     BuildReport r;
     try {
-        run(r, served, retry, delivered);
+        run(r, served, retry, hooks);
     } catch (const platform::DbException& e) {
         // The central database could not be read before the build: nothing has been distributed.
         r.failure = preparationFailure(e.error());

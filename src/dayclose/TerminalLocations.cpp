@@ -7,12 +7,14 @@
 
 namespace dayclose {
 
-QString FileLocations::liveFile(const QString& terminal) const {
-    return data::isValidTerminalName(terminal) ? platform::shares::liveFile(root, terminal, folder) : QString();
+platform::FileLocation FileLocations::liveFile(const QString& terminal) const {
+    return data::isValidTerminalName(terminal) ? platform::shares::liveFile(root, terminal, folder)
+                                               : platform::FileLocation();
 }
 
-QString FileLocations::fetchedFile(const QString& terminal) const {
-    return data::isValidTerminalName(terminal) ? platform::shares::fetchedFile(data, terminal) : QString();
+platform::FileLocation FileLocations::fetchedFile(const QString& terminal) const {
+    return data::isValidTerminalName(terminal) ? platform::shares::fetchedFile(data, terminal)
+                                               : platform::FileLocation();
 }
 
 std::optional<FileLocations> fileLocations(QString* problem) {
@@ -48,11 +50,13 @@ const QList<platform::RequiredTable>& dayTables() {
     return tables;
 }
 
-QString openFetchedCopy(platform::DbConnection& connection, const FileLocations& locations, const QString& terminal) {
-    const QString file = locations.fetchedFile(terminal);
-    const QString problem = file.isEmpty() ? data::invalidTerminalNameMessage(terminal)
-                                           : platform::openCheckedCopy(connection, file, dayTables());
+QString openFetchedCopy(platform::DbConnection& connection, const platform::FileLocation& copy,
+                        const QString& terminal) {
+    const QString problem = copy.isEmpty() ? data::invalidTerminalNameMessage(terminal)
+                                           : platform::openCheckedCopy(connection, copy.path(), dayTables());
     if (problem.isEmpty()) return QString();
+    // What is not a terminal database is not kept in the data folder.
+    if (!copy.isEmpty()) platform::removeWithSideFiles(copy);
     return QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2").arg(terminal, problem);
 }
 

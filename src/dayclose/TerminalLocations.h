@@ -1,6 +1,7 @@
 #pragma once
 // Where an end of day finds the terminal files, and the checked open of a terminal's fetched copy.
 #include "platform/TerminalDatabase.h"
+#include "platform/TerminalFiles.h"
 
 #include <QList>
 #include <QString>
@@ -17,10 +18,10 @@ struct FileLocations {
     QString data;
     QString folder;
 
-    // The terminal's live file, fetched copy and the like; "" when the terminal's name is not a
-    // valid network name (data::isValidTerminalName).
-    QString liveFile(const QString& terminal) const;
-    QString fetchedFile(const QString& terminal) const;
+    // The terminal's live file and fetched copy; empty when the terminal's name cannot be a
+    // folder of the shares (data::isValidTerminalName).
+    platform::FileLocation liveFile(const QString& terminal) const;
+    platform::FileLocation fetchedFile(const QString& terminal) const;
 };
 
 // Reads the settings and DIRTERMBD. nullopt, with the message for the user in `problem`, when the
@@ -31,9 +32,10 @@ std::optional<FileLocations> fileLocations(QString* problem);
 // The seven day tables with every column the terminals record.
 const QList<platform::RequiredTable>& dayTables();
 
-// Opens the terminal's fetched copy read-only, checked to be a terminal database with the day
-// tables. Returns "" with the connection open, or the message naming the terminal.
-QString openFetchedCopy(platform::DbConnection& connection, const FileLocations& locations,
+// Opens a terminal's fetched copy read-only, checked to be a terminal database with the day
+// tables. Returns "" with the connection open, or the message naming the terminal; a copy that is
+// no readable terminal database is removed.
+QString openFetchedCopy(platform::DbConnection& connection, const platform::FileLocation& copy,
                         const QString& terminal);
 
 }  // namespace dayclose

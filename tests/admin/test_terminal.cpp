@@ -97,9 +97,9 @@ TEST_F(TerminalTest, ANewTerminalIsCheckedBeforeItIsWritten) {
         QString message;
     };
     const Case cases[] = {
-        {&CfgTerminal::TxtNombre, "barra.01", data::invalidTerminalNameMessage("BARRA.01")},
+        {&CfgTerminal::TxtNombre, "barra/01", data::invalidTerminalNameMessage("BARRA/01")},
         {&CfgTerminal::TxtNombre, "..", data::invalidTerminalNameMessage("..")},
-        {&CfgTerminal::TxtNombre, "caja 2", data::invalidTerminalNameMessage("CAJA 2")},
+        {&CfgTerminal::TxtNombre, "caja:2", data::invalidTerminalNameMessage("CAJA:2")},
         {&CfgTerminal::MskIP, "192.168.1.300", "La dirección IP es incorrecta"},
         {&CfgTerminal::MskIP, "192.168.1", "La dirección IP es incorrecta"},
     };

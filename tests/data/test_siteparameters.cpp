@@ -46,17 +46,18 @@ TEST_F(SiteParametersTest, AWriteReachesTheOneRowOfItsKeyOrSaysThereIsNone) {
     EXPECT_EQ(scalar("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = 'SERIE'").toString(), "A'B");
 }
 
-TEST(TerminalNames, ANetworkNameIsLettersDigitsAndHyphens) {
+TEST(TerminalNames, ANameIsRefusedOnlyWhenItCannotBeAFolderOfTheShares) {
     struct Case {
         QString name;
         bool valid;
     };
     const Case cases[] = {
-        {"CAJA01", true},      {"terraza-2", true},   {"A", true},           {QString(63, u'X'), true},
-        {"", false},           {QString(64, u'X'), false}, {"-CAJA", false},  {"CAJA-", false},
-        {"..", false},         {".", false},          {"CAJA.local", false}, {"CAJA/01", false},
-        {"CAJA\\01", false},   {"C:", false},         {"CAJA 01", false},    {"CAJA'01", false},
-        {"CAÑA", false},       {"..\\..\\etc", false},
+        {"CAJA01", true},       {"terraza-2", true},     {"A", true},            {"O'HIGGINS", true},
+        {"CAJA_1", true},       {"CAJA 01", true},       {"CAÑA", true},         {"CAJA.local", true},
+        {QString(255, u'X'), true},
+        {"", false},            {QString(256, u'X'), false}, {QString(128, QChar(0xD1)), false},
+        {"..", false},          {".", false},            {"CAJA/01", false},     {"CAJA\\01", false},
+        {"C:", false},          {"..\\..\\etc", false}, {"CAJA\t1", false},   {QStringLiteral("CAJA\n"), false},
     };
     for (const Case& c : cases) EXPECT_EQ(data::isValidTerminalName(c.name), c.valid) << c.name.toStdString();
     EXPECT_TRUE(data::invalidTerminalNameMessage("A/B").startsWith("El nombre de terminal \"A/B\" no es válido"));

@@ -77,9 +77,9 @@ protected:
     }
     void fetchAll(Ctx& c) {
         for (const Terminal& t : kTerminals) {
-            const platform::FetchResult r = platform::fetchFile(c.live(t.name), c.shares->fetched(t.name));
+            const platform::FetchResult r = platform::fetchFile(c.shares->liveAt(t.name), c.shares->fetchedAt(t.name));
             ASSERT_EQ(r.status, platform::FetchResult::Status::Fetched) << t.name.toStdString();
-            c.served.append({t.id, r.stamp});
+            c.served.append({t.id, r.stamp, std::nullopt, std::nullopt});
         }
     }
     static QString value(const QString& file, const char* key) {
@@ -113,9 +113,9 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
              struct Expect { const char* name; const char* terminal; const char* folio; const char* submenus;
                              QStringList prices; };
              const Expect expected[] = {
-                 {"CAJA01", "1", "301", "1", {"10:25.5", "20:40", "30:0"}},
-                 {"BARRA01", "3", "1", "1", {"10:25.5", "20:40", "30:0"}},
-                 {"TERRAZA19", "19", "7000", "2", {"10:30", "20:0", "30:0"}},
+                 {"CAJA01", "1", "1000000", "1", {"10:25.5", "20:40", "30:0"}},
+                 {"BARRA01", "3", "1000000", "1", {"10:25.5", "20:40", "30:0"}},
+                 {"TERRAZA19", "19", "1000000", "2", {"10:30", "20:0", "30:0"}},
              };
              for (const Expect& e : expected) {
                  SCOPED_TRACE(e.name);
@@ -194,7 +194,7 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
              EXPECT_EQ(r.deliveries.first().result, Result::Served);
              for (const char* side : {"-wal", "-shm"}) EXPECT_FALSE(QFile::exists(c.live("CAJA01") + side)) << side;
              EXPECT_EQ(value(c.live("CAJA01"), "TERMINAL"), "1");
-             EXPECT_EQ(value(c.live("CAJA01"), "FOLIOPRODUCTOSX"), "401");   // its line 1400 was in the side file
+             EXPECT_EQ(value(c.live("CAJA01"), "FOLIOPRODUCTOSX"), "1400001");   // its line 11400000 was in the side file
          }},
         {"the template is missing",
          [](Ctx& c) { QFile::remove(c.shares->data() + "/Plantilla.mdb"); },
@@ -222,7 +222,7 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
         Ctx ctx;
         arrange(ctx);
         if (QString::fromLatin1(c.what).contains("-wal"))
-            TerminalFile::read(ctx.live("CAJA01")).inWal({"INSERT INTO ProductosXCuenta (ID_ProductosXCuenta) VALUES (1400)"});
+            TerminalFile::read(ctx.live("CAJA01")).inWal({"INSERT INTO ProductosXCuenta (ID_ProductosXCuenta) VALUES (11400000)"});
         // A working copy of an earlier run is never what a terminal receives.
         TerminalFile(ctx.shares->working()).parametro("TERMINAL", 99).parametro("FOLIOPRODUCTOSX", 99);
         fetchAll(ctx);

@@ -267,7 +267,7 @@ public:
     QString live(const QString& terminal) const { return shares->live(terminal); }
 
     static dayclose::EndOfDayOptions quick(std::function<void(RunStep)> reached = {}) {
-        return {{2, 0}, std::move(reached)};
+        return {{2, 0}, std::move(reached), {}};
     }
     void run(const dayclose::EndOfDayOptions& options = quick()) { dayclose::runEndOfDay(options); }
 
@@ -379,7 +379,7 @@ TEST_F(EndOfDayTest, ANormalRunFromTheHiddenMenuItemAndASecondRightAfter) {
     // each terminal continues its own sold-line numbers.
     EXPECT_EQ(row("SELECT string_agg(Valor_Num::text, ' ' ORDER BY ID_Parametro) FROM Parametros WHERE ID_Parametro"
                   " IN ('FOLIOCOMANDA', 'FOLIOPAGO')"), "504 703");
-    for (const auto& [terminal, folio] : {std::pair{"CAJA01", "3"}, std::pair{"TERRAZA19", "2"}}) {
+    for (const auto& [terminal, folio] : {std::pair{"CAJA01", "1000000"}, std::pair{"TERRAZA19", "1000000"}}) {
         const TerminalFile f = TerminalFile::read(live(terminal));
         EXPECT_EQ(f.rows("SELECT ID_Parametro || ' ' || COALESCE(Valor_Num, Valor_Cad) FROM Parametros WHERE ID_Parametro"
                          " IN ('FOLIOCOMANDA', 'FOLIOPAGO', 'FOLIOPRODUCTOSX', 'FECHA_TRABAJO') ORDER BY 1"),
@@ -592,18 +592,23 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_TRUE(t.served("TERRAZA19", 19));
              EXPECT_FALSE(QFile::exists(t.live("TERRAZA19") + "-wal"));
          }},
-        {"a terminal whose name has a quote; this station's own terminal gets no command but is collected",
+        {"terminals named with a quote, an accent, a blank and an underscore; this station's own terminal gets "
+         "no command but is collected",
          [](EndOfDayTest& t) {
-             t.exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (5, 'O''HARA', 1);"
+             t.exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (5, 'O''HARA', 1),"
+                    " (6, 'CAÑA 6_B', 1);"
                     "UPDATE Parametros SET Valor_Num = 1 WHERE ID_Parametro = 'TERMINAL'");
+             TerminalFile(t.live("O'HARA"));
+             TerminalFile(t.live("CAÑA 6_B"));
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
-             ASSERT_EQ(shown.size(), 2);
-             EXPECT_TRUE(shown[0].startsWith(kNotImported + "El nombre de terminal \"O'HARA\" no es válido")) << shown[0].toStdString();
+             EXPECT_EQ(shown, QStringList(kDone));
              EXPECT_EQ(t.keys(), kAllKeys);
-             EXPECT_EQ(t.queue(), QStringList({"!OFF |5,19|0", "!ON|5,19|0"}));
+             EXPECT_EQ(t.queue(), QStringList({"!OFF |5,6,19|0", "!ON|5,6,19|0"}));
              EXPECT_TRUE(t.served("CAJA01", 1));
+             EXPECT_TRUE(t.served("O'HARA", 5));
+             EXPECT_TRUE(t.served("CAÑA 6_B", 6));
          }},
         {"orders already in the central database, brought up to date by their key",
          [](EndOfDayTest& t) {

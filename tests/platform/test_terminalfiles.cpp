@@ -66,14 +66,15 @@ TEST(FileFailures, OperatingSystemErrorsFallIntoTheFourKinds) {
 }
 
 TEST(TerminalShares, PathsStayInsideTheirFolder) {
-    EXPECT_EQ(shares::liveFile("/r", "CAJA01", "KAVRO/BD"), "/r/CAJA01/KAVRO/BD/Kavro_Terminal.mdb");
-    EXPECT_EQ(shares::fetchedFile("/d/", "CAJA01"), "/d/CAJA01/Kavro_Terminal.mdb");
+    EXPECT_EQ(shares::liveFile("/r", "CAJA01", "KAVRO/BD").path(), "/r/CAJA01/KAVRO/BD/Kavro_Terminal.mdb");
+    EXPECT_EQ(shares::liveFile("/r", "O'HIGGINS", "KAVRO").path(), "/r/O'HIGGINS/KAVRO/Kavro_Terminal.mdb");
+    EXPECT_EQ(shares::fetchedFile("/d/", "CAJA01").path(), "/d/CAJA01/Kavro_Terminal.mdb");
     EXPECT_EQ(shares::workingFile("/d"), "/d/Kavro_Terminal.mdb");
     EXPECT_EQ(shares::templateFile("/d"), "/d/Plantilla.mdb");
-    for (const char* machine : {"", ".", "..", "a/b", "a\\b"}) EXPECT_EQ(shares::liveFile("/r", machine, "K"), "") << machine;
-    EXPECT_EQ(shares::liveFile("/r", "CAJA01", "../OTRA"), "");
-    EXPECT_EQ(shares::liveFile("", "CAJA01", "K"), "");
-    EXPECT_EQ(shares::fetchedFile("/d", ".."), "");
+    for (const char* machine : {"", ".", "..", "a/b", "a\\b"}) EXPECT_TRUE(shares::liveFile("/r", machine, "K").isEmpty()) << machine;
+    EXPECT_TRUE(shares::liveFile("/r", "CAJA01", "../OTRA").isEmpty());
+    EXPECT_TRUE(shares::liveFile("", "CAJA01", "K").isEmpty());
+    EXPECT_TRUE(shares::fetchedFile("/d", "..").isEmpty());
 }
 
 class TerminalFilesTest : public ::testing::Test {
@@ -82,6 +83,11 @@ public:
         return dir.filePath(machine + QStringLiteral("/KAVRO/Kavro_Terminal.mdb"));
     }
     QString copy() const { return dir.filePath(QStringLiteral("datos/CAJA01/Kavro_Terminal.mdb")); }
+    // The same files as the program names them.
+    FileLocation at(const QString& machine = QStringLiteral("CAJA01")) const {
+        return {dir.filePath(machine), QStringLiteral("KAVRO"), shares::kFileName};
+    }
+    FileLocation copyAt() const { return {dir.filePath(QStringLiteral("datos")), QStringLiteral("CAJA01"), shares::kFileName}; }
     QTemporaryDir dir;
 };
 
@@ -89,30 +95,30 @@ TEST_F(TerminalFilesTest, FetchTellsWhatItFoundInTheShare) {
     using S = FetchResult::Status;
     struct Case {
         const char* what;
-        std::function<QString(TerminalFilesTest&)> arrange;   // the live path to fetch
+        std::function<FileLocation(TerminalFilesTest&)> arrange;   // the live file to fetch
         S status;
         FileFailure kind;
     };
     const Case cases[] = {
-        {"machine or share unreachable", [](TerminalFilesTest& t) { return t.live(); }, S::Failed, FileFailure::PathNotFound},
+        {"machine or share unreachable", [](TerminalFilesTest& t) { return t.at(); }, S::Failed, FileFailure::PathNotFound},
         {"terminal folder missing in the share",
-         [](TerminalFilesTest& t) { QDir().mkpath(t.dir.filePath("CAJA01")); return t.live(); }, S::Failed,
+         [](TerminalFilesTest& t) { QDir().mkpath(t.dir.filePath("CAJA01")); return t.at(); }, S::Failed,
          FileFailure::PathNotFound},
         {"share without a database",
-         [](TerminalFilesTest& t) { QDir().mkpath(QFileInfo(t.live()).path()); return t.live(); }, S::NoFile,
+         [](TerminalFilesTest& t) { QDir().mkpath(QFileInfo(t.live()).path()); return t.at(); }, S::NoFile,
          FileFailure::None},
         {"a folder where the file belongs",
-         [](TerminalFilesTest& t) { QDir().mkpath(t.live()); return t.live(); }, S::Failed, FileFailure::AccessError},
+         [](TerminalFilesTest& t) { QDir().mkpath(t.live()); return t.at(); }, S::Failed, FileFailure::AccessError},
         {"a name longer than the system takes",
-         [](TerminalFilesTest& t) { return t.live(QString(300, u'A')); }, S::Failed, FileFailure::BadName},
+         [](TerminalFilesTest& t) { return t.at(QString(300, u'A')); }, S::Failed, FileFailure::BadName},
         {"an unfinished write beside it",
          [](TerminalFilesTest& t) {
              TerminalFile(t.live()).comanda(1, "01022026");
              writeText(t.live() + "-journal", QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
-             return t.live();
+             return t.at();
          },
          S::Failed, FileFailure::InUse},
-        {"a database", [](TerminalFilesTest& t) { TerminalFile(t.live()).comanda(1, "01022026"); return t.live(); },
+        {"a database", [](TerminalFilesTest& t) { TerminalFile(t.live()).comanda(1, "01022026"); return t.at(); },
          S::Fetched, FileFailure::None},
     };
     for (const Case& c : cases) {
@@ -122,8 +128,9 @@ TEST_F(TerminalFilesTest, FetchTellsWhatItFoundInTheShare) {
         // A copy of an earlier day and its side files are there: they never survive a fetch.
         writeText(copy(), "earlier day");
         writeText(copy() + "-wal", "earlier wal");
-        const QString path = c.arrange(*this);
-        const FetchResult r = fetchFile(path, copy());
+        const FileLocation live = c.arrange(*this);
+        const QString path = live.path();
+        const FetchResult r = fetchFile(live, copyAt());
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.outcome.failure, c.kind);
         EXPECT_EQ(r.outcome.description, fileFailureText(c.kind));
@@ -131,7 +138,9 @@ TEST_F(TerminalFilesTest, FetchTellsWhatItFoundInTheShare) {
         EXPECT_EQ(QFile::exists(copy()), c.status == S::Fetched);
         if (c.status == S::Fetched) {
             EXPECT_EQ(fileBytes(copy()), fileBytes(path));
-            EXPECT_EQ(r.stamp, stampOf(path));
+            EXPECT_EQ(r.stamp, stampOf(live));
+            // The program's own copy is for the program's user alone.
+            EXPECT_EQ(QFileInfo(copy()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
         }
     }
 }
@@ -146,22 +155,28 @@ TEST_F(TerminalFilesTest, AFileAnotherProgramWritesIsInUseUntilItLetsGo) {
     ASSERT_TRUE(writer.waitForBytesWritten());
     QElapsedTimer clock;
     clock.start();
-    while (!fileInUse(live()) && clock.elapsed() < 5000) QThread::msleep(20);
-    EXPECT_TRUE(fileInUse(live()));
-    EXPECT_EQ(fetchFile(live(), copy()).outcome.failure, FileFailure::InUse);
+    while (!fileInUse(at()) && clock.elapsed() < 5000) QThread::msleep(20);
+    EXPECT_TRUE(fileInUse(at()));
+    EXPECT_EQ(fetchFile(at(), copyAt()).outcome.failure, FileFailure::InUse);
+    // Nor is it replaced while the terminal writes it.
+    const QString fresh = dir.filePath("datos/Kavro_Terminal.mdb");
+    TerminalFile(fresh).parametro("TERMINAL", 7);
+    const ReplaceResult busy = replaceLiveFile(fresh, at(), {stampOf(at())});
+    EXPECT_EQ(busy.outcome.failure, FileFailure::InUse);
+    EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files), QStringList("Kavro_Terminal.mdb"));
 
     writer.write("COMMIT;\n.quit\n");
     writer.closeWriteChannel();
     ASSERT_TRUE(writer.waitForFinished());
-    EXPECT_FALSE(fileInUse(live()));
-    EXPECT_EQ(fetchFile(live(), copy()).status, FetchResult::Status::Fetched);
+    EXPECT_FALSE(fileInUse(at()));
+    EXPECT_EQ(fetchFile(at(), copyAt()).status, FetchResult::Status::Fetched);
 }
 
 // Rows a terminal left in its "-wal" side file come with the fetch and are read from the copy.
 TEST_F(TerminalFilesTest, TheWalSideFileComesWithTheFetchAndIsReadFromTheCopy) {
     TerminalFile(live()).comanda(1, "01022026").inWal({"INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (2, '01022026')"});
     ASSERT_TRUE(QFile::exists(live() + "-wal"));
-    const FetchResult r = fetchFile(live(), copy());
+    const FetchResult r = fetchFile(at(), copyAt());
     ASSERT_EQ(r.status, FetchResult::Status::Fetched);
     EXPECT_TRUE(r.stamp.walExists);
     EXPECT_EQ(fileBytes(copy() + "-wal"), fileBytes(live() + "-wal"));
@@ -176,7 +191,7 @@ TEST_F(TerminalFilesTest, TheWalSideFileComesWithTheFetchAndIsReadFromTheCopy) {
     db.close();
     EXPECT_FALSE(QFile::exists(copy() + "-wal"));
     // The live file and its side file are as the terminal left them.
-    EXPECT_EQ(stampOf(live()), r.stamp);
+    EXPECT_EQ(stampOf(at()), r.stamp);
 }
 
 TEST_F(TerminalFilesTest, TheCheckedOpenRefusesWhatIsNoTerminalDatabase) {
@@ -212,24 +227,122 @@ TEST_F(TerminalFilesTest, TheCheckedOpenRefusesWhatIsNoTerminalDatabase) {
     EXPECT_EQ(openCheckedCopy(db, dir.filePath("ninguno.mdb"), required), "no hay archivo");
 }
 
-TEST_F(TerminalFilesTest, ReplaceSwapsTheWholeFileAndDropsTheOldSideFiles) {
-    TerminalFile(live()).comanda(1, "01022026").inWal({"INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (2, '01022026')"});
-    writeText(live() + "-shm", "old shared memory");
+// The replace of a live file: the new file in place with the old file's mode, the old one kept
+// beside it whole (its "-wal" folded into it), and a live file that is not as it was fetched, or
+// out of reach, left as it is.
+TEST_F(TerminalFilesTest, ReplaceKeepsTheOldFileWholeBesideTheNewOne) {
+    enum class Expect { Replaced, WalFolded, Changed, AlreadyNew, Unreachable };
+    const QList<std::pair<const char*, Expect>> cases = {
+        {"a database", Expect::Replaced},         {"rows left in its -wal", Expect::WalFolded},
+        {"written since it was fetched", Expect::Changed}, {"already the new file", Expect::AlreadyNew},
+        {"a share out of reach", Expect::Unreachable},
+    };
+    for (const auto& [what, expect] : cases) {
+        SCOPED_TRACE(what);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        const QString fresh = dir.filePath("datos/Kavro_Terminal.mdb");
+        TerminalFile(fresh).parametro("TERMINAL", 7);
+        TerminalFile(live()).comanda(1, "01022026");
+        if (expect == Expect::WalFolded)
+            TerminalFile::read(live()).inWal({"INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (2, '01022026')"});
+        QFile::setPermissions(live(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        writeText(live() + "-shm", "old shared memory");
+        const FileStamp fetched = stampOf(at());
+        if (expect == Expect::Changed) TerminalFile::read(live()).comanda(3, "01022026");
+        if (expect == Expect::Unreachable) QDir(dir.filePath("CAJA01")).removeRecursively();
+        const QByteArray before = fileBytes(live());
+
+        QStringList steps;
+        FileStamp recordedNew, recordedOld;
+        ReplaceHooks hooks;
+        hooks.reached = [&](ReplaceStep s) { steps << QString::number(int(s)); };
+        hooks.recording = [&](const FileStamp& n, const FileStamp& o, const QString& kept) {
+            recordedNew = n;
+            recordedOld = o;
+            EXPECT_EQ(kept, "Kavro_Terminal.mdb.anterior");
+        };
+        const std::optional<FileStamp> already =
+            expect == Expect::AlreadyNew ? std::optional<FileStamp>(fetched) : std::nullopt;
+        const ReplaceResult r = replaceLiveFile(fresh, at(), {fetched}, already, hooks);
+
+        const QString kept = live() + ".anterior";
+        switch (expect) {
+            case Expect::Replaced:
+            case Expect::WalFolded: {
+                ASSERT_EQ(r.status, ReplaceResult::Status::Replaced) << r.outcome.description.toStdString();
+                EXPECT_EQ(fileBytes(live()), fileBytes(fresh));
+                EXPECT_EQ(stampOf(at()), recordedNew);   // a resumed run knows the new file by it
+                EXPECT_EQ(stampOf(at().sibling("Kavro_Terminal.mdb.anterior")), recordedOld);
+                EXPECT_EQ(r.keptName, "Kavro_Terminal.mdb.anterior");
+                EXPECT_FALSE(r.lateWrite);
+                EXPECT_EQ(QFileInfo(live()).permissions(), QFileInfo(kept).permissions());
+                EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files),
+                          QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior"}));
+                EXPECT_EQ(TerminalFile::read(kept).scalar("SELECT COUNT(*) FROM Comanda").toInt(),
+                          expect == Expect::WalFolded ? 2 : 1);
+                EXPECT_EQ(steps.contains(QString::number(int(ReplaceStep::Folded))), expect == Expect::WalFolded);
+                break;
+            }
+            case Expect::Changed:
+            case Expect::AlreadyNew:
+                EXPECT_EQ(r.status, expect == Expect::Changed ? ReplaceResult::Status::Changed
+                                                              : ReplaceResult::Status::AlreadyNew);
+                EXPECT_EQ(fileBytes(live()), before);
+                EXPECT_TRUE(steps.isEmpty());
+                EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files),
+                          QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb-shm"}));
+                break;
+            case Expect::Unreachable:
+                EXPECT_EQ(r.outcome.failure, FileFailure::PathNotFound);
+                EXPECT_FALSE(QDir(dir.filePath("CAJA01")).exists());
+                break;
+        }
+        EXPECT_TRUE(QFile::exists(fresh));
+    }
+}
+
+// A terminal that held its file open, idle, while it was replaced: its next write is refused to it
+// (SQLite sees that its file moved), never written where nobody reads. A terminal that writes into
+// its old file all the same (a program that does not look) has the replace say so, and the old
+// file keeps the sale under its second name.
+TEST_F(TerminalFilesTest, ASaleWrittenIntoTheOldFileAfterTheReplaceIsKept) {
+    TerminalFile(live()).comanda(1, "01022026");
     const QString fresh = dir.filePath("datos/Kavro_Terminal.mdb");
     TerminalFile(fresh).parametro("TERMINAL", 7);
+    QProcess terminal;
+    terminal.start(QStringLiteral("sqlite3"), {live()});
+    ASSERT_TRUE(terminal.waitForStarted());
+    terminal.write(".timeout 10000\nSELECT COUNT(*) FROM Comanda;\n");
+    ASSERT_TRUE(terminal.waitForReadyRead(5000));
+    terminal.readAll();
 
-    ASSERT_TRUE(replaceFile(fresh, live()).ok());
-    EXPECT_EQ(fileBytes(live()), fileBytes(fresh));
-    for (const char* side : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(QFile::exists(live() + side)) << side;
-    EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files), QStringList("Kavro_Terminal.mdb"));
+    ReplaceHooks hooks;
+    hooks.reached = [&](ReplaceStep s) {
+        // The old file is still locked: the sale waits, and is written as soon as it is let go.
+        if (s == ReplaceStep::Renamed)
+            terminal.write("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (2, '01022026');\n.quit\n");
+        if (s != ReplaceStep::Released) return;
+        EXPECT_TRUE(terminal.waitForFinished(5000));
+        EXPECT_TRUE(terminal.readAllStandardError().contains("readonly"));
+        TerminalFile::read(live() + ".anterior").comanda(2, "01022026");
+    };
+    const ReplaceResult r = replaceLiveFile(fresh, at(), {stampOf(at())}, std::nullopt, hooks);
+    ASSERT_EQ(r.status, ReplaceResult::Status::Replaced);
+    EXPECT_TRUE(r.lateWrite);
+    EXPECT_EQ(TerminalFile::read(live() + ".anterior").rows("SELECT ID_Comanda FROM Comanda ORDER BY 1"),
+              QStringList({"1", "2"}));
     EXPECT_EQ(TerminalFile::read(live()).scalar("SELECT COUNT(*) FROM Comanda").toInt(), 0);
-    EXPECT_EQ(TerminalFile::read(live()).scalar("SELECT Valor_Num FROM Parametros").toInt(), 7);
 
-    // A target that cannot be reached: nothing is left behind, and the source is untouched.
-    const FileOutcome o = replaceFile(fresh, live("CAJA02"));
-    EXPECT_EQ(o.failure, FileFailure::PathNotFound);
-    EXPECT_FALSE(QDir(dir.filePath("CAJA02")).exists());
-    EXPECT_TRUE(QFile::exists(fresh));
+    // A kept file is removed only while it is as it was when its rows were read.
+    const FileLocation kept = at().sibling(r.keptName);
+    bool changed = false;
+    EXPECT_TRUE(removeKeptFile(kept, r.keptStamp, &changed).ok());
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(keptFiles(at()), QStringList("Kavro_Terminal.mdb.anterior"));
+    EXPECT_TRUE(removeKeptFile(kept, stampOf(kept), &changed).ok());
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(keptFiles(at()).isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //   testsupport::TerminalFile(shares.live("CAJA01"))
 //       .comanda(1, "01022026").cuenta(1, 1, "250").vendido(125, 1, 1, 10, "250").pago(1, 1, 1, 1, "250");
 //   EXPECT_EQ(testsupport::TerminalFile::read(shares.live("CAJA01")).scalar("SELECT COUNT(*) FROM Comanda"), 1);
+#include "platform/TerminalFiles.h"
 #include "support/Rows.h"
 
 #include <QString>
@@ -35,6 +36,9 @@ public:
     // <data>/<terminal>/Kavro_Terminal.mdb and <data>/Kavro_Terminal.mdb
     QString fetched(const QString& terminal) const;
     QString working() const;
+    // The same files as the program names them.
+    platform::FileLocation liveAt(const QString& terminal) const;
+    platform::FileLocation fetchedAt(const QString& terminal) const;
     // Makes the terminal's share and its terminal folder, without a file.
     void share(const QString& terminal) const;
 
