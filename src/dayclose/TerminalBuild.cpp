@@ -207,8 +207,11 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
     }
     if (!prepared.ok()) return failed(Result::FileFailure, prepared.failure, prepared.description);
 
-    QList<platform::FileStamp> accepted{served.fetched};
-    if (served.folded) accepted << *served.folded;
+    platform::LiveFileState state;
+    state.accepted = {served.fetched};
+    if (served.folded) state.accepted << *served.folded;
+    state.fresh = served.fresh;
+    state.copy = locations.fetchedFile(d.name).path();
     platform::ReplaceHooks replaceHooks;
     if (hooks.recording)
         replaceHooks.recording = [&](const platform::FileStamp& fresh, const platform::FileStamp& old, const QString& kept) {
@@ -216,7 +219,7 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
         };
     if (hooks.replacing) replaceHooks.reached = [&](platform::ReplaceStep step) { hooks.replacing(d, step); };
     for (int attempt = 1;; ++attempt) {
-        const platform::ReplaceResult o = platform::replaceLiveFile(working, live, accepted, served.fresh, replaceHooks);
+        const platform::ReplaceResult o = platform::replaceLiveFile(working, live, state, replaceHooks);
         switch (o.status) {
             case platform::ReplaceResult::Status::Replaced:
                 d.kept = o.keptName;

@@ -290,6 +290,22 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// The file of the folder has the bytes of `other`.
+bool sameBytes(const Folder& folder, const QString& name, const QString& other) {
+    const Fd a = folder.openAt(name, O_RDONLY);
+    QFile b(other);
+    if (!a.valid() || !b.open(QIODevice::ReadOnly)) return false;
+    struct stat st {};
+    if (::fstat(a.get(), &st) != 0 || st.st_size != b.size()) return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(a.get(), buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return b.atEnd();
+        if (b.read(qint64(n)) != QByteArray::fromRawData(buffer, int(n))) return false;
+    }
+}
+
 // The path of a file of an open folder as a library that opens files by name must be given it.
 QString realPathOf(const Folder& folder, const QString& name) { return folder.realPath() + u'/' + name; }
 
@@ -475,8 +491,8 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy) {
     return r;
 }
 
-ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const QList<FileStamp>& accepted,
-                              const std::optional<FileStamp>& fresh, const ReplaceHooks& hooks) {
+ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
+                              const ReplaceHooks& hooks) {
     ReplaceResult r;
     auto reached = [&hooks](ReplaceStep s) {
         if (hooks.reached) hooks.reached(s);
@@ -491,13 +507,18 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     if (const FileOutcome o = noLinks(folder, live.name); !o.ok()) return fail(o);
     const QString name = live.name;
     const QString fresher = name + shares::kNewSuffix;
+    removeSides(folder, fresher);   // what a stopped replace left
 
     FileStamp now = stampIn(folder, name);
-    if (fresh && now == *fresh) {
+    if (state.fresh && now == *state.fresh) {
         r.status = ReplaceResult::Status::AlreadyNew;
         return r;
     }
-    if (!now.exists || !accepted.contains(now)) {
+    // A file that was only folded (by a stopped run, or by a terminal that opened and closed it)
+    // has the bytes of the fetched copy.
+    const bool asFetched = now.exists && (state.accepted.contains(now) ||
+                                          (!now.walExists && !state.copy.isEmpty() && sameBytes(folder, name, state.copy)));
+    if (!asFetched) {
         r.status = ReplaceResult::Status::Changed;
         return r;
     }

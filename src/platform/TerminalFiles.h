@@ -158,9 +158,15 @@ struct ReplaceResult {
 //      the new file is renamed over the live one while the old one is still locked;
 //   4. the old file is let go; when it changed after that (a terminal that still held it), the
 //      result says so.
-// `fresh`: the stamp of a new file a run already put in place (then AlreadyNew).
-ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const QList<FileStamp>& accepted,
-                              const std::optional<FileStamp>& fresh = std::nullopt, const ReplaceHooks& hooks = {});
+// What the caller knows of the live file.
+struct LiveFileState {
+    QList<FileStamp> accepted;          // the stamps it may have (as fetched, or with its -wal folded in)
+    std::optional<FileStamp> fresh;     // the new file a run already put in place (then AlreadyNew)
+    QString copy;                       // its fetched copy, "-wal" folded in: a live file that has none of
+                                        // the stamps but the same bytes is as it was fetched
+};
+ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
+                              const ReplaceHooks& hooks = {});
 
 // The kept files beside a live file ("<name>.anterior", "<name>.anterior2", ...), by name.
 QStringList keptFiles(const FileLocation& live);

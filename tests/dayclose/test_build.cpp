@@ -196,6 +196,25 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
              EXPECT_EQ(value(c.live("CAJA01"), "TERMINAL"), "1");
              EXPECT_EQ(value(c.live("CAJA01"), "FOLIOPRODUCTOSX"), "1400001");   // its line 11400000 was in the side file
          }},
+        {"running numbers around a change of digit count",
+         [](Ctx& c) {
+             // Lines carry the terminal's digits and then its running number.
+             TerminalFile::read(c.live("CAJA01")).vendido(1999999, 7, 1, 10, "1");         // 999999
+             TerminalFile::read(c.live("BARRA01")).vendido(31000000, 7, 1, 10, "1");        // 1000000
+             TerminalFile::read(c.live("TERRAZA19")).vendido(199999999, 8, 1, 10, "1");     // 9999999
+             c.served.clear();
+             for (const Terminal& t : kTerminals) {
+                 const platform::FetchResult r = platform::fetchFile(c.shares->liveAt(t.name), c.shares->fetchedAt(t.name));
+                 c.served.append({t.id, r.stamp, std::nullopt, std::nullopt});
+             }
+         },
+         [&](Ctx& c, const BuildReport& r) {
+             ASSERT_TRUE(r.ok());
+             EXPECT_EQ(value(c.live("CAJA01"), "FOLIOPRODUCTOSX"), "1000000");
+             EXPECT_EQ(value(c.live("BARRA01"), "FOLIOPRODUCTOSX"), "1000001");
+             EXPECT_EQ(value(c.live("TERRAZA19"), "FOLIOPRODUCTOSX"), "10000000");
+             EXPECT_EQ(r.foliosExhausted(), QStringList("TERRAZA19"));
+         }},
         {"the template is missing",
          [](Ctx& c) { QFile::remove(c.shares->data() + "/Plantilla.mdb"); },
          [&](Ctx& c, const BuildReport& r) {

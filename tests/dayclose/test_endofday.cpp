@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <functional>
 #include <gtest/gtest.h>
@@ -491,6 +493,84 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
     });
 }
 
+// Inside a terminal's share nothing is followed when it is a symbolic link: the terminal is a
+// communication failure naming the link, and nothing outside the shares is read or touched. The
+// share folder itself may be a link the site set up.
+TEST_F(EndOfDayTest, SymbolicLinksInsideAShareAreNeverFollowed) {
+    QTemporaryDir outside;
+    // Files outside the shares: a database of another day, and side files of it.
+    auto fillOutside = [&] {
+        QDir(outside.path()).removeRecursively();
+        QDir().mkpath(outside.path());
+        TerminalFile(outside.filePath("Kavro_Terminal.mdb")).comanda(900, "01022026");
+        for (const char* side : {"-journal", "-wal", "-shm"}) {
+            QFile f(outside.filePath(QStringLiteral("Kavro_Terminal.mdb") + side));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("fuera de los recursos compartidos");
+        }
+    };
+    auto outsideBytes = [&] {
+        QStringList out;
+        for (const QString& f : QDir(outside.path()).entryList(QDir::Files, QDir::Name))
+            out << f + u'=' + QString::fromLatin1(fileBytes(outside.filePath(f)).toHex().left(64));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(EndOfDayTest&)> link;
+        const char* linkPath;   // the link the message names, under the shares' root; "" = no message
+    };
+    const Case cases[] = {
+        {"the file is a link to a file outside",
+         [&](EndOfDayTest& t) {
+             QFile::remove(t.live("CAJA01"));
+             ASSERT_TRUE(QFile::link(outside.filePath("Kavro_Terminal.mdb"), t.live("CAJA01")));
+         },
+         "/CAJA01/KAVRO/Kavro_Terminal.mdb"},
+        {"its -wal is a link to a file outside",
+         [&](EndOfDayTest& t) {
+             ASSERT_TRUE(QFile::link(outside.filePath("Kavro_Terminal.mdb-wal"), t.live("CAJA01") + "-wal"));
+         },
+         "/CAJA01/KAVRO/Kavro_Terminal.mdb-wal"},
+        {"the terminal folder is a link to a folder outside",
+         [&](EndOfDayTest& t) {
+             QDir(t.shares->root() + "/CAJA01/KAVRO").removeRecursively();
+             ASSERT_TRUE(QFile::link(outside.path(), t.shares->root() + "/CAJA01/KAVRO"));
+         },
+         "/CAJA01/KAVRO"},
+        {"the share folder is a link the site set up", [&](EndOfDayTest& t) {
+             ASSERT_TRUE(QDir().rename(t.shares->root() + "/CAJA01", outside.filePath("CAJA01-real")));
+             ASSERT_TRUE(QFile::link(outside.filePath("CAJA01-real"), t.shares->root() + "/CAJA01"));
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        fillOutside();
+        c.link(*this);
+        const QStringList outsideBefore = outsideBytes();
+        const bool followed = !*c.linkPath;
+        if (!followed) boxes().queue(MsgAnswer::Ignore);
+        run();
+        if (followed) {
+            EXPECT_EQ(boxes().texts(), QStringList(kDone));
+            EXPECT_EQ(keys(), kAllKeys);
+            EXPECT_TRUE(served("CAJA01", 1));
+            continue;
+        }
+        EXPECT_EQ(boxes().texts(),
+                  QStringList({"Falla de comunicación con CAJA01\r\n" + shares->root() + c.linkPath +
+                                   " es un enlace simbólico; no se sigue",
+                               kDone}));
+        EXPECT_EQ(keys(), kTerrazaOnly);
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        EXPECT_EQ(outsideBytes(), outsideBefore);
+        EXPECT_FALSE(QFile::exists(shares->fetched("CAJA01")));
+        EXPECT_TRUE(QDir(shares->data() + "/CAJA01").entryList(QDir::Files).isEmpty());
+    }
+}
+
 TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
     runCases(*this, {
         {"a corrupt file",
@@ -752,6 +832,166 @@ TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
         EXPECT_TRUE(served("TERRAZA19", 19));
         EXPECT_EQ(row("SELECT Fase FROM Fin_Dia"), "TERMINADO");
     }
+}
+
+
+// The steps inside the replace of a terminal's live file, in order.
+const QList<platform::ReplaceStep> kReplaceSteps = {
+    platform::ReplaceStep::Written, platform::ReplaceStep::Folded,  platform::ReplaceStep::Recorded,
+    platform::ReplaceStep::Kept,    platform::ReplaceStep::Renamed, platform::ReplaceStep::Released,
+};
+
+// A terminal that commits a sale into its live file at any step of the replace: the sale ends
+// central, by this run or by the next, and is never lost. The terminal is a separate program,
+// as a terminal is; its write waits while the file is locked, and a write refused to it because
+// its file moved is written again, as a terminal does, into the file it finds.
+TEST_F(EndOfDayTest, ASaleWrittenAtAnyStepOfTheReplaceEndsCentral) {
+    const QString sale = QStringLiteral("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (601, '01022026');");
+    for (const platform::ReplaceStep step : kReplaceSteps) {
+        SCOPED_TRACE(int(step));
+        arrange();
+        // Rows left in the -wal side file, so that the replace folds them in first.
+        TerminalFile::read(live("CAJA01")).inWal({"UPDATE Comanda SET Num_Mesa = 4 WHERE ID_Comanda = 501"});
+        QProcess terminal;
+        dayclose::EndOfDayOptions options = quick();
+        options.replacing = [&](const QString& name, platform::ReplaceStep s) {
+            if (name != "CAJA01") return;
+            if (s == step) {
+                terminal.start(QStringLiteral("sqlite3"), {live("CAJA01")});
+                terminal.write((".timeout 5000\n" + sale + "\n.quit\n").toUtf8());
+                terminal.waitForFinished(300);   // it waits while the file is locked
+            }
+            if (s == platform::ReplaceStep::Released && terminal.state() != QProcess::NotRunning)
+                terminal.waitForFinished(5000);
+        };
+        run(options);
+        terminal.waitForFinished(5000);
+        if (terminal.readAllStandardError().contains("readonly"))
+            TerminalFile::read(live("CAJA01")).exec(sale);
+        ASSERT_EQ(boxes().texts().last(), kDone);
+        EXPECT_EQ(keys(), kAllKeys);
+
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts().last(), kDone);
+        EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 601"), "1");
+        QStringList all = kAllKeys;
+        all[0] = "Comanda 501 502 503 601";
+        EXPECT_EQ(keys(), all);
+        EXPECT_TRUE(served("CAJA01", 1));
+    }
+}
+
+// A terminal that writes into its old file after the replace (a terminal program that does not see
+// that its file moved): the run says so, the old file is kept, and the next run imports those
+// sales and removes it. An old file nobody wrote into goes at the next run without a word.
+TEST_F(EndOfDayTest, SalesWrittenIntoTheKeptOldFileComeInWithTheNextRun) {
+    arrange();
+    dayclose::EndOfDayOptions options = quick();
+    options.replacing = [&](const QString& name, platform::ReplaceStep s) {
+        if (name == "CAJA01" && s == platform::ReplaceStep::Released)
+            TerminalFile::read(live("CAJA01") + ".anterior").comanda(602, "01022026");
+    };
+    run(options);
+    EXPECT_EQ(boxes().texts(),
+              QStringList({"Estas terminales escribieron en su base de datos mientras se reemplazaba; esas ventas se "
+                           "conservan en su base anterior (Kavro_Terminal.mdb.anterior) y se importarán en el siguiente "
+                           "fin de día:\r\nCAJA01",
+                           kDone}));
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_TRUE(QFile::exists(live("TERRAZA19") + ".anterior"));
+
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({"Se importaron las ventas que se escribieron en la base de datos anterior de una terminal "
+                           "después de su fin de día:\r\nCAJA01 (Kavro_Terminal.mdb.anterior)",
+                           kDone}));
+    QStringList all = kAllKeys;
+    all[0] = "Comanda 501 502 503 602";
+    EXPECT_EQ(keys(), all);
+    // The old files of the first run are gone; each terminal keeps the one of this run.
+    for (const char* t : {"CAJA01", "TERRAZA19"}) {
+        EXPECT_EQ(QDir(QFileInfo(live(t)).path()).entryList(QDir::Files),
+                  QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior"}))
+            << t;
+        EXPECT_EQ(TerminalFile::read(live(t) + ".anterior").scalar("SELECT COUNT(*) FROM Comanda").toInt(), 0);
+    }
+}
+
+// The program killed at each step of the replace: each live file is the whole old database or the
+// whole new one; the next run finishes without a false alarm and leaves nothing of its own behind.
+TEST_F(EndOfDayTest, AKillInsideTheReplaceLeavesAWholeFileAndTheNextRunFinishes) {
+    const QString resumed = QStringLiteral(
+        "El fin de día del 01/02/2026 quedó sin terminar: ahora se termina (la base de datos de las terminales y el aviso "
+        "de continuar), sin volver a avanzar la fecha de trabajo.");
+    for (const platform::ReplaceStep step : kReplaceSteps) {
+        SCOPED_TRACE(int(step));
+        arrange();
+        TerminalFile::read(live("CAJA01")).inWal({"UPDATE Comanda SET Num_Mesa = 4 WHERE ID_Comanda = 501"});
+        dayclose::EndOfDayOptions options = quick();
+        options.replacing = [step](const QString& name, platform::ReplaceStep s) {
+            if (name == "CAJA01" && s == step) throw Killed{};
+        };
+        EXPECT_THROW(run(options), Killed);
+        platform::DbConnection& c = data::Acceso_Datos().Conexion();
+        c.close();
+        c.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+
+        // Whole: the old database with its two orders (its -wal with it or folded in), or the new one.
+        // Looked at in a copy, as opening the live file would fold its -wal in.
+        QTemporaryDir look;
+        for (const char* side : {"", "-wal"})
+            if (QFile::exists(live("CAJA01") + side)) QFile::copy(live("CAJA01") + side, look.filePath("t.mdb") + side);
+        const TerminalFile f = TerminalFile::read(look.filePath("t.mdb"));
+        const int orders = f.scalar("SELECT COUNT(*) FROM Comanda").toInt();
+        const bool fresh = f.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt() == 1;
+        EXPECT_TRUE(orders == 2 || (fresh && orders == 0)) << orders;
+        EXPECT_EQ(f.scalar("PRAGMA quick_check").toString(), "ok");
+
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(), QStringList({resumed, kDone}));
+        EXPECT_EQ(keys(), kAllKeys);
+        EXPECT_TRUE(served("CAJA01", 1));
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        EXPECT_EQ(QDir(QFileInfo(live("CAJA01")).path()).entryList(QDir::Files),
+                  QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior"}));
+        EXPECT_EQ(TerminalFile::read(live("CAJA01") + ".anterior").scalar("SELECT COUNT(*) FROM Comanda").toInt(), 2);
+    }
+}
+
+// Running numbers of seven digits: terminals 1, 11 and 111 get a number no other terminal can make,
+// whatever their numbers were; with the old numbering terminal 11's next line (11 and 1236) would
+// have been terminal 1's line 111236. The second close takes every terminal's new lines.
+TEST_F(EndOfDayTest, SoldLineNumbersOfTerminalsOneElevenAndOneHundredElevenNeverMeet) {
+    arrange();
+    exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (11, 'CAJA11', 1), (111, 'CAJA111', 1)");
+    TerminalFile::read(live("CAJA01")).comanda(504, "01022026").vendido(111236, 504, 1, 10, "30");
+    TerminalFile(live("CAJA11")).comanda(511, "01022026").vendido(111235, 511, 1, 10, "30");
+    TerminalFile(live("CAJA111")).comanda(521, "01022026").vendido(1119999, 521, 1, 10, "30");
+    run();
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    const std::pair<const char*, int> terminals[] = {{"CAJA01", 1}, {"CAJA11", 11}, {"CAJA111", 111}};
+    QStringList expected;
+    int order = 600;
+    for (const auto& [name, id] : terminals) {
+        const qint64 folio = TerminalFile::read(live(name))
+                                 .scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOPRODUCTOSX'")
+                                 .toLongLong();
+        EXPECT_EQ(folio, 1000000) << name;
+        const qint64 line = QString::number(id).append(QString::number(folio)).toLongLong();
+        EXPECT_EQ(line / 10000000, id);
+        ++order;
+        TerminalFile::read(live(name)).comanda(order, "02022026").vendido(line, order, 1, 10, "30");
+        expected << QString::number(line);
+    }
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(row("SELECT string_agg(ID_ProductosXCuenta::text, ' ' ORDER BY ID_ProductosXCuenta) FROM ProductosXCuenta "
+                  "WHERE ID_ProductosXCuenta >= 10000000"),
+              expected.join(u' '));
 }
 
 }  // namespace

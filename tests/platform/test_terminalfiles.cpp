@@ -161,7 +161,7 @@ TEST_F(TerminalFilesTest, AFileAnotherProgramWritesIsInUseUntilItLetsGo) {
     // Nor is it replaced while the terminal writes it.
     const QString fresh = dir.filePath("datos/Kavro_Terminal.mdb");
     TerminalFile(fresh).parametro("TERMINAL", 7);
-    const ReplaceResult busy = replaceLiveFile(fresh, at(), {stampOf(at())});
+    const ReplaceResult busy = replaceLiveFile(fresh, at(), {{stampOf(at())}, std::nullopt, QString()});
     EXPECT_EQ(busy.outcome.failure, FileFailure::InUse);
     EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files), QStringList("Kavro_Terminal.mdb"));
 
@@ -262,9 +262,10 @@ TEST_F(TerminalFilesTest, ReplaceKeepsTheOldFileWholeBesideTheNewOne) {
             recordedOld = o;
             EXPECT_EQ(kept, "Kavro_Terminal.mdb.anterior");
         };
-        const std::optional<FileStamp> already =
-            expect == Expect::AlreadyNew ? std::optional<FileStamp>(fetched) : std::nullopt;
-        const ReplaceResult r = replaceLiveFile(fresh, at(), {fetched}, already, hooks);
+        LiveFileState state;
+        state.accepted = {fetched};
+        if (expect == Expect::AlreadyNew) state.fresh = fetched;
+        const ReplaceResult r = replaceLiveFile(fresh, at(), state, hooks);
 
         const QString kept = live() + ".anterior";
         switch (expect) {
@@ -327,7 +328,7 @@ TEST_F(TerminalFilesTest, ASaleWrittenIntoTheOldFileAfterTheReplaceIsKept) {
         EXPECT_TRUE(terminal.readAllStandardError().contains("readonly"));
         TerminalFile::read(live() + ".anterior").comanda(2, "01022026");
     };
-    const ReplaceResult r = replaceLiveFile(fresh, at(), {stampOf(at())}, std::nullopt, hooks);
+    const ReplaceResult r = replaceLiveFile(fresh, at(), {{stampOf(at())}, std::nullopt, QString()}, hooks);
     ASSERT_EQ(r.status, ReplaceResult::Status::Replaced);
     EXPECT_TRUE(r.lateWrite);
     EXPECT_EQ(TerminalFile::read(live() + ".anterior").rows("SELECT ID_Comanda FROM Comanda ORDER BY 1"),
