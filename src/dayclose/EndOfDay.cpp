@@ -111,6 +111,7 @@ public:
                                       "trabajo.")
                            .arg(shownDate(closed)),
                        MsgButtons::Ok, MsgIcon::Information);
+                stopQueued_ = committed_ = true;
                 finish(closed);
             } else {
                 closeDay();
@@ -123,13 +124,35 @@ public:
             MsgBox(f.message);
         } catch (const DbException& e) {
             end();
-            if (e.error().number == platform::dberr::ConnectionClosed) data::Acceso_Datos().Maneja_Error(e.error());
-            else MsgBox(QString::number(e.error().number) + u' ' + e.error().description);
+            if (e.error().number == platform::dberr::ConnectionClosed) {
+                // Whatever the answer to the lost connection, the run is over: the user learns where
+                // it stopped before that question.
+                MsgBox(unfinishedMessage(), MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
+                data::Acceso_Datos().Maneja_Error(e.error());
+            } else {
+                MsgBox(QString::number(e.error().number) + u' ' + e.error().description);
+            }
         }
         end();
     }
 
 private:
+    // Where a run stopped by a lost connection left the day and the terminals.
+    QString unfinishedMessage() const {
+        QString state;
+        if (committed_)
+            state = QStringLiteral("Las ventas del día ya se importaron y la fecha de trabajo avanzó, pero las terminales "
+                                   "quedaron detenidas y puede que no todas tengan su base de datos nueva.");
+        else if (stopQueued_)
+            state = QStringLiteral("No se importó nada y la fecha de trabajo no avanzó; las terminales quedaron "
+                                   "detenidas (se les avisó que se detuvieran y aún no que continúen).");
+        else
+            state = QStringLiteral("No se importó nada y la fecha de trabajo no avanzó; las terminales no recibieron "
+                                   "ningún aviso.");
+        return QStringLiteral("El fin de día no terminó: se perdió la conexión con el servidor.\r\n") + state +
+               QStringLiteral("\r\nVuelva a ejecutar el fin de día para terminarlo.");
+    }
+
     // The pointer back to the default, the progress window closed, the lock released.
     void end() {
         progress_.reset();
@@ -176,6 +199,7 @@ private:
         if (!stop.ok)
             throw RunFailure{stop.message + QStringLiteral("\r\nNo se pudo avisar a las terminales que se detengan; el "
                                                            "fin de día no continuó.")};
+        stopQueued_ = true;
         reached(RunStep::StopQueued);
 
         DayImport import(central_);
@@ -217,6 +241,7 @@ private:
             reached(RunStep::Imported);
             transaction.commit();
         }
+        committed_ = true;
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" importado; fecha de trabajo "), next});
         reached(RunStep::Committed);
         removeImportedKeptFiles(importable, imported);
@@ -542,6 +567,8 @@ private:
     std::optional<FileLocations> locations_;
     QStringList notImported_;
     int keptFiles_ = 0;
+    bool stopQueued_ = false;   // "!OFF " is queued and "!ON" not yet
+    bool committed_ = false;    // the day's import and the new work date are committed
 };
 
 }  // namespace

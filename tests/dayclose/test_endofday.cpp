@@ -994,4 +994,90 @@ TEST_F(EndOfDayTest, SoldLineNumbersOfTerminalsOneElevenAndOneHundredElevenNever
               expected.join(u' '));
 }
 
+// The connection to the central database lost at a step and Retry answered: the user learns that
+// the end of day did not finish, where the day and the terminals stand, and that running it again
+// finishes it; it does.
+TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesIt) {
+    const QString lost = QStringLiteral("Se perdio la conexión con el servidor");
+    const std::pair<RunStep, const char*> cases[] = {
+        {RunStep::Collected, "No se importó nada y la fecha de trabajo no avanzó; las terminales quedaron detenidas (se "
+                             "les avisó que se detuvieran y aún no que continúen)."},
+        {RunStep::Committed, "Las ventas del día ya se importaron y la fecha de trabajo avanzó, pero las terminales "
+                             "quedaron detenidas y puede que no todas tengan su base de datos nueva."},
+    };
+    for (const auto& [step, state] : cases) {
+        SCOPED_TRACE(int(step));
+        arrange();
+        boxes().queue(MsgAnswer::Ok);
+        boxes().queue(MsgAnswer::Retry);
+        run(quick([this, step = step](RunStep s) {
+            if (s != step) return;
+            QSqlQuery q(db());
+            q.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+                   "pid <> pg_backend_pid()");
+        }));
+        EXPECT_EQ(boxes().texts(),
+                  QStringList({"El fin de día no terminó: se perdió la conexión con el servidor.\r\n" +
+                                   QString::fromUtf8(state) + "\r\nVuelva a ejecutar el fin de día para terminarlo.",
+                               lost}));
+        EXPECT_EQ(queue().size(), 1);   // "!OFF " alone: the terminals wait
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts().last(), kDone);
+        EXPECT_EQ(keys(), kAllKeys);
+        EXPECT_EQ(workDate(), "02022026");
+        EXPECT_EQ(queue(), kQueued);
+    }
+}
+
+// The data folder full, while the terminals are fetched or while their new database is built: one
+// message naming the full folder, nothing lost, and the next run, with room again, finishes. The
+// data folder is a small file system of its own (a tmpfs, which needs the right to mount one).
+TEST_F(EndOfDayTest, AFullDataFolderStopsTheRunWithItsOwnMessage) {
+    const std::pair<RunStep, bool> cases[] = {{RunStep::StopQueued, false}, {RunStep::Committed, true}};
+    for (const auto& [step, committed] : cases) {
+        SCOPED_TRACE(int(step));
+        arrange();
+        const QString data = shares->data();
+        const QByteArray plantilla = fileBytes(data + "/Plantilla.mdb");
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", data}) != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        struct Unmount {
+            QString folder;
+            ~Unmount() { QProcess::execute("umount", {folder}); }
+        } unmount{data};
+        QFile p(data + "/Plantilla.mdb");
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write(plantilla);
+        p.close();
+        const QString filler = data + "/relleno";
+        auto fill = [filler] {
+            QFile f(filler);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+            const QByteArray block(4096, 'x');
+            while (f.write(block) == block.size() && f.flush()) {
+            }
+        };
+        run(quick([&, step = step](RunStep s) {
+            if (s == step) fill();
+        }));
+        EXPECT_EQ(boxes().texts(),
+                  QStringList("No queda espacio en el disco de la carpeta " + data +
+                              "; el fin de día se detuvo sin perder nada: libere espacio y vuelva a ejecutarlo."));
+        EXPECT_EQ(keys(), committed ? kAllKeys : kNone);
+        EXPECT_EQ(workDate(), committed ? "02022026" : "01022026");
+        EXPECT_TRUE(untouched("CAJA01"));
+        EXPECT_TRUE(untouched("TERRAZA19"));
+
+        QFile::remove(filler);
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts().last(), kDone);
+        EXPECT_EQ(keys(), kAllKeys);
+        EXPECT_EQ(workDate(), "02022026");
+        EXPECT_TRUE(served("CAJA01", 1));
+        EXPECT_TRUE(served("TERRAZA19", 19));
+    }
+}
+
 }  // namespace
