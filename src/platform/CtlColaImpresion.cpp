@@ -119,6 +119,8 @@ bool CtlColaImpresion::writeSpool(const QString& folder, qint32 number, const Jo
 
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
+        // A ticket is for the program's user alone until it is printed.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         for (const QString& text : job.texts) file.write((text + QStringLiteral("\r\n")).toUtf8());
         if (file.commit()) {
             lastFile_ = path;

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace platform;
@@ -35,6 +36,8 @@ TEST_F(BitacoraTest, LineFormatAndStart) {
     b.Manda_Log({"uno"});
     const QStringList lines = fileLines(b.sArchivoLog);
     ASSERT_EQ(lines.size(), 2);
+    // The program's logs are for its user alone.
+    EXPECT_EQ(QFileInfo(b.sArchivoLog).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
     static const QRegularExpression stamp("^\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$");
     const QStringList cols = lines[0].split('\t');
     ASSERT_EQ(cols.size(), 12);
@@ -67,6 +70,7 @@ TEST_F(BitacoraTest, DailyLogOneFilePerDay) {
     const QString file = QDir(folder).filePath("KavroComTra" + QDate::currentDate().toString("ddMMyyyy") + ".log");
     const QStringList lines = fileLines(file);
     ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
     static const QRegularExpression line("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\dError de impresora 2$");
     EXPECT_TRUE(line.match(lines[1]).hasMatch()) << lines[1].toStdString();
     EXPECT_TRUE(testsupport::boxes().shown().isEmpty());

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <functional>
 #include <gtest/gtest.h>
@@ -143,6 +144,8 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
                  EXPECT_EQ(t.duplicates, 1);   // the second period in force of type 1
              }
              EXPECT_TRUE(taxes);
+             // The program's own copies are for its user alone.
+             EXPECT_EQ(QFileInfo(c.shares->working()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
              // The working copy stays; the per-menu copies do not.
              EXPECT_EQ(QDir(c.shares->data()).entryList(QDir::Files),
                        QStringList({"Kavro_Terminal.mdb", "Plantilla.mdb"}));

@@ -588,6 +588,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_TRUE(shown[0].startsWith(kNotImported + "La base de datos de la terminal CAJA01 no se puede leer: "))
                  << shown[0].toStdString();
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
+             // What is no terminal database is not kept in the data folder.
+             EXPECT_FALSE(QFile::exists(t.shares->fetched("CAJA01")));
          }},
         {"a value that is no amount",
          [](EndOfDayTest& t) {

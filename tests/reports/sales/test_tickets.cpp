@@ -119,6 +119,8 @@ protected:
         const QStringList all = tickets();
         if (all.size() == before) return QString();
         EXPECT_EQ(all.size(), before + 1);
+        // A spooled ticket is for the program's user alone.
+        EXPECT_EQ(QFileInfo(cola.lastJobFile()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
         return all.last();
     }
     void switchOn(int id) { exec(QStringLiteral("UPDATE Funciones SET Estado = 1 WHERE Id_Funcion = %1").arg(id)); }
