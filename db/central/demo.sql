@@ -312,6 +312,28 @@ INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES (8
 
 UPDATE Funciones SET Estado = 1 WHERE Id_Funcion = 16;
 
+-- A product's taxes, each as its part of a menu price that holds them all.
+CREATE FUNCTION pg_temp.demo_partes_impuesto(prod integer) RETURNS TABLE (tipo integer, parte numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT i.ID_Tipo_Impuesto, p.Porcentaje / (1 + SUM(p.Porcentaje) OVER ())
+      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
+     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL
+$$;
+-- A line's price: the menu price less the taxes it holds.
+CREATE FUNCTION pg_temp.demo_sin_impuestos(prod integer, precio numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT precio - COALESCE(SUM(round(precio * t.parte, 4)), 0) FROM pg_temp.demo_partes_impuesto(prod) t
+$$;
+-- Records the taxes held in what is charged for a line (none for a line given away) on top of the
+-- line, and returns their sum.
+CREATE FUNCTION pg_temp.demo_impuestos(pxc bigint, prod integer, cobrado numeric) RETURNS numeric
+LANGUAGE sql AS $$
+    INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
+    SELECT pxc, t.tipo, round(cobrado * t.parte, 4) FROM pg_temp.demo_partes_impuesto(prod) t
+     WHERE round(cobrado * t.parte, 4) <> 0;
+    SELECT COALESCE(SUM(round(cobrado * t.parte, 4)), 0) FROM pg_temp.demo_partes_impuesto(prod) t
+$$;
+
 DO $$
 DECLARE
     d          integer;
@@ -334,11 +356,8 @@ DECLARE
     net        numeric(19,4);
     charged    numeric(19,4);
     taxed      numeric(19,4);
-    amount     numeric(19,4);
     total      numeric(19,4);
     modif      record;
-    tax        record;
-    rate_sum   numeric;
     cancelled  boolean;
     last_order boolean;
     pkg        integer[];
@@ -370,12 +389,7 @@ BEGIN
                     cancelled := (k + j + d) % 11 = 0;
                     -- The menu price holds the product's taxes: the line's price is the menu price less
                     -- them. Now and then the manager gives the line away: nothing is charged for it.
-                    SELECT COALESCE(SUM(p.Porcentaje), 0) INTO rate_sum
-                      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL;
-                    SELECT price - COALESCE(SUM(round(price * p.Porcentaje / (1 + rate_sum), 4)), 0) INTO net
-                      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL;
+                    net := pg_temp.demo_sin_impuestos(prod, price);
                     charged := CASE WHEN NOT cancelled AND (k * j + d) % 9 = 0 THEN 0 ELSE price END;
                     INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Comentario,
                                                   Preparado, Precio_Venta, Precio_Original, ID_Tipo_Anulacion,
@@ -391,18 +405,7 @@ BEGIN
                             CASE WHEN cancelled THEN 3 END,
                             CASE WHEN cancelled THEN opened + interval '12 minutes' END,
                             1);
-                    -- The taxes of what is charged, on top of the line's price.
-                    taxed := 0;
-                    FOR tax IN SELECT i.ID_Tipo_Impuesto, p.Porcentaje
-                                 FROM ImpuestosXProducto i
-                                 JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                                WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL LOOP
-                        amount := round(charged * tax.Porcentaje / (1 + rate_sum), 4);
-                        CONTINUE WHEN amount = 0;
-                        INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
-                        VALUES (pxc, tax.ID_Tipo_Impuesto, amount);
-                        taxed := taxed + amount;
-                    END LOOP;
+                    taxed := pg_temp.demo_impuestos(pxc, prod, charged);
                     IF NOT cancelled THEN
                         -- The line, its taxes and its modifier, less its courtesy, add up to what is charged.
                         total := total + charged;
@@ -434,12 +437,11 @@ BEGIN
                     SELECT Precio INTO price FROM PreciosXMenu WHERE ID_Menu = menu_id AND ID_Producto = 40;
                     folio[term] := folio[term] + 1;
                     pxc := (term::text || folio[term]::text)::bigint;
-                    amount := round(price * 0.16 / 1.16, 4);   -- its IVA
+                    net := pg_temp.demo_sin_impuestos(40, price);
                     INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Preparado,
                                                   Precio_Venta, Precio_Original, Control)
-                    VALUES (pxc, comanda, b, 40, 1, price - amount, price - amount, 1);
-                    INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
-                    VALUES (pxc, 1, amount);
+                    VALUES (pxc, comanda, b, 40, 1, net, net, 1);
+                    PERFORM pg_temp.demo_impuestos(pxc, 40, price);
                     total := total + price;
                     pkg := ARRAY[19 + d, 26 + d, 3 + d, CASE WHEN d = 2 THEN 37 ELSE 35 END];
                     FOREACH prod IN ARRAY pkg LOOP
@@ -548,10 +550,7 @@ DECLARE
     net        numeric(19,4);
     charged    numeric(19,4);
     taxed      numeric(19,4);
-    amount     numeric(19,4);
     total      numeric(19,4);
-    rate_sum   numeric;
-    tax        record;
     modif      record;
     cancelled  boolean;
     cortesia   numeric(19,4);
@@ -591,12 +590,7 @@ BEGIN
                     END IF;
                     -- The menu price holds the product's taxes: the line's price is the menu price less
                     -- them. A birthday dessert is on the house; the staff pay a main course 20% less.
-                    SELECT COALESCE(SUM(p.Porcentaje), 0) INTO rate_sum
-                      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL;
-                    SELECT price - COALESCE(SUM(round(price * p.Porcentaje / (1 + rate_sum), 4)), 0) INTO net
-                      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL;
+                    net := pg_temp.demo_sin_impuestos(prod, price);
                     cortesia := CASE WHEN cancelled THEN NULL
                                      WHEN prod BETWEEN 34 AND 38 AND k % 2 = 1 THEN price
                                      WHEN prod IN (24, 26, 29, 30) AND k = 5 THEN round(price * 0.20, 2) END;
@@ -607,18 +601,7 @@ BEGIN
                     VALUES (pxc, comanda, b, prod, 1, net, net,
                             CASE WHEN cancelled THEN 1 END, CASE WHEN prod IN (8, 9) THEN 1 END,
                             CASE WHEN cancelled THEN 3 END, CASE WHEN cancelled THEN opened + interval '5 minutes' END, 1);
-                    -- The taxes of what is charged, on top of the line's price.
-                    taxed := 0;
-                    FOR tax IN SELECT i.ID_Tipo_Impuesto, p.Porcentaje
-                                 FROM ImpuestosXProducto i
-                                 JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                                WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL LOOP
-                        amount := round(charged * tax.Porcentaje / (1 + rate_sum), 4);
-                        CONTINUE WHEN amount = 0;
-                        INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
-                        VALUES (pxc, tax.ID_Tipo_Impuesto, amount);
-                        taxed := taxed + amount;
-                    END LOOP;
+                    taxed := pg_temp.demo_impuestos(pxc, prod, charged);
                     CONTINUE WHEN cancelled;
                     -- The line, its taxes and its modifier, less its courtesy, add up to what is charged.
                     total := total + charged;
