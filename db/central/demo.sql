@@ -305,6 +305,34 @@ INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES (8
 -- cancelled, some carry a modifier, a preparation mode, a promotion or a courtesy; every closed bill
 -- is paid; the last order of the last day is still open. One order sells the package with a choice
 -- from each section.
+-- As the terminals record a sale (and the reports read it), a line's price is without its taxes,
+-- which are rows of ImpuestosXCuenta on top of it, and a modifier's price holds its tax. A bill's
+-- total, and its payment, is the sum of its lines not cancelled: price, taxes and modifiers, less
+-- courtesies. The bill tickets show the taxes on top of the prices (function 16).
+
+UPDATE Funciones SET Estado = 1 WHERE Id_Funcion = 16;
+
+-- A product's taxes, each as its part of a menu price that holds them all.
+CREATE FUNCTION pg_temp.demo_partes_impuesto(prod integer) RETURNS TABLE (tipo integer, parte numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT i.ID_Tipo_Impuesto, p.Porcentaje / (1 + SUM(p.Porcentaje) OVER ())
+      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
+     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL
+$$;
+-- A line's price: the menu price less the taxes it holds.
+CREATE FUNCTION pg_temp.demo_sin_impuestos(prod integer, precio numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT precio - COALESCE(SUM(round(precio * t.parte, 4)), 0) FROM pg_temp.demo_partes_impuesto(prod) t
+$$;
+-- Records the taxes held in what is charged for a line (none for a line given away) on top of the
+-- line, and returns their sum.
+CREATE FUNCTION pg_temp.demo_impuestos(pxc bigint, prod integer, cobrado numeric) RETURNS numeric
+LANGUAGE sql AS $$
+    INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
+    SELECT pxc, t.tipo, round(cobrado * t.parte, 4) FROM pg_temp.demo_partes_impuesto(prod) t
+     WHERE round(cobrado * t.parte, 4) <> 0;
+    SELECT COALESCE(SUM(round(cobrado * t.parte, 4)), 0) FROM pg_temp.demo_partes_impuesto(prod) t
+$$;
 
 DO $$
 DECLARE
@@ -325,10 +353,11 @@ DECLARE
     pxc        bigint;
     prod       integer;
     price      numeric(19,4);
+    net        numeric(19,4);
+    charged    numeric(19,4);
+    taxed      numeric(19,4);
     total      numeric(19,4);
     modif      record;
-    tax        record;
-    rate_sum   numeric;
     cancelled  boolean;
     last_order boolean;
     pkg        integer[];
@@ -358,13 +387,17 @@ BEGIN
                     folio[term] := folio[term] + 1;
                     pxc := (term::text || folio[term]::text)::bigint;
                     cancelled := (k + j + d) % 11 = 0;
+                    -- The menu price holds the product's taxes: the line's price is the menu price less
+                    -- them. Now and then the manager gives the line away: nothing is charged for it.
+                    net := pg_temp.demo_sin_impuestos(prod, price);
+                    charged := CASE WHEN NOT cancelled AND (k * j + d) % 9 = 0 THEN 0 ELSE price END;
                     INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Comentario,
                                                   Preparado, Precio_Venta, Precio_Original, ID_Tipo_Anulacion,
                                                   ID_Modo_Preparacion, ID_Promocion, ID_Paquete, Empleado_Anulacion,
                                                   Hora_Anulacion, Control)
                     VALUES (pxc, comanda, b, prod,
                             CASE WHEN j = 2 AND k % 4 = 1 THEN 'SIN SAL, POR FAVOR' END,
-                            1, price, price,
+                            1, net, net,
                             CASE WHEN cancelled THEN 1 + k % 3 END,
                             CASE WHEN prod BETWEEN 24 AND 33 AND k % 4 = 0 THEN 1 END,
                             CASE WHEN prod IN (8, 9) THEN 1 END,
@@ -372,19 +405,10 @@ BEGIN
                             CASE WHEN cancelled THEN 3 END,
                             CASE WHEN cancelled THEN opened + interval '12 minutes' END,
                             1);
-                    -- Taxes contained in the price.
-                    SELECT COALESCE(SUM(p.Porcentaje), 0) INTO rate_sum
-                      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL;
-                    FOR tax IN SELECT i.ID_Tipo_Impuesto, p.Porcentaje
-                                 FROM ImpuestosXProducto i
-                                 JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                                WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL LOOP
-                        INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
-                        VALUES (pxc, tax.ID_Tipo_Impuesto, round(price * tax.Porcentaje / (1 + rate_sum), 4));
-                    END LOOP;
+                    taxed := pg_temp.demo_impuestos(pxc, prod, charged);
                     IF NOT cancelled THEN
-                        total := total + price;
+                        -- The line, its taxes and its modifier, less its courtesy, add up to what is charged.
+                        total := total + charged;
                         -- A modifier of the product's group on every other line.
                         IF (k + j) % 2 = 0 THEN
                             SELECT t.ID_Tipo_Modificador, t.Precio_Tipo_Modificador INTO modif
@@ -401,10 +425,9 @@ BEGIN
                                 total := total + modif.Precio_Tipo_Modificador;
                             END IF;
                         END IF;
-                        -- Now and then the manager gives the line away.
-                        IF (k * j + d) % 9 = 0 THEN
-                            INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto) VALUES (pxc, 1, price);
-                            total := total - price;
+                        IF charged <> price THEN
+                            INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto)
+                            VALUES (pxc, 1, net - (charged - taxed));
                         END IF;
                     END IF;
                 END LOOP;
@@ -414,11 +437,11 @@ BEGIN
                     SELECT Precio INTO price FROM PreciosXMenu WHERE ID_Menu = menu_id AND ID_Producto = 40;
                     folio[term] := folio[term] + 1;
                     pxc := (term::text || folio[term]::text)::bigint;
+                    net := pg_temp.demo_sin_impuestos(40, price);
                     INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Preparado,
                                                   Precio_Venta, Precio_Original, Control)
-                    VALUES (pxc, comanda, b, 40, 1, price, price, 1);
-                    INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
-                    VALUES (pxc, 1, round(price * 0.16 / 1.16, 4));
+                    VALUES (pxc, comanda, b, 40, 1, net, net, 1);
+                    PERFORM pg_temp.demo_impuestos(pxc, 40, price);
                     total := total + price;
                     pkg := ARRAY[19 + d, 26 + d, 3 + d, CASE WHEN d = 2 THEN 37 ELSE 35 END];
                     FOREACH prod IN ARRAY pkg LOOP
@@ -524,9 +547,10 @@ DECLARE
     pxc        bigint;
     prod       integer;
     price      numeric(19,4);
+    net        numeric(19,4);
+    charged    numeric(19,4);
+    taxed      numeric(19,4);
     total      numeric(19,4);
-    rate_sum   numeric;
-    tax        record;
     modif      record;
     cancelled  boolean;
     cortesia   numeric(19,4);
@@ -564,24 +588,23 @@ BEGIN
                         prod := 1 + d % 2;
                         SELECT Precio INTO price FROM PreciosXMenu WHERE ID_Menu = term AND ID_Producto = prod;
                     END IF;
+                    -- The menu price holds the product's taxes: the line's price is the menu price less
+                    -- them. A birthday dessert is on the house; the staff pay a main course 20% less.
+                    net := pg_temp.demo_sin_impuestos(prod, price);
+                    cortesia := CASE WHEN cancelled THEN NULL
+                                     WHEN prod BETWEEN 34 AND 38 AND k % 2 = 1 THEN price
+                                     WHEN prod IN (24, 26, 29, 30) AND k = 5 THEN round(price * 0.20, 2) END;
+                    charged := price - COALESCE(cortesia, 0);
                     INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Preparado,
                                                   Precio_Venta, Precio_Original, ID_Tipo_Anulacion, ID_Promocion,
                                                   Empleado_Anulacion, Hora_Anulacion, Control)
-                    VALUES (pxc, comanda, b, prod, 1, price, price,
+                    VALUES (pxc, comanda, b, prod, 1, net, net,
                             CASE WHEN cancelled THEN 1 END, CASE WHEN prod IN (8, 9) THEN 1 END,
                             CASE WHEN cancelled THEN 3 END, CASE WHEN cancelled THEN opened + interval '5 minutes' END, 1);
-                    SELECT COALESCE(SUM(p.Porcentaje), 0) INTO rate_sum
-                      FROM ImpuestosXProducto i JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                     WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL;
-                    FOR tax IN SELECT i.ID_Tipo_Impuesto, p.Porcentaje
-                                 FROM ImpuestosXProducto i
-                                 JOIN PorcentajeXTipo_Impuesto p ON p.ID_Tipo_Impuesto = i.ID_Tipo_Impuesto
-                                WHERE i.ID_Producto = prod AND p.Fecha_Fin_Impuesto IS NULL LOOP
-                        INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)
-                        VALUES (pxc, tax.ID_Tipo_Impuesto, round(price * tax.Porcentaje / (1 + rate_sum), 4));
-                    END LOOP;
+                    taxed := pg_temp.demo_impuestos(pxc, prod, charged);
                     CONTINUE WHEN cancelled;
-                    total := total + price;
+                    -- The line, its taxes and its modifier, less its courtesy, add up to what is charged.
+                    total := total + charged;
                     IF turn % 3 = 0 THEN
                         SELECT t.ID_Tipo_Modificador, t.Precio_Tipo_Modificador INTO modif
                           FROM Producto p
@@ -597,13 +620,9 @@ BEGIN
                             total := total + modif.Precio_Tipo_Modificador;
                         END IF;
                     END IF;
-                    -- A birthday dessert on the house; the staff discount on a main course.
-                    cortesia := CASE WHEN prod BETWEEN 34 AND 38 AND k % 2 = 1 THEN price
-                                     WHEN prod IN (24, 26, 29, 30) AND k = 5 THEN round(price * 0.20, 2) END;
                     IF cortesia IS NOT NULL THEN
                         INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto)
-                        VALUES (pxc, CASE WHEN prod BETWEEN 34 AND 38 THEN 3 ELSE 2 END, cortesia);
-                        total := total - cortesia;
+                        VALUES (pxc, CASE WHEN prod BETWEEN 34 AND 38 THEN 3 ELSE 2 END, net - (charged - taxed));
                     END IF;
                 END LOOP;
                 INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, Control)

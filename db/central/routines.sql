@@ -149,7 +149,7 @@ $$;
 --                 price and taxes, each line once whatever the number of its taxes;
 --   Impuestos     taxes of lines not voided whose control number is their order's, plus the tax
 --                 contained in their modifiers.
--- Ventas_Netas + Cortesias + Impuestos over all categories is the sheet's VENTAS BRUTAS.
+-- Ventas_Netas + Cortesias + Impuestos over all rows is the sheet's VENTAS BRUTAS.
 -- The same pass breaks the category's figures down for the sheet's other sections, so that the
 -- period's lines are read once: a row with a courtesy type (ID_Tipo_Cortesia) holds the courtesies
 -- of that type in Cortesias; a row with a promotion (ID_Promocion) holds in Venta_Promocion the
@@ -157,8 +157,8 @@ $$;
 -- (ID_Seccion_Dia) holds only Venta_Seccion, the net sales (the rule of Ventas_Netas) of the
 -- orders opened within that part. An order in two parts counts in both part rows, so part rows
 -- are no part of the category's figures. A figure that does not apply to a row is NULL. Lines
--- whose product is gone have no category (ID_Categoria NULL): they count in the courtesy and
--- promotion rows only.
+-- whose product is gone have no category (ID_Categoria NULL): the sheet counts them in its
+-- headline rows, courtesies and promotions, and lists no category for them.
 -- The lines, their modifiers, their taxes and their courtesies each add their share to their
 -- product's rows, which are named by category at the end; nothing is summed line by line. The
 -- joins are hash joins in memory: a month's rows fit in the work memory given here, and the row

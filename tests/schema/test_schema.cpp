@@ -274,6 +274,18 @@ TEST_F(SchemaTest, DemoLoadsWithItsUsersSalesAndCoherentBills) {
                                 " WHERE p.ID_Comanda = c.ID_Comanda AND p.Num_Cuenta = c.Num_Cuenta)"),
               0);
     EXPECT_EQ(count("ProductosXCuenta x JOIN Comanda c ON c.ID_Comanda = x.ID_Comanda", "x.Control <> c.Control"), 0);
+    // A bill's total is what its lines not cancelled add up to as the reports read them: each
+    // line's price without its taxes, its taxes on top and its modifiers, less its courtesies.
+    EXPECT_EQ(count("Cuenta c",
+                    "Total <> (SELECT COALESCE(SUM(x.Precio_Venta"
+                    " + COALESCE((SELECT SUM(i.Monto_ImpuestosXCuenta) FROM ImpuestosXCuenta i"
+                    " WHERE i.ID_ProductosXCuenta = x.ID_ProductosXCuenta), 0)"
+                    " + COALESCE((SELECT SUM(m.Precio_Modificador) FROM Modificador m"
+                    " WHERE m.ID_ProductosXCuenta = x.ID_ProductosXCuenta), 0)"
+                    " - COALESCE((SELECT SUM(k.Monto) FROM Cortesia k WHERE k.ID_ProductosXCuenta = x.ID_ProductosXCuenta), 0)), 0)"
+                    " FROM ProductosXCuenta x WHERE x.ID_Comanda = c.ID_Comanda AND x.Num_Cuenta = c.Num_Cuenta"
+                    " AND x.Control = c.Control AND x.ID_Tipo_Anulacion IS NULL)"),
+              0);
     // Sold-line numbers start with the recording terminal's digits.
     EXPECT_EQ(count("ProductosXCuenta", "ID_ProductosXCuenta::text NOT LIKE '1%' AND ID_ProductosXCuenta::text NOT LIKE '2%'"), 0);
 

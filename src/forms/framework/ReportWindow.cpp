@@ -81,7 +81,11 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
     connect(&events_, &WindowEvents::deactivated, this, [this] { onDeactivated(); });
     connect(&events_, &WindowEvents::unloading, this, [this] { onUnloading(); });
     connect(&events_, &WindowEvents::keyPressed, this, [this](QKeyEvent* event) {
-        if (settings_.escCloses && event->key() == Qt::Key_Escape) unloadWindow(this);
+        if (settings_.escCloses && event->key() == Qt::Key_Escape) {
+            // Esc cancels: a cell editor's typing is dropped, not written, before the window closes.
+            platform::Grid::cancelEdits(this);
+            unloadWindow(this);
+        }
     });
     events_.attach(this);
 }

@@ -99,7 +99,8 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     // promotion, in a table of this window: one pass of the server over the period's lines serves
     // every section but the guests, the taxes and the payments. The headline rows and the voids are
     // totals of the category figures: the routine counts by the same rules. Rows without a category
-    // (lines whose product is gone) count in the courtesies and the promotions only.
+    // (lines whose product is gone) count in the headline rows, the courtesies and the promotions;
+    // the category tables list categories only.
     forms::TempTable ventas(QStringLiteral("tmp_ventas"));
     ventas.create(QStringLiteral(
         "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
@@ -129,13 +130,14 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     g->setText(1, last, QStringLiteral("   ******** Fin de Informe ********   "));
 }
 
-// VENTAS NETAS and VENTAS BRUTAS, the totals of the category figures: net sales, and net sales
-// with the courtesies and taxes (modifiers at full price).
+// VENTAS NETAS and VENTAS BRUTAS: net sales, and net sales with the courtesies and taxes
+// (modifiers at full price), of every line of the period not voided, also of a product since
+// deleted (a row without category).
 void RepVentas::ventasNetasYBrutas(const QString& ventas) {
     const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT SUM(COALESCE(Ventas_Netas,0)) AS TotalVenta,"
         " SUM(COALESCE(Ventas_Netas,0) + COALESCE(Cortesias,0) + COALESCE(Impuestos,0)) AS Bruto"
-        " FROM %1 WHERE ID_Categoria IS NOT NULL").arg(ventas));
+        " FROM %1").arg(ventas));
     platform::Grid* g = grid();
     int row = forms::AgregaRenglonMonto(g, QStringLiteral("VENTAS NETAS"));
     forms::writeAmount(g, 2, row, rs->eof() ? Money() : money(rs->value(0)));

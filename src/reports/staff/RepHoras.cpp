@@ -156,7 +156,11 @@ void RepHoras::dobleClic(int col, int row) {
 }
 
 // A time typed into an entry's row: that time alone is written back, on the entry's stored date
-// (today's when the entry has none), to the second; then the grid is read again.
+// (today's when the entry has none), to the second; then the grid is read again. The same
+// statement works the entry's minutes and cost out again from its times: Minutos the whole
+// minutes from the start to the end, Costo those minutes at the employee's cost per hour in the
+// entry's department (CostosXEmpleado); an entry still without one of its times, or an employee
+// without a cost in that department, gets NULL.
 void RepHoras::corregirHora(int col, int row) {
     platform::Grid* g = grid();
     if (!esHora(col) || row <= kTitleRows || row > g->maxRows()) return;
@@ -168,9 +172,18 @@ void RepHoras::corregirHora(int col, int row) {
         horaNoValida();   // an emptied time: nothing is written
     } else {
         const QString campo = col == kStart ? QStringLiteral("Hora_Inicio") : QStringLiteral("Hora_Final");
+        const QString nueva = QStringLiteral("CAST(COALESCE(%1,LOCALTIMESTAMP) AS DATE) + TIME '%2'")
+                                  .arg(campo, hora.toString(QStringLiteral("HH:mm:ss")));
+        // SET reads the row as it was: the minutes take the new time from its expression.
+        const QString minutos =
+            QStringLiteral("CAST(TRUNC(EXTRACT(EPOCH FROM (%2) - (%1)) / 60) AS INTEGER)")
+                .arg(col == kStart ? nueva : QStringLiteral("Hora_Inicio"), col == kEnd ? nueva : QStringLiteral("Hora_Final"));
+        const QString costoHora = QStringLiteral(
+            "(SELECT c.Costo_Hora FROM CostosXEmpleado c WHERE c.ID_Empleado = HorasxEmpleado.Id_Empleado"
+            " AND c.ID_Departamento = HorasxEmpleado.ID_Departamento)");
         data::Acceso_Datos().Modificar(
             nullptr, QStringLiteral("HorasxEmpleado"),
-            QStringLiteral("%1=CAST(COALESCE(%1,LOCALTIMESTAMP) AS DATE) + TIME '%2'").arg(campo, hora.toString(QStringLiteral("HH:mm:ss"))),
+            QStringLiteral("%1=%2, Minutos=%3, Costo=%3 * %4 / 60").arg(campo, nueva, minutos, costoHora),
             QStringLiteral("ID_Entrada=") + QString::number(entrada), false);
     }
     Buscar();

@@ -84,6 +84,23 @@ TEST_F(VentasTest, TheFixtureDaySheetRowByRow) {
     testsupport::snap(w, QStringLiteral("RepVentas"));
 }
 
+TEST_F(VentasTest, ALineWhoseProductIsGoneCountsInNetAndGrossSales) {
+    // Order 3 also sold product 999, since deleted: 15.5555 with 2.1456 of tax and a modifier of
+    // 1.16 holding 0.16 of tax.
+    exec("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta,"
+         " Precio_Original, Control) VALUES (302, 3, 1, 999, 15.5555, 15.5555, 1)");
+    exec("INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta) VALUES (302, 1, 2.1456)");
+    exec("INSERT INTO Modificador (ID_ProductosXCuenta, ID_Tipo_Modificador, Precio_Modificador, Impuesto_Modificador)"
+         " VALUES (302, 1, 1.16, 0.16)");
+    buscar(kDay, kDay);
+    const QStringList rows = sheet(w->grid(), 5);
+    // 264.50 + 15.5555 + 1.00; 360.00 + 15.5555 + 2.1456 + 1.16
+    EXPECT_EQ(rows.mid(0, 2), (QStringList{"VENTAS NETAS|$281.06", "VENTAS BRUTAS|$378.86"}));
+    // The category tables list the categories only.
+    EXPECT_TRUE(rows.contains("TOTAL|$264.50|$65.00|$10.00|$28.00|$30.50|$370.00"));
+    EXPECT_TRUE(rows.contains("TOTAL|$90.00|$94.50|$10.00|$80.00"));
+}
+
 TEST_F(VentasTest, OtherPeriodsStartFromTheDesignedRows) {
     buscar(kDay, kDay);
     // Two days: the 4th adds its order (9 guests at 12:00, TACOS 50, cash 50 with a tip of 9).

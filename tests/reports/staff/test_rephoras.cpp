@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -134,6 +135,61 @@ TEST_F(RepHorasTest, ATimeTypedIntoAnEntryIsWrittenAloneWithItsSeconds) {
     main->activate(other);
     wintest::settle();
     EXPECT_EQ(entrada(103), "2007-03-31 09:30:00|2007-03-31 17:00:00");
+}
+
+TEST_F(RepHorasTest, ACorrectedTimeWorksTheMinutesAndTheCostOutAgain) {
+    // ALBERTO in CAJA, where he has no cost per hour, 10:00-12:00 with a cost of an earlier rate.
+    exec("INSERT INTO HorasXEmpleado (ID_Entrada, Id_Empleado, ID_Departamento, Fecha_Trabajo, Hora_Inicio,"
+         " Hora_Final, Minutos, Costo) VALUES (108, 4, 4, '01042007', '2007-04-01 10:00', '2007-04-01 12:00', 120, 99)");
+    buscar(kDia1, kDia2);
+    platform::Grid* g = w->grid();
+    ASSERT_EQ(column(g, 1).mid(7), (QStringList{"101", "102", "103", "104", "105", "106", "108"}));
+    // Entry 104 began 1 April 10:00; an end never stored takes today's date.
+    const qint64 hastaHoy = QDate(2007, 4, 1).daysTo(QDate::currentDate()) * 1440 + (23 - 9) * 60;
+
+    struct Case {
+        const char* name;
+        int row, col;
+        QString typed;
+        QString stored;   // Minutos|Costo afterwards
+        QString hours, cost;   // as the row shows them (empty: not checked)
+    };
+    const Case cases[] = {
+        {"an earlier end at 50 an hour", 10, 5, "15:30", "390|325.0000", "6.50", "$325.00"},
+        {"whole minutes, the seconds dropped", 12, 5, "20:45:59", "165|82.5000", "2.75", "$82.50"},
+        {"a start of an entry still without its end", 11, 4, "9:00", "|", "0.00", "$0.00"},
+        {"no cost per hour in the department", 14, 4, "11:00", "60|", "1.00", "$0.00"},
+        {"the missing end, at 40 an hour", 11, 5, "23:00",
+         QStringLiteral("%1|%2").arg(hastaHoy).arg(QString::number(hastaHoy * 40 / 60.0, 'f', 4)), "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString entrada = g->text(1, c.row);
+        doubleClickCell(g, 1, 1);
+        doubleClickCell(g, c.col, c.row);
+        typeCell(g, c.col, c.row, c.typed);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        EXPECT_EQ(table("SELECT Minutos::text, Costo::text FROM HorasXEmpleado WHERE ID_Entrada = " + entrada).value(0),
+                  c.stored);
+        if (!c.hours.isEmpty()) {
+            EXPECT_EQ(g->text(7, c.row), c.hours);
+            EXPECT_EQ(g->text(8, c.row), c.cost);
+        }
+    }
+}
+
+TEST_F(RepHorasTest, EscWhileATimeIsBeingTypedDropsItAndClosesTheWindow) {
+    buscar(kDia1, kDia2);
+    platform::Grid* g = w->grid();
+    const QStringList before = table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada");
+    const QPointer<reports::RepHoras> window = w;
+    doubleClickCell(g, 5, 10);
+    QWidget* editor = typeCellOpen(g, 5, 10, "15:3");   // 17:00 of entry 103, half retyped
+    key(editor, Qt::Key_Escape);
+    wintest::settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada"), before);
+    EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
 TEST_F(RepHorasTest, OtherEditsWriteNothing) {
