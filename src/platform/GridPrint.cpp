@@ -436,7 +436,7 @@ private:
             p->drawText(textRect.adjusted(pad, 0, -pad, 0), int(gridview::cellAlignment(s)), shown);
             p->restore();
         }
-        gridview::paintBorders(p, rect, sh.find(c, r), std::max(1.0, sx_));
+        if (p) gridview::paintBorders(p, rect, sh.find(c, r), std::max(1.0, sx_));
     }
 
     const Grid::Impl& d_;
