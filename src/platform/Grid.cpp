@@ -655,28 +655,52 @@ double Grid::maxTextColWidth(int col) const {
     bold.setBold(true);   // headings may be drawn bold
     double px = QFontMetricsF(bold).horizontalAdvance(text(col, 0));
 
-    // Every text of the column by its estimate, widest first; the exact widths are measured
-    // until no estimate left can beat the widest so far (an estimate differs from the exact
-    // width by kerning, a few per cent at most). A text in a joined cell, or one that runs on
-    // into empty neighbours and shows whole there, takes no room of the column's own.
+    // The candidates: the texts longest as stored (a few hundred), and every text in a font of
+    // its own (a heading or a title in the sheet). A text in joined cells takes no room of the
+    // column's own.
+    constexpr size_t kLongest = 256;
+    constexpr unsigned kFontFields = gridsheet::Style::FontName | gridsheet::Style::FontSize | gridsheet::Style::Bold |
+                                     gridsheet::Style::Italic;
+    std::vector<char> joined(size_t(sh.rows() + 1), 0);
+    for (const gridsheet::Span& span : sh.spans())
+        if (span.col <= col && col < span.col + span.cols)
+            for (int r = span.row; r < span.row + span.rows && r <= sh.rows(); ++r) joined[size_t(r)] = 1;
+    std::vector<std::pair<qsizetype, int>> longest;   // (stored length, row)
+    std::vector<int> rows;
+    for (int r = 1; r <= sh.rows(); ++r) {
+        const gridsheet::Cell* cell = sh.find(col, r);
+        if (!cell || cell->empty() || joined[size_t(r)]) continue;
+        if ((cell->style && (cell->style->set & kFontFields)) || (sh.row(r).style.set & kFontFields))
+            rows.push_back(r);
+        else
+            longest.emplace_back(cell->formula.isEmpty() ? cell->raw.size() : 24, r);
+    }
+    if (longest.size() > kLongest) {
+        std::nth_element(longest.begin(), longest.begin() + kLongest, longest.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        longest.resize(kLongest);
+    }
+    for (const auto& [length, r] : longest) rows.push_back(r);
+
+    // The candidates by their estimate, widest first; the exact widths are measured until no
+    // estimate left can beat the widest so far (kerning makes a text a little narrower than its
+    // letters, never much wider). A text that runs on into empty neighbours and shows whole
+    // there takes no room of the column's own.
     ColumnTextWidths widths(*d);
     struct Entry {
         double estimate;
         int row, font;
     };
     std::vector<Entry> entries;
-    for (int r = 1; r <= sh.rows(); ++r) {
-        const gridsheet::Cell* cell = sh.find(col, r);
-        if (!cell || cell->empty() || sh.spanAt(col, r)) continue;
-        const gridsheet::Style s = sh.effective(col, r);
-        const int f = widths.fontOf(s);
+    for (int r : rows) {
+        const int f = widths.fontOf(sh.effective(col, r));
         entries.push_back({widths.estimate(f, sh.text(col, r)), r, f});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.estimate > b.estimate; });
     constexpr int pad = 3;   // each side of a cell's text
     const auto widthOf = [this](int c) { return double(d->colPx(c)); };
     for (const Entry& e : entries) {
-        if (e.estimate <= px * 0.9) break;
+        if (e.estimate <= px + 0.5) break;
         const double w = widths.exact(e.font, sh.text(col, e.row));
         if (w <= px) continue;
         if (w + 2 * pad > d->colPx(col)) {

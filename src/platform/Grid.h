@@ -120,7 +120,9 @@ public:
     double colWidth(int col) const;
     // The width, in characters, that shows the column's heading and every text in it whole (a
     // text in joined cells, or one running on whole into empty neighbours, needs no room of
-    // the column's own). Measured once over the column: call it after filling, not per cell.
+    // the column's own). Measured once over the column, quickly: the few hundred texts longest
+    // as stored and those in a font of their own stand for the rest. Call it after filling,
+    // not per cell.
     double maxTextColWidth(int col) const;
     // Widens every shown column narrower than maxTextColWidth to it, and the last column of
     // joined cells whose text is wider than they are together; never narrows one.
