@@ -6,7 +6,11 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QFontMetricsF>
+#include <QHash>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace platform {
 
@@ -589,16 +593,151 @@ double Grid::colWidth(int col) const {
     return w < 0 ? 9.0 : w;
 }
 
+namespace {
+
+// Widths of texts in the fonts of one column: a quick estimate from each letter's width (kept per
+// font), and the exact width measured only for the texts that may be the widest.
+class ColumnTextWidths {
+public:
+    explicit ColumnTextWidths(const Grid::Impl& d) : d_(d) {}
+
+    int fontOf(const gridsheet::Style& s) {
+        for (int i = 0; i < int(fonts_.size()); ++i) {
+            const Font& f = fonts_[size_t(i)];
+            if (f.name == s.fontName && f.size == s.fontSize && f.bold == s.bold && f.italic == s.italic &&
+                f.underline == s.underline && f.flags == (s.set & kFontFlags))
+                return i;
+        }
+        fonts_.push_back({s.fontName, s.fontSize, s.bold, s.italic, s.underline, s.set & kFontFlags,
+                          QFontMetricsF(d_.cellFont(s)), {}, {}});
+        return int(fonts_.size()) - 1;
+    }
+    double estimate(int font, const QString& text) {
+        Font& f = fonts_[size_t(font)];
+        double w = 0;
+        for (const QChar ch : text) {
+            auto it = f.letters.constFind(ch.unicode());
+            if (it == f.letters.cend()) it = f.letters.insert(ch.unicode(), f.fm.horizontalAdvance(ch));
+            w += *it;
+        }
+        return w;
+    }
+    double exact(int font, const QString& text) {
+        Font& f = fonts_[size_t(font)];
+        auto it = f.exact.constFind(text);
+        if (it == f.exact.cend()) it = f.exact.insert(text, f.fm.horizontalAdvance(text));
+        return *it;
+    }
+
+private:
+    static constexpr unsigned kFontFlags =
+        gridsheet::Style::FontName | gridsheet::Style::FontSize | gridsheet::Style::Bold | gridsheet::Style::Italic |
+        gridsheet::Style::Underline;
+    struct Font {
+        QString name;
+        double size;
+        bool bold, italic, underline;
+        unsigned flags;
+        QFontMetricsF fm;
+        QHash<char16_t, double> letters;
+        QHash<QString, double> exact;
+    };
+    const Grid::Impl& d_;
+    std::vector<Font> fonts_;
+};
+
+}  // namespace
+
 double Grid::maxTextColWidth(int col) const {
     if (col < 1 || col > maxCols()) return 0;
+    const auto& sh = d->sheet_;
     QFont bold = font();
     bold.setBold(true);   // headings may be drawn bold
     double px = QFontMetricsF(bold).horizontalAdvance(text(col, 0));
-    for (int r = 1; r <= maxRows(); ++r) {
-        const QFontMetricsF fm(d->cellFont(d->sheet_.effective(col, r)));
-        px = std::max(px, fm.horizontalAdvance(text(col, r)));
+
+    // The candidates: the texts longest as stored (a few hundred), and every text in a font of
+    // its own (a heading or a title in the sheet). A text in joined cells takes no room of the
+    // column's own.
+    constexpr size_t kLongest = 256;
+    constexpr unsigned kFontFields = gridsheet::Style::FontName | gridsheet::Style::FontSize | gridsheet::Style::Bold |
+                                     gridsheet::Style::Italic;
+    std::vector<char> joined(size_t(sh.rows() + 1), 0);
+    for (const gridsheet::Span& span : sh.spans())
+        if (span.col <= col && col < span.col + span.cols)
+            for (int r = span.row; r < span.row + span.rows && r <= sh.rows(); ++r) joined[size_t(r)] = 1;
+    std::vector<std::pair<qsizetype, int>> longest;   // (stored length, row)
+    std::vector<int> rows;
+    for (int r = 1; r <= sh.rows(); ++r) {
+        const gridsheet::Cell* cell = sh.find(col, r);
+        if (!cell || cell->empty() || joined[size_t(r)]) continue;
+        if ((cell->style && (cell->style->set & kFontFields)) || (sh.row(r).style.set & kFontFields))
+            rows.push_back(r);
+        else
+            longest.emplace_back(cell->formula.isEmpty() ? cell->raw.size() : 24, r);
+    }
+    if (longest.size() > kLongest) {
+        std::nth_element(longest.begin(), longest.begin() + kLongest, longest.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        longest.resize(kLongest);
+    }
+    for (const auto& [length, r] : longest) rows.push_back(r);
+
+    // The candidates by their estimate, widest first; the exact widths are measured until no
+    // estimate left can beat the widest so far (kerning makes a text a little narrower than its
+    // letters, never much wider). A text that runs on into empty neighbours and shows whole
+    // there takes no room of the column's own.
+    ColumnTextWidths widths(*d);
+    struct Entry {
+        double estimate;
+        int row, font;
+    };
+    std::vector<Entry> entries;
+    for (int r : rows) {
+        const int f = widths.fontOf(sh.effective(col, r));
+        entries.push_back({widths.estimate(f, sh.text(col, r)), r, f});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.estimate > b.estimate; });
+    constexpr int pad = 3;   // each side of a cell's text
+    const auto widthOf = [this](int c) { return double(d->colPx(c)); };
+    for (const Entry& e : entries) {
+        if (e.estimate <= px + 0.5) break;
+        const double w = widths.exact(e.font, sh.text(col, e.row));
+        if (w <= px) continue;
+        if (w + 2 * pad > d->colPx(col)) {
+            const auto o = gridview::overflowOf(sh, col, e.row, w + 2 * pad, widthOf);
+            if (o.first != o.last) {
+                double room = 0;
+                for (int c = o.first; c <= o.last; ++c) room += widthOf(c);
+                if (room >= w + 2 * pad) continue;
+            }
+        }
+        px = w;
     }
     return std::ceil((px + 8) / d->charWidth());
+}
+
+void Grid::fitColWidthsToText() {
+    for (int c = 1; c <= maxCols(); ++c) {
+        if (isColHidden(c) || colWidth(c) <= 0) continue;
+        const double need = maxTextColWidth(c);
+        if (need > colWidth(c)) setColWidth(c, need);
+    }
+    // Joined cells: the last shown column of the join takes what its text lacks.
+    const auto& sh = d->sheet_;
+    for (const gridsheet::Span& span : std::vector<gridsheet::Span>(sh.spans())) {
+        const gridsheet::Cell* cell = sh.find(span.col, span.row);
+        if (!cell || cell->empty()) continue;
+        const QString shown = sh.text(span.col, span.row);
+        const double need = QFontMetricsF(d->cellFont(sh.effective(span.col, span.row))).horizontalAdvance(shown) + 8;
+        double have = 0;
+        int last = 0;
+        for (int c = span.col; c < span.col + span.cols && c <= maxCols(); ++c)
+            if (const int px = d->colPx(c); px > 0) {
+                have += px;
+                last = c;
+            }
+        if (last > 0 && need > have) setColWidth(last, colWidth(last) + std::ceil((need - have) / d->charWidth()));
+    }
 }
 
 void Grid::setRowHeight(int row, double points) {

@@ -45,6 +45,7 @@ class QPrinter;
 namespace platform {
 
 class Recordset;
+struct PrintedText;
 
 class Grid : public QWidget {
     Q_OBJECT
@@ -117,8 +118,15 @@ public:
 
     void setColWidth(int col, double characters);   // 0 hides the column
     double colWidth(int col) const;
-    // The width, in characters, that shows the column's heading and every text in it whole.
+    // The width, in characters, that shows the column's heading and every text in it whole (a
+    // text in joined cells, or one running on whole into empty neighbours, needs no room of
+    // the column's own). Measured once over the column, quickly: the few hundred texts longest
+    // as stored and those in a font of their own stand for the rest. Call it after filling,
+    // not per cell.
     double maxTextColWidth(int col) const;
+    // Widens every shown column narrower than maxTextColWidth to it, and the last column of
+    // joined cells whose text is wider than they are together; never narrows one.
+    void fitColWidthsToText();
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     void setColHidden(int col, bool hidden);
@@ -203,7 +211,9 @@ public:
 
     // Prints the sheet on the default printer, or to a new PDF file in the folder named by the
     // setting Printing/PdfFolder. Shows the printing dialog with the abort message; its Cancel
-    // stops the job. Returns false when cancelled or when no printer can be used.
+    // stops the job. Returns false when cancelled or when the job cannot be done: no printer,
+    // a folder that cannot be made, a file that cannot be written, a printer that refuses the
+    // job; each of these shows "No se pudo imprimir: " and the reason.
     bool print();
     QString lastPrintFile() const;    // the PDF the last completed job wrote ("" for a printer)
     int printPageCount() const;       // pages of the sheet with the current settings
@@ -231,7 +241,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend QStringList printPageTexts(const Grid& grid, int page);
+    friend QVector<PrintedText> printPageCells(const Grid& grid, int page);
+    friend double printScale(const Grid& grid);
     std::unique_ptr<Impl> d;
 };
 

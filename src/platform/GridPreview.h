@@ -3,14 +3,19 @@
 // as they would print with the grid's current print settings (header, footer, margins,
 // orientation, border). Each time it is shown, and on refresh(), it lays the pages out again.
 //
+// A bar along its top pages and zooms it: first, previous, next and last page, "Página N de M",
+// and the zoom: fit to the width (the first view), the whole page, or 100 %.
+//
 // The report windows place it over their grid: "swap" windows hide the grid while it shows,
 // "over" windows leave the grid visible behind it (showing the preview raises it in front).
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QPrinter;
 class QPrintPreviewWidget;
+class QToolButton;
 
 namespace platform {
 
@@ -27,6 +32,7 @@ public:
     bool isBound() const { return grid_ != nullptr; }
     void refresh();               // lays the pages out again
     int pageCount() const;        // pages shown (0 unbound)
+    int currentPage() const;      // the page in view (0 unbound)
     QPrintPreviewWidget* previewWidget() const { return preview_; }
 
 protected:
@@ -34,10 +40,15 @@ protected:
 
 private:
     void paint(QPrinter* printer);
+    void showPage(int page);
+    void updateBar();
 
     std::unique_ptr<QPrinter> printer_;
     QPrintPreviewWidget* preview_ = nullptr;
     QPointer<Grid> grid_;
+    QToolButton *first_ = nullptr, *previous_ = nullptr, *next_ = nullptr, *last_ = nullptr;
+    QToolButton *fitWidth_ = nullptr, *fitPage_ = nullptr, *actualSize_ = nullptr;
+    QLabel* page_ = nullptr;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -151,23 +152,52 @@ public:
                 rowH_[size_t(r)] = px * sy_;
                 rows << r;
             }
-        const double availH = area_.height() - headerH_ - headerGap_ - footerH_ - footerGap_ - colHeadH_;
+        // A sheet wider than the page is scaled down to fit it, not below kMinScale; only then
+        // is it cut into bands of columns, each after the first led by the repeated columns.
+        double total = 0;
+        for (int c : cols) total += colW_[size_t(c)];
+        if (total > area_.width() && total > 0) {
+            if (area_.width() / total >= kMinScale) {
+                scale_ = area_.width() / total;
+            } else {
+                // The frozen columns, or else the first one, say whose row it is.
+                for (int c : cols)
+                    if (c <= d.frozenCols) repeat_ << c;
+                if (repeat_.isEmpty()) repeat_ << cols.first();
+                const int fewest = int(bands(cols, kMinScale).size());
+                scale_ = kMinScale;
+                for (double s = 1.0; s > kMinScale; s -= 0.02)
+                    if (int(bands(cols, s).size()) == fewest) {
+                        scale_ = s;
+                        break;
+                    }
+            }
+        }
+        colBands_ = bands(cols, scale_);
+        const double availH = (area_.height() - headerH_ - headerGap_ - footerH_ - footerGap_) / scale_ - colHeadH_;
         rowPages_ = split(rows, rowH_, availH);
-        colBands_ = split(cols, colW_, area_.width());
     }
 
     int pageCount() const { return int(rowPages_.size() * colBands_.size()); }
+    double scale() const { return scale_; }
 
     // Paints a page (painter may be null: texts only). Returns false when there is no such page.
-    bool paintPage(int page, QPainter* p, QStringList* texts) const {
+    // Pages go across, then down: the bands of the same rows follow one another.
+    bool paintPage(int page, QPainter* p, QVector<PrintedText>* texts) const {
         if (page < 1 || page > pageCount()) return false;
-        const QVector<int>& rows = rowPages_[(page - 1) % rowPages_.size()];
-        const QVector<int>& cols = colBands_[(page - 1) / rowPages_.size()];
+        const QVector<int>& rows = rowPages_[(page - 1) / colBands_.size()];
+        const QVector<int>& cols = colBands_[(page - 1) % colBands_.size()];
         const int count = pageCount();
 
         paintLines(p, texts, layoutPrintMarkup(d_.header, page, count, basePt_), 0);
 
-        const double top = headerH_ + headerGap_;
+        // The sheet in its own frame: under the header, at its scale.
+        if (p) {
+            p->save();
+            p->translate(0, headerH_ + headerGap_);
+            p->scale(scale_, scale_);
+        }
+        const double top = 0;
         QVector<double> xs, ys;   // left edge of each printed column, top edge of each printed row
         double x = 0;
         for (int c : cols) {
@@ -196,7 +226,8 @@ public:
                     p->setPen(Qt::black);
                     p->drawText(rect, Qt::AlignCenter, h);
                 }
-                if (texts && !h.isEmpty()) *texts << h;
+                if (texts && !h.isEmpty())
+                    *texts << PrintedText{h, QFontMetricsF(f, dev_).horizontalAdvance(h), rect.width()};
             }
         }
 
@@ -237,6 +268,7 @@ public:
             p->setBrush(Qt::NoBrush);
             p->drawRect(QRectF(0, top, width, bottom - top));
         }
+        if (p) p->restore();
 
         const auto footer = layoutPrintMarkup(d_.footer, page, count, basePt_);
         paintLines(p, texts, footer, area_.height() - linesHeight(footer));
@@ -245,6 +277,32 @@ public:
 
 private:
     static QFont printableFont(QFont f) { return gridPrintableFont(f); }
+
+    // The columns of each band at a scale: whole columns; every band after the first starts with
+    // the repeated columns (left out when they would take more than half the page).
+    QVector<QVector<int>> bands(const QVector<int>& cols, double scale) const {
+        const double room = area_.width() / scale;
+        double repeatW = 0;
+        for (int c : repeat_) repeatW += colW_[size_t(c)];
+        const bool repeat = !repeat_.isEmpty() && repeatW <= room / 2;
+        QVector<QVector<int>> parts(1);
+        double used = 0;
+        int own = 0;   // columns of the band that are not repeated
+        for (int c : cols) {
+            const bool repeated = repeat_.contains(c);
+            const double w = colW_[size_t(c)];
+            if (own > 0 && used + w > room) {
+                parts.append(repeat ? repeat_ : QVector<int>());
+                used = repeat ? repeatW : 0;
+                own = 0;
+            }
+            if (repeated && parts.size() > 1) continue;
+            parts.last() << c;
+            used += w;
+            if (!repeated) ++own;
+        }
+        return parts;
+    }
 
     static QVector<QVector<int>> split(const QVector<int>& items, const std::vector<double>& sizes, double room) {
         QVector<QVector<int>> parts(1);
@@ -301,7 +359,7 @@ private:
         return w;
     }
 
-    void paintLines(QPainter* p, QStringList* texts, const QVector<PrintMarkupLine>& lines, double y) const {
+    void paintLines(QPainter* p, QVector<PrintedText>* texts, const QVector<PrintMarkupLine>& lines, double y) const {
         for (const PrintMarkupLine& line : lines) {
             double ascent = 0;
             const double h = lineHeight(line, &ascent);
@@ -314,7 +372,7 @@ private:
             };
             for (const auto& [piece, startX] : pieces) {
                 if (piece->isEmpty()) continue;
-                if (texts) *texts << piece->text();
+                if (texts) *texts << PrintedText{piece->text(), pieceWidth(*piece), W};
                 if (!p) continue;
                 double x = startX;
                 for (const PrintMarkupRun& r : piece->runs) {
@@ -339,7 +397,7 @@ private:
         }
     }
 
-    void paintCell(QPainter* p, QStringList* texts, const QRectF& rect, int c, int r,
+    void paintCell(QPainter* p, QVector<PrintedText>* texts, const QRectF& rect, int c, int r,
                    const QHash<int, double>& colX) const {
         const auto& sh = d_.sheet_;
         const Style s = sh.effective(c, r);
@@ -349,16 +407,18 @@ private:
         if (s.type == GridCellType::Check) shown = s.caption;
         else if (s.type == GridCellType::Button) shown = s.caption.isEmpty() ? sh.rawText(c, r) : s.caption;
         else shown = sh.text(c, r);
-        if (texts && !shown.isEmpty()) *texts << shown;
-        if (!p) return;
-        if (s.type == GridCellType::Check) {
-            gridview::paintCheck(p, rect, sh.checked(c, r), shown, font, fore, sx_);
-        } else if (s.type == GridCellType::Button) {
-            gridview::paintButton(p, rect, shown, font, sx_);
+        const bool plain = s.type != GridCellType::Check && s.type != GridCellType::Button;
+        if (!p && !texts) return;
+        if (!plain) {
+            if (texts && !shown.isEmpty()) *texts << PrintedText{shown, 0, rect.width()};
+            if (!p) return;
+            if (s.type == GridCellType::Check) gridview::paintCheck(p, rect, sh.checked(c, r), shown, font, fore, sx_);
+            else gridview::paintButton(p, rect, shown, font, sx_);
         } else if (!shown.isEmpty()) {
             const double pad = 3 * sx_;
             QRectF textRect = rect;
-            const double need = QFontMetricsF(font, dev_).horizontalAdvance(shown) + 2 * pad;
+            const double advance = QFontMetricsF(font, dev_).horizontalAdvance(shown);
+            const double need = advance + 2 * pad;
             if (need > rect.width()) {
                 const auto o = gridview::overflowOf(sh, c, r, need, [&](int col) {
                     return colX.contains(col) ? colW_[size_t(col)] : (d_.colPx(col) == 0 ? 0.0 : -1.0);
@@ -367,6 +427,8 @@ private:
                 textRect = QRectF(QPointF(x(o.first), rect.top()),
                                   QPointF(x(o.last) + (colX.contains(o.last) ? colW_[size_t(o.last)] : 0), rect.bottom()));
             }
+            if (texts) *texts << PrintedText{shown, advance, textRect.width() - 2 * pad};
+            if (!p) return;
             p->save();
             p->setClipRect(textRect);
             p->setFont(font);
@@ -374,18 +436,20 @@ private:
             p->drawText(textRect.adjusted(pad, 0, -pad, 0), int(gridview::cellAlignment(s)), shown);
             p->restore();
         }
-        gridview::paintBorders(p, rect, sh.find(c, r), std::max(1.0, sx_));
+        if (p) gridview::paintBorders(p, rect, sh.find(c, r), std::max(1.0, sx_));
     }
 
     const Grid::Impl& d_;
     QPaintDevice* dev_;
     QSizeF area_;
-    double sx_ = 1, sy_ = 1;
+    static constexpr double kMinScale = 0.6;   // smaller type is hard to read
+    double sx_ = 1, sy_ = 1, scale_ = 1;
     QFont base_;
     double basePt_ = 9;
     double headerH_ = 0, footerH_ = 0, headerGap_ = 0, footerGap_ = 0, colHeadH_ = 0;
     std::vector<double> colW_, rowH_;
     QVector<QVector<int>> rowPages_, colBands_;
+    QVector<int> repeat_;   // the columns that lead every band after the first
 };
 
 namespace {
@@ -451,18 +515,29 @@ int Grid::printPageCount() const {
 }
 
 bool Grid::print() {
+    // A job that cannot run says why; a Cancel says nothing.
+    const auto failed = [this](const QString& reason) {
+        MsgBox(QStringLiteral("No se pudo imprimir: ") + reason, MsgButtons::Ok, MsgIcon::Critical,
+               applicationTitle());
+        return false;
+    };
     const QString folder = pdfFolder();
     const bool toPdf = !folder.isEmpty();
-    if (!toPdf && QPrinterInfo::defaultPrinter().isNull()) return false;
+    const QPrinterInfo device = QPrinterInfo::defaultPrinter();
+    if (!toPdf && device.isNull()) return failed(QStringLiteral("no hay ninguna impresora instalada."));
 
     QString file;
     if (toPdf) {
-        QDir().mkpath(folder);
+        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+            return failed(QStringLiteral("no se pudo crear la carpeta \"%1\".").arg(QDir::toNativeSeparators(folder)));
         const QString stem = QDir(folder).filePath(safeName(objectName()) + QLatin1Char('_') +
                                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")));
         file = stem + QStringLiteral(".pdf");
         for (int n = 2; QFile::exists(file); ++n) file = stem + QStringLiteral("_%1.pdf").arg(n);
     }
+    QTemporaryDir spoolDir;
+    if (!toPdf && !spoolDir.isValid())
+        return failed(QStringLiteral("no se pudo preparar el trabajo en la carpeta temporal (%1).").arg(spoolDir.errorString()));
 
     // The printing dialog: the abort message and a Cancel that stops the job.
     QDialog dialog(this);
@@ -490,21 +565,24 @@ bool Grid::print() {
 
     // The job is spooled page by page into a PDF (the file asked for, or a temporary one that
     // then goes to the printer), so that a Cancel leaves nothing printed.
-    QTemporaryDir spoolDir;
     QPrinter spool(QPrinter::HighResolution);
     setUpPrinter(*this, spool, true);
     spool.setOutputFileName(toPdf ? file : spoolDir.filePath(QStringLiteral("job.pdf")));
     const int pages = paintJob(*d, &spool, progress);
     bool ok = pages > 0 && !cancelled;
+    QString reason;
+    if (pages < 0 && !cancelled)
+        reason = QStringLiteral("no se pudo escribir el archivo \"%1\".").arg(QDir::toNativeSeparators(spool.outputFileName()));
     if (ok && !toPdf) {
         QPrinter printer(QPrinter::HighResolution);
         setUpPrinter(*this, printer, false);
         ok = paintJob(*d, &printer, {}) > 0;
+        if (!ok) reason = QStringLiteral("la impresora \"%1\" no aceptó el trabajo.").arg(device.printerName());
     }
     dialog.hide();
     if (!ok) {
         if (toPdf) QFile::remove(file);
-        return false;
+        return reason.isEmpty() ? false : failed(reason);
     }
     d->lastPrintFile = file;
     return true;
@@ -518,12 +596,24 @@ QVector<PrintMarkupLine> printFooterLayout(const Grid& grid, int page) {
     return layoutPrintMarkup(grid.printFooter(), page, grid.printPageCount(), gridPrintableFont(grid.font()).pointSizeF());
 }
 
-QStringList printPageTexts(const Grid& grid, int page) {
+QVector<PrintedText> printPageCells(const Grid& grid, int page) {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(grid, printer, !pdfFolder().isEmpty());
-    QStringList texts;
+    QVector<PrintedText> texts;
     GridPrinter(*grid.d, &printer).paintPage(page, nullptr, &texts);
     return texts;
+}
+
+QStringList printPageTexts(const Grid& grid, int page) {
+    QStringList texts;
+    for (const PrintedText& t : printPageCells(grid, page)) texts << t.text;
+    return texts;
+}
+
+double printScale(const Grid& grid) {
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(grid, printer, !pdfFolder().isEmpty());
+    return GridPrinter(*grid.d, &printer).scale();
 }
 
 }  // namespace platform

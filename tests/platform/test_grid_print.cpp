@@ -4,17 +4,21 @@
 #include "platform/GridPreview.h"
 #include "platform/GridPrint.h"
 #include "support/Pdf.h"
+#include "support/Scripted.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QStandardPaths>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -158,26 +162,74 @@ TEST_F(GridPrintTest, RowsRunOverPagesEachPrintedOnce) {
     EXPECT_FALSE(printPageTexts(grid, 1).contains("Nombre"));
 }
 
-TEST_F(GridPrintTest, AWideSheetPrintsInBandsOfColumns) {
-    fill(5);
-    grid.setMaxCols(12);
-    for (int c = 2; c <= 12; ++c) {
-        grid.setColWidth(c, 30);
-        grid.setText(c, 1, QStringLiteral("col %1").arg(c));
-    }
+// A sheet wider than the page: scaled down to its width while that leaves it readable; beyond
+// that, bands of columns across, then down, the first column at the left of each band.
+TEST_F(GridPrintTest, AWideSheetIsScaledToFitThenCutIntoBandsAcrossThenDown) {
+    const auto wide = [this](int cols, int rows) {
+        fill(rows);
+        grid.setMaxCols(cols);
+        for (int c = 2; c <= cols; ++c) {
+            grid.setColWidth(c, 30);
+            grid.setText(c, 1, QStringLiteral("col %1").arg(c));
+            grid.setText(c, rows, QStringLiteral("fin %1").arg(c));
+        }
+    };
+
+    // A bit wider than the page: every column on the one page, scaled, no text clipped.
+    wide(4, 5);
+    EXPECT_EQ(grid.printPageCount(), 1);
+    EXPECT_LT(printScale(grid), 1.0);
+    EXPECT_GE(printScale(grid), 0.6);
+    EXPECT_EQ(printPageTexts(grid, 1).filter("col ").size(), 3);
+    for (const PrintedText& t : printPageCells(grid, 1)) EXPECT_LE(t.width, t.room + 0.5) << t.text.toStdString();
+    grid.setMaxRows(0);
+    EXPECT_EQ(grid.printPageCount(), 1) << "an empty sheet prints one page";
+
+    // Far wider: bands. Pages 1..n hold the first rows in each band, left to right; the rows'
+    // first column begins every band.
+    grid.setMaxCols(3);
+    wide(12, 150);
     const int pages = grid.printPageCount();
-    ASSERT_GT(pages, 1);
+    int bands = 0;   // the first pages, those of the first rows
+    for (int p = 1; p <= pages && printPageTexts(grid, p).contains("fila 1"); ++p) bands = p;
+    ASSERT_GT(bands, 1);
+    ASSERT_EQ(pages % bands, 0);
+    ASSERT_GT(pages / bands, 1) << "the rows run over more than one page";
     QStringList seen;
-    for (int p = 1; p <= pages; ++p) {
-        const QStringList texts = printPageTexts(grid, p).filter("col ");
-        EXPECT_FALSE(texts.isEmpty());
-        seen += texts;
+    for (int p = 1; p <= bands; ++p) {
+        EXPECT_EQ(cellTexts(p).size(), cellTexts(1).size()) << "the same rows on page " << p;
+        seen += printPageTexts(grid, p).filter(QRegularExpression("^col "));
     }
-    EXPECT_EQ(seen.size(), 11);                            // every column once, left to right
-    EXPECT_EQ(seen.first(), "col 2");
-    EXPECT_EQ(seen.last(), "col 12");
-    EXPECT_EQ(cellTexts(1).size(), 5);                     // the first band holds the rows' first column
-    EXPECT_TRUE(cellTexts(pages).isEmpty());
+    QStringList all;
+    for (int c = 2; c <= 12; ++c) all << QStringLiteral("col %1").arg(c);
+    EXPECT_EQ(seen, all);   // every column once, left to right, across the first pages
+    EXPECT_TRUE(printPageTexts(grid, pages).contains("fila 150"));
+    EXPECT_TRUE(printPageTexts(grid, pages).contains("fin 12"));
+    EXPECT_FALSE(printPageTexts(grid, pages - bands + 1).contains("fin 12"));
+}
+
+TEST_F(GridPrintTest, AJobThatCannotBeDoneSaysWhy) {
+    fill(3);
+    QFile plain(dir.filePath("archivo"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString folder = dir.filePath("archivo/pdf");   // under a file: no folder can be made there
+    QSettings(dir.filePath("settings.ini"), QSettings::IniFormat).setValue("Printing/PdfFolder", folder);
+    testsupport::boxes().clear();
+    EXPECT_FALSE(grid.print());
+    ASSERT_EQ(testsupport::boxes().shown().size(), 1);
+    EXPECT_EQ(testsupport::boxes().shown().first().text,
+              QStringLiteral("No se pudo imprimir: no se pudo crear la carpeta \"%1\".").arg(folder));
+    EXPECT_EQ(testsupport::boxes().shown().first().icon, MsgIcon::Critical);
+
+    // No folder and no printer.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        QSettings(dir.filePath("settings.ini"), QSettings::IniFormat).setValue("Printing/PdfFolder", QString());
+        testsupport::boxes().clear();
+        EXPECT_FALSE(grid.print());
+        EXPECT_EQ(testsupport::boxes().texts(),
+                  QStringList{"No se pudo imprimir: no hay ninguna impresora instalada."});
+    }
 }
 
 TEST_F(GridPrintTest, OrientationAndMarginsShapeThePages) {
@@ -234,4 +286,49 @@ TEST_F(GridPrintTest, PreviewShowsTheBoundGridsPages) {
     preview.hide();
     preview.show();
     EXPECT_EQ(preview.pageCount(), 1);
+}
+
+TEST_F(GridPrintTest, ThePreviewBarPagesAndZooms) {
+    GridPreview preview;
+    preview.resize(600, 700);
+    preview.show();
+    fill(400);
+    preview.bind(&grid);
+    const int pages = preview.pageCount();
+    ASSERT_GT(pages, 3);
+    const auto button = [&](const char* name) {
+        auto* b = preview.findChild<QToolButton*>(name);
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    };
+    const auto label = [&] { return preview.findChild<QLabel*>("lblPagina")->text(); };
+    const auto click = [&](const char* name) {
+        button(name)->click();
+        QApplication::processEvents();
+    };
+    EXPECT_EQ(label(), QStringLiteral("Página 1 de %1").arg(pages));
+    EXPECT_FALSE(button("cmdPrimera")->isEnabled());
+    EXPECT_FALSE(button("cmdAnterior")->isEnabled());
+    click("cmdSiguiente");
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_EQ(label(), QStringLiteral("Página 2 de %1").arg(pages));
+    click("cmdUltima");
+    EXPECT_EQ(preview.currentPage(), pages);
+    EXPECT_FALSE(button("cmdSiguiente")->isEnabled());
+    EXPECT_FALSE(button("cmdUltima")->isEnabled());
+    click("cmdAnterior");
+    EXPECT_EQ(preview.currentPage(), pages - 1);
+    click("cmdPrimera");
+    EXPECT_EQ(label(), QStringLiteral("Página 1 de %1").arg(pages));
+
+    QPrintPreviewWidget* view = preview.previewWidget();
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_TRUE(button("cmdAjustarAncho")->isChecked());
+    click("cmdPaginaCompleta");
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitInView);
+    click("cmdTamanoReal");
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
+    click("cmdAjustarAncho");
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
 }

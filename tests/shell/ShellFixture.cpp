@@ -9,9 +9,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -83,9 +85,21 @@ void onModal(std::function<void(QWidget*)> action) {
             ADD_FAILURE() << "no modal dialog opened";
             return;
         }
+        // A failed assertion inside `action` returns before the click that closes the dialog:
+        // one still open afterwards is rejected, so the test fails instead of hanging.
+        const QPointer<QWidget> dialog = modal;
         action(modal);
+        if (dialog && QApplication::activeModalWidget() == dialog) {
+            if (auto* d = qobject_cast<QDialog*>(dialog.data())) d->reject();
+            else dialog->close();
+        }
     });
     timer->start();
+}
+
+bool showsDay(const QString& shown, const QDate& before) {
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    return shown == before.toString(format) || shown == QDate::currentDate().toString(format);
 }
 
 QSet<QString> allMenuItems() {

@@ -4,6 +4,7 @@
 // permissions, and a way to act on a modal dialog while it runs.
 #include "support/ProgramDb.h"
 
+#include <QDate>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -47,8 +48,13 @@ QString stored(const QString& password);
 void typeInto(QWidget* control, const QString& text);
 
 // Runs `action` on the modal dialog that the code under test opens next (polled from the event
-// loop of that dialog). Fails the test if none opens within a few seconds.
+// loop of that dialog). Fails the test if none opens within a few seconds; a dialog that `action`
+// leaves open (a failed assertion inside it) is rejected.
 void onModal(std::function<void(QWidget*)> action);
+
+// Whether a date panel shows, as "dd/MM/yyyy", the day read before the code under test ran, or
+// today's when midnight has passed since.
+bool showsDay(const QString& shown, const QDate& before);
 
 // Every menu group and item of the main window by name (separators and Edit > Registro items left out).
 QSet<QString> allMenuItems();

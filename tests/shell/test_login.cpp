@@ -286,8 +286,11 @@ TEST_F(LoginTest, AnEmployeeIdAbove32767GetsItsOwnPermissions) {
 
 TEST_F(LoginTest, ASuspensionWrittenDuringTheCheckIsHonoured) {
     addEmployee(1, QStringLiteral("ana"), QStringLiteral("Clave-1"));
-    // Another session (an administrator) holds the employee's row while it suspends her.
-    std::atomic<bool> locked = false;
+    // Another session (an administrator) holds the employee's row while it suspends her. The
+    // session says when it holds the row, or that it could not: the test never waits for a
+    // lock that will not come.
+    enum : int { Waiting, Locked, Failed };
+    std::atomic<int> state = Waiting;
     std::thread admin([&] {
         const QString name = QStringLiteral("admin_session");
         {
@@ -296,18 +299,25 @@ TEST_F(LoginTest, ASuspensionWrittenDuringTheCheckIsHonoured) {
             d.setPort(testsupport::pgPort());
             d.setUserName(testsupport::pgUser());
             d.setDatabaseName(dbName());
-            ASSERT_TRUE(d.open());
+            const bool opened = d.open();
             QSqlQuery q(d);
-            q.exec(QStringLiteral("BEGIN"));
-            q.exec(QStringLiteral("UPDATE Empleado SET Estado_Empleado = 'S' WHERE Id_Empleado = 1"));
-            locked = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            q.exec(QStringLiteral("COMMIT"));
+            if (opened && q.exec(QStringLiteral("BEGIN")) &&
+                q.exec(QStringLiteral("UPDATE Empleado SET Estado_Empleado = 'S' WHERE Id_Empleado = 1"))) {
+                state = Locked;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                q.exec(QStringLiteral("COMMIT"));
+            } else {
+                state = Failed;
+            }
             d.close();
         }
         QSqlDatabase::removeDatabase(name);
     });
-    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (state == Waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (state == Failed) {
+        admin.join();
+        FAIL() << "the administrator's session could not hold the row";
+    }
     shell::frmLogin login;
     login.show();
     attempt(login, QStringLiteral("ana"), QStringLiteral("Clave-1"));

@@ -213,6 +213,7 @@ TEST(MainWindow, CommandsReachTheActiveChildByName) {
 }
 
 TEST(MainWindow, PortDrivesToolbarItemsAndPanels) {
+    const QDate today = QDate::currentDate();   // read before the window reads it
     shell::MDIPrincipal main;
     EXPECT_EQ(forms::mainWindow(), &main);
     // Tool tips and captions by index.
@@ -238,7 +239,7 @@ TEST(MainWindow, PortDrivesToolbarItemsAndPanels) {
     EXPECT_TRUE(main.item(QStringLiteral("mnuArCerrar"))->isVisible());
     main.setStatusPanel(1, QStringLiteral("Registros: 7"));
     EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Panel_Registros"))->text(), QStringLiteral("Registros: 7"));
-    EXPECT_EQ(main.statusPanel(4), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(showsDay(main.statusPanel(4), today)) << main.statusPanel(4).toStdString();
     EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Panel_FechaSistema"))->toolTip(), QStringLiteral("Fecha del sistema"));
 }
 
@@ -389,11 +390,12 @@ TEST_F(MainWindowDbTest, StatusPanelsAfterLoad) {
     };
     for (const Case& c : {Case{"01012024", "01/01/2024"}, Case{"31122025", "31/12/2025"}, Case{"1012024", ""}}) {
         exec(QStringLiteral("UPDATE Parametros SET Valor_Cad='%1' WHERE ID_Parametro='FECHA_TRABAJO'").arg(QString::fromLatin1(c.stored)));
+        const QDate today = QDate::currentDate();   // read before the window reads it
         shell::MDIPrincipal main;
         main.Form_Load();
         EXPECT_EQ(main.statusPanel(3), QString::fromLatin1(c.shown));
         EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Panel_FechaTrabajo"))->toolTip(), QStringLiteral("Fecha de trabajo"));
-        EXPECT_EQ(main.statusPanel(4), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_TRUE(showsDay(main.statusPanel(4), today)) << main.statusPanel(4).toStdString();
     }
 }
 

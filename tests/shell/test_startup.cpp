@@ -52,6 +52,7 @@ class StartupTest : public ShellDbTest {};
 TEST_F(StartupTest, DemoAdministratorReachesTheWholeMenuTree) {
     QFile demo(QStringLiteral(KAVRO_CENTRAL_DIR "/demo.sql"));
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QDate today = QDate::currentDate();   // the demo's work date is the day it is loaded
     exec(QString::fromUtf8(demo.readAll()));
     const QString password = demoPassword(QStringLiteral("admin"));
     ASSERT_FALSE(password.isEmpty());
@@ -77,7 +78,7 @@ TEST_F(StartupTest, DemoAdministratorReachesTheWholeMenuTree) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Servidor Kavro"));
     EXPECT_EQ(visibleLogin(), nullptr);
-    EXPECT_EQ(main->statusPanel(3), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(showsDay(main->statusPanel(3), today)) << main->statusPanel(3).toStdString();
 
     // Every group of the menu bar, and every item that a permission can show.
     QStringList groups;

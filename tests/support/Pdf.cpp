@@ -7,6 +7,8 @@
 
 namespace testsupport {
 
+bool canReadPdfText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
+
 QString pdfPageText(const QString& file, int page) {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty()) return QString();

@@ -6,6 +6,8 @@
 namespace testsupport {
 
 QString pdfPageText(const QString& file, int page);
+// Whether poppler's pdftotext is there to read the text (tests that read it skip without it).
+bool canReadPdfText();
 int pdfPageCount(const QString& file);
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 #include "data/ClsAdo.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/Grid.h"
+#include "platform/GridPrint.h"
 #include "support/Pdf.h"
 
 #include <QAbstractButton>
@@ -53,13 +54,33 @@ int ReportTest::tempTables() {
     return q.next() ? q.value(0).toInt() : -1;
 }
 
-QString ReportTest::printedText(QWidget* window) {
-    const QString folder = logFolder() + QStringLiteral("/../pdf");
-    setSetting(QStringLiteral("Printing/PdfFolder"), folder);
+void ReportTest::expectWholeTexts(platform::Grid* grid) {
+    for (int col = 1; col <= grid->maxCols(); ++col) {
+        if (grid->isColHidden(col) || grid->colWidth(col) <= 0) continue;
+        EXPECT_GE(grid->colWidth(col), grid->maxTextColWidth(col)) << "column " << col;
+    }
+    for (int page = 1; page <= grid->printPageCount(); ++page)
+        for (const platform::PrintedText& t : platform::printPageCells(*grid, page))
+            EXPECT_LE(t.width, t.room + 0.5) << "page " << page << ": " << t.text.toStdString();
+}
+
+QString ReportTest::printedFile(QWidget* window) {
+    const QDir folder(logFolder() + QStringLiteral("/../pdf"));
+    setSetting(QStringLiteral("Printing/PdfFolder"), folder.path());
+    const QStringList before = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     forms::callMember(window, "BotonImprimir");
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-    if (files.isEmpty()) return QString();
-    return testsupport::pdfPageText(QDir(folder).filePath(files.first()), 1);
+    QStringList written = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    for (const QString& f : before) written.removeAll(f);
+    if (written.size() != 1) {
+        ADD_FAILURE() << "the print wrote " << written.size() << " PDF files, not one";
+        return QString();
+    }
+    return folder.filePath(written.first());
+}
+
+QString ReportTest::printedText(QWidget* window) {
+    const QString file = printedFile(window);
+    return file.isEmpty() ? QString() : testsupport::pdfPageText(file, 1);
 }
 
 }  // namespace wintest

@@ -22,8 +22,16 @@ protected:
     static void click(QAbstractButton* button);
     // Temporary tables of the program's connection.
     static int tempTables();
-    // Prints the report to a PDF in a folder of the test; the text of its first page.
+    // Prints the report to a PDF in a folder of the test; the text of its first page. A print
+    // that writes no file fails the test; the text is empty when pdftotext is missing (check
+    // testsupport::canReadPdfText() before reading it).
     QString printedText(QWidget* window);
+    // The same, the file printed ("" and a failure when none was written).
+    QString printedFile(QWidget* window);
+    // Every text of the sheet shows whole: on screen each shown column is as wide as its heading
+    // and its values; on every printed page no text is clipped (clipped letters would still be
+    // in the PDF's text, where a text check cannot see them).
+    static void expectWholeTexts(platform::Grid* grid);
 };
 
 }  // namespace wintest

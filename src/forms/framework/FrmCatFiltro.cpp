@@ -300,8 +300,7 @@ void FrmCatFiltro::ejecutar() {
     for (int c = 0; c < captions.size(); ++c) sprResultados->setColHeaderText(c + 1, captions[c]);
     sprResultados->setMaxRows(qMax(0, rs->recordCount()));
     // Whole headings and names, on screen, in the preview and on paper.
-    for (int c = 1; c <= sprResultados->maxCols(); ++c)
-        sprResultados->setColWidth(c, std::max(sprResultados->colWidth(c), sprResultados->maxTextColWidth(c)));
+    sprResultados->fitColWidthsToText();
 }
 
 void FrmCatFiltro::prepararImpresion() {

@@ -127,7 +127,10 @@ void ReportWindow::applyPrintSettings() {
 
 void ReportWindow::BotonImprimir() {
     applyPrintSettings();
-    grid_->print();   // the grid's printing dialog; no message of the window's own
+    grid_->fitColWidthsToText();
+    // The grid's printing dialog, and its message when the job cannot be done; no message of
+    // the window's own.
+    grid_->print();
 }
 
 void ReportWindow::bindPreview() { preview_->bind(grid_); }
@@ -142,6 +145,7 @@ void ReportWindow::BotonPreview() {
         if (s.previewBorder) grid_->setPrintBorder(*s.previewBorder);
         if (s.previewOrientation) grid_->setPrintOrientation(*s.previewOrientation);
     }
+    if (preview_->isHidden()) grid_->fitColWidthsToText();
     if (s.bindEveryTime) bindPreview();
     if (preview_->isHidden()) {
         if (!s.bindEveryTime) bindPreview();
@@ -174,6 +178,7 @@ void ReportWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    grid_->fitColWidthsToText();   // a window its opener filled before showing it
     // The first showing: a window that opens maximised, or at its own size.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         if (settings_.size == ReportSettings::Size::Maximised) sub->showMaximized();
@@ -270,6 +275,7 @@ bool ReportWindow::runSearch(const std::function<void()>& search) {
     platform::BusyCursor busy;
     try {
         search();
+        grid_->fitColWidthsToText();
         return true;
     } catch (const platform::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());

@@ -12,6 +12,10 @@
 // runSearch (busy pointer; a database failure is shown through the error translator, never as an
 // empty report) and adds its own activation and unload steps by overriding Form_Activate and
 // Form_Unload.
+//
+// Every column of the grid is at least as wide as its heading and its texts (never narrowed):
+// the window widens them after each search, when it is first shown, and before printing and
+// previewing.
 #include "forms/framework/WindowEvents.h"
 #include "platform/GridTypes.h"
 

@@ -8,6 +8,7 @@
 #include "reports/sales/RepCuentaDetalle.h"
 #include "reports/sales/RepCuentas.h"
 #include "reports/sales/RepDetCuentas.h"
+#include "support/Pdf.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -193,7 +194,7 @@ TEST_F(CuentasTest, ReprintCountsOnTheBillPrintedOnlyWhenTheTicketWentOut) {
 TEST_F(CuentasTest, PrintedLists) {
     buscar(kDay, kDay);
     QString text = printedText(w);
-    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
     for (const char* t : {"KAVRO VARAZOVA", "INFORME DE CUENTAS", "PEREZ LOPEZ JUAN", "$152.50"})
         EXPECT_TRUE(text.contains(t)) << t << "\n" << text.toStdString();
     auto* lista = drill<reports::RepCuentaDetalle>(w->grid(), 1, rowOf(2));

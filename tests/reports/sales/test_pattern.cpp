@@ -16,6 +16,7 @@
 #include "reports/sales/RepVentas.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
+#include "support/Pdf.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -250,7 +251,8 @@ TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
         SCOPED_TRACE(p.name);
         ReportWindow* w = p.search();
         const QString text = printedText(w);
-        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        expectWholeTexts(w->grid());
+        if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
         for (const QString& t : p.texts) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("página 1 de \\d")))) << text.toStdString();
         forms::unloadWindow(w);

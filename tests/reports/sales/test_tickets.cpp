@@ -231,7 +231,7 @@ TEST_F(TicketTest, PrintedTicket) {
     ASSERT_FALSE(cola.lastJobFile().isEmpty());
     EXPECT_TRUE(cola.lastJobFile().endsWith(".pdf"));
     const QString text = testsupport::pdfPageText(cola.lastJobFile(), 1);
-    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
     for (const char* t : {"Folio: 9 Cuenta: 1 Serie: A", "TACOS(2@50)", "Total", "152.00", "la federacion."})
         EXPECT_TRUE(text.simplified().contains(t)) << t << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("<"));

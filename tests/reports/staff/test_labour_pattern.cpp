@@ -7,6 +7,7 @@
 #include "reports/staff/Register.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
+#include "support/Pdf.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 namespace labourtest {
 namespace {
@@ -27,11 +29,16 @@ struct Case {
     bool escCloses;
     QString deactivationLeaves;   // the buttons (of "10 21 20") still shown after another child's activation
     QStringList printed;          // texts of the printed sheet of the fixture period
+    QList<QStringList> lines = {};   // texts that stand together on one line of the first page
 };
 
 const Case kCases[] = {
     {"mnuDetHoras", "RepHoras", "Detalle de Horas", true, true, "10 21 20",
-     {"DETALLE DE HORAS", "LOPEZ RUIZ ANA", "08:00:00"}},
+     {"DETALLE DE HORAS", "LOPEZ RUIZ ANA", "08:00:00"},
+     // Ten columns on a portrait page: every one of them beside the first entry.
+     {{"Entrada", "Empleado", "Departamento", "Hora Entrada", "Hora Salida", "Costo/Hora", "Num Horas", "Costo Total",
+       "% Horas Trabajo", "% Costo Nomina"},
+      {"101", "LOPEZ RUIZ ANA", "COCINA", "08:00:00", "12:00:00", "$60.00", "4.00", "$240.00", "22.22%", "25.00%"}}},
     {"mnuResumenHoras", "RepResumenHoras", "Resumen de Horas", true, true, "20",
      {"RESUMEN DE HORAS", "COSTO TOTAL", "$960.00"}},
     {"mnuHorasEmpleado", "RepOficialHoras", "Horas X Empleado", true, true, "20",
@@ -137,9 +144,17 @@ TEST_F(LabourPatternTest, EachWindowPrintsItsSheet) {
         ASSERT_NE(buscar, nullptr);
         click(buscar);
         const QString text = printedText(w);
-        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        expectWholeTexts(w->grid());
+        if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
         EXPECT_TRUE(text.contains("KAVRO VARAZOVA"));
         for (const QString& t : c.printed) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        const QStringList pageLines = text.split(u'\n');
+        for (const QStringList& together : c.lines) {
+            const auto line = std::find_if(pageLines.begin(), pageLines.end(), [&](const QString& l) {
+                return std::all_of(together.begin(), together.end(), [&](const QString& t) { return l.contains(t); });
+            });
+            EXPECT_NE(line, pageLines.end()) << together.join(" ").toStdString() << "\n" << text.toStdString();
+        }
         forms::unloadWindow(w);
         wintest::settle();
     }

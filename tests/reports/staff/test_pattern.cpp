@@ -14,6 +14,7 @@
 #include "reports/staff/RepPropinas.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
+#include "support/Pdf.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -110,7 +111,8 @@ TEST_F(ControlPatternTest, EachWindowPrintsItsTitleAndAFigure) {
         SCOPED_TRACE(c.name);
         ReportWindow* w = c.open(this);
         const QString text = printedText(w);
-        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        expectWholeTexts(w->grid());
+        if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
         for (const QString& t : c.printed) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         // The tips report prints no footer.
         EXPECT_EQ(text.contains("página 1 de"), QString(c.name) != "RepPropinas") << text.toStdString();

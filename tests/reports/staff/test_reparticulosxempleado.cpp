@@ -8,6 +8,7 @@
 #include "platform/Grid.h"
 #include "reports/staff/RepArticulosXEmpleado.h"
 #include "support/GridInput.h"
+#include "support/Pdf.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -104,7 +105,7 @@ TEST_F(RepArticulosXEmpleadoTest, TheFileMenuItemsAndThePrintedSheet) {
     EXPECT_TRUE(main->closeItemVisible());
     buscar();
     const QString printed = printedText(w);
-    if (!printed.isEmpty()) {
+    if (testsupport::canReadPdfText()) {
         EXPECT_TRUE(printed.contains("KAVRO VARAZOVA"));
         EXPECT_TRUE(printed.contains("INFORME ART. X EMPLEADO"));
         EXPECT_TRUE(printed.contains("SIN CEBOLLA"));

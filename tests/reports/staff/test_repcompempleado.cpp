@@ -5,6 +5,7 @@
 #include "forms/framework/Controls.h"
 #include "platform/Grid.h"
 #include "reports/staff/RepCompEmpleado.h"
+#include "support/Pdf.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -106,7 +107,7 @@ TEST_F(RepCompEmpleadoTest, TheDetailOfTheDoubleClickedEmployee) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(sheet(d->grid()), (QStringList{"BEBIDAS|2|$40.00", "PLATILLOS|1|$50.00"}));
     const QString printed = printedText(d);
-    if (!printed.isEmpty()) {
+    if (testsupport::canReadPdfText()) {
         EXPECT_TRUE(printed.contains("LOPEZ RUIZ ANA Periodo " + QLocale().toString(kDia1, QLocale::ShortFormat) + " - " +
                                      QLocale().toString(QDate(2007, 4, 30), QLocale::ShortFormat)))
             << printed.toStdString();
