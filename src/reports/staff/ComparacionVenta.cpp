@@ -12,11 +12,14 @@ void llenarLineas(forms::TempTable& lineas, const QDate& desde, const QDate& has
                         .arg(lineas.name(), forms::sqlDate(desde), forms::sqlDate(hasta)));
 }
 
-void llenarModificadores(forms::TempTable& modificadores, const QDate& desde, const QDate& hasta) {
+void llenarModificadores(forms::TempTable& modificadores, const forms::TempTable& lineas) {
     modificadores.create(QStringLiteral("(ID_ProductosXCuenta BIGINT, ID_Tipo_Modificador INTEGER,"
                                         " Precio_Modificador NUMERIC(19,4), Nombre_Tipo_Modificador citext)"));
-    forms::ejecutar(QStringLiteral("INSERT INTO %1 SELECT * FROM proComparacionVentaModificadores(%2, %3)")
-                        .arg(modificadores.name(), forms::sqlDate(desde), forms::sqlDate(hasta)));
+    forms::ejecutar(QStringLiteral("INSERT INTO %1 SELECT m.ID_ProductosXCuenta, m.ID_Tipo_Modificador,"
+                                   " m.Precio_Modificador, t.Nombre_Tipo_Modificador"
+                                   " FROM %2 l JOIN Modificador m ON m.ID_ProductosXCuenta = l.ID_ProductosXCuenta"
+                                   " LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador")
+                        .arg(modificadores.name(), lineas.name()));
 }
 
 }  // namespace reports::comparacion

@@ -200,13 +200,16 @@ void RepCompEmpleado::Detalle(int row) {
     d->setMaxRows(0);
     detalle->setBaseHeader(nombre + QStringLiteral(" Periodo ") +
                            forms::textoPeriodo(dtpFechaIni->date(), dtpFechaFin->date()));
-    for (; !rs->eof(); rs->moveNext()) {
-        const int r = forms::appendRow(d);
-        d->setText(1, r, platform::displayText(rs->value(0)));
-        d->setText(2, r, platform::displayText(rs->value(1)));
-        forms::writeAmount(d, 3, r, Money::fromVariant(rs->value(2)));
+    {
+        platform::GridFill fill(d);
+        for (; !rs->eof(); rs->moveNext()) {
+            const int r = forms::appendRow(d);
+            d->setText(1, r, platform::displayText(rs->value(0)));
+            d->setText(2, r, platform::displayText(rs->value(1)));
+            forms::writeAmount(d, 3, r, Money::fromVariant(rs->value(2)));
+        }
+        d->setProtect(true);
     }
-    d->setProtect(true);
     forms::mostrarVentana(detalle);
 }
 
