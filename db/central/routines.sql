@@ -463,10 +463,11 @@ END $$;
 --               tips that stay with the employee (below 0 when the house owes the employee).
 -- A payment counts (its tip and its cash) when it carries its order's control number.
 -- One pass over the period's orders: their lines (each with its modifiers, added up per line) and
--- their payments are read as one list of amounts with the order's work date and waiter (each part
--- joined to its order, so that a condition on the work date reaches each part and its index),
--- added up per work date and waiter, and named at the end. The orders themselves are in the list
--- too, so that an order with nothing to add still gives its row.
+-- their payments are read as one list of amounts with the order's work date and waiter, added up
+-- per work date and waiter, and named at the end. Each part is joined to its order, so that a
+-- condition on the work date reaches each part and the work-date index; the lines are read by
+-- order (a month is a small part of them). The orders themselves are in the list too, so that an
+-- order with nothing to add still gives its row.
 CREATE VIEW Vw_ControlPropina AS
 SELECT x.Fecha_Trabajo, x.ID_Empleado, x.nombre_empleado, x.venta_neta, x.prop_rep, x.propina,
        x.propina - x.prop_rep AS prop_com,
@@ -488,7 +489,9 @@ SELECT x.Fecha_Trabajo, x.ID_Empleado, x.nombre_empleado, x.venta_neta, x.prop_r
                         UNION ALL
                         SELECT com.Fecha_Trabajo, com.ID_Empleado, l.Precio_Venta + COALESCE(ml.neto, 0), NULL, NULL
                           FROM Comanda com
-                          JOIN ProductosXCuenta l ON l.ID_Comanda = com.ID_Comanda AND l.ID_Tipo_Anulacion IS NULL
+                          CROSS JOIN LATERAL (SELECT x.ID_ProductosXCuenta, x.Precio_Venta FROM ProductosXCuenta x
+                                               WHERE x.ID_Comanda = com.ID_Comanda AND x.ID_Tipo_Anulacion IS NULL
+                                              OFFSET 0) l
                           LEFT JOIN (SELECT m.ID_ProductosXCuenta, SUM(m.Precio_Modificador - m.Impuesto_Modificador) AS neto
                                        FROM Modificador m GROUP BY m.ID_ProductosXCuenta) ml
                                  ON ml.ID_ProductosXCuenta = l.ID_ProductosXCuenta
