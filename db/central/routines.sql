@@ -329,32 +329,27 @@ SELECT h.ID_Entrada AS Id_Entrada, h.Id_Empleado,
 -- selling price. The order's guests (CantHuespedes, NULL as 0) count once, on the order's first
 -- line not voided (lowest line number), and 0 on its other lines: the guests of an employee's
 -- lines add up to the guests of the employee's orders.
+-- The period's orders are read by the work-date index and their lines by order (a nested loop:
+-- a month is a small part of the lines); the products are named afterwards, once per product,
+-- and the lines are put in order for the guests in the work memory given here. A month's lines
+-- are read in a fraction of a second, less than compiling the statement would take (no JIT).
 CREATE FUNCTION proComparacionVenta(desde TEXT, hasta TEXT)
 RETURNS TABLE (ID_ProductosXCuenta BIGINT, ID_Empleado INTEGER, ID_Comanda INTEGER, ID_Categoria INTEGER,
                ID_Producto INTEGER, Nombre_Completo citext, Precio_Venta NUMERIC(19,4), NumHuespedes INTEGER)
-LANGUAGE sql STABLE AS $$
-    SELECT pxc.ID_ProductosXCuenta, com.ID_Empleado, com.ID_Comanda, p.ID_Categoria, pxc.ID_Producto,
-           p.Nombre_Completo, pxc.Precio_Venta,
-           CASE WHEN row_number() OVER (PARTITION BY com.ID_Comanda ORDER BY pxc.ID_ProductosXCuenta) = 1
-                THEN COALESCE(com.CantHuespedes, 0) ELSE 0 END
-      FROM Comanda com
-     CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x
-                          WHERE x.ID_Comanda = com.ID_Comanda AND x.ID_Tipo_Anulacion IS NULL OFFSET 0) pxc
-      LEFT JOIN Producto p ON p.ID_Producto = pxc.ID_Producto
-     WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
-           BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
-$$;
-
--- The modifiers of the lines proComparacionVenta gives for the same period: one row per modifier
--- row of a line, with its price and the modifier's name.
-CREATE FUNCTION proComparacionVentaModificadores(desde TEXT, hasta TEXT)
-RETURNS TABLE (ID_ProductosXCuenta BIGINT, ID_Tipo_Modificador INTEGER, Precio_Modificador NUMERIC(19,4),
-               Nombre_Tipo_Modificador citext)
-LANGUAGE sql STABLE AS $$
-    SELECT m.ID_ProductosXCuenta, m.ID_Tipo_Modificador, m.Precio_Modificador, t.Nombre_Tipo_Modificador
-      FROM proComparacionVenta(desde, hasta) l
-      JOIN Modificador m ON m.ID_ProductosXCuenta = l.ID_ProductosXCuenta
-      LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador
+LANGUAGE sql STABLE SET work_mem = '32MB' SET jit = off AS $$
+    SELECT l.ID_ProductosXCuenta, l.ID_Empleado, l.ID_Comanda, p.ID_Categoria, l.ID_Producto,
+           p.Nombre_Completo, l.Precio_Venta,
+           CASE WHEN row_number() OVER (PARTITION BY l.ID_Comanda ORDER BY l.ID_ProductosXCuenta) = 1
+                THEN COALESCE(l.CantHuespedes, 0) ELSE 0 END
+      FROM (SELECT pxc.ID_ProductosXCuenta, com.ID_Empleado, com.ID_Comanda, com.CantHuespedes, pxc.ID_Producto,
+                   pxc.Precio_Venta
+              FROM Comanda com
+             CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x
+                                  WHERE x.ID_Comanda = com.ID_Comanda AND x.ID_Tipo_Anulacion IS NULL OFFSET 0) pxc
+             WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
+                   BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
+            OFFSET 0) l
+      LEFT JOIN Producto p ON p.ID_Producto = l.ID_Producto
 $$;
 
 ---------------------------------------------------------------------------------------------------
@@ -466,31 +461,48 @@ END $$;
 --   prop_com    the tips that stay with the employee: propina less prop_rep;
 --   Balance     the cash the employee hands in: the cash-class payments of the orders less the
 --               tips that stay with the employee (below 0 when the house owes the employee).
+-- A payment counts (its tip and its cash) when it carries its order's control number.
+-- One pass over the period's orders: their lines (each with its modifiers, added up per line) and
+-- their payments are read as one list of amounts with the order's work date and waiter, added up
+-- per work date and waiter, and named at the end. Each part is joined to its order, so that a
+-- condition on the work date reaches each part and the work-date index; the lines are read by
+-- order (a month is a small part of them). The orders themselves are in the list too, so that an
+-- order with nothing to add still gives its row.
 CREATE VIEW Vw_ControlPropina AS
 SELECT x.Fecha_Trabajo, x.ID_Empleado, x.nombre_empleado, x.venta_neta, x.prop_rep, x.propina,
        x.propina - x.prop_rep AS prop_com,
        x.efectivo - (x.propina - x.prop_rep) AS Balance
-  FROM (SELECT com.Fecha_Trabajo, com.ID_Empleado,
+  FROM (SELECT s.Fecha_Trabajo, s.ID_Empleado,
                Nombre_Completo_Empleado(e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) AS nombre_empleado,
-               COALESCE(SUM(o.neta), 0) AS venta_neta,
-               COALESCE(SUM(o.propina), 0) AS propina,
-               Redondear(COALESCE(SUM(o.propina), 0)
+               s.venta_neta, s.propina,
+               Redondear(s.propina
                          * COALESCE((SELECT p.Valor_Num FROM Parametros p WHERE p.ID_Parametro = 'PORPROPINA'), 0)
                          / 100) AS prop_rep,
-               COALESCE(SUM(o.efectivo), 0) AS efectivo
-          FROM Comanda com
-          LEFT JOIN Empleado e ON e.ID_Empleado = com.ID_Empleado
-          CROSS JOIN LATERAL (
-              SELECT (SELECT SUM(l.Precio_Venta
-                                 + COALESCE((SELECT SUM(m.Precio_Modificador - m.Impuesto_Modificador) FROM Modificador m
-                                              WHERE m.ID_ProductosXCuenta = l.ID_ProductosXCuenta), 0))
-                        FROM ProductosXCuenta l
-                       WHERE l.ID_Comanda = com.ID_Comanda AND l.ID_Tipo_Anulacion IS NULL) AS neta,
-                     (SELECT SUM(pg.Propina) FROM Pago pg WHERE pg.ID_Comanda = com.ID_Comanda) AS propina,
-                     (SELECT SUM(pg.Monto_Pago) FROM Pago pg JOIN Tipo_Pago tp ON tp.ID_Tipo_Pago = pg.ID_Tipo_Pago
-                       WHERE pg.ID_Comanda = com.ID_Comanda AND pg.Control = com.Control AND tp.Clase = 'E') AS efectivo
-          ) o
-         GROUP BY com.Fecha_Trabajo, com.ID_Empleado, e.Apellido_Paterno, e.Apellido_Materno, e.Nombre_Empleado) x;
+               s.efectivo
+          FROM (SELECT v.Fecha_Trabajo, v.ID_Empleado,
+                       COALESCE(SUM(v.neta), 0) AS venta_neta,
+                       COALESCE(SUM(v.propina), 0) AS propina,
+                       COALESCE(SUM(v.efectivo), 0) AS efectivo
+                  FROM (SELECT com.Fecha_Trabajo, com.ID_Empleado, CAST(NULL AS NUMERIC) AS neta,
+                               CAST(NULL AS NUMERIC) AS propina, CAST(NULL AS NUMERIC) AS efectivo
+                          FROM Comanda com
+                        UNION ALL
+                        SELECT com.Fecha_Trabajo, com.ID_Empleado, l.Precio_Venta + COALESCE(ml.neto, 0), NULL, NULL
+                          FROM Comanda com
+                          CROSS JOIN LATERAL (SELECT x.ID_ProductosXCuenta, x.Precio_Venta FROM ProductosXCuenta x
+                                               WHERE x.ID_Comanda = com.ID_Comanda AND x.ID_Tipo_Anulacion IS NULL
+                                              OFFSET 0) l
+                          LEFT JOIN (SELECT m.ID_ProductosXCuenta, SUM(m.Precio_Modificador - m.Impuesto_Modificador) AS neto
+                                       FROM Modificador m GROUP BY m.ID_ProductosXCuenta) ml
+                                 ON ml.ID_ProductosXCuenta = l.ID_ProductosXCuenta
+                        UNION ALL
+                        SELECT com.Fecha_Trabajo, com.ID_Empleado, NULL, pg.Propina,
+                               CASE WHEN tp.Clase = 'E' THEN pg.Monto_Pago END
+                          FROM Comanda com
+                          JOIN Pago pg ON pg.ID_Comanda = com.ID_Comanda AND pg.Control = com.Control
+                          LEFT JOIN Tipo_Pago tp ON tp.ID_Tipo_Pago = pg.ID_Tipo_Pago) v
+                 GROUP BY v.Fecha_Trabajo, v.ID_Empleado) s
+          LEFT JOIN Empleado e ON e.ID_Empleado = s.ID_Empleado) x;
 
 ---------------------------------------------------------------------------------------------------
 -- Employees

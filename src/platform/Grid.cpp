@@ -140,6 +140,7 @@ QList<GridTableView*> Grid::Impl::views() const {
 }
 
 void Grid::Impl::applyColumn(int c) {
+    if (fill > 0) return;   // the fill's end applies every column
     const auto& col = sheet_.col(c);
     const bool hide = col.hidden || col.width == 0;
     for (GridTableView* v : views()) {
@@ -149,6 +150,7 @@ void Grid::Impl::applyColumn(int c) {
 }
 
 void Grid::Impl::applyRow(int r) {
+    if (fill > 0) return;
     const auto& row = sheet_.row(r);
     for (GridTableView* v : views()) {
         v->setRowHidden(r - 1, row.hidden);
@@ -157,6 +159,7 @@ void Grid::Impl::applyRow(int r) {
 }
 
 void Grid::Impl::applySpans() {
+    if (fill > 0) return;
     for (GridTableView* v : views()) {
         v->clearSpans();
         for (const auto& s : sheet_.spans()) v->setSpan(s.row - 1, s.col - 1, s.rows, s.cols);
@@ -164,19 +167,22 @@ void Grid::Impl::applySpans() {
 }
 
 void Grid::Impl::syncAll() {
+    if (fill > 0) return;
+    const int rowPxDefault = defaultRowPx();
     for (GridTableView* v : views()) {
         v->horizontalHeader()->setDefaultSectionSize(defaultColPx());
-        v->verticalHeader()->setDefaultSectionSize(defaultRowPx());
+        v->verticalHeader()->setDefaultSectionSize(rowPxDefault);
     }
     for (int c = 1; c <= sheet_.cols(); ++c) applyColumn(c);
+    const QList<GridTableView*> all = views();
     for (int r = 1; r <= sheet_.rows(); ++r) {
         const auto& row = sheet_.row(r);
         if (row.hidden || row.height >= 0) applyRow(r);
         else
-            for (GridTableView* v : views())
-                if (v->isRowHidden(r - 1) || v->rowHeight(r - 1) != defaultRowPx()) {
+            for (GridTableView* v : all)
+                if (v->isRowHidden(r - 1) || v->rowHeight(r - 1) != rowPxDefault) {
                     v->setRowHidden(r - 1, false);
-                    v->setRowHeight(r - 1, defaultRowPx());
+                    v->setRowHeight(r - 1, rowPxDefault);
                 }
     }
     applySpans();
@@ -257,6 +263,7 @@ void Grid::Impl::updateBands() {
 }
 
 void Grid::Impl::layoutBands() {
+    if (fill > 0) return;
     if (!bandTop && !bandLeft && !bandCorner) return;
     const int fw = view->frameWidth();
     const int vh = view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0;
@@ -333,6 +340,33 @@ void Grid::changeEvent(QEvent* event) {
 }
 
 int Grid::maxRows() const { return d->sheet_.rows(); }
+
+void Grid::beginFill() {
+    if (d->fill++ > 0) return;
+    d->fillCol = d->fillRow = 0;
+    d->model->setFrozen(true);
+}
+
+void Grid::endFill() {
+    if (d->fill == 0 || --d->fill > 0) return;
+    // One reset tells the views the whole sheet; then sizes, spans and bands, and the active cell:
+    // the one the program chose during the fill, else the one it was on (within the sheet).
+    const QModelIndex cur = d->view->currentIndex();
+    {
+        CodeMove guard(d.get());
+        d->model->beginReset();
+        d->model->setFrozen(false);
+        d->model->endReset();
+        d->syncAll();
+        if (d->fillRow == 0 && cur.isValid() && maxRows() > 0 && maxCols() > 0)
+            d->view->selectionModel()->setCurrentIndex(
+                d->model->index(std::min(cur.row(), maxRows() - 1), std::min(cur.column(), maxCols() - 1)),
+                QItemSelectionModel::NoUpdate);
+    }
+    if (d->fillRow > 0) setActiveCell(d->fillCol, d->fillRow);
+}
+
+bool Grid::filling() const { return d->fill > 0; }
 
 bool Grid::commitEdit() { return d->delegate->finishEdit(true); }
 bool Grid::cancelEdit() { return d->delegate->finishEdit(false); }
@@ -843,12 +877,14 @@ bool Grid::protect() const { return d->protect; }
 bool Grid::isCellEditable(int col, int row) const { return d->sheet_.valid(col, row) && d->model->editable(col, row); }
 
 int Grid::activeCol() const {
+    if (d->fillRow > 0 && d->fill > 0) return d->fillCol;
     const QModelIndex cur = d->view->currentIndex();
     if (cur.isValid()) return cur.column() + 1;
     return maxRows() > 0 && maxCols() > 0 ? 1 : 0;
 }
 
 int Grid::activeRow() const {
+    if (d->fillRow > 0 && d->fill > 0) return d->fillRow;
     const QModelIndex cur = d->view->currentIndex();
     if (cur.isValid()) return cur.row() + 1;
     return maxRows() > 0 && maxCols() > 0 ? 1 : 0;
@@ -856,6 +892,11 @@ int Grid::activeRow() const {
 
 void Grid::setActiveCell(int col, int row) {
     if (!d->sheet_.valid(col, row)) return;
+    if (d->fill > 0) {   // the fill's end moves there
+        d->fillCol = col;
+        d->fillRow = row;
+        return;
+    }
     CodeMove guard(d.get());
     const QModelIndex idx = d->model->index(row - 1, col - 1);
     if (d->selMode == GridSelectionMode::MultiRow)

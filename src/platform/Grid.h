@@ -35,6 +35,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -59,6 +60,17 @@ public:
     int maxCols() const;
     void setMaxCols(int cols);
     int dataRowCount() const;         // the last row holding data (0: none)
+
+    // --- Filling ----------------------------------------------------------------------------
+    // A program that fills a sheet (rows, values, then settings by range) does it between
+    // beginFill and endFill, or inside a GridFill scope: the screen is told once, at the outermost
+    // endFill, which shows the sheet as it is then (rows, columns, spans, sizes, the active cell
+    // the program chose). Until then the grid on screen keeps showing what it showed before, and
+    // the fill pays for no repaint and no model news per cell or row. Reads (text, value,
+    // maxRows, ...) see every write at once. Fills nest.
+    void beginFill();
+    void endFill();
+    bool filling() const;
 
     // --- Editing ----------------------------------------------------------------------------
     // Ends the cell editor the user is typing in: commitEdit writes its text to the cell as Enter
@@ -244,6 +256,23 @@ private:
     friend QVector<PrintedText> printPageCells(const Grid& grid, int page);
     friend double printScale(const Grid& grid);
     std::unique_ptr<Impl> d;
+};
+
+// A fill of a grid for the length of a scope (Grid::beginFill ... endFill, also while a failure
+// unwinds). A null grid is no fill; a grid deleted in the meantime is left alone.
+class GridFill {
+public:
+    explicit GridFill(Grid* grid) : grid_(grid) {
+        if (grid_) grid_->beginFill();
+    }
+    ~GridFill() {
+        if (grid_) grid_->endFill();
+    }
+    GridFill(const GridFill&) = delete;
+    GridFill& operator=(const GridFill&) = delete;
+
+private:
+    QPointer<Grid> grid_;
 };
 
 // The date a date cell reads in a text ("dd/mm/yyyy" or "d/m/yyyy", a time may follow); null

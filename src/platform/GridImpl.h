@@ -24,6 +24,8 @@ struct Grid::Impl final : gridview::Host {
 
     bool protect = true;
     int codeMove = 0;            // > 0 while the program (not the user) moves the active cell
+    int fill = 0;                // > 0 during a fill (beginFill): the screen is told at its end
+    int fillCol = 0, fillRow = 0;   // the active cell the program chose during the fill (0: none)
     bool hasFormulas = false;
     GridSelectionMode selMode = GridSelectionMode::Cells;
     int frozenRows = 0, frozenCols = 0;
@@ -67,9 +69,14 @@ struct Grid::Impl final : gridview::Host {
     void configureView(gridview::GridTableView* v);
     void updateBands();
     void layoutBands();
-    // Runs a change that rebuilds the rows, keeping the active cell where it was.
+    // Runs a change that rebuilds the rows, keeping the active cell where it was (during a fill,
+    // the fill's end shows it).
     template <typename F>
     void rebuildRows(F&& change) {
+        if (fill > 0) {
+            change();
+            return;
+        }
         const QModelIndex cur = view->currentIndex();
         ++codeMove;
         model->beginReset();

@@ -92,7 +92,9 @@ GridPreview::~GridPreview() {
 
 void GridPreview::bind(Grid* grid) {
     grid_ = grid;
-    refresh();
+    // A hidden preview lays the pages out when it is shown (showEvent), not for every search
+    // that binds it while it is out of sight.
+    if (isVisible()) refresh();
 }
 
 void GridPreview::refresh() {

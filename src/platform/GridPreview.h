@@ -27,7 +27,7 @@ public:
     explicit GridPreview(QWidget* parent = nullptr);
     ~GridPreview() override;
 
-    void bind(Grid* grid);        // nullptr unbinds
+    void bind(Grid* grid);        // nullptr unbinds; a hidden preview lays out when shown
     Grid* grid() const { return grid_; }
     bool isBound() const { return grid_ != nullptr; }
     void refresh();               // lays the pages out again

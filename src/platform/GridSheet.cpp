@@ -148,7 +148,11 @@ const Cell* Sheet::find(int c, int r) const {
 
 Cell& Sheet::at(int c, int r) {
     Row& rw = rows_[size_t(r - 1)];
-    if (c > int(rw.cells.size())) rw.cells.resize(size_t(c));
+    if (c > int(rw.cells.size())) {
+        // A row filled left to right grows once, to the sheet's width, not cell by cell.
+        if (rw.cells.capacity() < size_t(cols())) rw.cells.reserve(size_t(cols()));
+        rw.cells.resize(size_t(c));
+    }
     return rw.cells[size_t(c - 1)];
 }
 

@@ -53,11 +53,17 @@ bool isNumeric(GridCellType t) {
 GridModel::GridModel(Host* host, QObject* parent) : QAbstractTableModel(parent), host_(host) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : host_->sheet().rows();
+    return parent.isValid() ? 0 : frozen_ ? shownRows_ : host_->sheet().rows();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : host_->sheet().cols();
+    return parent.isValid() ? 0 : frozen_ ? shownCols_ : host_->sheet().cols();
+}
+
+void GridModel::setFrozen(bool on) {
+    frozen_ = on;
+    shownRows_ = host_->sheet().rows();
+    shownCols_ = host_->sheet().cols();
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
@@ -152,7 +158,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 }
 
 void GridModel::rowsChanging(int oldCount, int newCount, bool done) {
-    if (newCount == oldCount) return;
+    if (newCount == oldCount || frozen_) return;
     if (!done) {
         if (newCount > oldCount) beginInsertRows(QModelIndex(), oldCount, newCount - 1);
         else beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
@@ -163,7 +169,7 @@ void GridModel::rowsChanging(int oldCount, int newCount, bool done) {
 }
 
 void GridModel::colsChanging(int oldCount, int newCount, bool done) {
-    if (newCount == oldCount) return;
+    if (newCount == oldCount || frozen_) return;
     if (!done) {
         if (newCount > oldCount) beginInsertColumns(QModelIndex(), oldCount, newCount - 1);
         else beginRemoveColumns(QModelIndex(), newCount, oldCount - 1);
@@ -174,12 +180,12 @@ void GridModel::colsChanging(int oldCount, int newCount, bool done) {
 }
 
 void GridModel::cellsChanged(int c1, int r1, int c2, int r2) {
-    if (c1 > c2 || r1 > r2 || c2 < 1 || r2 < 1) return;
+    if (frozen_ || c1 > c2 || r1 > r2 || c2 < 1 || r2 < 1) return;
     Q_EMIT dataChanged(index(r1 - 1, c1 - 1), index(r2 - 1, c2 - 1));
 }
 
 void GridModel::headersChanged() {
-    if (columnCount() > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (!frozen_ && columnCount() > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 // --- Painting helpers (screen and printer) ------------------------------------------------------

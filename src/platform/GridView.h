@@ -53,9 +53,14 @@ public:
     void colsChanging(int oldCount, int newCount, bool done);
     void cellsChanged(int c1, int r1, int c2, int r2);
     void headersChanged();
+    // While frozen (a fill of the grid) the model keeps the size it last announced and sends no
+    // news; it is unfrozen inside a reset, which announces the sheet anew.
+    void setFrozen(bool on);
 
 private:
     Host* host_;
+    bool frozen_ = false;
+    int shownRows_ = 0, shownCols_ = 0;
 };
 
 class GridDelegate : public QStyledItemDelegate {

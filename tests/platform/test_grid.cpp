@@ -112,6 +112,52 @@ TEST(Grid, RowCountAppendsDropsAndEmpties) {
     EXPECT_EQ(g.text(2, 0), "Monto");
 }
 
+TEST(Grid, AFillIsShownOnceAtItsEnd) {
+    // While a program fills the grid, reads see every write and the screen keeps what it showed;
+    // the end of the (outermost) fill shows the rows, spans, sizes, hidden rows and the active
+    // cell chosen meanwhile.
+    Shown s(3, 2);
+    const QAbstractItemModel* model = s.view()->model();
+    const int defaultWidth = s.view()->columnWidth(1);
+    {
+        GridFill fill(&s.grid);
+        for (int r = 3; r <= 500; ++r) {
+            s.grid.setMaxRows(r);
+            s.grid.setText(1, r, QString::number(r));
+        }
+        s.grid.addSpan(1, 3, 2, 1);
+        s.grid.setRowHidden(4, true);
+        s.grid.setColWidth(2, 30);
+        s.grid.setActiveCell(2, 400);
+        {
+            GridFill inner(&s.grid);
+            s.grid.setText(3, 500, "x");
+        }
+        EXPECT_TRUE(s.grid.filling());
+        EXPECT_EQ(s.grid.maxRows(), 500);
+        EXPECT_EQ(s.grid.text(1, 500), "500");
+        EXPECT_EQ(s.grid.activeRow(), 400);
+        EXPECT_EQ(model->rowCount(), 2);
+    }
+    EXPECT_FALSE(s.grid.filling());
+    ASSERT_EQ(model->rowCount(), 500);
+    EXPECT_EQ(model->index(499, 0).data().toString(), "500");
+    EXPECT_EQ(model->index(499, 2).data().toString(), "x");
+    EXPECT_EQ(s.view()->columnSpan(2, 0), 2);
+    EXPECT_TRUE(s.view()->isRowHidden(3));
+    EXPECT_GT(s.view()->columnWidth(1), defaultWidth);
+    EXPECT_EQ(s.view()->currentIndex(), model->index(399, 1));
+
+    // A fill that drops rows leaves the active cell on the last row left.
+    {
+        GridFill fill(&s.grid);
+        s.grid.setMaxRows(5);
+    }
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(s.grid.activeRow(), 5);
+    EXPECT_EQ(s.grid.activeCol(), 2);
+}
+
 TEST(Grid, DeleteAndInsertRowsKeepTheRowCount) {
     Grid g;
     g.setMaxCols(2);

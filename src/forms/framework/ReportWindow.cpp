@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 namespace forms {
 
@@ -274,6 +276,10 @@ void ReportWindow::endFilters() {
 bool ReportWindow::runSearch(const std::function<void()>& search) {
     platform::BusyCursor busy;
     try {
+        // The window's grids are filled in one go: the screen is told once, when the search ends
+        // (also when it fails, before the failure is shown).
+        std::vector<std::unique_ptr<platform::GridFill>> fills;
+        for (platform::Grid* g : findChildren<platform::Grid*>()) fills.push_back(std::make_unique<platform::GridFill>(g));
         search();
         grid_->fitColWidthsToText();
         return true;

@@ -123,9 +123,11 @@ protected:
     void addFilter(const QString& caption, QWidget* control);
     void endFilters();   // what follows the last filter stays to the right
 
-    // Runs a search with the busy pointer. A database failure is shown through the data-access
-    // object's error translator, any other failure in a message box; the temporary tables of the
-    // search are gone by then (TempTable). Returns false after a failure.
+    // Runs a search with the busy pointer, filling the window's grids in one go (Grid::beginFill:
+    // the screen shows them once the search ends). A database failure is shown through the
+    // data-access object's error translator, any other failure in a message box; the temporary
+    // tables of the search are gone by then (TempTable), and the grids shown as they are. Returns
+    // false after a failure.
     bool runSearch(const std::function<void()>& search);
 
 private:

@@ -91,6 +91,7 @@ void RepDetCuentas::llenar(const QString& sql, const QVariantList& params) {
     platform::Recordset rs(&data::Acceso_Datos().Conexion());
     rs.open(sql, params);
     platform::Grid* g = grid();
+    platform::GridFill fill(g);
     g->setMaxRows(0);
     for (; !rs.eof(); rs.moveNext()) {
         const int row = g->maxRows() + 1;

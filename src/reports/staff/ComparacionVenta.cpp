@@ -4,19 +4,34 @@
 
 namespace reports::comparacion {
 
+namespace {
+
+// A new temporary table has no statistics: the statements that join it would be planned for a
+// guessed size (sorting both sides for a merge join). Its rows are counted once it is filled.
+void contarFilas(const forms::TempTable& tabla) {
+    forms::ejecutar(QStringLiteral("ANALYZE %1 (ID_ProductosXCuenta)").arg(tabla.name()));
+}
+
+}  // namespace
+
 void llenarLineas(forms::TempTable& lineas, const QDate& desde, const QDate& hasta) {
     lineas.create(QStringLiteral("(ID_ProductosXCuenta BIGINT, ID_Empleado INTEGER, ID_Comanda INTEGER,"
                                  " ID_Categoria INTEGER, ID_Producto INTEGER, Nombre_Completo citext,"
                                  " Precio_Venta NUMERIC(19,4), NumHuespedes INTEGER)"));
     forms::ejecutar(QStringLiteral("INSERT INTO %1 SELECT * FROM proComparacionVenta(%2, %3)")
                         .arg(lineas.name(), forms::sqlDate(desde), forms::sqlDate(hasta)));
+    contarFilas(lineas);
 }
 
-void llenarModificadores(forms::TempTable& modificadores, const QDate& desde, const QDate& hasta) {
+void llenarModificadores(forms::TempTable& modificadores, const forms::TempTable& lineas) {
     modificadores.create(QStringLiteral("(ID_ProductosXCuenta BIGINT, ID_Tipo_Modificador INTEGER,"
                                         " Precio_Modificador NUMERIC(19,4), Nombre_Tipo_Modificador citext)"));
-    forms::ejecutar(QStringLiteral("INSERT INTO %1 SELECT * FROM proComparacionVentaModificadores(%2, %3)")
-                        .arg(modificadores.name(), forms::sqlDate(desde), forms::sqlDate(hasta)));
+    forms::ejecutar(QStringLiteral("INSERT INTO %1 SELECT m.ID_ProductosXCuenta, m.ID_Tipo_Modificador,"
+                                   " m.Precio_Modificador, t.Nombre_Tipo_Modificador"
+                                   " FROM %2 l JOIN Modificador m ON m.ID_ProductosXCuenta = l.ID_ProductosXCuenta"
+                                   " LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador")
+                        .arg(modificadores.name(), lineas.name()));
+    contarFilas(modificadores);
 }
 
 }  // namespace reports::comparacion

@@ -84,32 +84,32 @@ void RepArticulosXEmpleado::llenar(const QDate& desde, const QDate& hasta, const
     g->setMaxRows(0);
 
     // Lines not voided, each credited to the employee who owns its order: per product (only the
-    // listed ones when there is a list) and, on request, per modifier of those lines.
+    // listed ones when there is a list) and, on request, per modifier of those lines. The lines
+    // are counted by key first and named afterwards (a name is the key's).
     const QString periodo = forms::workDateCondition(QStringLiteral("Comanda.Fecha_Trabajo"), desde, hasta);
     const QString empleado = nombreDePila(QStringLiteral("Empleado"));
-    QString sql = QStringLiteral(
-        "SELECT Comanda.ID_Empleado, %1 AS Empleado, ProductosXCuenta.ID_Producto AS ID, Nombre_Completo AS Nombre,"
-        " COUNT(Producto.ID_Producto) AS Cantidad, 0 AS Orden"
-        " FROM Comanda JOIN Empleado ON Comanda.ID_Empleado = Empleado.ID_Empleado"
-        " JOIN ProductosXCuenta ON Comanda.ID_Comanda = ProductosXCuenta.ID_Comanda"
-        " JOIN Producto ON ProductosXCuenta.ID_Producto = Producto.ID_Producto"
-        " WHERE %2 AND ID_Tipo_Anulacion IS NULL").arg(empleado, periodo);
+    QString lineas = QStringLiteral(
+        "SELECT Comanda.ID_Empleado, ProductosXCuenta.ID_Producto, COUNT(*) AS Cantidad"
+        " FROM Comanda JOIN ProductosXCuenta ON Comanda.ID_Comanda = ProductosXCuenta.ID_Comanda"
+        " WHERE %1 AND ID_Tipo_Anulacion IS NULL").arg(periodo);
     if (!ids.isEmpty())
-        sql += QStringLiteral(" AND ProductosXCuenta.ID_Producto IN (") + forms::IdListBox::inList(ids) + QLatin1Char(')');
-    sql += QStringLiteral(" GROUP BY Comanda.ID_Empleado, Nombre_Empleado, Apellido_Paterno, Apellido_Materno,"
-                          " ProductosXCuenta.ID_Producto, Nombre_Completo");
+        lineas += QStringLiteral(" AND ProductosXCuenta.ID_Producto IN (") + forms::IdListBox::inList(ids) + QLatin1Char(')');
+    lineas += QStringLiteral(" GROUP BY Comanda.ID_Empleado, ProductosXCuenta.ID_Producto");
+    QString sql = QStringLiteral(
+        "SELECT c.ID_Empleado, %1 AS Empleado, c.ID_Producto AS ID, Nombre_Completo AS Nombre, c.Cantidad, 0 AS Orden"
+        " FROM (%2) c JOIN Empleado ON c.ID_Empleado = Empleado.ID_Empleado"
+        " JOIN Producto ON c.ID_Producto = Producto.ID_Producto").arg(empleado, lineas);
     // A product and a modifier alike in every column are two rows.
     if (chkModificadores->isChecked())
         sql += QStringLiteral(
-            " UNION ALL SELECT Comanda.ID_Empleado, %1, Modificador.ID_Tipo_Modificador, Nombre_Tipo_Modificador,"
-            " COUNT(Modificador.ID_Tipo_Modificador), 1"
-            " FROM Comanda JOIN Empleado ON Comanda.ID_Empleado = Empleado.ID_Empleado"
-            " JOIN ProductosXCuenta ON Comanda.ID_Comanda = ProductosXCuenta.ID_Comanda"
+            " UNION ALL SELECT c.ID_Empleado, %1, c.ID_Tipo_Modificador, Nombre_Tipo_Modificador, c.Cantidad, 1"
+            " FROM (SELECT Comanda.ID_Empleado, Modificador.ID_Tipo_Modificador, COUNT(*) AS Cantidad"
+            " FROM Comanda JOIN ProductosXCuenta ON Comanda.ID_Comanda = ProductosXCuenta.ID_Comanda"
             " JOIN Modificador ON ProductosXCuenta.ID_ProductosXCuenta = Modificador.ID_ProductosXCuenta"
-            " JOIN Tipo_Modificador ON Modificador.ID_Tipo_Modificador = Tipo_Modificador.ID_Tipo_Modificador"
             " WHERE %2 AND ID_Tipo_Anulacion IS NULL"
-            " GROUP BY Comanda.ID_Empleado, Nombre_Empleado, Apellido_Paterno, Apellido_Materno,"
-            " Nombre_Tipo_Modificador, Modificador.ID_Tipo_Modificador").arg(empleado, periodo);
+            " GROUP BY Comanda.ID_Empleado, Modificador.ID_Tipo_Modificador) c"
+            " JOIN Empleado ON c.ID_Empleado = Empleado.ID_Empleado"
+            " JOIN Tipo_Modificador ON c.ID_Tipo_Modificador = Tipo_Modificador.ID_Tipo_Modificador").arg(empleado, periodo);
     const platform::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT ID_Empleado, Empleado, ID, Nombre, Cantidad FROM (%1) x"
                        " ORDER BY Empleado, ID_Empleado, Orden, ID").arg(sql));

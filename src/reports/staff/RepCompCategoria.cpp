@@ -103,7 +103,7 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
     forms::TempTable lineas(QStringLiteral("tmp_comp_categoria"));
     forms::TempTable modificadores(QStringLiteral("tmp_comp_categoria_mod"));
     comparacion::llenarLineas(lineas, desde, hasta);
-    comparacion::llenarModificadores(modificadores, desde, hasta);
+    comparacion::llenarModificadores(modificadores, lineas);
 
     // One row per line and modifier (a line without modifiers once), by employee and order.
     QString sql = QStringLiteral(

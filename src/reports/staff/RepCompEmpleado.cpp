@@ -131,19 +131,21 @@ void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
     comparacion::llenarLineas(*lineas_, desde, hasta);
 
     // Per employee (by id), or per employee and category; in given-name order as the sheet has
-    // always listed them. Sums over lines without a value count as 0.
+    // always listed them. Sums over lines without a value count as 0. The lines are added up by
+    // key first and named afterwards (a name is the key's).
     const bool porCategoria = chkCategoria->isChecked();
     const platform::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT t.ID_Empleado, e.Nombre_Empleado, e.Apellido_Paterno, e.Apellido_Materno,"
-                       " COUNT(t.ID_ProductosXCuenta) AS Articulo, COALESCE(SUM(t.Precio_Venta), 0) AS Neto,"
-                       " COALESCE(SUM(t.NumHuespedes), 0) AS Huespedes%2"
-                       " FROM %1 t JOIN Empleado e ON e.ID_Empleado = t.ID_Empleado%3"
-                       " GROUP BY t.ID_Empleado, e.Nombre_Empleado, e.Apellido_Paterno, e.Apellido_Materno%4"
+                       " t.Articulo, t.Neto, t.Huespedes%2"
+                       " FROM (SELECT ID_Empleado%4, COUNT(ID_ProductosXCuenta) AS Articulo,"
+                       " COALESCE(SUM(Precio_Venta), 0) AS Neto, COALESCE(SUM(NumHuespedes), 0) AS Huespedes"
+                       " FROM %1 GROUP BY ID_Empleado%4) t"
+                       " JOIN Empleado e ON e.ID_Empleado = t.ID_Empleado%3"
                        " ORDER BY e.Nombre_Empleado%5, e.Apellido_Paterno, e.Apellido_Materno, t.ID_Empleado")
             .arg(lineas_->name(),
                  porCategoria ? QStringLiteral(", c.Nombre_Categoria") : QString(),
                  porCategoria ? QStringLiteral(" JOIN Categoria c ON c.ID_Categoria = t.ID_Categoria") : QString(),
-                 porCategoria ? QStringLiteral(", c.ID_Categoria, c.Nombre_Categoria") : QString(),
+                 porCategoria ? QStringLiteral(", ID_Categoria") : QString(),
                  porCategoria ? QStringLiteral(", c.Nombre_Categoria") : QString()));
 
     if (porCategoria) {
@@ -200,13 +202,16 @@ void RepCompEmpleado::Detalle(int row) {
     d->setMaxRows(0);
     detalle->setBaseHeader(nombre + QStringLiteral(" Periodo ") +
                            forms::textoPeriodo(dtpFechaIni->date(), dtpFechaFin->date()));
-    for (; !rs->eof(); rs->moveNext()) {
-        const int r = forms::appendRow(d);
-        d->setText(1, r, platform::displayText(rs->value(0)));
-        d->setText(2, r, platform::displayText(rs->value(1)));
-        forms::writeAmount(d, 3, r, Money::fromVariant(rs->value(2)));
+    {
+        platform::GridFill fill(d);
+        for (; !rs->eof(); rs->moveNext()) {
+            const int r = forms::appendRow(d);
+            d->setText(1, r, platform::displayText(rs->value(0)));
+            d->setText(2, r, platform::displayText(rs->value(1)));
+            forms::writeAmount(d, 3, r, Money::fromVariant(rs->value(2)));
+        }
+        d->setProtect(true);
     }
-    d->setProtect(true);
     forms::mostrarVentana(detalle);
 }
 

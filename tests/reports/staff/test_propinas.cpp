@@ -51,6 +51,19 @@ TEST_F(PropinasTest, EmployeeRowsTotalsAndEndMarkerWithAndWithoutSharing) {
     EXPECT_EQ(tempTables(), 0);
 }
 
+TEST_F(PropinasTest, APaymentOfAnotherControlNumberCountsNeitherItsTipNorItsCash) {
+    // A cash payment with a tip on order 1 (control 1) carrying control 2: it belongs to another
+    // sale of that order number, so QUIROGA's tips and balance stay as they were.
+    exec("INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, Propina, Control)"
+         " VALUES (9, 1, 1, 1, 100, 40, 2)");
+    EXPECT_EQ(buscar(kDay, kDay).mid(0, 4), (QStringList{
+                                                 "MESA LUNA RITA|$84.50|$0.00|$13.00|$13.00|$21.50",
+                                                 "QUIROGA IBARRA TOMAS|$70.00|$0.00|$7.00|$7.00|$63.00",
+                                                 "",
+                                                 "Total:|$154.50|$0.00|$20.00|$20.00|$84.50",
+                                             }));
+}
+
 TEST_F(PropinasTest, APeriodWithoutTipsOrBackwardsKeepsTheDesignedRows) {
     for (const auto& [desde, hasta] : {std::pair{QDate(2007, 3, 20), QDate(2007, 3, 20)}, std::pair{kDay, kDay.addDays(-1)}}) {
         EXPECT_EQ(buscar(desde, hasta), (QStringList{"", "Total:", "", "||** FIN DEL REPORTE **", ""}));
