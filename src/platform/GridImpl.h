@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// The message shown when a value typed into a cell is refused: the cell (its column's heading, or
+// its letters, and its row) and what the cell takes.
+QString refusedValueMessage(const gridsheet::Sheet& sheet, int col, int row, const QString& text);
+
 struct Grid::Impl final : gridview::Host {
     explicit Impl(Grid* owner) : q(owner) {}
 
@@ -25,6 +29,7 @@ struct Grid::Impl final : gridview::Host {
     bool protect = true;
     int codeMove = 0;            // > 0 while the program (not the user) moves the active cell
     bool hasFormulas = false;
+    int refusals = 0;            // typed values refused so far
     GridSelectionMode selMode = GridSelectionMode::Cells;
     int frozenRows = 0, frozenCols = 0;
     QPointer<QObject> source;    // the bound recordset
