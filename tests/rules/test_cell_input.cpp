@@ -21,7 +21,7 @@ namespace {
 class CellInputTest : public wintest::WindowTest {
 protected:
     // IVA at 15 % and then at 16 %; promotion 1 with one rule: minimum 2, discount 10.
-    void rows_() {
+    void datos() {
         exec("DELETE FROM PorcentajeXTipo_Impuesto; DELETE FROM Tipos_Impuesto; DELETE FROM Detalle_Promocion; "
              "DELETE FROM Promocion; DELETE FROM Grupo_Promocional");
         exec("INSERT INTO Tipos_Impuesto VALUES (1, 'IVA', 1)");
@@ -51,33 +51,30 @@ TEST_F(CellInputTest, RefusedValuesAreToldAndNotSavedAndACommaIsTheDecimalSign) 
         QString stored;   // tax rates / minimum and discount of the rule, after F5
     };
     const QString unchanged = "0.150000 0.160000 / 2 10.00";
+    const auto rate = [](const char* typed, int row) {
+        return QStringLiteral("No se aceptó \"%1\" en la columna \"Porcentaje\", renglón %2: escriba un porcentaje de "
+                              "0 a 999.9999, con hasta 4 decimales (punto o coma decimal). La celda conserva su valor "
+                              "anterior.")
+            .arg(QLatin1String(typed))
+            .arg(row);
+    };
+    const auto minimum = [](const char* typed) {
+        return QStringLiteral("No se aceptó \"%1\" en la columna \"Minimo\", renglón 1: escriba un número de 0 a "
+                              "99999999, sin decimales. La celda conserva su valor anterior.")
+            .arg(QLatin1String(typed));
+    };
     const Case cases[] = {
-        {"a rate over the range", Impuestos, 4, 2, "1000",
-         "No se aceptó \"1000\" en la columna \"Porcentaje\", renglón 2: escriba un porcentaje de 0 a 999.9999, con "
-         "hasta 4 decimales (punto o coma decimal). La celda conserva su valor anterior.",
-         unchanged},
-        {"a negative rate", Impuestos, 4, 2, "-5",
-         "No se aceptó \"-5\" en la columna \"Porcentaje\", renglón 2: escriba un porcentaje de 0 a 999.9999, con "
-         "hasta 4 decimales (punto o coma decimal). La celda conserva su valor anterior.",
-         unchanged},
-        {"a rate with more decimals than the cell keeps", Impuestos, 4, 1, "15,12345",
-         "No se aceptó \"15,12345\" en la columna \"Porcentaje\", renglón 1: escriba un porcentaje de 0 a 999.9999, "
-         "con hasta 4 decimales (punto o coma decimal). La celda conserva su valor anterior.",
-         unchanged},
+        {"a rate over the range", Impuestos, 4, 2, "1000", rate("1000", 2), unchanged},
+        {"a negative rate", Impuestos, 4, 2, "-5", rate("-5", 2), unchanged},
+        {"a rate with more decimals than the cell keeps", Impuestos, 4, 1, "15,12345", rate("15,12345", 1), unchanged},
         {"a rate with a decimal comma", Impuestos, 4, 2, "16,5", "", "0.150000 0.165000 / 2 10.00"},
-        {"a minimum longer than the cell takes", Promociones, 3, 1, "123456789",
-         "No se aceptó \"123456789\" en la columna \"Minimo\", renglón 1: escriba un número de 0 a 99999999, sin "
-         "decimales. La celda conserva su valor anterior.",
-         unchanged},
-        {"a minimum with decimals", Promociones, 3, 1, "2,5",
-         "No se aceptó \"2,5\" en la columna \"Minimo\", renglón 1: escriba un número de 0 a 99999999, sin "
-         "decimales. La celda conserva su valor anterior.",
-         unchanged},
+        {"a minimum longer than the cell takes", Promociones, 3, 1, "123456789", minimum("123456789"), unchanged},
+        {"a minimum with decimals", Promociones, 3, 1, "2,5", minimum("2,5"), unchanged},
         {"a discount with a decimal comma", Promociones, 6, 1, "12,5", "", "0.150000 0.160000 / 2 12.50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rows_();
+        datos();
         forms::RecordForm* w = nullptr;
         platform::Grid* grid = nullptr;
         if (c.window == Impuestos) {
