@@ -9,7 +9,6 @@
 #include "rules/OpPromociones.h"
 #include "rules/OpTipoImpuestos.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QTabWidget>
 #include <QTest>
@@ -98,8 +97,8 @@ TEST_F(CellInputTest, RefusedValuesAreToldAndNotSavedAndACommaIsTheDecimalSign) 
         EXPECT_EQ(w->formas().Edicion(), !c.box.isEmpty());
         if (!c.box.isEmpty()) {
             EXPECT_EQ(grid->text(c.col, c.row), before);
-            key(QApplication::focusWidget(), Qt::Key_Escape);
         }
+        if (w->formas().Edicion()) key(grid, Qt::Key_Escape);
         main->closeAll();
     }
 }
