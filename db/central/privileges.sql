@@ -40,12 +40,10 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 
 -- Nobody but the program's login reaches the database or runs its functions: PUBLIC (every role,
 -- the employees' own logins among them) loses what PostgreSQL gives it by default, CONNECT and
--- TEMPORARY on the database and EXECUTE on the functions, also on those made later. The owner
--- keeps EXECUTE on the extension's functions, which the checks of its foreign keys run.
+-- TEMPORARY on the database and EXECUTE on the functions, also on those made later.
 SELECT format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database()) \gexec
 REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA public FROM PUBLIC;
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
-GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO :"owner";
 
 -- The program's login.
 SELECT format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %I', current_database(), :'app') \gexec
