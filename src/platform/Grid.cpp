@@ -97,8 +97,8 @@ QString windowTitleOf(const QWidget* w) {
     return w->windowTitle();
 }
 
-}  // namespace
-
+// The message shown when a value typed into a cell is refused: the cell (its column's heading, or
+// its letters, and its row) and what the cell takes.
 QString refusedValueMessage(const gridsheet::Sheet& sheet, int col, int row, const QString& text) {
     const Style s = sheet.effective(col, row);
     const QString heading = sheet.col(col).header.trimmed();
@@ -124,6 +124,8 @@ QString refusedValueMessage(const gridsheet::Sheet& sheet, int col, int row, con
         .arg(row)
         .arg(what);
 }
+
+}  // namespace
 
 void Grid::Impl::userRefused(int col, int row, const QString& text) {
     ++refusals;

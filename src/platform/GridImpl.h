@@ -8,10 +8,6 @@
 
 namespace platform {
 
-// The message shown when a value typed into a cell is refused: the cell (its column's heading, or
-// its letters, and its row) and what the cell takes.
-QString refusedValueMessage(const gridsheet::Sheet& sheet, int col, int row, const QString& text);
-
 struct Grid::Impl final : gridview::Host {
     explicit Impl(Grid* owner) : q(owner) {}
 
