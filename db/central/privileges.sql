@@ -4,7 +4,8 @@
 --
 -- Every object belongs to the owner role. The program's login gets rows (SELECT, INSERT, UPDATE,
 -- DELETE), sequences (USAGE), functions (EXECUTE) and temporary tables, and nothing else; objects
--- the owner makes later get the same rights.
+-- the owner makes later get the same rights. PUBLIC gets nothing: no CONNECT on the database, no
+-- EXECUTE on its functions.
 
 \if :{?owner} \else \set owner kavro_owner \endif
 \if :{?app} \else \set app kavro_db \endif
@@ -36,6 +37,13 @@ WHERE p.pronamespace = 'public'::regnamespace AND pg_get_userbyid(p.proowner) <>
 
 -- Nobody but the owner makes objects in the schema.
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+
+-- Nobody but the program's login reaches the database or runs its functions: PUBLIC (every role,
+-- the employees' own logins among them) loses what PostgreSQL gives it by default, CONNECT and
+-- TEMPORARY on the database and EXECUTE on the functions, also on those made later.
+SELECT format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database()) \gexec
+REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA public FROM PUBLIC;
+ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
 
 -- The program's login.
 SELECT format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %I', current_database(), :'app') \gexec

@@ -519,50 +519,7 @@ SELECT CostosXEmpleado.ID_Departamento AS Id_Departamento, Departamentos.Nombre,
   FROM CostosXEmpleado
   JOIN Departamentos ON Departamentos.ID_Departamento = CostosXEmpleado.ID_Departamento;
 
--- Borrar_Login_Empleado: the employees window calls it, with the user name as a bound value, after
--- an employee's row is deleted, so that the employee's database login goes with it. It drops the
--- roles named as the user name (in any letter case) that are direct members of the employee group
--- role (the setting kavro.grupo_empleados, fixed on the function by privileges.sql), never a
--- superuser and never the caller's own login. It returns the number of roles dropped: 0 when no
--- role has that name; a role of that name that may not be dropped is refused with an error.
--- It runs with the rights of its owner (privileges.sql makes it the role that may drop roles);
--- only the program's login may execute it.
-CREATE FUNCTION Borrar_Login_Empleado(p_usuario text) RETURNS integer
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-SET kavro.grupo_empleados = 'kavro_employees' AS $$
-DECLARE
-    grupo text := current_setting('kavro.grupo_empleados', true);
-    r record;
-    dropped integer := 0;
-    refused text;
-BEGIN
-    IF p_usuario IS NULL OR p_usuario = '' THEN
-        RETURN 0;
-    END IF;
-    FOR r IN
-        SELECT m.rolname,
-               m.rolsuper
-                 OR m.rolname = session_user
-                 OR m.rolname = current_user
-                 OR NOT EXISTS (SELECT FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid
-                                 WHERE a.member = m.oid AND g.rolname = grupo) AS protegido
-          FROM pg_roles m
-         WHERE lower(m.rolname) = lower(p_usuario)
-    LOOP
-        IF r.protegido THEN
-            refused := r.rolname;
-        ELSE
-            EXECUTE format('DROP ROLE %I', r.rolname);
-            dropped := dropped + 1;
-        END IF;
-    END LOOP;
-    IF dropped = 0 AND refused IS NOT NULL THEN
-        RAISE EXCEPTION 'El usuario % no es un usuario de empleado que se pueda eliminar', refused;
-    END IF;
-    RETURN dropped;
-END
-$$;
-REVOKE EXECUTE ON FUNCTION Borrar_Login_Empleado(text) FROM PUBLIC;
+-- Borrar_Login_Empleado is in logins.sql.
 
 ---------------------------------------------------------------------------------------------------
 -- Bill ticket

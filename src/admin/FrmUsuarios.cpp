@@ -646,11 +646,15 @@ void FrmUsuarios::BotonBorrar() {
         return;
     }
     if (!ado.Termina_Transaccion()) return;
-    // The row is gone: its database login goes too (a user name that is no employee login stays,
-    // silently).
+    // The row is gone: its database login goes too (a user name that is no database login, nothing
+    // to say). A login the server will not drop stays, and the user is told.
     try {
         ado.Conexion().select(QStringLiteral("SELECT Borrar_Login_Empleado(?)"), {usuario});
-    } catch (const platform::DbException&) {
+    } catch (const platform::DbException& e) {
+        MsgBox(QStringLiteral("Se borró al empleado, pero su usuario de la base de datos \"%1\" no se pudo eliminar y "
+                              "sigue existiendo: %2")
+                   .arg(usuario, e.error().description),
+               MsgButtons::Ok, MsgIcon::Exclamation);
     }
     // The window shows the employee that followed the deleted one.
     try {
@@ -686,7 +690,7 @@ void FrmUsuarios::cmdBorrarTarjeta_Click() {
     int filas = 0;
     const bool borrada = clave &&
                          data::Acceso_Datos().Modificar(nullptr, QStringLiteral("Empleado"), QStringLiteral("Num_Tarjeta=''"),
-                                                        QStringLiteral("ID_Empleado=") + numero(*clave), false, &filas) &&
+                                                        condicion(*clave), false, &filas) &&
                          filas > 0;
     MsgBox(borrada ? QStringLiteral("Se ha borrado con exito!") : QStringLiteral("Imposible borrar tarjeta!"),
            MsgButtons::Ok, MsgIcon::Information);

@@ -10,6 +10,7 @@
 #include "forms/framework/RecordForm.h"
 #include "platform/MessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QFormLayout>
@@ -58,6 +59,10 @@ cfgParametros::cfgParametros(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cfgParametros"));
     setWindowTitle(QStringLiteral("Parametros"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Key preview: the window takes the focus itself while its boxes are disabled, so that F6, F5
+    // and Esc reach it; a fixed border, with no minimise or maximise box.
+    setFocusPolicy(Qt::StrongFocus);
+    forms::setFixedBorder(this);
 
     auto* general = new QGroupBox(this);
     general->setObjectName(QStringLiteral("Frame1"));
@@ -255,12 +260,19 @@ void cfgParametros::BotonCancelar() {
 void cfgParametros::terminarEdicion() {
     editando_ = false;
     habilitar(false);
+    tomarFoco();
     mostrarEstado();
+}
+
+void cfgParametros::tomarFoco() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isEnabled() || !(focus == this || isAncestorOf(focus))) setFocus();
 }
 
 // --- Toolbar, Edit menu and keys ---------------------------------------------------------------
 
 void cfgParametros::activar() {
+    tomarFoco();
     forms::takeCommands(this, [self = QPointer<cfgParametros>(this)] {
         if (self) self->ocultarComandos();
     });

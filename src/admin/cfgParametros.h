@@ -66,6 +66,9 @@ private:
     // be written (the transaction is undone and the sheet stays in editing).
     bool guardar();
     void terminarEdicion();
+    // The focus into the window (the window itself when no enabled box has it), so that its keys
+    // reach it.
+    void tomarFoco();
     void habilitar(bool editando);
 
     void activar();

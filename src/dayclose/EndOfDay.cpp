@@ -582,6 +582,17 @@ void resetFolios(platform::DbConnection& central) {
 
 void runEndOfDay(const EndOfDayOptions& options) { Run(options).run(); }
 
-void mnuUtlProcFin_Click() { runEndOfDay(); }
+void mnuUtlProcFin_Click() {
+    // A click stops every terminal: the user confirms the day to close first (the work date, or the
+    // day of a run left unfinished, which this run finishes); No does nothing.
+    QString day = data::parameterText(QStringLiteral("FECHA_TRABAJO")).trimmed();
+    QSqlQuery unfinished = data::Acceso_Datos().Conexion().select(
+        QStringLiteral("SELECT Dia_Cerrado FROM Fin_Dia WHERE ID_Fin_Dia=1 AND Fase=?"), {kImported});
+    if (unfinished.next()) day = unfinished.value(0).toString().trimmed();
+    if (MsgBox(QStringLiteral("¿Desea ejecutar el fin de día del %1?").arg(parseWorkDate(day) ? shownDate(day) : day),
+               MsgButtons::YesNo, MsgIcon::Question, QString(), 1) != MsgAnswer::Yes)
+        return;
+    runEndOfDay();
+}
 
 }  // namespace dayclose

@@ -1,4 +1,5 @@
 #include "platform/GridImpl.h"
+#include "platform/MessageBox.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -82,7 +83,63 @@ void Grid::Impl::userClicked(QTableView* v, int col, int row) {
 
 void Grid::Impl::userDoubleClicked(int col, int row) { Q_EMIT q->doubleClicked(col, row); }
 
-void Grid::Impl::userRefused(int col, int row, const QString& text) { Q_EMIT q->refused(col, row, text); }
+namespace {
+
+// A bound of a number cell's range as the user types it: no trailing zeros.
+QString bound(double v, int decimals) {
+    QString t = QString::number(v, 'f', std::clamp(decimals, 0, 10));
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+// The title of the window the grid stands in (the MDI child, or the top-level window).
+QString windowTitleOf(const QWidget* w) {
+    while (w->parentWidget() && !w->isWindow() && !w->parentWidget()->inherits("QMdiSubWindow")) w = w->parentWidget();
+    return w->windowTitle();
+}
+
+// The message shown when a value typed into a cell is refused: the cell (its column's heading, or
+// its letters, and its row) and what the cell takes.
+QString refusedValueMessage(const gridsheet::Sheet& sheet, int col, int row, const QString& text) {
+    const Style s = sheet.effective(col, row);
+    const QString heading = sheet.col(col).header.trimmed();
+    QString what;
+    switch (s.type) {
+    case GridCellType::Time:
+        what = QStringLiteral("una hora de 00:00:00 a 23:59:59 (hh:mm o hh:mm:ss)");
+        break;
+    default: {
+        const QString kind = s.type == GridCellType::Currency ? QStringLiteral("un importe")
+                             : s.type == GridCellType::Percent ? QStringLiteral("un porcentaje")
+                                                               : QStringLiteral("un número");
+        const QString places = s.decimals > 0
+                                   ? QStringLiteral("con hasta %1 decimales (punto o coma decimal)").arg(s.decimals)
+                                   : QStringLiteral("sin decimales");
+        what = QStringLiteral("%1 de %2 a %3, %4").arg(kind, bound(s.min, s.decimals), bound(s.max, s.decimals), places);
+        break;
+    }
+    }
+    return QStringLiteral("No se aceptó \"%1\" en la columna %2, renglón %3: escriba %4. La celda conserva su valor "
+                          "anterior.")
+        .arg(text, heading.isEmpty() ? gridsheet::columnLetters(col) : QStringLiteral("\"%1\"").arg(heading))
+        .arg(row)
+        .arg(what);
+}
+
+}  // namespace
+
+void Grid::Impl::userRefused(int col, int row, const QString& text) {
+    ++refusals;
+    Q_EMIT q->refused(col, row, text);
+    // Shown once the cell's editor has closed: a box opened while it is still open would take its
+    // focus and have it commit (and be refused) again.
+    const QString message = refusedValueMessage(sheet_, col, row, text);
+    const QString title = windowTitleOf(q);
+    QTimer::singleShot(0, q, [message, title] { MsgBox(message, MsgButtons::Ok, MsgIcon::Exclamation, title); });
+}
 
 void Grid::Impl::currentMoved(QTableView* v, const QModelIndex& current, const QModelIndex& previous) {
     if (v != view || codeMove > 0 || !previous.isValid()) return;
@@ -371,9 +428,15 @@ bool Grid::filling() const { return d->fill > 0; }
 bool Grid::commitEdit() { return d->delegate->finishEdit(true); }
 bool Grid::cancelEdit() { return d->delegate->finishEdit(false); }
 
-void Grid::commitEdits(QWidget* window) {
-    if (!window) return;
-    for (Grid* g : window->findChildren<Grid*>()) g->commitEdit();
+bool Grid::commitEdits(QWidget* window) {
+    if (!window) return true;
+    bool accepted = true;
+    for (Grid* g : window->findChildren<Grid*>()) {
+        const int before = g->d->refusals;
+        g->commitEdit();
+        if (g->d->refusals != before) accepted = false;
+    }
+    return accepted;
 }
 
 void Grid::cancelEdits(QWidget* window) {

@@ -17,10 +17,14 @@
 //   rightClicked()                  the context-menu click on the grid
 //   comboSelected(col, row)         the user chose an item in a combo cell (before changed)
 //   refused(col, row, text)         the text typed into a number, currency, percent or time cell
-//                                   is none of its values (or out of its range); the cell kept
-//                                   what it held and no changed follows
+//                                   is none of its values (out of its range, more decimals than
+//                                   it keeps); the cell kept what it held, no changed follows, and
+//                                   the grid tells the user which cell and what it takes (a
+//                                   message box, once the cell's editor has closed)
 //   keyDown(key, modifiers)         a key pressed on the grid (not inside a cell editor); Qt key
 //                                   codes (Qt::Key_Insert, Qt::Key_Delete, ...)
+//
+// A number, currency or percent cell takes "." or "," as the decimal sign.
 //
 // A date cell shows a date as "dd/mm/yyyy" (also one written with its time or as "d/m/yyyy");
 // what the user types there stays as typed when it is no date, so dateValue tells a date of the
@@ -77,8 +81,9 @@ public:
     // would (raising changed), cancelEdit drops it as Esc would. True when an editor was open.
     bool commitEdit();
     bool cancelEdit();
-    // Ends the open cell editors of every grid inside `window`.
-    static void commitEdits(QWidget* window);
+    // Ends the open cell editors of every grid inside `window`; commitEdits is false when a typed
+    // value was refused (the command that asked should not go on as if it had been typed).
+    static bool commitEdits(QWidget* window);
     static void cancelEdits(QWidget* window);
 
     // --- Content ----------------------------------------------------------------------------

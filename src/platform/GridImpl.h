@@ -27,6 +27,7 @@ struct Grid::Impl final : gridview::Host {
     int fill = 0;                // > 0 during a fill (beginFill): the screen is told at its end
     int fillCol = 0, fillRow = 0;   // the active cell the program chose during the fill (0: none)
     bool hasFormulas = false;
+    int refusals = 0;            // typed values refused so far
     GridSelectionMode selMode = GridSelectionMode::Cells;
     int frozenRows = 0, frozenCols = 0;
     QPointer<QObject> source;    // the bound recordset

@@ -401,9 +401,10 @@ QWidget* GridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem&, 
         auto* le = new QLineEdit(parent);
         le->setFrame(false);
         le->setAlignment(Qt::AlignRight);
-        const QString sign = s.min < 0 ? QStringLiteral("-?") : QString();
-        const QString frac = s.decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(s.decimals) : QString();
-        le->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^%1\\d*%2$").arg(sign, frac)), le));
+        // Digits, a minus sign and one decimal sign ("." or ","); what the cell cannot hold (a minus
+        // below its range, more decimals than it keeps) is refused with the reason on commit,
+        // never dropped while typing.
+        le->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*([.,]\\d*)?$")), le));
         return le;
     }
     case GridCellType::Time: {
@@ -446,12 +447,16 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             model->setData(index, QString(), Qt::EditRole);
             return;
         }
-        const auto v = gridsheet::parseNumber(t);
-        if (!v || *v < s.min || *v > s.max) {   // refused: the cell keeps its value
+        // A comma is the decimal sign as a Spanish keyboard types it.
+        const QString typed = QString(t).replace(QLatin1Char(','), QLatin1Char('.'));
+        const auto v = gridsheet::parseNumber(typed);
+        const qsizetype dot = typed.indexOf(QLatin1Char('.'));
+        const qsizetype places = dot < 0 ? 0 : typed.size() - dot - 1;
+        if (!v || places > s.decimals || *v < s.min || *v > s.max) {   // refused: the cell keeps its value
             host_->userRefused(index.column() + 1, index.row() + 1, t);
             return;
         }
-        model->setData(index, t, Qt::EditRole);
+        model->setData(index, typed, Qt::EditRole);
     } else if (s.type == GridCellType::Time) {
         if (t.isEmpty()) {
             model->setData(index, QString(), Qt::EditRole);

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -85,6 +86,9 @@ MDIPrincipal::MDIPrincipal(QWidget* parent) : QMainWindow(parent) {
     mdi_ = new MdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     mdi_->setBackground(QApplication::palette().brush(QPalette::Dark));
+    // A child window larger than the area is reached with the area's scroll bars.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     buildMenus();
     buildToolbar();
@@ -96,6 +100,11 @@ MDIPrincipal::MDIPrincipal(QWidget* parent) : QMainWindow(parent) {
 MDIPrincipal::~MDIPrincipal() {
     if (forms::mainWindow() == this) forms::setMainWindow(nullptr);
     if (g_main == this) g_main = nullptr;
+}
+
+void MDIPrincipal::showOpened() {
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    showMaximized();
 }
 
 // ---------------------------------------------------------------- building

@@ -36,6 +36,9 @@ public:
     void Form_Load();
     // Shows or hides the menu groups and items by the permission list.
     void Menus();
+    // Shows the window maximised; where nothing maximises it (a display without a window
+    // manager), at the screen's available size all the same.
+    void showOpened();
 
     // forms::MainWindowPort
     void setToolButtonEnabled(int index, bool enabled) override;

@@ -120,6 +120,7 @@ const QList<GroupRule>& permissionRules() {
           {"mnuOpModificadores", "MODIFICADORES"},
           {"mnuOpPaquete", "PAQUETES"},
           {"mnuAbrirScript", nullptr},
+          {"mnuUtlProcFin", nullptr},
           {"mnuBorrarDatos", nullptr},
           {"mnuBorrarCola", nullptr},
           {"mnuEjecutar", nullptr}}},

@@ -258,7 +258,7 @@ void frmLogin::cmdOK_Click() {
     auto* main = new MDIPrincipal;
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->Form_Load();
-    main->showMaximized();
+    main->showOpened();
     accept();
     close();
 }

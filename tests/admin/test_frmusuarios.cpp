@@ -90,6 +90,12 @@ protected:
         roles_ << name;
         return name;
     }
+    // A login named exactly so (its capitals kept), member of the employee group or not.
+    void rolExacto(const QString& name, bool miembro) {
+        exec(QStringLiteral("CREATE ROLE \"%1\" LOGIN%2")
+                 .arg(name, miembro ? QStringLiteral(" IN ROLE kavro_employees") : QString()));
+        roles_ << u'"' + name + u'"';
+    }
     bool existe(const QString& role) const {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname='%1'").arg(role)).toInt() == 1;
     }
@@ -391,6 +397,53 @@ TEST_F(FrmUsuariosTest, TheDropFunctionDropsOnlyEmployeeLogins) {
               QStringList{"false|true"});
 }
 
+TEST_F(FrmUsuariosTest, TheDropFunctionTakesTheExactNameFirst) {
+    const QString low = QStringLiteral("t_cap_%1").arg(getpid()), up = low.toUpper();
+    rolExacto(low + "_a", true);   // two employee logins in other capitals
+    rolExacto(up + "_A", true);
+    rolExacto(low + "_b", false);  // the program's own login, and an employee login in capitals
+    rolExacto(up + "_B", true);
+    rolExacto(up + "_C", true);    // only in other capitals
+    rolExacto(up + "_D", true);    // twice in other capitals
+    rolExacto(low + "_D", true);
+    exec("SET ROLE kavro_db");
+    const auto drop = [&](const QString& name) {
+        QSqlQuery q(db());
+        const bool ok = q.exec(QStringLiteral("SELECT Borrar_Login_Empleado('%1')").arg(name)) && q.next();
+        return ok ? q.value(0).toString() : QStringLiteral("refused");
+    };
+    EXPECT_EQ(drop(low + "_a"), "1");
+    EXPECT_EQ(drop(low + "_b"), "refused");
+    EXPECT_EQ(drop(low + "_c"), "1");
+    EXPECT_EQ(drop(low + "_d"), "refused");
+    exec("RESET ROLE");
+    struct Left {
+        QString role;
+        bool exists;
+    };
+    for (const Left& l : {Left{low + "_a", false}, Left{up + "_A", true}, Left{low + "_b", true}, Left{up + "_B", true},
+                          Left{up + "_C", false}, Left{up + "_D", true}, Left{low + "_D", true}})
+        EXPECT_EQ(existe(l.role), l.exists) << l.role.toStdString();
+}
+
+TEST_F(FrmUsuariosTest, ALoginTheServerWillNotDropStaysAndTheWindowSaysSo) {
+    const QString login = rol(true);
+    exec(QStringLiteral("CREATE TABLE t_propia (x int); ALTER TABLE t_propia OWNER TO %1").arg(login));
+    empleado(3, login, 0, {2});
+    auto* w = open<FrmUsuarios>();
+    boxes().queue(MsgAnswer::Yes);
+    key(w->TxtNombre, Qt::Key_Delete);
+    const QStringList shown = takeBoxes();
+    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+    EXPECT_EQ(shown[0], "¿Esta seguro de borrar al usuario?");
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Se borró al empleado, pero su usuario de la base de datos \"%1\" "
+                                                   "no se pudo eliminar y sigue existiendo: ")
+                                        .arg(login)))
+        << shown[1].toStdString();
+    EXPECT_EQ(count("Empleado", "Id_Empleado=3"), 0);
+    EXPECT_TRUE(existe(login));
+}
+
 TEST_F(FrmUsuariosTest, PasswordChangeAndCardReset) {
     empleado(2, "ana", 0, {2});
     exec("UPDATE Empleado SET Intentos=4");
@@ -442,6 +495,9 @@ TEST_F(FrmUsuariosTest, AUserWhoIsNoUserAdministrator) {
     // Made a user administrator by another station meanwhile: neither saved nor given a password.
     exec("UPDATE Empleado SET Admin_Usuarios=1, Nombre_Empleado='BETO' WHERE Id_Empleado=2");
     key(w->TxtNombre, Qt::Key_F6);
+    QTest::mouseClick(w->cmdBorrarTarjeta, Qt::LeftButton);   // nor is the card wiped
+    EXPECT_EQ(takeBoxes(), QStringList{"Imposible borrar tarjeta!"});
+    EXPECT_EQ(scalar("SELECT Num_Tarjeta FROM Empleado WHERE Id_Empleado=2").toString(), "123456");
     retype(w->TxtNombre, QStringLiteral("Otro"));
     key(w->TxtNombre, Qt::Key_F5);
     EXPECT_EQ(takeBoxes(), QStringList{kNoDisponible});

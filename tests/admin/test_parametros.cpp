@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -211,6 +212,31 @@ TEST_F(ParametrosTest, CancelAndStoredValuesLongerThanTheBoxes) {
     EXPECT_TRUE(sheet.isNull());
     EXPECT_FALSE(main->toolButtonVisible(2));
     EXPECT_FALSE(main->editMenuVisible());
+}
+
+TEST_F(ParametrosTest, ItsKeysReachItWhileEveryBoxIsDisabledAndItsBorderIsFixed) {
+    auto* w = open<cfgParametros>();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // A key goes where the focus is, as a person presses it: into the sheet, every box disabled.
+    const auto press = [](int k) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(k));
+        wintest::settle();
+    };
+    press(Qt::Key_F6);
+    EXPECT_TRUE(w->editando());
+    retype(w->txtSucursal, QStringLiteral("NORTE"));
+    press(Qt::Key_F5);
+    EXPECT_FALSE(w->editando());
+    EXPECT_FALSE(w->txtSucursal->isEnabled());
+    EXPECT_EQ(cad("SUCURSAL"), "NORTE");
+    press(Qt::Key_F6);   // the boxes went disabled under the focus: the keys still reach the sheet
+    EXPECT_TRUE(w->editando());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(w->editando());
 }
 
 }  // namespace

@@ -299,10 +299,10 @@ TEST_F(ProductosTest, PricesAreExactAndUseThePointWhateverTheLocale) {
     key(w->TxtCompleto, Qt::Key_F6);
     tab(w, 1);
     typeCell(w->sprMenus, 4, rowOf(w->sprMenus, "NORMAL"), "99999999.9999");
-    typeCell(w->sprMenus, 4, rowOf(w->sprMenus, "HAPPY HOUR"), "7,5");   // the comma is not typed
+    typeCell(w->sprMenus, 4, rowOf(w->sprMenus, "HAPPY HOUR"), "7,5");   // the comma is the decimal sign
     clickCell(w->sprImpuestos, 4, 1);   // the taxes are saved with the flag as 1 or 0
     key(w->TxtCompleto, Qt::Key_F5);
-    EXPECT_EQ(precios(1), (QStringList{"1|99999999.9999", "2|75.0000"}));
+    EXPECT_EQ(precios(1), (QStringList{"1|99999999.9999", "2|7.5000"}));
     QLocale::setDefault(old);
 }
 

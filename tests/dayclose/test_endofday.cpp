@@ -342,18 +342,30 @@ public:
 
 const QStringList kQueued = {"!OFF |1,19|0", "!ON|1,19|0"};
 
-TEST_F(EndOfDayTest, ANormalRunFromTheHiddenMenuItemAndASecondRightAfter) {
+TEST_F(EndOfDayTest, ANormalRunFromTheMenuItemAfterItsQuestionAndASecondRightAfter) {
     arrange();
     dayclose::registerWindows(shell::registerWindow, shell::registerCommand);
     {
         shell::MDIPrincipal main;
         QAction* item = main.item(QStringLiteral("mnuUtlProcFin"));
         ASSERT_NE(item, nullptr);
-        EXPECT_FALSE(item->isVisible());
+        // The question names the day the run closes (of a run left unfinished, its day); No does nothing.
+        boxes().queue(MsgAnswer::No);
+        item->trigger();
+        exec("INSERT INTO Fin_Dia (ID_Fin_Dia, Dia_Cerrado, Fecha_Trabajo, Fase) VALUES (1, '31012026', '01022026', 'IMPORTADO')");
+        boxes().queue(MsgAnswer::No);
+        item->trigger();
+        exec("DELETE FROM Fin_Dia");
+        EXPECT_EQ(boxes().texts(), (QStringList{"¿Desea ejecutar el fin de día del 01/02/2026?",
+                                                "¿Desea ejecutar el fin de día del 31/01/2026?"}));
+        EXPECT_EQ(workDate(), "01022026");
+        EXPECT_EQ(queue(), QStringList());
+        boxes().clear();
+        boxes().queue(MsgAnswer::Yes);
         item->trigger();
     }
     shell::clearRegistry();
-    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(boxes().texts(), QStringList({"¿Desea ejecutar el fin de día del 01/02/2026?", kDone}));
     EXPECT_EQ(keys(), kAllKeys);
     EXPECT_EQ(workDate(), "02022026");
     EXPECT_EQ(queue(), kQueued);

@@ -3,6 +3,7 @@
 #include "support/DbFixture.h"
 #include "support/Rows.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QHash>
@@ -119,6 +120,26 @@ TEST_F(SchemaTest, ComesWithItsPermissionsParametersAndSwitchesAndEveryTableHasA
                            " WHERE n.nspname = current_schema() AND c.relkind = 'r' AND NOT EXISTS"
                            " (SELECT 1 FROM pg_constraint k WHERE k.conrelid = c.oid AND k.contype = 'p')"),
               QStringList());
+}
+
+TEST_F(SchemaTest, AnEmployeeLoginReachesNoDatabaseAndNoFunction) {
+    const QString employee = QStringLiteral("t_pub_%1").arg(QCoreApplication::applicationPid());
+    exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE kavro_employees").arg(employee));
+    // The set-up's database (every test database is a copy of it) and the cluster's own: only the
+    // program's login connects, and only to the set-up's database.
+    const QString central = qEnvironmentVariable("KAVRO_TEMPLATE", QStringLiteral("kavro_template"));
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT d || ' ' || has_database_privilege('%1', d, 'CONNECT') || ' ' || "
+                                          "has_database_privilege('kavro_db', d, 'CONNECT') "
+                                          "FROM unnest(ARRAY['%2', 'postgres', 'template1']) d")
+                               .arg(employee, central)),
+              (QStringList{central + " false true", "postgres false false", "template1 false false"}));
+    // Functions: the employee runs none, the program's login every one.
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT count(*) FILTER (WHERE has_function_privilege('%1', p.oid, 'EXECUTE')) "
+                                          "|| ' ' || count(*) FILTER (WHERE NOT has_function_privilege('kavro_db', p.oid, "
+                                          "'EXECUTE')) FROM pg_proc p WHERE p.pronamespace = 'public'::regnamespace")
+                               .arg(employee)),
+              QStringList{"0 0"});
+    exec(QStringLiteral("DROP ROLE %1").arg(employee));
 }
 
 TEST_F(SchemaTest, RepeatedNamesInOtherCapitalsAreDuplicateKeys) {

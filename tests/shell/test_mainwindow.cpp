@@ -11,6 +11,7 @@
 #include "support/Scripted.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
@@ -84,7 +86,7 @@ TEST(MenuRule, GrantedPermissionsToReachableItems) {
                                         "mnuUtlProcesos", "mnuAyuda", "mnuAyAcerca"});
     const QSet<QString> operacion = names({"mnuOperacion", "mnuOpGpoPromocional", "mnuOpModosDePreparacion", "mnuOpProductos",
                                            "mnuOpPromociones", "mnuOpTipoImpuesto", "mnuAbrirScript", "mnuEjecutar",
-                                           "mnuBorrarCola", "mnuBorrarDatos"});
+                                           "mnuBorrarCola", "mnuBorrarDatos", "mnuUtlProcFin"});
     const QSet<QString> reportes = names({"mnuProRep", "mnuNomina", "mnuHorasEmpleado", "mnuDetHoras", "mnuResumenHoras",
                                           "mnuCorPrincipal", "mnuProRepCortesias", "mnuGoldCard", "mnuProRepCuentas",
                                           "mnuRepDetPagos", "mnuRepCompEmpleado", "mnuRepCompCategoria"});
@@ -93,7 +95,7 @@ TEST(MenuRule, GrantedPermissionsToReachableItems) {
     // Never reachable from the permissions: shown by child windows, or by nothing at all.
     const QSet<QString> neverByPermission =
         names({"mnuArImprimir", "mnuArcPreview", "mnuArCerrar", "mnuEditar", "mnuEdRegistro", "mnuUtlContraseña",
-               "mnuUtlProcFin", "mnuBorrarDia"});
+               "mnuBorrarDia"});
 
     struct Case {
         const char* what;
@@ -361,6 +363,21 @@ TEST(MainWindow, ArrangementsAndWindowList) {
     ASSERT_NE(second, nullptr);
     second->trigger();
     EXPECT_EQ(main.activeChild(), children[1]);
+}
+
+TEST(MainWindow, AChildTallerThanTheAreaIsReachedByScrolling) {
+    shell::MDIPrincipal main;
+    main.resize(900, 700);
+    main.show();
+    auto* tall = new QWidget;
+    tall->setMinimumSize(400, 2000);
+    main.showChild(tall);
+    QApplication::processEvents();
+    QScrollBar* bar = main.mdiArea()->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    QWidget* viewport = main.mdiArea()->viewport();
+    EXPECT_LE(tall->mapTo(viewport, QPoint(0, tall->height())).y(), viewport->height());   // its bottom in view
 }
 
 TEST(MainWindow, ClosingClosesEveryChildFirst) {

@@ -22,8 +22,11 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTranslator>
+#include <clocale>
+#include <locale.h>
 
 using namespace shelltest;
 
@@ -77,6 +80,10 @@ TEST_F(StartupTest, DemoAdministratorReachesTheWholeMenuTree) {
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Servidor Kavro"));
+    // Maximised; where nothing maximises it (a display without a window manager), at the screen's
+    // available size all the same.
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_EQ(main->normalGeometry().size(), main->screen()->availableGeometry().size());
     EXPECT_EQ(visibleLogin(), nullptr);
     EXPECT_TRUE(showsDay(main->statusPanel(3), today)) << main->statusPanel(3).toStdString();
 
@@ -87,7 +94,7 @@ TEST_F(StartupTest, DemoAdministratorReachesTheWholeMenuTree) {
     EXPECT_EQ(groups, (QStringList{"&Archivo", "&Operación", "&Reportes", "&Ventana", "&Utilerias", "&Ayuda"}));
     QSet<QString> neverShown;
     for (const char* n : {"mnuArImprimir", "mnuArcPreview", "mnuArCerrar", "mnuEditar", "mnuEdRegistro",
-                          "mnuUtlContraseña", "mnuUtlProcFin", "mnuBorrarDia"})
+                          "mnuUtlContraseña", "mnuBorrarDia"})
         neverShown.insert(QString::fromUtf8(n));
     EXPECT_EQ(reachableItems(*main), allMenuItems() - neverShown);
     testsupport::snap(main, QStringLiteral("MDIPrincipal"));
@@ -142,4 +149,12 @@ TEST(StandardTexts, MessageBoxButtonsSpeakSpanish) {
     platform::setMessageService(std::move(scripted));
     QCoreApplication::removeTranslator(spanish);
     delete spanish;
+}
+
+// The demo runs in Spanish (scripts/run): its locale is on the machine (scripts/deps makes it),
+// so that dates follow the system's language in Spanish and the program reads UTF-8.
+TEST(DemoLocale, TheSpanishLocaleIsInstalled) {
+    const locale_t spanish = newlocale(LC_ALL_MASK, "es_MX.UTF-8", locale_t(nullptr));
+    EXPECT_NE(spanish, locale_t(nullptr));
+    if (spanish) freelocale(spanish);
 }

@@ -77,7 +77,10 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
     sheetLayout->addWidget(preview_, 0, 0);
     layout->addWidget(sheet, 1);
 
-    if (settings_.size == ReportSettings::Size::Fixed) setFixedSize(760, 520);
+    if (settings_.size == ReportSettings::Size::Fixed) {
+        setFixedSize(760, 520);
+        setFixedBorder(this);   // no maximise and minimise buttons
+    }
 
     connect(&events_, &WindowEvents::activated, this, [this] { onActivated(); });
     connect(&events_, &WindowEvents::deactivated, this, [this] { onDeactivated(); });
@@ -166,15 +169,6 @@ void ReportWindow::showGridView() {
 }
 
 // ------------------------------------------------------------------------- window events
-
-bool ReportWindow::event(QEvent* event) {
-    // Placed in an MDI sub-window: one of fixed size has no maximise and minimise buttons.
-    if (event->type() == QEvent::ParentChange && settings_.size == ReportSettings::Size::Fixed) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->setWindowFlags(sub->windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
-    }
-    return QWidget::event(event);
-}
 
 void ReportWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -107,7 +107,6 @@ protected:
     virtual void Form_Activate() {}
     virtual void Form_Unload() {}
 
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
     // Back to the grid view: the preview hidden and the grid shown.

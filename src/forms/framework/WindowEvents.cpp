@@ -102,4 +102,27 @@ bool WindowEvents::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+namespace {
+class FixedBorder : public QObject {
+public:
+    explicit FixedBorder(QWidget* window) : QObject(window), window_(window) { apply(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::ParentChange) apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget()))
+            sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    }
+    QWidget* window_;
+};
+}  // namespace
+
+void setFixedBorder(QWidget* window) {
+    if (!window) return;
+    window->installEventFilter(new FixedBorder(window));
+}
+
 }  // namespace forms

@@ -53,4 +53,8 @@ private:
     QPointer<QObject> lastKeyReceiver_;
 };
 
+// A child window of fixed size (a fixed border): the MDI sub-window it stands in, now or once it
+// is placed into one, has no minimise or maximise box.
+void setFixedBorder(QWidget* window);
+
 }  // namespace forms

@@ -41,29 +41,33 @@ void setMainWindow(MainWindowPort* port) { g_main = port; }
 
 // A command reaches the window with what the user typed in a grid cell already in that cell
 // (the toolbar and the menus take no focus, so the cell editor would still be open); Cancel drops
-// the typing instead.
-void finishGridEdits(QObject* window, const char* member) {
+// the typing instead. False when a typed value was refused (the grid tells the user why): the
+// command does not go on as if the value had been typed.
+bool finishGridEdits(QObject* window, const char* member) {
     auto* w = qobject_cast<QWidget*>(window);
-    if (!w) return;
-    if (qstrcmp(member, "BotonCancelar") == 0)
+    if (!w) return true;
+    if (qstrcmp(member, "BotonCancelar") == 0) {
         platform::Grid::cancelEdits(w);
-    else
-        platform::Grid::commitEdits(w);
+        return true;
+    }
+    return platform::Grid::commitEdits(w);
 }
 
 bool callMember(QObject* window, const char* member) {
     if (!hasMethod(window, QByteArray(member) + "()")) return false;
     QPointer<QObject> guard = window;
-    finishGridEdits(window, member);
+    const bool typed = finishGridEdits(window, member);
     if (!guard) return false;
+    if (!typed) return true;
     return QMetaObject::invokeMethod(window, member, Qt::DirectConnection);
 }
 
 bool callMember(QObject* window, const char* member, bool argument) {
     if (!hasMethod(window, QByteArray(member) + "(bool)")) return false;
     QPointer<QObject> guard = window;
-    finishGridEdits(window, member);
+    const bool typed = finishGridEdits(window, member);
     if (!guard) return false;
+    if (!typed) return true;
     return QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(bool, argument));
 }
 

@@ -60,9 +60,6 @@ RepHoras::RepHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
     // The correction rebuilds the grid: it runs once the cell's editor has closed.
     connect(g, &platform::Grid::changed, this, [this](int col, int row) { corregirHora(col, row); },
             Qt::QueuedConnection);
-    connect(g, &platform::Grid::refused, this, [this](int col, int row, const QString&) {
-        if (esHora(col) && row > kTitleRows) horaNoValida();
-    });
     disenoHoja();
 }
 
