@@ -15,12 +15,6 @@ using platform::MsgButtons;
 
 namespace {
 
-bool allowed(const QString& permission) {
-    if (data::Tiene_Permiso(permission)) return true;
-    MsgBox(QStringLiteral("No tiene permiso para esta operación"), MsgButtons::Ok, platform::MsgIcon::Exclamation);
-    return false;
-}
-
 // The first question (Yes / No) and, when given, the second (OK / Cancel); no icon, no title.
 bool confirmed(const QString& question, const QString& warning = QString()) {
     if (MsgBox(question, MsgButtons::YesNo) != MsgAnswer::Yes) return false;
@@ -53,7 +47,7 @@ void allOrNothing(const std::function<bool(data::ClsAdo&)>& work) {
 }  // namespace
 
 void mnuBorrarCola_Click() {
-    if (!allowed(QStringLiteral("OPERACION")) ||
+    if (!permitido(QStringLiteral("OPERACION")) ||
         !confirmed(QStringLiteral("En verdad desea eliminar los datos de la cola de impresión?"),
                    QStringLiteral("Esta operacion eliminara todas las impresiones de cocina!")))
         return;
@@ -64,7 +58,7 @@ void mnuBorrarCola_Click() {
 }
 
 void mnuDesfirmar_Click() {
-    if (!allowed(QStringLiteral("ADMIN")) ||
+    if (!permitido(QStringLiteral("ADMIN")) ||
         !confirmed(QStringLiteral("En verdad desea desfirmar a todos los empleados del sistema?")))
         return;
     allOrNothing([](data::ClsAdo& ado) {
@@ -74,13 +68,19 @@ void mnuDesfirmar_Click() {
 }
 
 void mnuBorrarDatos_Click() {
-    if (!allowed(QStringLiteral("OPERACION")) ||
+    if (!permitido(QStringLiteral("OPERACION")) ||
         !confirmed(QStringLiteral("En verdad desea eliminar los datos?"),
                    QStringLiteral("Esta operacion eliminara todas las ventas!")))
         return;
     allOrNothing([](data::ClsAdo& ado) {
         return ado.dbExecStored(QStringLiteral("EXEC Borrar_Comanda '010106',1")).toInt() != -1;
     });
+}
+
+bool permitido(const QString& permission) {
+    if (data::Tiene_Permiso(permission)) return true;
+    MsgBox(QStringLiteral("No tiene permiso para esta operación"), MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    return false;
 }
 
 }  // namespace dayclose

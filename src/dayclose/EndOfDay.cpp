@@ -6,6 +6,7 @@
 #include "data/TerminalNames.h"
 #include "dayclose/DayImport.h"
 #include "dayclose/DayTables.h"
+#include "dayclose/DayUtilities.h"
 #include "dayclose/TerminalCommands.h"
 #include "dayclose/TerminalLocations.h"
 #include "dayclose/WorkDate.h"
@@ -583,6 +584,8 @@ void resetFolios(platform::DbConnection& central) {
 void runEndOfDay(const EndOfDayOptions& options) { Run(options).run(); }
 
 void mnuUtlProcFin_Click() {
+    // The permission that shows the item, checked again when it is chosen.
+    if (!permitido(QStringLiteral("OPERACION"))) return;
     // A click stops every terminal: the user confirms the day to close first (the work date, or the
     // day of a run left unfinished, which this run finishes); No does nothing.
     QString day = data::parameterText(QStringLiteral("FECHA_TRABAJO")).trimmed();

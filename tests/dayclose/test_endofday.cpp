@@ -4,6 +4,7 @@
 // queue and the terminals' live files; then the same run stopped at each of its steps as if the
 // program were killed there, and run again.
 #include "data/ClsAdo.h"
+#include "data/Routines.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
 #include "dayclose/EndOfDay.h"
@@ -349,6 +350,7 @@ TEST_F(EndOfDayTest, ANormalRunFromTheMenuItemAfterItsQuestionAndASecondRightAft
         shell::MDIPrincipal main;
         QAction* item = main.item(QStringLiteral("mnuUtlProcFin"));
         ASSERT_NE(item, nullptr);
+        data::loginState().Permisos_Actuales = QStringLiteral("|OPERACION|");
         // The question names the day the run closes (of a run left unfinished, its day); No does nothing.
         boxes().queue(MsgAnswer::No);
         item->trigger();

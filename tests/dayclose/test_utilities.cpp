@@ -150,6 +150,7 @@ TEST_F(DayUtilitiesTest, AUtilityNeedsThePermissionThatShowsIt) {
     grant("|ADMIN|");
     choose("mnuBorrarDatos", {});
     choose("mnuBorrarCola", {});
+    choose("mnuUtlProcFin", {});   // the end of day, too, whatever shows its item
     EXPECT_EQ(boxes().texts(), QStringList("No tiene permiso para esta operación"));
     EXPECT_EQ(state(), kUntouched);
 }
