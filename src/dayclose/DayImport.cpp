@@ -3,9 +3,13 @@
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <charconv>
 #include <optional>
+#include <sqlite3.h>
 
 namespace dayclose {
 
@@ -61,27 +65,24 @@ QString andMore(qint64 more) {
     return more > 0 ? QStringLiteral(" (y %1 más)").arg(more) : QString();
 }
 
-// One value of a row in COPY's text form, after the tab that separates it from the one before.
-void appendValue(QByteArray& rows, const DayValue& v) {
-    rows += '\t';
-    if (v.null) {
-        rows += "\\N";
-        return;
-    }
-    for (const char c : v.text) {
-        switch (c) {
-            case '\\': rows += "\\\\"; break;
-            case '\t': rows += "\\t"; break;
-            case '\n': rows += "\\n"; break;
-            case '\r': rows += "\\r"; break;
-            default: rows += c;
-        }
-    }
+// A hash of a row's key: the exact texts of its columns (FNV-1a), each closed by a tab.
+quint64 keyHash(quint64 hash, QByteArrayView text) {
+    for (const char c : text) hash = (hash ^ quint8(c)) * 0x100000001b3ULL;
+    return (hash ^ quint8('\t')) * 0x100000001b3ULL;
+}
+constexpr quint64 kHashStart = 0xcbf29ce484222325ULL;
+
+// A list of numbers as a PostgreSQL array literal, bound as one value: "{1,2,3}".
+template <typename List>
+QString arrayText(const List& numbers) {
+    QStringList out;
+    for (const auto n : numbers) out << QString::number(n);
+    return u'{' + out.join(u',') + u'}';
 }
 
 }  // namespace
 
-DayImport::DayImport(platform::DbConnection& central) : central_(central) {
+DayImport::DayImport(platform::DbConnection& central) : central_(central), staged_(kTables) {
     const int run = runNumber();
     try {
         for (const DayTable& t : kDayTables) {
@@ -125,33 +126,152 @@ void DayImport::drop() {
     created_.clear();
 }
 
+namespace {
+
+// The SQLite handle of a terminal file's connection, or nullptr.
+sqlite3* sqliteOf(platform::DbConnection& terminal) {
+    const QVariant handle = terminal.database().driver()->handle();
+    const char* type = handle.typeName();
+    if (!type || qstrcmp(type, "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// A column of the current row as the QtSql driver gives it (numbers in low precision).
+QVariant columnValue(sqlite3_stmt* statement, int c) {
+    switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, c)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, c));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, c)), sqlite3_column_bytes(statement, c));
+        default:
+            return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(statement, c)),
+                                      sqlite3_column_bytes16(statement, c) / qsizetype(sizeof(char16_t)));
+    }
+}
+
+// A text column of ASCII characters without NUL, or nullopt.
+std::optional<QLatin1StringView> asciiText(sqlite3_stmt* statement, int c) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+    const int size = sqlite3_column_bytes(statement, c);
+    for (int i = 0; i < size; ++i)
+        if (text[i] <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
+    return QLatin1StringView(text, size);
+}
+
+}  // namespace
+
 QString DayImport::stage(platform::DbConnection& terminal, int id, const QString& terminalName,
                          const std::function<void(qint64)>& progress) {
     qint64 read = 0;
+    std::optional<std::pair<qint64, qint64>> ranges[kTables];
+    sqlite3* file = sqliteOf(terminal);
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
         const QStringList cols = columns(t);
         const int n = int(cols.size());
         const QByteArray origin = QByteArray::number(id);
+        const QString select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(t.name));
+        // The key columns, and the lowest and highest value of the first one (whole numbers).
+        QList<int> keyColumns;
+        for (int c = 0; c < n; ++c)
+            if (t.columns[size_t(c)].role == ColumnRole::Key) keyColumns << c;
+        std::vector<quint64>& keys = staged_[size_t(ti)].keys;
+        const size_t keysBefore = keys.size();
+        const qint64 readBefore = read;
+
         // The rows go to the server as they are read, a block at a time.
         std::optional<platform::DbConnection::Copy> copy;
-        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
         QByteArray rows;
+        std::optional<std::pair<qint64, qint64>> range;
+        quint64 hash = kHashStart;
+        auto start = [&] {
+            copy.reset();
+            copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
+            rows.resize(0);
+            range.reset();
+            keys.resize(keysBefore);
+            read = readBefore;
+        };
         auto unstage = [&] {
             copy.reset();
             for (const QString& table : std::as_const(staging_))
                 central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
         };
+        // After each value: the row's key (the exact text just written from `at`) noted.
+        auto written = [&](int c, qsizetype at) {
+            if (t.columns[size_t(c)].role != ColumnRole::Key) return;
+            const QByteArrayView text = QByteArrayView(rows).sliced(at);
+            hash = keyHash(hash, text);
+            if (c != keyColumns.first()) return;
+            qint64 first = 0;
+            std::from_chars(text.data(), text.data() + text.size(), first);
+            range = range ? std::pair(std::min(range->first, first), std::max(range->second, first)) : std::pair(first, first);
+        };
+        auto rowDone = [&] {
+            keys.push_back(hash);
+            hash = kHashStart;
+            rows += '\n';
+            ++read;
+            if (rows.size() >= kBlock) {
+                copy->add(rows);
+                rows.resize(0);
+            }
+            if (progress && read % 5000 == 0) progress(read);
+        };
 
+        // The common way: straight from the file's statement, each common value written as it is.
+        // Whatever it does not take (a value to refuse or to convert otherwise, a statement or a
+        // file that fails) makes the table go again the general way below, which decides and says.
+        bool done = false;
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = select.toUtf8();
+        if (file && sqlite3_prepare_v2(file, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK &&
+            sqlite3_column_count(statement) == n) {
+            start();
+            int step = SQLITE_ROW;
+            bool taken = true;
+            while (taken && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+                rows += origin;
+                for (int c = 0; c < n && taken; ++c) {
+                    const DayColumn& column = t.columns[size_t(c)];
+                    rows += '\t';
+                    const qsizetype at = rows.size();
+                    const int type = sqlite3_column_type(statement, c);
+                    if (type == SQLITE_NULL && column.role == ColumnRole::Key) {
+                        taken = false;
+                    } else if (type == SQLITE_TEXT) {
+                        const std::optional<QLatin1StringView> ascii = asciiText(statement, c);
+                        taken = ascii ? appendExactText(rows, *ascii, column.form)
+                                      : appendExactText(rows, columnValue(statement, c), column.form);
+                    } else {
+                        taken = appendExactText(rows, columnValue(statement, c), column.form);
+                    }
+                    if (taken) written(c, at);
+                }
+                if (taken) rowDone();
+            }
+            done = taken && step == SQLITE_DONE;
+        }
+        sqlite3_finalize(statement);
+        if (done) {
+            copy->add(rows);
+            copy->finish();
+            if (range) ranges[ti] = *range;
+            continue;
+        }
+
+        start();
         QSqlQuery q(terminal.database());
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(t.name)))) {
+        if (!q.exec(select)) {
             unstage();
             return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
                 .arg(terminalName, name(t.name), q.lastError().text());
         }
         while (q.next()) {
+            rows += origin;
             for (int c = 0; c < n; ++c) {
                 const QVariant raw = q.value(c);
                 const DayColumn& column = t.columns[size_t(c)];
@@ -161,25 +281,19 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                     problem = QStringLiteral("está vacío y es parte de la clave");
                 if (!problem.isEmpty()) {
                     QStringList key;
-                    for (int k = 0; k < n; ++k)
-                        if (t.columns[size_t(k)].role == ColumnRole::Key)
-                            key << cols[k] + u' ' + shownValue(q.value(k));
+                    for (int k : std::as_const(keyColumns)) key << cols[k] + u' ' + shownValue(q.value(k));
                     q.finish();
                     unstage();
                     return QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
                                           "%4 \"%5\" %6")
                         .arg(terminalName, name(t.name), key.join(QStringLiteral(", ")), cols[c], shownValue(raw), problem);
                 }
-                if (c == 0) rows += origin;
-                appendValue(rows, v);
+                rows += '\t';
+                const qsizetype at = rows.size();
+                appendCopyText(rows, v);
+                written(c, at);
             }
-            rows += '\n';
-            ++read;
-            if (rows.size() >= kBlock) {
-                copy->add(rows);
-                rows.clear();
-            }
-            if (progress && read % 5000 == 0) progress(read);
+            rowDone();
         }
         if (q.lastError().isValid()) {
             unstage();
@@ -188,9 +302,43 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
         }
         copy->add(rows);
         copy->finish();
+        if (range) ranges[ti] = *range;
+    }
+    // The terminal's key ranges count once all its rows are staged.
+    for (int ti = 0; ti < kTables; ++ti) {
+        if (!ranges[ti]) continue;
+        auto& known = staged_[size_t(ti)].ranges;
+        const auto it = known.constFind(id);
+        known.insert(id, it == known.cend() ? *ranges[ti]
+                                           : std::pair(std::min(it->first, ranges[ti]->first),
+                                                       std::max(it->second, ranges[ti]->second)));
     }
     if (progress) progress(read);
     return QString();
+}
+
+bool DayImport::mayRepeat(int table) {
+    std::vector<quint64>& keys = staged_[size_t(table)].keys;
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.cbegin(), keys.cend()) != keys.cend();
+}
+
+bool DayImport::centralMayHold(int table, const QList<int>& terminals) {
+    QList<qint64> low, high;
+    const auto& ranges = staged_[size_t(table)].ranges;
+    for (int id : terminals) {
+        const auto it = ranges.constFind(id);
+        if (it == ranges.cend()) continue;
+        low << it->first;
+        high << it->second;
+    }
+    if (low.isEmpty()) return false;
+    const DayTable& t = kDayTables[table];
+    QSqlQuery q = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM unnest(?::bigint[],?::bigint[]) r(lo,hi) "
+                                                 "WHERE EXISTS (SELECT 1 FROM %1 c WHERE c.%2 BETWEEN r.lo AND r.hi))")
+                                      .arg(name(t.name), columns(t, {ColumnRole::Key}).first()),
+                                  {arrayText(low), arrayText(high)});
+    return !q.next() || q.value(0).toBool();
 }
 
 QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names) {
@@ -290,9 +438,12 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
         // A key staged more than once: by two terminals, or twice by one (looked at closer only
         // when there is one).
-        QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
-                                            .arg(staging_[ti], keys.join(u',')));
-        const bool repeated = any.next() && any.value(0).toBool();
+        bool repeated = false;
+        if (mayRepeat(ti)) {
+            QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
+                                                .arg(staging_[ti], keys.join(u',')));
+            repeated = any.next() && any.value(0).toBool();
+        }
         QSqlQuery twice = !repeated ? QSqlQuery() : central_.select(
             QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s WHERE (%3) IN (SELECT %3 FROM %2 GROUP BY %3 "
                            "HAVING COUNT(*)>1) ORDER BY %4,s.Terminal_Origen")
@@ -325,8 +476,9 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
         // A key whose central row is another sale. Each staged row looks its key up in the central
         // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
-        // every past day, are never read whole.
-        if (!identity.isEmpty()) {
+        // every past day, are never read whole; not at all when no central key is in the terminals'
+        // ranges.
+        if (!identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys())) {
             QStringList join;
             for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
             QSqlQuery other = central_.select(
@@ -352,9 +504,7 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 }
 
 qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress) {
-    QStringList list;
-    for (int id : ids) list << QString::number(id);
-    const QString terminals = u'{' + list.join(u',') + u'}';
+    const QString terminals = arrayText(ids);
     qint64 written = 0;
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
@@ -375,6 +525,15 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                      qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
         };
         try {
+            // When no central key lies in the terminals' key ranges, every staged row is new.
+            if (!centralMayHold(ti, ids)) {
+                written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE "
+                                                           "Terminal_Origen=ANY(?::integer[])")
+                                                .arg(table, all.join(u','), staging_[ti]),
+                                            {terminals});
+                if (progress) progress(written);
+                continue;
+            }
             // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per
             // row, so that neither table is read whole, whatever the planner thinks of their sizes);
             // the rows whose key is new go in as plain inserts, the others through the upsert.

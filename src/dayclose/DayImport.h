@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace dayclose {
 
@@ -77,12 +79,24 @@ public:
 
 private:
     void drop();
+    // Whether two staged rows of the table may share a key (false: surely none does).
+    bool mayRepeat(int table);
+    // Whether the central table may hold a key of the terminals' staged rows of the table (false:
+    // surely none): each terminal's range of the key's first column looked up in the central key.
+    bool centralMayHold(int table, const QList<int>& terminals);
 
     platform::DbConnection& central_;
     QStringList staging_;   // per day table
     QString counts_;
     QString sums_;
     QStringList created_;
+    // What staging saw of each day table's rows: a hash of each row's key, and per terminal the
+    // lowest and highest value of the key's first column.
+    struct Staged {
+        std::vector<quint64> keys;
+        QMap<int, std::pair<qint64, qint64>> ranges;
+    };
+    std::vector<Staged> staged_;
 };
 
 }  // namespace dayclose
