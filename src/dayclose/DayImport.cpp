@@ -72,6 +72,30 @@ quint64 keyHash(quint64 hash, QByteArrayView text) {
 }
 constexpr quint64 kHashStart = 0xcbf29ce484222325ULL;
 
+// Adds an amount's exact text ("-12.3400", or \N for NULL) to a sum in units of 1/10000; false
+// when the sum leaves 64 bits.
+bool addAmount(qint64& units, QByteArrayView text) {
+    if (text == "\\N") return true;
+    const bool negative = text.startsWith('-');
+    const qsizetype point = text.indexOf('.');
+    qint64 whole = 0, fraction = 0, value = 0;
+    const char* begin = text.data() + (negative ? 1 : 0);
+    if (point < 0 || std::from_chars(begin, text.data() + point, whole).ec != std::errc() ||
+        std::from_chars(text.data() + point + 1, text.data() + text.size(), fraction).ec != std::errc() ||
+        __builtin_mul_overflow(whole, qint64(10000), &value) || __builtin_add_overflow(value, fraction, &value))
+        return false;
+    return !__builtin_add_overflow(units, negative ? -value : value, &units);
+}
+
+// A sum in units of 1/10000 as numeric(19,4) text: "-12.3400", "0.0000".
+QString amountText(qint64 units) {
+    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    return QStringLiteral("%1%2.%3")
+        .arg(units < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 10000)
+        .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+}
+
 // A list of numbers as a PostgreSQL array literal, bound as one value: "{1,2,3}".
 template <typename List>
 QString arrayText(const List& numbers) {
@@ -165,6 +189,7 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                          const std::function<void(qint64)>& progress) {
     qint64 read = 0;
     std::optional<std::pair<qint64, qint64>> ranges[kTables];
+    Tally tallies[kTables];
     sqlite3* file = sqliteOf(terminal);
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
@@ -179,6 +204,9 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
         std::vector<quint64>& keys = staged_[size_t(ti)].keys;
         const size_t keysBefore = keys.size();
         const qint64 readBefore = read;
+        const int summed = t.summed ? int(cols.indexOf(name(t.summed))) : -1;
+        const int cancelled = QLatin1String(t.name) == QLatin1String("ProductosXCuenta") ? int(cols.indexOf(name(kCancelled))) : -1;
+        Tally tally;
 
         // The rows go to the server as they are read, a block at a time.
         std::optional<platform::DbConnection::Copy> copy;
@@ -192,6 +220,7 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             range.reset();
             keys.resize(keysBefore);
             read = readBefore;
+            tally = Tally{};
         };
         auto unstage = [&] {
             copy.reset();
@@ -200,8 +229,10 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
         };
         // After each value: the row's key (the exact text just written from `at`) noted.
         auto written = [&](int c, qsizetype at) {
-            if (t.columns[size_t(c)].role != ColumnRole::Key) return;
             const QByteArrayView text = QByteArrayView(rows).sliced(at);
+            if (c == summed && tally.exact) tally.exact = addAmount(tally.units, text);
+            if (c == cancelled && text != "\\N") ++tally.cancelled;
+            if (t.columns[size_t(c)].role != ColumnRole::Key) return;
             hash = keyHash(hash, text);
             if (c != keyColumns.first()) return;
             qint64 first = 0;
@@ -209,6 +240,7 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             range = range ? std::pair(std::min(range->first, first), std::max(range->second, first)) : std::pair(first, first);
         };
         auto rowDone = [&] {
+            ++tally.rows;
             keys.push_back(hash);
             hash = kHashStart;
             rows += '\n';
@@ -258,6 +290,7 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             copy->add(rows);
             copy->finish();
             if (range) ranges[ti] = *range;
+            tallies[ti] = tally;
             continue;
         }
 
@@ -303,9 +336,15 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
         copy->add(rows);
         copy->finish();
         if (range) ranges[ti] = *range;
+        tallies[ti] = tally;
     }
-    // The terminal's key ranges count once all its rows are staged.
+    // The terminal's key ranges and tallies count once all its rows are staged.
     for (int ti = 0; ti < kTables; ++ti) {
+        Tally& tally = staged_[size_t(ti)].tallies[id];
+        const Tally& more = tallies[ti];
+        tally.rows += more.rows;
+        tally.cancelled += more.cancelled;
+        tally.exact = tally.exact && more.exact && !__builtin_add_overflow(tally.units, more.units, &tally.units);
         if (!ranges[ti]) continue;
         auto& known = staged_[size_t(ti)].ranges;
         const auto it = known.constFind(id);
@@ -347,6 +386,17 @@ QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
         const bool sold = QLatin1String(t.name) == QLatin1String("ProductosXCuenta");
+        // As staging counted and summed them; the server sums a table whose sum staging could not.
+        const QMap<int, Tally>& tallies = staged_[size_t(ti)].tallies;
+        if (std::all_of(tallies.cbegin(), tallies.cend(), [](const Tally& tally) { return tally.exact; })) {
+            for (auto m = out.begin(); m != out.end(); ++m) {
+                const Tally tally = tallies.value(m.key());
+                m->rows[ti] = tally.rows;
+                if (t.summed) m->sums[ti] = amountText(tally.units);
+                if (sold) m->cancelled = tally.cancelled;
+            }
+            continue;
+        }
         QString sql = QStringLiteral("SELECT Terminal_Origen,COUNT(*),") +
                       (t.summed ? QStringLiteral("COALESCE(SUM(%1),0)::numeric(19,4)::text").arg(name(t.summed))
                                 : QStringLiteral("''")) +

@@ -90,11 +90,19 @@ private:
     QString counts_;
     QString sums_;
     QStringList created_;
-    // What staging saw of each day table's rows: a hash of each row's key, and per terminal the
-    // lowest and highest value of the key's first column.
+    // What staging saw of each day table's rows: a hash of each row's key; per terminal the lowest
+    // and highest value of the key's first column, and its rows counted and summed (in units of
+    // 1/10000 of the summed amount; not exact when the sum leaves 64 bits: then the server sums).
+    struct Tally {
+        qint64 rows = 0;
+        qint64 units = 0;
+        qint64 cancelled = 0;
+        bool exact = true;
+    };
     struct Staged {
         std::vector<quint64> keys;
         QMap<int, std::pair<qint64, qint64>> ranges;
+        QMap<int, Tally> tallies;
     };
     std::vector<Staged> staged_;
 };
