@@ -165,7 +165,8 @@ DayValue dateTime(const QVariant& v) {
 
 DayValue workDate(const QVariant& v) {
     const QString t = (v.typeId() == QMetaType::QString || isInteger(v)) ? v.toString() : QString();
-    static const QRegularExpression form(QStringLiteral("^\\d{8}$"));
+    // Eight digits and nothing else (a "$" would let a line feed after them through).
+    static const QRegularExpression form(QStringLiteral("^\\d{8}\\z"));
     if (!form.match(t).hasMatch()) return refused(QStringLiteral("no es una fecha de trabajo (ddmmaaaa)"));
     return value(t);
 }
