@@ -227,7 +227,8 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             for (const QString& table : std::as_const(staging_))
                 central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
         };
-        // After each value: the row's key (the exact text just written from `at`) noted.
+        // After each value (its exact text written from `at`): the sum, the cancelled lines and
+        // the row's key noted.
         auto written = [&](int c, qsizetype at) {
             const QByteArrayView text = QByteArrayView(rows).sliced(at);
             if (c == summed && tally.exact) tally.exact = addAmount(tally.units, text);

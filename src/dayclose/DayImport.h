@@ -2,15 +2,21 @@
 // The day's sales on their way from the terminals' files into the central database, on the shared
 // central connection:
 //
-//   1. stage: each collected terminal's seven day tables are read from its fetched copy, every
-//      value checked and turned into its exact form (DayValues.h), and put in temporary staging
-//      tables, a few statements per table (the rows travel as bound arrays);
-//   2. the reconciliation measures: each terminal's counts and sums are recorded in the two
-//      reconciliation tables, and the closed day's counts and sums read from the central tables;
+//   1. stage: each collected terminal's seven day tables are read from its fetched copy (straight
+//      from the file's SQLite handle), every value checked and turned into its exact form
+//      (DayValues.h), and sent to temporary staging tables through COPY as it is read; staging
+//      also notes each row's key (a hash, and per terminal the range of the key's first column)
+//      and counts and sums each terminal's rows;
+//   2. the reconciliation measures: each terminal's counts and sums (as staging took them) are
+//      recorded in the two reconciliation tables, and the closed day's counts and sums read from
+//      the central tables;
 //   3. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
 //      central row is another sale (a sold line or payment of another order or bill, an order of
-//      another work date) is reported, naming both; those terminals are not imported;
-//   4. import, each table in a few statements: each staged row looks its key up in the central
+//      another work date) is reported, naming both; those terminals are not imported. The staged
+//      keys are grouped only when two of their hashes are equal, and looked up in the central
+//      table only when a central key lies in a terminal's range;
+//   4. import, each table in a few statements: when no central key lies in the terminals' ranges,
+//      every staged row is inserted; otherwise each staged row looks its key up in the central
 //      table; the rows the central database lacks are inserted, and the others go through
 //      INSERT ... ON CONFLICT (key) DO UPDATE, which updates by the key alone the rows whose values
 //      differ and leaves identical rows as they are. Nothing is ever deleted.
