@@ -267,7 +267,6 @@ public:
         count_ = 0;
         cells_.clear();
     }
-    int width() const { return width_; }
     int size() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
     void reserve(int rows) { cells_.reserve(qsizetype(rows) * width_); }
