@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <optional>
 #include <sqlite3.h>
 
@@ -152,12 +153,14 @@ void DayImport::drop() {
 
 namespace {
 
-// The SQLite handle of a terminal file's connection, or nullptr.
-sqlite3* sqliteOf(platform::DbConnection& terminal) {
+// The file of a terminal file's connection (its SQLite handle's main database), or "".
+QByteArray sqliteFile(platform::DbConnection& terminal) {
     const QVariant handle = terminal.database().driver()->handle();
     const char* type = handle.typeName();
-    if (!type || qstrcmp(type, "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
+    if (!type || qstrcmp(type, "sqlite3*") != 0) return QByteArray();
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file ? QByteArray(file) : QByteArray();
 }
 
 // A column of the current row as the QtSql driver gives it (numbers in low precision).
@@ -183,129 +186,145 @@ std::optional<QLatin1StringView> asciiText(sqlite3_stmt* statement, int c) {
     return QLatin1StringView(text, size);
 }
 
+// One day table of one terminal in COPY's text form, as staging sends it, and what staging notes
+// of its rows: a hash of each row's key, the range of the key's first column, the rows counted,
+// the summed amount in units of 1/10000 (not exact when the sum leaves 64 bits) and the
+// cancelled sold lines.
+struct TableText {
+    explicit TableText(int table, int terminal) : t(&kDayTables[table]), origin(QByteArray::number(terminal)) {
+        const QStringList cols = columns(*t);
+        for (int c = 0; c < int(cols.size()); ++c) {
+            if (t->columns[size_t(c)].role == ColumnRole::Key && firstKey < 0) firstKey = c;
+            if (t->summed && cols[c] == name(t->summed)) summed = c;
+            if (QLatin1String(t->name) == QLatin1String("ProductosXCuenta") && cols[c] == name(kCancelled)) cancelled = c;
+        }
+    }
+    const DayTable* t;
+    QByteArray origin;
+    int firstKey = -1, summed = -1, cancelled = -1;
+    QByteArray rows;
+    std::vector<quint64> keys;
+    std::optional<std::pair<qint64, qint64>> range;
+    qint64 count = 0, units = 0, cancelledLines = 0;
+    bool exact = true;
+    quint64 hash = kHashStart;
+
+    void startRow() { rows += origin; }
+    // After a value (its exact text written from `at`).
+    void noted(int c, qsizetype at) {
+        const QByteArrayView text = QByteArrayView(rows).sliced(at);
+        if (c == summed && exact) exact = addAmount(units, text);
+        if (c == cancelled && text != "\\N") ++cancelledLines;
+        if (t->columns[size_t(c)].role != ColumnRole::Key) return;
+        hash = keyHash(hash, text);
+        if (c != firstKey) return;
+        qint64 first = 0;
+        std::from_chars(text.data(), text.data() + text.size(), first);
+        range = range ? std::pair(std::min(range->first, first), std::max(range->second, first)) : std::pair(first, first);
+    }
+    void endRow() {
+        ++count;
+        keys.push_back(hash);
+        hash = kHashStart;
+        rows += '\n';
+    }
+};
+
+// The common way to read a day table: straight from the file, on a connection of its own (so that
+// it can run beside the sending of the tables before it), each common value written as it is.
+// Nothing when the table holds anything it does not take (a value to refuse or to convert
+// otherwise) or the file or the statement fails: the general way decides and says.
+std::optional<TableText> readQuickly(const QByteArray& file, int table, int terminal) {
+    TableText text(table, terminal);
+    const QStringList cols = columns(*text.t);
+    const int n = int(cols.size());
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    bool done = false;
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)).toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK &&
+        sqlite3_column_count(statement) == n) {
+        int step = SQLITE_ROW;
+        bool taken = true;
+        while (taken && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+            text.startRow();
+            for (int c = 0; c < n && taken; ++c) {
+                const DayColumn& column = text.t->columns[size_t(c)];
+                text.rows += '\t';
+                const qsizetype at = text.rows.size();
+                const int type = sqlite3_column_type(statement, c);
+                if (type == SQLITE_NULL && column.role == ColumnRole::Key) {
+                    taken = false;
+                } else if (type == SQLITE_TEXT) {
+                    const std::optional<QLatin1StringView> ascii = asciiText(statement, c);
+                    taken = ascii ? appendExactText(text.rows, *ascii, column.form)
+                                  : appendExactText(text.rows, columnValue(statement, c), column.form);
+                } else {
+                    taken = appendExactText(text.rows, columnValue(statement, c), column.form);
+                }
+                if (taken) text.noted(c, at);
+            }
+            if (taken) text.endRow();
+        }
+        done = taken && step == SQLITE_DONE;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (!done) return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
 QString DayImport::stage(platform::DbConnection& terminal, int id, const QString& terminalName,
                          const std::function<void(qint64)>& progress) {
     qint64 read = 0;
-    std::optional<std::pair<qint64, qint64>> ranges[kTables];
-    Tally tallies[kTables];
-    sqlite3* file = sqliteOf(terminal);
+    std::optional<TableText> staged[kTables];
+    // Every table read the common way at once, each on a thread of its own, while the tables go
+    // to the server one after another.
+    const QByteArray file = sqliteFile(terminal);
+    std::future<std::optional<TableText>> quick[kTables];
+    if (!file.isEmpty())
+        for (int ti = 0; ti < kTables; ++ti) quick[ti] = std::async(std::launch::async, readQuickly, file, ti, id);
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
         const QStringList cols = columns(t);
         const int n = int(cols.size());
-        const QByteArray origin = QByteArray::number(id);
-        const QString select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(t.name));
-        // The key columns, and the lowest and highest value of the first one (whole numbers).
-        QList<int> keyColumns;
-        for (int c = 0; c < n; ++c)
-            if (t.columns[size_t(c)].role == ColumnRole::Key) keyColumns << c;
-        std::vector<quint64>& keys = staged_[size_t(ti)].keys;
-        const size_t keysBefore = keys.size();
-        const qint64 readBefore = read;
-        const int summed = t.summed ? int(cols.indexOf(name(t.summed))) : -1;
-        const int cancelled = QLatin1String(t.name) == QLatin1String("ProductosXCuenta") ? int(cols.indexOf(name(kCancelled))) : -1;
-        Tally tally;
-
-        // The rows go to the server as they are read, a block at a time.
+        // The rows go to the server a block at a time.
         std::optional<platform::DbConnection::Copy> copy;
-        QByteArray rows;
-        std::optional<std::pair<qint64, qint64>> range;
-        quint64 hash = kHashStart;
-        auto start = [&] {
-            copy.reset();
-            copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
-            rows.resize(0);
-            range.reset();
-            keys.resize(keysBefore);
-            read = readBefore;
-            tally = Tally{};
-        };
+        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
         auto unstage = [&] {
             copy.reset();
             for (const QString& table : std::as_const(staging_))
                 central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
         };
-        // After each value (its exact text written from `at`): the sum, the cancelled lines and
-        // the row's key noted.
-        auto written = [&](int c, qsizetype at) {
-            const QByteArrayView text = QByteArrayView(rows).sliced(at);
-            if (c == summed && tally.exact) tally.exact = addAmount(tally.units, text);
-            if (c == cancelled && text != "\\N") ++tally.cancelled;
-            if (t.columns[size_t(c)].role != ColumnRole::Key) return;
-            hash = keyHash(hash, text);
-            if (c != keyColumns.first()) return;
-            qint64 first = 0;
-            std::from_chars(text.data(), text.data() + text.size(), first);
-            range = range ? std::pair(std::min(range->first, first), std::max(range->second, first)) : std::pair(first, first);
-        };
-        auto rowDone = [&] {
-            ++tally.rows;
-            keys.push_back(hash);
-            hash = kHashStart;
-            rows += '\n';
-            ++read;
-            if (rows.size() >= kBlock) {
-                copy->add(rows);
-                rows.resize(0);
-            }
-            if (progress && read % 5000 == 0) progress(read);
-        };
 
-        // The common way: straight from the file's statement, each common value written as it is.
-        // Whatever it does not take (a value to refuse or to convert otherwise, a statement or a
-        // file that fails) makes the table go again the general way below, which decides and says.
-        bool done = false;
-        sqlite3_stmt* statement = nullptr;
-        const QByteArray sql = select.toUtf8();
-        if (file && sqlite3_prepare_v2(file, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK &&
-            sqlite3_column_count(statement) == n) {
-            start();
-            int step = SQLITE_ROW;
-            bool taken = true;
-            while (taken && (step = sqlite3_step(statement)) == SQLITE_ROW) {
-                rows += origin;
-                for (int c = 0; c < n && taken; ++c) {
-                    const DayColumn& column = t.columns[size_t(c)];
-                    rows += '\t';
-                    const qsizetype at = rows.size();
-                    const int type = sqlite3_column_type(statement, c);
-                    if (type == SQLITE_NULL && column.role == ColumnRole::Key) {
-                        taken = false;
-                    } else if (type == SQLITE_TEXT) {
-                        const std::optional<QLatin1StringView> ascii = asciiText(statement, c);
-                        taken = ascii ? appendExactText(rows, *ascii, column.form)
-                                      : appendExactText(rows, columnValue(statement, c), column.form);
-                    } else {
-                        taken = appendExactText(rows, columnValue(statement, c), column.form);
-                    }
-                    if (taken) written(c, at);
-                }
-                if (taken) rowDone();
-            }
-            done = taken && step == SQLITE_DONE;
-        }
-        sqlite3_finalize(statement);
-        if (done) {
-            copy->add(rows);
+        std::optional<TableText> text = quick[ti].valid() ? quick[ti].get() : std::nullopt;
+        if (text) {
+            const QByteArray& all = text->rows;
+            for (qsizetype at = 0; at < all.size(); at += kBlock)
+                copy->add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
             copy->finish();
-            if (range) ranges[ti] = *range;
-            tallies[ti] = tally;
+            read += text->count;
+            if (progress) progress(read);
+            staged[ti] = std::move(text);
             continue;
         }
 
-        start();
+        // The general way: through the driver, every value through readDayValue.
+        text.emplace(ti, id);
+        qsizetype sent = 0;
         QSqlQuery q(terminal.database());
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.exec(select)) {
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(t.name)))) {
             unstage();
             return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
                 .arg(terminalName, name(t.name), q.lastError().text());
         }
         while (q.next()) {
-            rows += origin;
+            text->startRow();
             for (int c = 0; c < n; ++c) {
                 const QVariant raw = q.value(c);
                 const DayColumn& column = t.columns[size_t(c)];
@@ -315,43 +334,51 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                     problem = QStringLiteral("está vacío y es parte de la clave");
                 if (!problem.isEmpty()) {
                     QStringList key;
-                    for (int k : std::as_const(keyColumns)) key << cols[k] + u' ' + shownValue(q.value(k));
+                    for (int k = 0; k < n; ++k)
+                        if (t.columns[size_t(k)].role == ColumnRole::Key) key << cols[k] + u' ' + shownValue(q.value(k));
                     q.finish();
                     unstage();
                     return QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
                                           "%4 \"%5\" %6")
                         .arg(terminalName, name(t.name), key.join(QStringLiteral(", ")), cols[c], shownValue(raw), problem);
                 }
-                rows += '\t';
-                const qsizetype at = rows.size();
-                appendCopyText(rows, v);
-                written(c, at);
+                text->rows += '\t';
+                const qsizetype at = text->rows.size();
+                appendCopyText(text->rows, v);
+                text->noted(c, at);
             }
-            rowDone();
+            text->endRow();
+            ++read;
+            if (text->rows.size() - sent >= kBlock) {
+                copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
+                sent = text->rows.size();
+            }
+            if (progress && read % 5000 == 0) progress(read);
         }
         if (q.lastError().isValid()) {
             unstage();
             return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
                 .arg(terminalName, name(t.name), q.lastError().text());
         }
-        copy->add(rows);
+        copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
         copy->finish();
-        if (range) ranges[ti] = *range;
-        tallies[ti] = tally;
+        staged[ti] = std::move(text);
     }
-    // The terminal's key ranges and tallies count once all its rows are staged.
+    // What staging noted of the terminal's rows counts once all of them are staged.
     for (int ti = 0; ti < kTables; ++ti) {
-        Tally& tally = staged_[size_t(ti)].tallies[id];
-        const Tally& more = tallies[ti];
-        tally.rows += more.rows;
-        tally.cancelled += more.cancelled;
-        tally.exact = tally.exact && more.exact && !__builtin_add_overflow(tally.units, more.units, &tally.units);
-        if (!ranges[ti]) continue;
-        auto& known = staged_[size_t(ti)].ranges;
-        const auto it = known.constFind(id);
-        known.insert(id, it == known.cend() ? *ranges[ti]
-                                           : std::pair(std::min(it->first, ranges[ti]->first),
-                                                       std::max(it->second, ranges[ti]->second)));
+        const TableText& text = *staged[ti];
+        Staged& known = staged_[size_t(ti)];
+        known.keys.insert(known.keys.end(), text.keys.cbegin(), text.keys.cend());
+        known.texts[id] += text.rows;
+        Tally& tally = known.tallies[id];
+        tally.rows += text.count;
+        tally.cancelled += text.cancelledLines;
+        tally.exact = tally.exact && text.exact && !__builtin_add_overflow(tally.units, text.units, &tally.units);
+        if (!text.range) continue;
+        const auto it = known.ranges.constFind(id);
+        known.ranges.insert(id, it == known.ranges.cend() ? *text.range
+                                                          : std::pair(std::min(it->first, text.range->first),
+                                                                      std::max(it->second, text.range->second)));
     }
     if (progress) progress(read);
     return QString();
@@ -576,12 +603,25 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                      qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
         };
         try {
-            // When no central key lies in the terminals' key ranges, every staged row is new.
+            // When no central key lies in the terminals' key ranges, every staged row is new: the
+            // rows go in by COPY, as staging sent them (without the terminal's number).
             if (!centralMayHold(ti, ids)) {
-                written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE "
-                                                           "Terminal_Origen=ANY(?::integer[])")
-                                                .arg(table, all.join(u','), staging_[ti]),
-                                            {terminals});
+                platform::DbConnection::Copy copy(central_, table, all);
+                QByteArray block;
+                for (int id : ids) {
+                    const QByteArray text = staged_[size_t(ti)].texts.value(id);
+                    for (qsizetype line = 0; line < text.size();) {
+                        const qsizetype tab = text.indexOf('\t', line), end = text.indexOf('\n', line) + 1;
+                        block.append(text.constData() + tab + 1, end - tab - 1);
+                        line = end;
+                        if (block.size() >= kBlock) {
+                            copy.add(block);
+                            block.resize(0);
+                        }
+                    }
+                }
+                copy.add(block);
+                written += copy.finish();
                 if (progress) progress(written);
                 continue;
             }

@@ -3,10 +3,11 @@
 // central connection:
 //
 //   1. stage: each collected terminal's seven day tables are read from its fetched copy (straight
-//      from the file's SQLite handle), every value checked and turned into its exact form
-//      (DayValues.h), and sent to temporary staging tables through COPY as it is read; staging
-//      also notes each row's key (a hash, and per terminal the range of the key's first column)
-//      and counts and sums each terminal's rows;
+//      from the file, each table on a connection and a thread of its own while the tables before
+//      it go to the server), every value checked and turned into its exact form (DayValues.h), and
+//      sent to temporary staging tables through COPY; staging keeps the text it sent, notes each
+//      row's key (a hash, and per terminal the range of the key's first column) and counts and
+//      sums each terminal's rows;
 //   2. the reconciliation measures: each terminal's counts and sums (as staging took them) are
 //      recorded in the two reconciliation tables, and the closed day's counts and sums read from
 //      the central tables;
@@ -16,10 +17,11 @@
 //      keys are grouped only when two of their hashes are equal, and looked up in the central
 //      table only when a central key lies in a terminal's range;
 //   4. import, each table in a few statements: when no central key lies in the terminals' ranges,
-//      every staged row is inserted; otherwise each staged row looks its key up in the central
-//      table; the rows the central database lacks are inserted, and the others go through
-//      INSERT ... ON CONFLICT (key) DO UPDATE, which updates by the key alone the rows whose values
-//      differ and leaves identical rows as they are. Nothing is ever deleted.
+//      every staged row is new and goes in by COPY of the text staging sent; otherwise each staged
+//      row looks its key up in the central table; the rows the central database lacks are
+//      inserted, and the others go through INSERT ... ON CONFLICT (key) DO UPDATE, which updates by
+//      the key alone the rows whose values differ and leaves identical rows as they are. Nothing
+//      is ever deleted.
 //
 // Every temporary table has a name of its own to this object and is dropped when it goes.
 #include "platform/DbConnection.h"
@@ -109,6 +111,7 @@ private:
         std::vector<quint64> keys;
         QMap<int, std::pair<qint64, qint64>> ranges;
         QMap<int, Tally> tallies;
+        QMap<int, QByteArray> texts;   // per terminal, its rows as staging sent them (COPY text)
     };
     std::vector<Staged> staged_;
 };
