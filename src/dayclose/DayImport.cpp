@@ -3,9 +3,14 @@
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <charconv>
+#include <future>
 #include <optional>
+#include <sqlite3.h>
 
 namespace dayclose {
 
@@ -61,27 +66,48 @@ QString andMore(qint64 more) {
     return more > 0 ? QStringLiteral(" (y %1 más)").arg(more) : QString();
 }
 
-// One value of a row in COPY's text form, after the tab that separates it from the one before.
-void appendValue(QByteArray& rows, const DayValue& v) {
-    rows += '\t';
-    if (v.null) {
-        rows += "\\N";
-        return;
-    }
-    for (const char c : v.text) {
-        switch (c) {
-            case '\\': rows += "\\\\"; break;
-            case '\t': rows += "\\t"; break;
-            case '\n': rows += "\\n"; break;
-            case '\r': rows += "\\r"; break;
-            default: rows += c;
-        }
-    }
+// A hash of a row's key: the exact texts of its columns (FNV-1a), each closed by a tab.
+quint64 keyHash(quint64 hash, QByteArrayView text) {
+    for (const char c : text) hash = (hash ^ quint8(c)) * 0x100000001b3ULL;
+    return (hash ^ quint8('\t')) * 0x100000001b3ULL;
+}
+constexpr quint64 kHashStart = 0xcbf29ce484222325ULL;
+
+// Adds an amount's exact text ("-12.3400", or \N for NULL) to a sum in units of 1/10000; false
+// when the sum leaves 64 bits.
+bool addAmount(qint64& units, QByteArrayView text) {
+    if (text == "\\N") return true;
+    const bool negative = text.startsWith('-');
+    const qsizetype point = text.indexOf('.');
+    qint64 whole = 0, fraction = 0, value = 0;
+    const char* begin = text.data() + (negative ? 1 : 0);
+    if (point < 0 || std::from_chars(begin, text.data() + point, whole).ec != std::errc() ||
+        std::from_chars(text.data() + point + 1, text.data() + text.size(), fraction).ec != std::errc() ||
+        __builtin_mul_overflow(whole, qint64(10000), &value) || __builtin_add_overflow(value, fraction, &value))
+        return false;
+    return !__builtin_add_overflow(units, negative ? -value : value, &units);
+}
+
+// A sum in units of 1/10000 as numeric(19,4) text: "-12.3400", "0.0000".
+QString amountText(qint64 units) {
+    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    return QStringLiteral("%1%2.%3")
+        .arg(units < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 10000)
+        .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+}
+
+// A list of numbers as a PostgreSQL array literal, bound as one value: "{1,2,3}".
+template <typename List>
+QString arrayText(const List& numbers) {
+    QStringList out;
+    for (const auto n : numbers) out << QString::number(n);
+    return u'{' + out.join(u',') + u'}';
 }
 
 }  // namespace
 
-DayImport::DayImport(platform::DbConnection& central) : central_(central) {
+DayImport::DayImport(platform::DbConnection& central) : central_(central), staged_(kTables) {
     const int run = runNumber();
     try {
         for (const DayTable& t : kDayTables) {
@@ -125,24 +151,170 @@ void DayImport::drop() {
     created_.clear();
 }
 
+namespace {
+
+// The file of a terminal file's connection (its SQLite handle's main database), or "".
+QByteArray sqliteFile(platform::DbConnection& terminal) {
+    const QVariant handle = terminal.database().driver()->handle();
+    const char* type = handle.typeName();
+    if (!type || qstrcmp(type, "sqlite3*") != 0) return QByteArray();
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file ? QByteArray(file) : QByteArray();
+}
+
+// A column of the current row as the QtSql driver gives it (numbers in low precision).
+QVariant columnValue(sqlite3_stmt* statement, int c) {
+    switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, c)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, c));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, c)), sqlite3_column_bytes(statement, c));
+        default:
+            return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(statement, c)),
+                                      sqlite3_column_bytes16(statement, c) / qsizetype(sizeof(char16_t)));
+    }
+}
+
+// A text column of ASCII characters without NUL, or nullopt.
+std::optional<QLatin1StringView> asciiText(sqlite3_stmt* statement, int c) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+    const int size = sqlite3_column_bytes(statement, c);
+    for (int i = 0; i < size; ++i)
+        if (text[i] <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
+    return QLatin1StringView(text, size);
+}
+
+// One day table of one terminal in COPY's text form, as staging sends it, and what staging notes
+// of its rows: a hash of each row's key, the range of the key's first column, the rows counted,
+// the summed amount in units of 1/10000 (not exact when the sum leaves 64 bits) and the
+// cancelled sold lines.
+struct TableText {
+    explicit TableText(int table, int terminal) : t(&kDayTables[table]), origin(QByteArray::number(terminal)) {
+        const QStringList cols = columns(*t);
+        for (int c = 0; c < int(cols.size()); ++c) {
+            if (t->columns[size_t(c)].role == ColumnRole::Key && firstKey < 0) firstKey = c;
+            if (t->summed && cols[c] == name(t->summed)) summed = c;
+            if (QLatin1String(t->name) == QLatin1String("ProductosXCuenta") && cols[c] == name(kCancelled)) cancelled = c;
+        }
+    }
+    const DayTable* t;
+    QByteArray origin;
+    int firstKey = -1, summed = -1, cancelled = -1;
+    QByteArray rows;
+    std::vector<quint64> keys;
+    std::optional<std::pair<qint64, qint64>> range;
+    qint64 count = 0, units = 0, cancelledLines = 0;
+    bool exact = true;
+    quint64 hash = kHashStart;
+
+    void startRow() { rows += origin; }
+    // After a value (its exact text written from `at`).
+    void noted(int c, qsizetype at) {
+        const QByteArrayView text = QByteArrayView(rows).sliced(at);
+        if (c == summed && exact) exact = addAmount(units, text);
+        if (c == cancelled && text != "\\N") ++cancelledLines;
+        if (t->columns[size_t(c)].role != ColumnRole::Key) return;
+        hash = keyHash(hash, text);
+        if (c != firstKey) return;
+        qint64 first = 0;
+        std::from_chars(text.data(), text.data() + text.size(), first);
+        range = range ? std::pair(std::min(range->first, first), std::max(range->second, first)) : std::pair(first, first);
+    }
+    void endRow() {
+        ++count;
+        keys.push_back(hash);
+        hash = kHashStart;
+        rows += '\n';
+    }
+};
+
+// The common way to read a day table: straight from the file, on a connection of its own (so that
+// it can run beside the sending of the tables before it), each common value written as it is.
+// Nothing when the table holds anything it does not take (a value to refuse or to convert
+// otherwise) or the file or the statement fails: the general way decides and says.
+std::optional<TableText> readQuickly(const QByteArray& file, int table, int terminal) {
+    TableText text(table, terminal);
+    const QStringList cols = columns(*text.t);
+    const int n = int(cols.size());
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    bool done = false;
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)).toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK &&
+        sqlite3_column_count(statement) == n) {
+        int step = SQLITE_ROW;
+        bool taken = true;
+        while (taken && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+            text.startRow();
+            for (int c = 0; c < n && taken; ++c) {
+                const DayColumn& column = text.t->columns[size_t(c)];
+                text.rows += '\t';
+                const qsizetype at = text.rows.size();
+                const int type = sqlite3_column_type(statement, c);
+                if (type == SQLITE_NULL && column.role == ColumnRole::Key) {
+                    taken = false;
+                } else if (type == SQLITE_TEXT) {
+                    const std::optional<QLatin1StringView> ascii = asciiText(statement, c);
+                    taken = ascii ? appendExactText(text.rows, *ascii, column.form)
+                                  : appendExactText(text.rows, columnValue(statement, c), column.form);
+                } else {
+                    taken = appendExactText(text.rows, columnValue(statement, c), column.form);
+                }
+                if (taken) text.noted(c, at);
+            }
+            if (taken) text.endRow();
+        }
+        done = taken && step == SQLITE_DONE;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (!done) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
 QString DayImport::stage(platform::DbConnection& terminal, int id, const QString& terminalName,
                          const std::function<void(qint64)>& progress) {
     qint64 read = 0;
+    std::optional<TableText> staged[kTables];
+    // Every table read the common way at once, each on a thread of its own, while the tables go
+    // to the server one after another.
+    const QByteArray file = sqliteFile(terminal);
+    std::future<std::optional<TableText>> quick[kTables];
+    if (!file.isEmpty())
+        for (int ti = 0; ti < kTables; ++ti) quick[ti] = std::async(std::launch::async, readQuickly, file, ti, id);
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
         const QStringList cols = columns(t);
         const int n = int(cols.size());
-        const QByteArray origin = QByteArray::number(id);
-        // The rows go to the server as they are read, a block at a time.
+        // The rows go to the server a block at a time.
         std::optional<platform::DbConnection::Copy> copy;
         copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
-        QByteArray rows;
         auto unstage = [&] {
             copy.reset();
             for (const QString& table : std::as_const(staging_))
                 central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
         };
 
+        std::optional<TableText> text = quick[ti].valid() ? quick[ti].get() : std::nullopt;
+        if (text) {
+            const QByteArray& all = text->rows;
+            for (qsizetype at = 0; at < all.size(); at += kBlock)
+                copy->add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
+            copy->finish();
+            read += text->count;
+            if (progress) progress(read);
+            staged[ti] = std::move(text);
+            continue;
+        }
+
+        // The general way: through the driver, every value through readDayValue.
+        text.emplace(ti, id);
+        qsizetype sent = 0;
         QSqlQuery q(terminal.database());
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -152,6 +324,7 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                 .arg(terminalName, name(t.name), q.lastError().text());
         }
         while (q.next()) {
+            text->startRow();
             for (int c = 0; c < n; ++c) {
                 const QVariant raw = q.value(c);
                 const DayColumn& column = t.columns[size_t(c)];
@@ -162,22 +335,23 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                 if (!problem.isEmpty()) {
                     QStringList key;
                     for (int k = 0; k < n; ++k)
-                        if (t.columns[size_t(k)].role == ColumnRole::Key)
-                            key << cols[k] + u' ' + shownValue(q.value(k));
+                        if (t.columns[size_t(k)].role == ColumnRole::Key) key << cols[k] + u' ' + shownValue(q.value(k));
                     q.finish();
                     unstage();
                     return QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
                                           "%4 \"%5\" %6")
                         .arg(terminalName, name(t.name), key.join(QStringLiteral(", ")), cols[c], shownValue(raw), problem);
                 }
-                if (c == 0) rows += origin;
-                appendValue(rows, v);
+                text->rows += '\t';
+                const qsizetype at = text->rows.size();
+                appendCopyText(text->rows, v);
+                text->noted(c, at);
             }
-            rows += '\n';
+            text->endRow();
             ++read;
-            if (rows.size() >= kBlock) {
-                copy->add(rows);
-                rows.clear();
+            if (text->rows.size() - sent >= kBlock) {
+                copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
+                sent = text->rows.size();
             }
             if (progress && read % 5000 == 0) progress(read);
         }
@@ -186,11 +360,52 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
                 .arg(terminalName, name(t.name), q.lastError().text());
         }
-        copy->add(rows);
+        copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
         copy->finish();
+        staged[ti] = std::move(text);
+    }
+    // What staging noted of the terminal's rows counts once all of them are staged.
+    for (int ti = 0; ti < kTables; ++ti) {
+        const TableText& text = *staged[ti];
+        Staged& known = staged_[size_t(ti)];
+        known.keys.insert(known.keys.end(), text.keys.cbegin(), text.keys.cend());
+        known.texts[id] += text.rows;
+        Tally& tally = known.tallies[id];
+        tally.rows += text.count;
+        tally.cancelled += text.cancelledLines;
+        tally.exact = tally.exact && text.exact && !__builtin_add_overflow(tally.units, text.units, &tally.units);
+        if (!text.range) continue;
+        const auto it = known.ranges.constFind(id);
+        known.ranges.insert(id, it == known.ranges.cend() ? *text.range
+                                                          : std::pair(std::min(it->first, text.range->first),
+                                                                      std::max(it->second, text.range->second)));
     }
     if (progress) progress(read);
     return QString();
+}
+
+bool DayImport::mayRepeat(int table) {
+    std::vector<quint64>& keys = staged_[size_t(table)].keys;
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.cbegin(), keys.cend()) != keys.cend();
+}
+
+bool DayImport::centralMayHold(int table, const QList<int>& terminals) {
+    QList<qint64> low, high;
+    const auto& ranges = staged_[size_t(table)].ranges;
+    for (int id : terminals) {
+        const auto it = ranges.constFind(id);
+        if (it == ranges.cend()) continue;
+        low << it->first;
+        high << it->second;
+    }
+    if (low.isEmpty()) return false;
+    const DayTable& t = kDayTables[table];
+    QSqlQuery q = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM unnest(?::bigint[],?::bigint[]) r(lo,hi) "
+                                                 "WHERE EXISTS (SELECT 1 FROM %1 c WHERE c.%2 BETWEEN r.lo AND r.hi))")
+                                      .arg(name(t.name), columns(t, {ColumnRole::Key}).first()),
+                                  {arrayText(low), arrayText(high)});
+    return !q.next() || q.value(0).toBool();
 }
 
 QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names) {
@@ -199,6 +414,17 @@ QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
         const bool sold = QLatin1String(t.name) == QLatin1String("ProductosXCuenta");
+        // As staging counted and summed them; the server sums a table whose sum staging could not.
+        const QMap<int, Tally>& tallies = staged_[size_t(ti)].tallies;
+        if (std::all_of(tallies.cbegin(), tallies.cend(), [](const Tally& tally) { return tally.exact; })) {
+            for (auto m = out.begin(); m != out.end(); ++m) {
+                const Tally tally = tallies.value(m.key());
+                m->rows[ti] = tally.rows;
+                if (t.summed) m->sums[ti] = amountText(tally.units);
+                if (sold) m->cancelled = tally.cancelled;
+            }
+            continue;
+        }
         QString sql = QStringLiteral("SELECT Terminal_Origen,COUNT(*),") +
                       (t.summed ? QStringLiteral("COALESCE(SUM(%1),0)::numeric(19,4)::text").arg(name(t.summed))
                                 : QStringLiteral("''")) +
@@ -290,9 +516,12 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
         // A key staged more than once: by two terminals, or twice by one (looked at closer only
         // when there is one).
-        QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
-                                            .arg(staging_[ti], keys.join(u',')));
-        const bool repeated = any.next() && any.value(0).toBool();
+        bool repeated = false;
+        if (mayRepeat(ti)) {
+            QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
+                                                .arg(staging_[ti], keys.join(u',')));
+            repeated = any.next() && any.value(0).toBool();
+        }
         QSqlQuery twice = !repeated ? QSqlQuery() : central_.select(
             QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s WHERE (%3) IN (SELECT %3 FROM %2 GROUP BY %3 "
                            "HAVING COUNT(*)>1) ORDER BY %4,s.Terminal_Origen")
@@ -325,8 +554,9 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
         // A key whose central row is another sale. Each staged row looks its key up in the central
         // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
-        // every past day, are never read whole.
-        if (!identity.isEmpty()) {
+        // every past day, are never read whole; not at all when no central key is in the terminals'
+        // ranges.
+        if (!identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys())) {
             QStringList join;
             for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
             QSqlQuery other = central_.select(
@@ -352,9 +582,7 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 }
 
 qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress) {
-    QStringList list;
-    for (int id : ids) list << QString::number(id);
-    const QString terminals = u'{' + list.join(u',') + u'}';
+    const QString terminals = arrayText(ids);
     qint64 written = 0;
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
@@ -375,6 +603,28 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                      qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
         };
         try {
+            // When no central key lies in the terminals' key ranges, every staged row is new: the
+            // rows go in by COPY, as staging sent them (without the terminal's number).
+            if (!centralMayHold(ti, ids)) {
+                platform::DbConnection::Copy copy(central_, table, all);
+                QByteArray block;
+                for (int id : ids) {
+                    const QByteArray text = staged_[size_t(ti)].texts.value(id);
+                    for (qsizetype line = 0; line < text.size();) {
+                        const qsizetype tab = text.indexOf('\t', line), end = text.indexOf('\n', line) + 1;
+                        block.append(text.constData() + tab + 1, end - tab - 1);
+                        line = end;
+                        if (block.size() >= kBlock) {
+                            copy.add(block);
+                            block.resize(0);
+                        }
+                    }
+                }
+                copy.add(block);
+                written += copy.finish();
+                if (progress) progress(written);
+                continue;
+            }
             // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per
             // row, so that neither table is read whole, whatever the planner thinks of their sizes);
             // the rows whose key is new go in as plain inserts, the others through the upsert.

@@ -2,18 +2,26 @@
 // The day's sales on their way from the terminals' files into the central database, on the shared
 // central connection:
 //
-//   1. stage: each collected terminal's seven day tables are read from its fetched copy, every
-//      value checked and turned into its exact form (DayValues.h), and put in temporary staging
-//      tables, a few statements per table (the rows travel as bound arrays);
-//   2. the reconciliation measures: each terminal's counts and sums are recorded in the two
-//      reconciliation tables, and the closed day's counts and sums read from the central tables;
+//   1. stage: each collected terminal's seven day tables are read from its fetched copy (straight
+//      from the file, each table on a connection and a thread of its own while the tables before
+//      it go to the server), every value checked and turned into its exact form (DayValues.h), and
+//      sent to temporary staging tables through COPY; staging keeps the text it sent, notes each
+//      row's key (a hash, and per terminal the range of the key's first column) and counts and
+//      sums each terminal's rows;
+//   2. the reconciliation measures: each terminal's counts and sums (as staging took them) are
+//      recorded in the two reconciliation tables, and the closed day's counts and sums read from
+//      the central tables;
 //   3. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
 //      central row is another sale (a sold line or payment of another order or bill, an order of
-//      another work date) is reported, naming both; those terminals are not imported;
-//   4. import, each table in a few statements: each staged row looks its key up in the central
-//      table; the rows the central database lacks are inserted, and the others go through
-//      INSERT ... ON CONFLICT (key) DO UPDATE, which updates by the key alone the rows whose values
-//      differ and leaves identical rows as they are. Nothing is ever deleted.
+//      another work date) is reported, naming both; those terminals are not imported. The staged
+//      keys are grouped only when two of their hashes are equal, and looked up in the central
+//      table only when a central key lies in a terminal's range;
+//   4. import, each table in a few statements: when no central key lies in the terminals' ranges,
+//      every staged row is new and goes in by COPY of the text staging sent; otherwise each staged
+//      row looks its key up in the central table; the rows the central database lacks are
+//      inserted, and the others go through INSERT ... ON CONFLICT (key) DO UPDATE, which updates by
+//      the key alone the rows whose values differ and leaves identical rows as they are. Nothing
+//      is ever deleted.
 //
 // Every temporary table has a name of its own to this object and is dropped when it goes.
 #include "platform/DbConnection.h"
@@ -23,6 +31,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace dayclose {
 
@@ -77,12 +87,33 @@ public:
 
 private:
     void drop();
+    // Whether two staged rows of the table may share a key (false: surely none does).
+    bool mayRepeat(int table);
+    // Whether the central table may hold a key of the terminals' staged rows of the table (false:
+    // surely none): each terminal's range of the key's first column looked up in the central key.
+    bool centralMayHold(int table, const QList<int>& terminals);
 
     platform::DbConnection& central_;
     QStringList staging_;   // per day table
     QString counts_;
     QString sums_;
     QStringList created_;
+    // What staging saw of each day table's rows: a hash of each row's key; per terminal the lowest
+    // and highest value of the key's first column, and its rows counted and summed (in units of
+    // 1/10000 of the summed amount; not exact when the sum leaves 64 bits: then the server sums).
+    struct Tally {
+        qint64 rows = 0;
+        qint64 units = 0;
+        qint64 cancelled = 0;
+        bool exact = true;
+    };
+    struct Staged {
+        std::vector<quint64> keys;
+        QMap<int, std::pair<qint64, qint64>> ranges;
+        QMap<int, Tally> tallies;
+        QMap<int, QByteArray> texts;   // per terminal, its rows as staging sent them (COPY text)
+    };
+    std::vector<Staged> staged_;
 };
 
 }  // namespace dayclose

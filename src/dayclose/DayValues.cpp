@@ -3,7 +3,9 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
+#include <type_traits>
 #include <cmath>
 #include <limits>
 
@@ -163,7 +165,8 @@ DayValue dateTime(const QVariant& v) {
 
 DayValue workDate(const QVariant& v) {
     const QString t = (v.typeId() == QMetaType::QString || isInteger(v)) ? v.toString() : QString();
-    static const QRegularExpression form(QStringLiteral("^\\d{8}$"));
+    // Eight digits and nothing else (a "$" would let a line feed after them through).
+    static const QRegularExpression form(QStringLiteral("^\\d{8}\\z"));
     if (!form.match(t).hasMatch()) return refused(QStringLiteral("no es una fecha de trabajo (ddmmaaaa)"));
     return value(t);
 }
@@ -183,6 +186,155 @@ DayValue readDayValue(const QVariant& v, ValueForm form) {
         case ValueForm::WorkDate: return workDate(v);
     }
     return refused(QStringLiteral("no se puede leer"));
+}
+
+namespace {
+
+void appendEscaped(QByteArray& row, QByteArrayView text) {
+    for (const char c : text) {
+        switch (c) {
+            case '\\': row += "\\\\"; break;
+            case '\t': row += "\\t"; break;
+            case '\n': row += "\\n"; break;
+            case '\r': row += "\\r"; break;
+            default: row += c;
+        }
+    }
+}
+
+// The UTF-16 unit at `i` of a text (QStringView) or of an ASCII text (QLatin1StringView).
+template <typename Text>
+char16_t unit(Text t, qsizetype i) {
+    return QChar(t[i]).unicode();
+}
+
+// The number of the `n` ASCII digits of `t` from `at`, or -1.
+template <typename Text>
+int digitsAt(Text t, qsizetype at, int n) {
+    if (at + n > t.size()) return -1;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = unit(t, at + i);
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+void appendDigits(QByteArray& row, int value, int digits) {
+    char text[4];
+    for (int i = digits - 1; i >= 0; --i, value /= 10) text[i] = char('0' + value % 10);
+    row.append(text, digits);
+}
+
+// "yyyy-mm-dd", then optionally " hh:mm" or "Thh:mm", ":ss", ".f" (1 to 9 digits), a valid date
+// and time, and nothing after: the text dateTime() gives; false for anything else.
+template <typename Text>
+bool appendIsoDateTime(QByteArray& row, Text t) {
+    const qsizetype n = t.size();
+    if (n < 10 || unit(t, 4) != u'-' || unit(t, 7) != u'-') return false;
+    const int year = digitsAt(t, 0, 4), month = digitsAt(t, 5, 2), day = digitsAt(t, 8, 2);
+    if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day)) return false;
+    int hour = 0, minute = 0, second = 0;
+    if (n > 10) {
+        if ((unit(t, 10) != u' ' && unit(t, 10) != u'T') || n < 16 || unit(t, 13) != u':') return false;
+        hour = digitsAt(t, 11, 2);
+        minute = digitsAt(t, 14, 2);
+        if (n > 16 && (unit(t, 16) != u':' || (second = digitsAt(t, 17, 2)) < 0)) return false;
+        if (n > 19 && (unit(t, 19) != u'.' || n - 20 < 1 || n - 20 > 9 || digitsAt(t, 20, int(n - 20)) < 0))
+            return false;
+        if (n == 17 || n == 18) return false;
+    }
+    if (hour < 0 || minute < 0 || !QTime::isValid(hour, minute, second)) return false;
+    appendDigits(row, year, 4);
+    row += '-';
+    appendDigits(row, month, 2);
+    row += '-';
+    appendDigits(row, day, 2);
+    row += ' ';
+    appendDigits(row, hour, 2);
+    row += ':';
+    appendDigits(row, minute, 2);
+    row += ':';
+    appendDigits(row, second, 2);
+    for (qsizetype i = 19; i < n; ++i) row += char(unit(t, i));   // the fraction, "." and digits
+    return true;
+}
+
+// The text forms of a text value; false when readDayValue must decide.
+template <typename Text>
+bool appendTextForm(QByteArray& row, Text t, ValueForm form) {
+    switch (form) {
+        case ValueForm::DateTime:
+            return appendIsoDateTime(row, t);
+        case ValueForm::WorkDate:
+            if (t.size() != 8 || digitsAt(t, 0, 8) < 0) return false;
+            for (qsizetype i = 0; i < 8; ++i) row += char(unit(t, i));
+            return true;
+        case ValueForm::Text:
+            if constexpr (std::is_same_v<Text, QLatin1StringView>) {
+                appendEscaped(row, QByteArrayView(t.data(), t.size()));
+            } else {
+                if (t.contains(QChar(u'\0'))) return false;
+                appendEscaped(row, t.toUtf8());
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void appendCopyText(QByteArray& row, const DayValue& v) {
+    if (v.null) row += "\\N";
+    else appendEscaped(row, v.text);
+}
+
+bool appendExactText(QByteArray& row, const QVariant& v, ValueForm form) {
+    if (v.isNull()) {
+        row += form == ValueForm::Flag ? QByteArrayView("0") : QByteArrayView("\\N");
+        return true;
+    }
+    char buffer[64];
+    if (isInteger(v) && v.typeId() != QMetaType::ULongLong) {
+        const qint64 n = v.toLongLong();
+        qint64 min = 0, max = 0;
+        switch (form) {
+            case ValueForm::Flag: row += n != 0 ? '1' : '0'; return true;
+            case ValueForm::Int16: min = std::numeric_limits<qint16>::min(); max = std::numeric_limits<qint16>::max(); break;
+            case ValueForm::Int32: min = std::numeric_limits<qint32>::min(); max = std::numeric_limits<qint32>::max(); break;
+            case ValueForm::Int64: min = std::numeric_limits<qint64>::min(); max = std::numeric_limits<qint64>::max(); break;
+            case ValueForm::Amount:
+                if (n <= -1000000000000000LL || n >= 1000000000000000LL) return false;   // more than 15 digits
+                row.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr - buffer);
+                row += ".0000";
+                return true;
+            default: return false;
+        }
+        if (n < min || n > max) return false;
+        row.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr - buffer);
+        return true;
+    }
+    if (v.typeId() == QMetaType::Double && form == ValueForm::Amount) {
+        // The stored binary value rounded to four decimals, as amount() writes it.
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) >= 1e15) return false;
+        char* const digits = buffer + 1;
+        char* const end = std::to_chars(digits, buffer + sizeof buffer, std::fabs(d), std::chars_format::fixed, 4).ptr;
+        if (end - digits > 20) return false;   // more than 15 whole digits
+        const bool zero = std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; });
+        char* begin = digits;
+        if (d < 0 && !zero) *--begin = '-';
+        row.append(begin, end - begin);
+        return true;
+    }
+    if (v.typeId() != QMetaType::QString) return false;
+    return appendTextForm(row, QStringView(*static_cast<const QString*>(v.constData())), form);
+}
+
+bool appendExactText(QByteArray& row, QLatin1StringView ascii, ValueForm form) {
+    return appendTextForm(row, ascii, form);
 }
 
 QString shownValue(const QVariant& v) {

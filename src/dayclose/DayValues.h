@@ -31,6 +31,19 @@ struct DayValue {
 // NULL stays NULL in every form but the flag.
 DayValue readDayValue(const QVariant& value, ValueForm form);
 
+// The value in COPY's text form appended to `row`: \N for NULL; a backslash, tab, line feed or
+// carriage return inside the text written \\, \t, \n, \r.
+void appendCopyText(QByteArray& row, const DayValue& value);
+
+// The exact text of the common values (a whole number, a binary amount, a flag, an ISO date-time,
+// a work date, a text) appended to `row` in COPY's text form (\N for NULL; backslash, tab, line
+// feed and carriage return escaped), without the detour through DayValue: the same text that
+// readDayValue gives. False, with nothing appended, for every other value, refused ones included:
+// readDayValue decides those.
+bool appendExactText(QByteArray& row, const QVariant& value, ValueForm form);
+// The same for a text value of ASCII characters without NUL, given as such (no QString made).
+bool appendExactText(QByteArray& row, QLatin1StringView ascii, ValueForm form);
+
 // A stored value as a message shows it: its text, shortened.
 QString shownValue(const QVariant& value);
 

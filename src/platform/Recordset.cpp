@@ -16,6 +16,9 @@
 #include <QSqlRecord>
 #include <QWidget>
 
+#include <algorithm>
+#include <type_traits>
+
 namespace platform {
 
 namespace {
@@ -234,6 +237,87 @@ QString displayText(const QVariant& v) {
 
 // ---- state ----------------------------------------------------------------------------------
 
+namespace {
+
+// The snapshot's rows, one field after another in one block (no allocation per row). A row is
+// reached through a view of its fields; a view is valid until the next row is added or removed.
+class Rows {
+public:
+    template <typename V>
+    class View {
+    public:
+        View(V* fields, int width) : p_(fields), n_(width) {}
+        V& operator[](int field) const { return p_[field]; }
+        operator QVector<QVariant>() const { return QVector<QVariant>(p_, p_ + n_); }
+        // Replaces the row's fields (a row of the same width).
+        const View& operator=(const QVector<QVariant>& values) const
+            requires(!std::is_const_v<V>)
+        {
+            std::copy(values.cbegin(), values.cend(), p_);
+            return *this;
+        }
+
+    private:
+        V* p_;
+        int n_;
+    };
+
+    void reset(int width) {
+        width_ = width;
+        count_ = 0;
+        cells_.clear();
+    }
+    int size() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
+    void reserve(int rows) { cells_.reserve(qsizetype(rows) * width_); }
+    View<QVariant> operator[](int row) { return {cells_.data() + qsizetype(row) * width_, width_}; }
+    View<const QVariant> operator[](int row) const { return {cells_.constData() + qsizetype(row) * width_, width_}; }
+    // A new row of NULL fields at the end.
+    void appendBlank() {
+        cells_.resize(cells_.size() + width_);
+        ++count_;
+    }
+    // A new row at the end whose fields the caller appends (exactly width() of them) through add().
+    void add(QVariant&& field) { cells_.append(std::move(field)); }
+    void rowAdded() { ++count_; }
+    void remove(int row) {
+        cells_.remove(qsizetype(row) * width_, width_);
+        --count_;
+    }
+    void removeLast() { remove(count_ - 1); }
+
+private:
+    QVector<QVariant> cells_;
+    int width_ = 0;
+    int count_ = 0;
+};
+
+// The rows of an executed statement, NUMERIC text without its trailing zeros (trimDecimal).
+Rows readRows(QSqlQuery& q, const QVector<QMetaType>& types) {
+    const int nf = int(types.size());
+    QVector<int> decimals;
+    for (int i = 0; i < nf; ++i)
+        if (types[i].id() == QMetaType::Double) decimals << i;
+    Rows rows;
+    rows.reset(nf);
+    if (q.size() > 0) rows.reserve(q.size());
+    while (q.next()) {
+        for (int i = 0; i < nf; ++i) rows.add(q.value(i));
+        rows.rowAdded();
+        const auto row = rows[rows.size() - 1];
+        for (int i : decimals) {
+            QVariant& v = row[i];
+            if (v.typeId() != QMetaType::QString || v.isNull()) continue;
+            // Only a text that ends in a zero or a point changes (most amounts do not).
+            const QString* text = static_cast<const QString*>(v.constData());
+            if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
 struct Recordset::Impl {
     std::weak_ptr<int> alive;
     QString execSql;
@@ -244,7 +328,7 @@ struct Recordset::Impl {
     QVector<bool> isColumn;         // a column of the base table
     QVector<int> keyIdx;            // fields of the key, in key order
     bool keyComplete = false;       // every key column is in the result
-    QVector<QVector<QVariant>> rows;
+    Rows rows;
     int cur = -1;
     int deleted = -1;               // the row deleted and still current
     int prevCur = -1;               // current row before AddNew
@@ -270,7 +354,7 @@ struct Recordset::Impl {
     }
     void clear() {
         names.clear(); types.clear(); index.clear(); isColumn.clear(); keyIdx.clear();
-        keyComplete = false; rows.clear(); cur = -1; deleted = -1; prevCur = -1;
+        keyComplete = false; rows.reset(0); cur = -1; deleted = -1; prevCur = -1;
         original.clear(); dirty.clear();
     }
 };
@@ -381,17 +465,7 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
         }
         if (!d->keyComplete) { d->keyIdx.clear(); keyFields_.clear(); }
     }
-    QVector<int> decimals;
-    for (int i = 0; i < nf; ++i)
-        if (d->types[i].id() == QMetaType::Double) decimals << i;
-    if (q.size() > 0) d->rows.reserve(q.size());
-    while (q.next()) {
-        QVector<QVariant> row(nf);
-        for (int i = 0; i < nf; ++i) row[i] = q.value(i);
-        for (int i : decimals)
-            if (row[i].typeId() == QMetaType::QString && !row[i].isNull()) row[i] = trimDecimal(row[i].toString());
-        d->rows.append(std::move(row));
-    }
+    d->rows = readRows(q, d->types);
     open_ = true;
     d->cur = d->rows.isEmpty() ? -1 : 0;
     // Controls bound before stay bound to their field by name (a field the new statement lacks
@@ -414,19 +488,7 @@ void Recordset::requery() {
     if (editMode_ != EditMode::None) update();
     DbConnection& con = liveConnection(connection_, d->alive);
     QSqlQuery q = con.select(d->execSql, d->params);
-    const int nf = int(d->names.size());
-    QVector<QVector<QVariant>> rows;
-    if (q.size() > 0) rows.reserve(q.size());
-    while (q.next()) {
-        QVector<QVariant> row(nf);
-        for (int i = 0; i < nf; ++i) {
-            row[i] = q.value(i);
-            if (d->types[i].id() == QMetaType::Double && row[i].typeId() == QMetaType::QString && !row[i].isNull())
-                row[i] = trimDecimal(row[i].toString());
-        }
-        rows.append(std::move(row));
-    }
-    d->rows = std::move(rows);
+    d->rows = readRows(q, d->types);
     d->deleted = -1;
     d->cur = d->rows.isEmpty() ? -1 : 0;
     refreshBound();
@@ -654,7 +716,7 @@ QVariant Recordset::value(int index) const {
     if (index < 0 || index >= d->names.size())
         throw error(dberr::ItemNotFound, QStringLiteral("No se encontró el campo %1").arg(index));
     if (!d->hasCurrent()) raiseNoCurrent();
-    return d->rows[d->cur][index];
+    return std::as_const(d->rows)[d->cur][index];
 }
 
 QVariant Recordset::value(const QString& name) const {
@@ -697,7 +759,7 @@ void Recordset::addNew() {
     if (editMode_ != EditMode::None) update();
     d->purge();
     d->prevCur = d->cur;
-    d->rows.append(QVector<QVariant>(d->names.size()));
+    d->rows.appendBlank();
     d->cur = d->count() - 1;
     d->original = d->rows[d->cur];
     d->dirty = QVector<bool>(d->names.size(), false);
@@ -713,7 +775,7 @@ void Recordset::update() {
         throw error(dberr::NotUpdatable, QStringLiteral("El recordset no admite actualizaciones"));
     DbConnection& con = liveConnection(connection_, d->alive);
     const bool pg = con.isPostgres();
-    auto& row = d->rows[d->cur];
+    const auto row = d->rows[d->cur];
     QStringList cols, vals;
     for (int i = 0; i < d->names.size(); ++i) {
         if (!d->dirty[i] || !d->isColumn[i]) continue;
@@ -799,7 +861,7 @@ void Recordset::deleteCurrent() {
     if (baseTable_.isEmpty()) throw error(dberr::NotUpdatable, QStringLiteral("El recordset no admite borrar registros"));
     DbConnection& con = liveConnection(connection_, d->alive);
     const bool pg = con.isPostgres();
-    const QVector<QVariant>& row = editMode_ == EditMode::Edit ? d->original : d->rows[d->cur];
+    const QVector<QVariant> row = editMode_ == EditMode::Edit ? d->original : QVector<QVariant>(d->rows[d->cur]);
     QStringList where;
     if (d->keyComplete) {
         for (int i : d->keyIdx) where << d->names[i] + QStringLiteral(" = ") + literal(row[i], pg);

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,18 @@ TEST(DayValues, EachFormTakesItsValuesAndRefusesTheRest) {
         {QStringLiteral("01022026"), ValueForm::WorkDate, "01022026"},
         {QStringLiteral("1022026"), ValueForm::WorkDate, "!no es una fecha de trabajo"},
         {QStringLiteral("2026-02-01"), ValueForm::WorkDate, "!no es una fecha de trabajo"},
+        {QStringLiteral("01022026\n"), ValueForm::WorkDate, "!no es una fecha de trabajo"},
+        {QStringLiteral("2026-02-01 13:00:00\n"), ValueForm::DateTime, "2026-02-01 13:00:00"},
+        {QStringLiteral("0999-12-31 23:59:59.5"), ValueForm::DateTime, "0999-12-31 23:59:59.5"},
+        {QStringLiteral("2026-02-01 13:00:0"), ValueForm::DateTime, "!no es una fecha y hora"},
+        {QStringLiteral("2026-02-01 13:00:00."), ValueForm::DateTime, "!no es una fecha y hora"},
+        {QStringLiteral("a\tb\\c\r\n"), ValueForm::Text, "a\tb\\c\r\n"},
+        {qlonglong(-3), ValueForm::Amount, "-3.0000"},
+        {-0.5, ValueForm::Amount, "-0.5000"},
+        {999999999999999.875, ValueForm::Amount, "999999999999999.8750"},
+        {qlonglong(1000000000000000), ValueForm::Amount, "!está fuera de los límites"},
+        {qlonglong(-32768), ValueForm::Int16, "-32768"},
+        {qlonglong(-32769), ValueForm::Int16, "!está fuera de los límites"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toString().toStdString() + " " + std::to_string(int(c.form)));
@@ -119,6 +132,38 @@ TEST(DayValues, EachFormTakesItsValuesAndRefusesTheRest) {
             EXPECT_EQ(v.problem, "");
             EXPECT_EQ(v.null ? QStringLiteral("NULL") : QString::fromUtf8(v.text), expected);
         }
+        // The staging's quick way writes the same COPY text, or leaves the value to readDayValue
+        // (always a refused one); so does its way for ASCII texts.
+        QByteArray copied;
+        dayclose::appendCopyText(copied, v);
+        QByteArray quick;
+        if (dayclose::appendExactText(quick, c.value, c.form)) {
+            EXPECT_TRUE(v.ok());
+            EXPECT_EQ(quick, copied);
+        } else {
+            EXPECT_TRUE(quick.isEmpty());
+        }
+        const QString text = c.value.toString();
+        if (c.value.typeId() == QMetaType::QString && !c.value.isNull() &&
+            std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() > 0 && ch.unicode() < 128; })) {
+            const QByteArray latin1 = text.toLatin1();
+            QByteArray ascii;
+            if (dayclose::appendExactText(ascii, QLatin1StringView(latin1), c.form)) EXPECT_EQ(ascii, quick);
+            else EXPECT_TRUE(ascii.isEmpty() && quick.isEmpty());
+        }
+    }
+    // The values a terminal's day is made of take the quick way.
+    const std::pair<QVariant, ValueForm> common[] = {
+        {qlonglong(12), ValueForm::Int32},        {qlonglong(-1), ValueForm::Flag},
+        {qlonglong(250), ValueForm::Amount},      {25.5, ValueForm::Amount},
+        {null, ValueForm::Int32},                 {null, ValueForm::Flag},
+        {QStringLiteral("2026-02-01T13:00:00.123"), ValueForm::DateTime},
+        {QStringLiteral("01022026"), ValueForm::WorkDate},
+        {QStringLiteral("sin hielo, l'imón"), ValueForm::Text},
+    };
+    for (const auto& [value, form] : common) {
+        QByteArray row;
+        EXPECT_TRUE(dayclose::appendExactText(row, value, form)) << value.toString().toStdString();
     }
 }
 
@@ -801,14 +846,13 @@ TEST_F(EndOfDayTest, RunsThatStopBeforeCollectingAnything) {
 
 // Stopped at each step as if the program were killed there, then run again: every row once, the
 // work date one day on, the terminals served and told to go on.
-TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
-    arrange();
-    // Once measured, each terminal's counts and sums stand in the run's two reconciliation tables.
+// The rows of the run's two reconciliation tables once it has measured the terminals.
+QStringList reconciliationOf(EndOfDayTest& t, bool snap = false) {
     QStringList reconciliation;
-    run(quick([&](RunStep s) {
+    t.run(EndOfDayTest::quick([&](RunStep s) {
         if (s != RunStep::Measured) return;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmFinDia" && w->isVisible()) testsupport::snap(w, "frmFinDia");
+            if (snap && w->objectName() == "frmFinDia" && w->isVisible()) testsupport::snap(w, "frmFinDia");
         platform::DbConnection& c = data::Acceso_Datos().Conexion();
         QSqlQuery tables = c.select("SELECT relname FROM pg_class WHERE relname LIKE 'tmp_conciliacion%' AND "
                                     "pg_table_is_visible(oid) AND relkind = 'r' ORDER BY relname");
@@ -817,6 +861,23 @@ TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
             while (rows.next()) reconciliation << rows.value(0).toString();
         }
     }));
+    return reconciliation;
+}
+
+TEST_F(EndOfDayTest, SumsTooLargeToAddUpWhileStagingAreAddedUpByTheServer) {
+    arrange();
+    // 2 x 480,000,000,000,000 is more than 64 bits hold in ten-thousandths, and within NUMERIC(19,4).
+    TerminalFile::read(live("CAJA01")).exec("UPDATE ProductosXCuenta SET Precio_Venta = 480000000000000");
+    const QStringList reconciliation = reconciliationOf(*this);
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    ASSERT_EQ(reconciliation.size(), 4);
+    EXPECT_EQ(reconciliation[2], "(1,CAJA01,960000000000000.0000,250.0000,250.0000,100.0000,15.0000,20.6897)");
+}
+
+TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
+    arrange();
+    // Once measured, each terminal's counts and sums stand in the run's two reconciliation tables.
+    const QStringList reconciliation = reconciliationOf(*this, true);
     ASSERT_EQ(boxes().texts(), QStringList(kDone));
     EXPECT_EQ(reconciliation, QStringList({"(1,CAJA01,2,1,2,1,1,1,1,1)", "(19,TERRAZA19,1,1,1,1,0,0,0,0)",
                                            "(1,CAJA01,250.0000,250.0000,250.0000,100.0000,15.0000,20.6897)",
