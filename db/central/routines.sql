@@ -92,22 +92,6 @@ LANGUAGE sql STABLE AS $$
      ORDER BY s.Nombre, s.ID_Seccion_dia
 $$;
 
--- The sold lines of the orders of a period, each with what the sales figures read of it: its order,
--- its product, its selling and original prices, its promotion, whether it is voided and whether its
--- control number is its order's. The orders come through the work-date index and their lines
--- through the order's key, one index probe per order.
-CREATE FUNCTION Lineas_Periodo(desde TEXT, hasta TEXT)
-RETURNS TABLE (id BIGINT, id_comanda INTEGER, producto INTEGER, precio NUMERIC(19,4), original NUMERIC(19,4),
-               promocion INTEGER, anulada BOOLEAN, su_control BOOLEAN)
-LANGUAGE sql STABLE AS $$
-    SELECT pxc.ID_ProductosXCuenta, pxc.ID_Comanda, pxc.ID_Producto, pxc.Precio_Venta, pxc.Precio_Original,
-           pxc.ID_Promocion, pxc.ID_Tipo_Anulacion IS NOT NULL, pxc.Control = com.Control
-      FROM Comanda com
-     CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) pxc
-     WHERE (SUBSTRING(com.Fecha_Trabajo,5,4)||SUBSTRING(com.Fecha_Trabajo,3,2)||SUBSTRING(com.Fecha_Trabajo,1,2))
-           BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
-$$;
-
 -- The taxes, modifiers and courtesies of a set of sold lines are read by blocks of 1024 line
 -- numbers (block n: the numbers n*1024 to n*1024+1023): one index range per block instead of one
 -- index probe per line. A terminal numbers its lines in sequence, so the lines of a period fill
@@ -148,124 +132,115 @@ $$;
 --   Anulaciones   voided lines of their order's control number: selling price, modifiers at full
 --                 price and taxes, each line once whatever the number of its taxes;
 --   Impuestos     taxes of lines not voided whose control number is their order's, plus the tax
---                 contained in their modifiers.
+--                 contained in the modifiers of lines not voided.
 -- Ventas_Netas + Cortesias + Impuestos over all rows is the sheet's VENTAS BRUTAS.
 -- The same pass breaks the category's figures down for the sheet's other sections, so that the
 -- period's lines are read once: a row with a courtesy type (ID_Tipo_Cortesia) holds the courtesies
 -- of that type in Cortesias; a row with a promotion (ID_Promocion) holds in Venta_Promocion the
 -- selling prices of every line sold under it, voided lines included; a row with a part of the day
 -- (ID_Seccion_Dia) holds only Venta_Seccion, the net sales (the rule of Ventas_Netas) of the
--- orders opened within that part. An order in two parts counts in both part rows, so part rows
--- are no part of the category's figures. A figure that does not apply to a row is NULL. Lines
--- whose product is gone have no category (ID_Categoria NULL): the sheet counts them in its
--- headline rows, courtesies and promotions, and lists no category for them.
--- The lines, their modifiers, their taxes and their courtesies each add their share to their
--- product's rows, which are named by category at the end; nothing is summed line by line. The
--- joins are hash joins in memory: a month's rows fit in the work memory given here, and the row
--- estimates of the steps below would otherwise lead the planner to sort them for merge joins.
+-- orders opened within that part; a row with a tax type (ID_Tipo_Impuesto) holds in Impuestos the
+-- taxes of that type (not NULL, 0 at least, when the type has a tax of a line that counts) and in
+-- Anulaciones the voided lines' taxes of that type; Impuesto_Modificadores holds the tax contained
+-- in the modifiers of lines not voided (the sheet's "IMPUESTOS DE MODIFICADORES"). An order in two
+-- parts counts in both part rows, so part rows are no part of the category's figures. A figure that
+-- does not apply to a row is NULL. Lines whose product is gone have no category (ID_Categoria
+-- NULL): the sheet counts them in its headline rows, courtesies, promotions and taxes, and lists no
+-- category for them.
+-- The period's orders come through the work-date index, each with the parts of the day it was
+-- opened in (an array), and their lines by the order's key, one index probe per order. The lines
+-- are summed by product, promotion and parts of the day; their taxes, modifiers and courtesies are
+-- read by blocks and joined to the lines in one hash join, then summed by product and type; the
+-- part rows are the sums per set of parts spread over the parts of the set. Nothing is joined or
+-- summed line by line more than once. The joins are hash joins in the work memory sized here to
+-- the period (about 1 MB a day), and the statement runs without JIT compilation, which would cost
+-- more than the statement itself.
 CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT)
 RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC,
                Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER,
-               ID_Promocion INTEGER, Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC)
-LANGUAGE plpgsql STABLE SET work_mem = '32MB' SET enable_mergejoin = off AS $$
+               ID_Promocion INTEGER, Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC,
+               ID_Tipo_Impuesto INTEGER, Impuesto_Modificadores NUMERIC)
+LANGUAGE plpgsql STABLE SET work_mem = '32MB' SET jit = off SET enable_mergejoin = off AS $$
+DECLARE
+    dias INTEGER := to_date(hasta, 'DD/MM/YYYY') - to_date(desde, 'DD/MM/YYYY') + 1;
 BEGIN
+    -- local to this call: the SET clause above restores the caller's value
+    PERFORM set_config('work_mem', LEAST(GREATEST(dias, 32), 256)::TEXT || 'MB', true);
     RETURN QUERY
-    WITH lin AS MATERIALIZED (
-        SELECT * FROM Lineas_Periodo(desde, hasta)
+    WITH partes AS MATERIALIZED (
+        SELECT * FROM Vw_Seccion_Dia
+    ), com AS MATERIALIZED (
+        SELECT c.ID_Comanda AS id, c.Control AS control,
+               ARRAY(SELECT partes.ID_Seccion_dia FROM partes
+                      WHERE Seccion_Dia_Incluye(partes.Inicio, partes.Fin, CAST(date_trunc('second', c.Fecha_Apertura) AS TIME))) AS secciones
+          FROM Comanda c
+         WHERE (SUBSTRING(c.Fecha_Trabajo,5,4)||SUBSTRING(c.Fecha_Trabajo,3,2)||SUBSTRING(c.Fecha_Trabajo,1,2))
+               BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
+    ), lin AS MATERIALIZED (
+        SELECT x.ID_ProductosXCuenta AS id, x.ID_Producto AS producto, x.Precio_Venta AS precio,
+               x.Precio_Original AS original, x.ID_Promocion AS promocion, x.ID_Tipo_Anulacion IS NOT NULL AS anulada,
+               x.Control = com.control AS su_control, com.secciones
+          FROM com CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta p WHERE p.ID_Comanda = com.id OFFSET 0) x
     ), bloques AS MATERIALIZED (
         SELECT ARRAY(SELECT DISTINCT lin.id / 1024 FROM lin) AS lista
-    ), modif AS MATERIALIZED (
-        SELECT lin.id_comanda, lin.producto, lin.anulada, lin.su_control,
-               m.Precio_Modificador AS precio, m.Impuesto_Modificador AS impuesto
-          FROM bloques CROSS JOIN LATERAL Modificadores_En_Bloques(bloques.lista) m
-          JOIN lin ON lin.id = m.ID_ProductosXCuenta
-    ), en_parte AS MATERIALIZED (
-        SELECT cs.id_comanda, cs.seccion FROM Comandas_Seccion_Dia(desde, hasta) cs
-    ), cifras AS (
-        -- the lines: selling prices, promotion discounts and voids, per promotion
-        SELECT lin.producto,
-               SUM(lin.precio) FILTER (WHERE NOT lin.anulada) AS netas,
-               NULL::NUMERIC AS cortesias,
-               SUM(lin.original - lin.precio) FILTER (WHERE NOT lin.anulada AND lin.promocion IS NOT NULL)
-                   AS promociones,
-               SUM(lin.precio) FILTER (WHERE lin.anulada AND lin.su_control) AS anulaciones,
-               NULL::NUMERIC AS impuestos,
-               NULL::INTEGER AS tipo_cortesia,
-               lin.promocion,
-               SUM(lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS venta_promocion,
-               NULL::INTEGER AS seccion,
-               NULL::NUMERIC AS venta_seccion
-          FROM lin GROUP BY lin.producto, lin.promocion
-        UNION ALL
-        -- the modifiers: less their tax in the sales, at full price in the voids, their tax in the taxes
-        SELECT modif.producto,
-               SUM(modif.precio - modif.impuesto) FILTER (WHERE NOT modif.anulada), NULL, NULL,
-               SUM(modif.precio) FILTER (WHERE modif.anulada AND modif.su_control),
-               SUM(modif.impuesto) FILTER (WHERE NOT modif.anulada),
-               NULL, NULL, NULL, NULL, NULL
-          FROM modif GROUP BY modif.producto
-        UNION ALL
-        -- the taxes
-        SELECT lin.producto, NULL, NULL, NULL,
-               SUM(i.Monto_ImpuestosXCuenta) FILTER (WHERE lin.anulada AND lin.su_control),
-               SUM(i.Monto_ImpuestosXCuenta) FILTER (WHERE NOT lin.anulada AND lin.su_control),
-               NULL, NULL, NULL, NULL, NULL
+    ), det AS (
+        SELECT 1 AS clase, i.ID_ProductosXCuenta AS id, i.ID_Tipo_Impuesto AS tipo, i.Monto_ImpuestosXCuenta AS monto,
+               NULL::NUMERIC AS impuesto
           FROM bloques CROSS JOIN LATERAL Impuestos_En_Bloques(bloques.lista) i
-          JOIN lin ON lin.id = i.ID_ProductosXCuenta
-         GROUP BY lin.producto
         UNION ALL
-        -- the courtesies, per courtesy type
-        SELECT lin.producto, NULL, SUM(c.Monto), NULL, NULL, NULL, c.ID_Tipo_Cortesia, NULL, NULL, NULL, NULL
+        SELECT 2, m.ID_ProductosXCuenta, NULL, m.Precio_Modificador, m.Impuesto_Modificador
+          FROM bloques CROSS JOIN LATERAL Modificadores_En_Bloques(bloques.lista) m
+        UNION ALL
+        SELECT 3, c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, c.Monto, NULL
           FROM bloques CROSS JOIN LATERAL Cortesias_En_Bloques(bloques.lista) c
-          JOIN lin ON lin.id = c.ID_ProductosXCuenta
-         WHERE NOT lin.anulada AND lin.su_control
-         GROUP BY lin.producto, c.ID_Tipo_Cortesia
+    ), lineas AS (
+        SELECT lin.producto, lin.promocion, CASE WHEN NOT lin.anulada THEN lin.secciones END AS secciones,
+               SUM(lin.precio) FILTER (WHERE NOT lin.anulada) AS netas,
+               SUM(lin.original - lin.precio) FILTER (WHERE NOT lin.anulada AND lin.promocion IS NOT NULL) AS promociones,
+               SUM(lin.precio) FILTER (WHERE lin.anulada AND lin.su_control) AS anulaciones,
+               SUM(lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS venta_promocion
+          FROM lin GROUP BY 1, 2, 3
+    ), detalle AS (
+        SELECT lin.producto, det.clase, det.tipo,
+               CASE WHEN det.clase = 2 AND NOT lin.anulada THEN lin.secciones END AS secciones,
+               SUM(det.monto - det.impuesto) FILTER (WHERE det.clase = 2 AND NOT lin.anulada) AS netas,
+               SUM(det.monto) FILTER (WHERE det.clase = 3) AS cortesias,
+               SUM(det.monto) FILTER (WHERE det.clase < 3 AND lin.anulada AND lin.su_control) AS anulaciones,
+               CASE WHEN det.clase = 1 THEN
+                        CASE WHEN bool_or(NOT lin.anulada AND lin.su_control)
+                             THEN COALESCE(SUM(det.monto) FILTER (WHERE NOT lin.anulada AND lin.su_control), 0) END
+                    ELSE SUM(det.impuesto) FILTER (WHERE det.clase = 2 AND NOT lin.anulada) END AS impuestos,
+               SUM(det.impuesto) FILTER (WHERE det.clase = 2 AND NOT lin.anulada) AS impuesto_mod
+          FROM det JOIN lin ON lin.id = det.id
+         WHERE det.clase <> 3 OR (NOT lin.anulada AND lin.su_control)
+         GROUP BY 1, 2, 3, 4
+    ), cifras AS (
+        SELECT lineas.producto, lineas.netas, NULL::NUMERIC AS cortesias, lineas.promociones, lineas.anulaciones,
+               NULL::NUMERIC AS impuestos, NULL::INTEGER AS tipo_cortesia, lineas.promocion, lineas.venta_promocion,
+               NULL::INTEGER AS seccion, NULL::NUMERIC AS venta_seccion, NULL::INTEGER AS tipo_impuesto,
+               NULL::NUMERIC AS impuesto_mod
+          FROM lineas
         UNION ALL
-        -- the net sales per part of the day
-        SELECT netas.producto, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, en_parte.seccion, SUM(netas.monto)
-          FROM (SELECT lin.id_comanda, lin.producto, lin.precio AS monto FROM lin WHERE NOT lin.anulada
+        SELECT detalle.producto, detalle.netas, detalle.cortesias, NULL, detalle.anulaciones, detalle.impuestos,
+               CASE WHEN detalle.clase = 3 THEN detalle.tipo END, NULL, NULL, NULL, NULL,
+               CASE WHEN detalle.clase = 1 THEN detalle.tipo END, detalle.impuesto_mod
+          FROM detalle
+        UNION ALL
+        SELECT partes.producto, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, s.seccion, partes.netas, NULL, NULL
+          FROM (SELECT lineas.producto, lineas.secciones, lineas.netas FROM lineas WHERE lineas.secciones IS NOT NULL
                 UNION ALL
-                SELECT modif.id_comanda, modif.producto, modif.precio - modif.impuesto FROM modif
-                 WHERE NOT modif.anulada) netas
-          JOIN en_parte ON en_parte.id_comanda = netas.id_comanda
-         GROUP BY netas.producto, en_parte.seccion
+                SELECT detalle.producto, detalle.secciones, detalle.netas FROM detalle WHERE detalle.secciones IS NOT NULL) partes
+         CROSS JOIN LATERAL unnest(partes.secciones) AS s(seccion)
     )
     SELECT cat.ID_Categoria, cat.Nombre_Categoria, SUM(cifras.netas), SUM(cifras.cortesias), SUM(cifras.promociones),
            SUM(cifras.anulaciones), SUM(cifras.impuestos), cifras.tipo_cortesia, cifras.promocion,
-           SUM(cifras.venta_promocion), cifras.seccion, SUM(cifras.venta_seccion)
+           SUM(cifras.venta_promocion), cifras.seccion, SUM(cifras.venta_seccion), cifras.tipo_impuesto,
+           SUM(cifras.impuesto_mod)
       FROM cifras
       LEFT JOIN Producto p ON p.ID_Producto = cifras.producto
       LEFT JOIN Categoria cat ON cat.ID_Categoria = p.ID_Categoria
-     GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, cifras.tipo_cortesia, cifras.promocion, cifras.seccion;
-END $$;
-
--- The period's taxes per tax type (in name order), of lines not voided whose control number is
--- their order's; then, when there is any, the tax contained in those lines' modifiers, which has
--- no tax type, as "IMPUESTOS DE MODIFICADORES". Read as in Reporte_Ventas, with its hash joins in
--- memory.
-CREATE FUNCTION Rep_Ventas_Imp_Mod(desde TEXT, hasta TEXT)
-RETURNS TABLE (Nombre_Tipo_Impuesto citext, Monto NUMERIC)
-LANGUAGE plpgsql STABLE SET work_mem = '32MB' AS $$
-BEGIN
-    RETURN QUERY
-    WITH lin AS MATERIALIZED (
-        SELECT l.id, l.su_control FROM Lineas_Periodo(desde, hasta) l WHERE NOT l.anulada
-    ), bloques AS MATERIALIZED (
-        SELECT ARRAY(SELECT DISTINCT lin.id / 1024 FROM lin) AS lista
-    ), filas AS (
-        SELECT 0 AS orden, ti.Nombre_Tipo_Impuesto AS nombre, t.monto
-          FROM (SELECT i.ID_Tipo_Impuesto AS tipo, SUM(i.Monto_ImpuestosXCuenta) AS monto
-                  FROM bloques CROSS JOIN LATERAL Impuestos_En_Bloques(bloques.lista) i
-                  JOIN lin ON lin.id = i.ID_ProductosXCuenta AND lin.su_control
-                 GROUP BY i.ID_Tipo_Impuesto) t
-          JOIN Tipos_Impuesto ti ON ti.ID_Tipo_Impuesto = t.tipo
-        UNION ALL
-        SELECT 1, CAST('IMPUESTOS DE MODIFICADORES' AS citext), SUM(m.Impuesto_Modificador)
-          FROM bloques CROSS JOIN LATERAL Modificadores_En_Bloques(bloques.lista) m
-          JOIN lin ON lin.id = m.ID_ProductosXCuenta
-        HAVING SUM(m.Impuesto_Modificador) <> 0
-    )
-    SELECT filas.nombre, filas.monto FROM filas ORDER BY filas.orden, filas.nombre;
+     GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, cifras.tipo_cortesia, cifras.promocion, cifras.seccion,
+              cifras.tipo_impuesto;
 END $$;
 
 -- The weekly specials from a 'dd/mm/yyyy' date: every product marked special (Especial = 1), in

@@ -96,8 +96,8 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     const QString d1 = forms::sqlDate(desde), d2 = forms::sqlDate(hasta);
 
     // The server's figures per category and their breakdowns by part of the day, courtesy type and
-    // promotion, in a table of this window: one pass of the server over the period's lines serves
-    // every section but the guests, the taxes and the payments. The headline rows and the voids are
+    // promotion, tax type and part of the day, in a table of this window: one pass of the server
+    // over the period's lines serves every section but the guests and the payments. The headline rows and the voids are
     // totals of the category figures: the routine counts by the same rules. Rows without a category
     // (lines whose product is gone) count in the headline rows, the courtesies and the promotions;
     // the category tables list categories only.
@@ -105,12 +105,14 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     ventas.create(QStringLiteral(
         "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
         " Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER,"
-        " Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, Ventas_Brutas NUMERIC"
+        " Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, ID_Tipo_Impuesto INTEGER,"
+        " Impuesto_Modificadores NUMERIC, Ventas_Brutas NUMERIC"
         " GENERATED ALWAYS AS (COALESCE(Ventas_Netas,0)+COALESCE(Cortesias,0)+COALESCE(Promociones,0)"
         "+COALESCE(Impuestos,0)) STORED)"));
     forms::ejecutar(QStringLiteral("INSERT INTO %1 (ID_Categoria, Nombre, Ventas_Netas, Cortesias, Promociones,"
                                    " Anulaciones, Impuestos, ID_Tipo_Cortesia, ID_Promocion, Venta_Promocion,"
-                                   " ID_Seccion_Dia, Venta_Seccion) SELECT * FROM Reporte_Ventas(%2, %3)")
+                                   " ID_Seccion_Dia, Venta_Seccion, ID_Tipo_Impuesto, Impuesto_Modificadores)"
+                                   " SELECT * FROM Reporte_Ventas(%2, %3)")
                         .arg(ventas.name(), d1, d2));
 
     const Pagos pagos = pagosDelPeriodo(periodo);
@@ -119,7 +121,7 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     partesDelDia(d1, d2);
     ventasPorCategoria(ventas.name());
     partesDelDiaPorCategoria(ventas.name());
-    seccionesListadas(ventas.name(), pagos.noEfectivo, d1, d2);
+    seccionesListadas(ventas.name(), pagos.noEfectivo);
     bloqueEfectivo(pagos);
 
     // The closing line, after one blank row.
@@ -298,8 +300,7 @@ RepVentas::Pagos RepVentas::pagosDelPeriodo(const QString& periodo) {
     return pagos;
 }
 
-void RepVentas::seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo,
-                                  const QString& desde, const QString& hasta) {
+void RepVentas::seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo) {
     platform::Grid* g = grid();
     forms::AgregaSeccionListada(g, QStringLiteral("Pagos no hechos en efectivo"), noEfectivo);
     // Courtesies (of lines not voided of their order's control number) per courtesy type.
@@ -322,10 +323,17 @@ void RepVentas::seccionesListadas(const QString& ventas, const QList<forms::List
         forms::entradasListadas(QStringLiteral(
             "SELECT Nombre, SUM(Anulaciones) AS Monto FROM %1 WHERE ID_Categoria IS NOT NULL GROUP BY Nombre"
             " HAVING SUM(Anulaciones) <> 0 ORDER BY Nombre").arg(ventas)));
+    // Taxes (of lines not voided of their order's control number) per tax type, in name order, a type
+    // listed when it has such a tax; then the tax the modifiers of lines not voided contain, when
+    // it is not 0.
     forms::AgregaSeccionListada(
         g, QStringLiteral("Impuestos"),
-        forms::entradasListadas(
-            QStringLiteral("SELECT Nombre_Tipo_Impuesto, Monto FROM Rep_Ventas_Imp_Mod(%1, %2)").arg(desde, hasta)));
+        forms::entradasListadas(QStringLiteral(
+            "SELECT Nombre, Monto FROM (SELECT 0 AS Orden, TI.Nombre_Tipo_Impuesto AS Nombre, SUM(v.Impuestos) AS Monto"
+            " FROM %1 v JOIN Tipos_Impuesto TI ON TI.ID_Tipo_Impuesto = v.ID_Tipo_Impuesto WHERE v.Impuestos IS NOT NULL"
+            " GROUP BY TI.ID_Tipo_Impuesto, TI.Nombre_Tipo_Impuesto"
+            " UNION ALL SELECT 1, CAST('IMPUESTOS DE MODIFICADORES' AS citext), SUM(Impuesto_Modificadores) FROM %1"
+            " HAVING SUM(Impuesto_Modificadores) <> 0) t ORDER BY Orden, Nombre").arg(ventas)));
 }
 
 // TOTAL EFECTIVO (cash-class payments of the period's orders), TOTAL PROPINAS (tips of every

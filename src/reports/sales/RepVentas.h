@@ -36,8 +36,7 @@ private:
     void ventasPorCategoria(const QString& ventas);
     void partesDelDiaPorCategoria(const QString& ventas);
     Pagos pagosDelPeriodo(const QString& periodo);
-    void seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo, const QString& desde,
-                           const QString& hasta);
+    void seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo);
     void bloqueEfectivo(const Pagos& pagos);
 };
 

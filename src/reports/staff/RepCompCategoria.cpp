@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QToolButton>
 
 namespace reports {
@@ -105,38 +106,57 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
     comparacion::llenarLineas(lineas, desde, hasta);
     comparacion::llenarModificadores(modificadores, lineas);
 
-    // One row per line and modifier (a line without modifiers once), by employee and order.
-    QString sql = QStringLiteral(
-        "SELECT t.ID_Empleado, %3 AS Empleado, t.ID_Comanda, t.ID_ProductosXCuenta, t.Nombre_Completo, t.Precio_Venta,"
-        " m.ID_Tipo_Modificador, m.Precio_Modificador, m.Nombre_Tipo_Modificador"
-        " FROM %1 t LEFT JOIN %2 m ON m.ID_ProductosXCuenta = t.ID_ProductosXCuenta"
-        " JOIN Empleado e ON e.ID_Empleado = t.ID_Empleado")
-                      .arg(lineas.name(), modificadores.name(), nombreApellidos(QStringLiteral("e")));
+    // The names of the employees of the period, and the modifiers of each line in the order the
+    // sheet lists them (by type name, then by type key): small lists, read once. The server
+    // sorts the lines alone, by their numbers.
+    QHash<int, QString> nombres;
+    for (const platform::RecordsetPtr rs = forms::abrirConsulta(
+             QStringLiteral("SELECT e.ID_Empleado, %2 FROM Empleado e"
+                            " WHERE e.ID_Empleado IN (SELECT t.ID_Empleado FROM %1 t)")
+                 .arg(lineas.name(), nombreApellidos(QStringLiteral("e"))));
+         !rs->eof(); rs->moveNext())
+        nombres.insert(rs->value(0).toInt(), platform::displayText(rs->value(1)));
+    struct Modificador {
+        QString nombre;
+        Money precio;
+    };
+    QHash<qlonglong, QList<Modificador>> modificadoresDe;
+    for (const platform::RecordsetPtr rs = forms::abrirConsulta(
+             QStringLiteral("SELECT ID_ProductosXCuenta, Nombre_Tipo_Modificador, Precio_Modificador FROM %1"
+                            " ORDER BY ID_ProductosXCuenta, Nombre_Tipo_Modificador NULLS FIRST,"
+                            " ID_Tipo_Modificador NULLS FIRST")
+                 .arg(modificadores.name()));
+         !rs->eof(); rs->moveNext())
+        modificadoresDe[rs->value(0).toLongLong()].append(
+            {QStringLiteral("   ") + platform::displayText(rs->value(1)), Money::fromVariant(rs->value(2))});
+
+    // One row per line and modifier, by employee and order (of the employees the catalogue holds).
+    QString sql = QStringLiteral("SELECT t.ID_Empleado, t.ID_Comanda, t.ID_ProductosXCuenta, t.Nombre_Completo,"
+                                 " t.Precio_Venta FROM %1 t"
+                                 " WHERE t.ID_Empleado IN (SELECT e.ID_Empleado FROM Empleado e)")
+                      .arg(lineas.name());
     if (const auto categoria = forms::claveElegida(cboCategoria, QStringLiteral("TODOS")))
-        sql += QStringLiteral(" WHERE t.ID_Categoria = ") + QString::number(*categoria);
-    sql += QStringLiteral(" ORDER BY t.ID_Empleado, t.ID_Comanda, t.ID_ProductosXCuenta,"
-                          " m.Nombre_Tipo_Modificador NULLS FIRST, m.ID_Tipo_Modificador NULLS FIRST");
+        sql += QStringLiteral(" AND t.ID_Categoria = ") + QString::number(*categoria);
+    sql += QStringLiteral(" ORDER BY t.ID_Empleado, t.ID_Comanda, t.ID_ProductosXCuenta");
     const platform::RecordsetPtr rs = forms::abrirConsulta(sql);
 
     // An order: its first row with the name, the order number and the total; a row per article
     // (its price counted once) and one per modifier under it; an empty row after it.
     while (!rs->eof()) {
-        const QVariant empleado = rs->value(0), comanda = rs->value(2);
+        const int empleado = rs->value(0).toInt();
+        const QVariant comanda = rs->value(1);
         const int primera = forms::appendRow(g);
-        g->setText(1, primera, platform::displayText(rs->value(1)));
+        g->setText(1, primera, nombres.value(empleado));
         g->setText(3, primera, platform::displayText(comanda));
         Money total;
         int row = primera;
-        while (!rs->eof() && rs->value(0) == empleado && rs->value(2) == comanda) {
-            const QVariant linea = rs->value(3);
-            g->setText(4, row, platform::displayText(rs->value(4)));
-            total += Money::fromVariant(rs->value(5));
-            for (; !rs->eof() && rs->value(0) == empleado && rs->value(2) == comanda && rs->value(3) == linea;
-                 rs->moveNext()) {
-                if (rs->value(6).isNull()) continue;
-                total += Money::fromVariant(rs->value(7));
+        for (; !rs->eof() && rs->value(0).toInt() == empleado && rs->value(1) == comanda; rs->moveNext()) {
+            g->setText(4, row, platform::displayText(rs->value(3)));
+            total += Money::fromVariant(rs->value(4));
+            for (const Modificador& m : modificadoresDe.value(rs->value(2).toLongLong())) {
+                total += m.precio;
                 row = forms::appendRow(g);
-                g->setText(4, row, QStringLiteral("   ") + platform::displayText(rs->value(8)));
+                g->setText(4, row, m.nombre);
             }
             row = forms::appendRow(g);
         }

@@ -132,22 +132,22 @@ TEST_F(VentasTest, OtherPeriodsStartFromTheDesignedRows) {
 }
 
 TEST_F(VentasTest, AFailedSearchShowsTheErrorAndLeavesNoTableAndNoHalfSheet) {
-    // The tax list fails after the window's temporary tables were made and filled.
-    exec("DROP FUNCTION Rep_Ventas_Imp_Mod(TEXT, TEXT)");
+    // The guests per part of the day fail after the window's temporary tables were made and filled.
+    exec("DROP FUNCTION Invitados_X_SeccionDia(TEXT, TEXT)");
     buscar(kDay, kDay);
     const QStringList boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().contains("rep_ventas_imp_mod")) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains("invitados_x_secciondia")) << boxes.first().toStdString();
     EXPECT_EQ(w->grid()->maxRows(), 4);
     EXPECT_EQ(tempTables(), 0);
     EXPECT_FALSE(programEnded());
 
     // The next search works again on the same connection.
-    exec(QStringLiteral("CREATE FUNCTION Rep_Ventas_Imp_Mod(desde TEXT, hasta TEXT) RETURNS TABLE "
-                        "(Nombre_Tipo_Impuesto citext, Monto NUMERIC) LANGUAGE sql AS $$ SELECT 'IVA'::citext, 1.0 $$"));
+    exec(QStringLiteral("CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT) RETURNS TABLE "
+                        "(Nombre citext, Invitados INTEGER, Cuentas INTEGER) LANGUAGE sql AS $$ SELECT 'DIA'::citext, 7, 3 $$"));
     buscar(kDay, kDay);
     EXPECT_TRUE(takeBoxes().isEmpty());
-    EXPECT_TRUE(sheet(w->grid(), 5).contains("IVA|$1.00"));
+    EXPECT_TRUE(sheet(w->grid(), 5).contains("DIA|7"));
 }
 
 }  // namespace
