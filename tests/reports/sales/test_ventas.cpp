@@ -101,6 +101,31 @@ TEST_F(VentasTest, ALineWhoseProductIsGoneCountsInNetAndGrossSales) {
     EXPECT_TRUE(rows.contains("TOTAL|$90.00|$94.50|$10.00|$80.00"));
 }
 
+TEST_F(VentasTest, TheTaxListShowsTheTypesOfTheLinesThatCount) {
+    // A tax type is listed when a line not voided, of its order's control number, has a tax of
+    // that type, even of 0; the taxes of a voided line count in the voids only.
+    const struct {
+        const char* impuesto;
+        QStringList impuestos;
+        const char* anulaciones;
+    } cases[] = {
+        {"(203, 3, 4)", {"IEPS|$2.00", "IVA|$28.00", "IMPUESTOS DE MODIFICADORES|$0.50", "TOTAL|$30.50"},
+         "BEBIDAS|$32.00"},
+        {"(102, 3, 0)", {"IEPS|$2.00", "ISH|$0.00", "IVA|$28.00", "IMPUESTOS DE MODIFICADORES|$0.50", "TOTAL|$30.50"},
+         "BEBIDAS|$28.00"},
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta)"
+                            " VALUES %1").arg(c.impuesto));
+        buscar(kDay, kDay);
+        const QStringList rows = sheet(w->grid(), 5);
+        const int title = int(rows.indexOf("Impuestos"));
+        EXPECT_EQ(rows.mid(title + 1, c.impuestos.size()), c.impuestos) << c.impuesto;
+        EXPECT_EQ(rows.at(rows.indexOf("Anulaciones") + 1), c.anulaciones) << c.impuesto;
+        exec("DELETE FROM ImpuestosXCuenta WHERE ID_Tipo_Impuesto = 3");
+    }
+}
+
 TEST_F(VentasTest, OtherPeriodsStartFromTheDesignedRows) {
     buscar(kDay, kDay);
     // Two days: the 4th adds its order (9 guests at 12:00, TACOS 50, cash 50 with a tip of 9).
