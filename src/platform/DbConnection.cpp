@@ -236,7 +236,8 @@ void DbConnection::markLost() {
     inTransaction_ = false;
 }
 
-QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
+QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params,
+                             const std::function<void(QSqlQuery&)>* read) {
     if (!isOpen()) raiseClosed();
     if (transactionLost_) {
         DbErrorEntry entry{dberr::Unspecified, 0,
@@ -254,9 +255,16 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
     }
     QSqlQuery q(db);
     // A forward-only PostgreSQL query fetches row by row and loses its rows to the next statement
-    // (the savepoint's release): fetch the whole result at once.
-    q.setForwardOnly(forwardOnly && !isPostgres());
+    // (the savepoint's release): fetch the whole result at once, unless the rows are read here.
+    q.setForwardOnly(read || (forwardOnly && !isPostgres()));
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    auto undo = [&] {
+        if (!savepoint.isEmpty() && isOpen()) {
+            QSqlQuery back(db);
+            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        }
+    };
     bool ok = false;
     if (params.isEmpty()) {
         ok = q.exec(sql);
@@ -264,13 +272,22 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
         for (const QVariant& v : params) q.addBindValue(v);
         ok = q.exec();
     }
+    if (ok && read) {
+        try {
+            (*read)(q);
+        } catch (...) {
+            q.finish();
+            undo();
+            throw;
+        }
+        // A row the server could not produce ends the fetch with the query's error.
+        ok = !q.lastError().isValid();
+        if (ok) q.finish();
+    }
     if (!ok) {
         const QSqlError err = q.lastError();
-        if (!savepoint.isEmpty() && isOpen()) {
-            QSqlQuery back(db);
-            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-        }
+        q.finish();
+        undo();
         throw DbException(mapError(err));
     }
     if (!savepoint.isEmpty()) {
@@ -364,6 +381,11 @@ int DbConnection::execute(const QString& sql, const QVariantList& params) {
 }
 
 QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, true, params); }
+
+void DbConnection::selectEach(const QString& sql, const QVariantList& params,
+                              const std::function<void(QSqlQuery&)>& read) {
+    run(sql, true, params, &read);
+}
 
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,12 @@ public:
     // Runs a statement and returns the executed query, positioned before its first row, its rows
     // already fetched (numerics in high precision): call next() to read.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
+    // Runs a statement and hands `read` its query, positioned before its first row, while the
+    // rows still arrive from the server (forward only: each row is fetched by next(), so reading
+    // and the server's work go on together). Nothing else may run on the connection inside
+    // `read`. A failure while rows arrive raises DbException once `read` returns, as a failed
+    // statement does (inside a transaction it is undone alone).
+    void selectEach(const QString& sql, const QVariantList& params, const std::function<void(QSqlQuery&)>& read);
 
     // A COPY of rows into a table of the central database, PostgreSQL's fastest way in. The rows
     // go in COPY's text form: one line per row, values separated by tabs, \N for NULL, and a
@@ -116,7 +123,8 @@ public:
     DbError mapError(const class QSqlError& error);
 
 private:
-    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {});
+    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {},
+                  const std::function<void(QSqlQuery&)>* read = nullptr);
     [[noreturn]] void raiseClosed();
     void markLost();
 

@@ -439,13 +439,22 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
                      u' ' + sql.mid(shape.orderInsertAt);
     }
 
-    QSqlQuery q = con.select(d->execSql, d->params);
-    if (!q.isSelect()) {  // a statement that returns no rows leaves the recordset closed
+    // The rows are kept as they arrive from the server.
+    bool hasRows = false;
+    QSqlRecord rec;
+    Rows rows;
+    con.selectEach(d->execSql, d->params, [&](QSqlQuery& q) {
+        if (!(hasRows = q.isSelect())) return;
+        rec = q.record();
+        QVector<QMetaType> types;
+        for (int i = 0; i < rec.count(); ++i) types << rec.field(i).metaType();
+        rows = readRows(q, types);
+    });
+    if (!hasRows) {  // a statement that returns no rows leaves the recordset closed
         d->clear();
         baseTable_.clear();
         return;
     }
-    const QSqlRecord rec = q.record();
     const int nf = rec.count();
     for (int i = 0; i < nf; ++i) {
         const QSqlField f = rec.field(i);
@@ -465,7 +474,7 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
         }
         if (!d->keyComplete) { d->keyIdx.clear(); keyFields_.clear(); }
     }
-    d->rows = readRows(q, d->types);
+    d->rows = std::move(rows);
     open_ = true;
     d->cur = d->rows.isEmpty() ? -1 : 0;
     // Controls bound before stay bound to their field by name (a field the new statement lacks
@@ -487,8 +496,9 @@ void Recordset::requery() {
     if (!open_) throw error(dberr::ObjectClosed, QStringLiteral("La operación no está permitida si el objeto está cerrado"));
     if (editMode_ != EditMode::None) update();
     DbConnection& con = liveConnection(connection_, d->alive);
-    QSqlQuery q = con.select(d->execSql, d->params);
-    d->rows = readRows(q, d->types);
+    Rows rows;
+    con.selectEach(d->execSql, d->params, [&](QSqlQuery& q) { rows = readRows(q, d->types); });
+    d->rows = std::move(rows);
     d->deleted = -1;
     d->cur = d->rows.isEmpty() ? -1 : 0;
     refreshBound();
