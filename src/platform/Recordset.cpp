@@ -14,9 +14,15 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QWidget>
+#include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
 #include <type_traits>
 
 namespace platform {
@@ -239,79 +245,252 @@ QString displayText(const QVariant& v) {
 
 namespace {
 
-// The snapshot's rows, one field after another in one block (no allocation per row). A row is
-// reached through a view of its fields; a view is valid until the next row is added or removed.
+// A NUMERIC's text as displayText gives it: without trailing zeros ("12.5000" -> "12.5",
+// "3.0000" -> "3", "-0.00" -> "0"); the length of that text at the start of `text`.
+int trimmedDecimalLength(const char* text, int length) {
+    const std::string_view v(text, size_t(length));
+    if (v.find('.') == v.npos || v.find_first_of("eE") != v.npos) return length;
+    int e = length;
+    while (e > 0 && text[e - 1] == '0') --e;
+    if (e > 0 && text[e - 1] == '.') --e;
+    return e;
+}
+
+// An integer's text as atoi() reads it (the server writes integers as digits after an optional sign).
+int toInt(const char* text, int length) {
+    const char* p = text;
+    const char* end = text + length;
+    const bool minus = p < end && *p == '-';
+    if (minus) ++p;
+    if (p == end || end - p > 18) return atoi(text);
+    qint64 n = 0;
+    for (; p < end; ++p) {
+        if (*p < '0' || *p > '9') return atoi(text);
+        n = n * 10 + (*p - '0');
+    }
+    return int(minus ? -n : n);
+}
+
+// The snapshot's rows, one field after another in one block (no allocation per row). On the
+// central database the common values (texts, integers, amounts) are kept as the server's text in
+// one buffer and become a QVariant only when read; other values, edited ones and those of a
+// terminal file are kept as QVariants. A row is reached through a view of its fields; a view is
+// valid until the next row is added or removed.
 class Rows {
 public:
-    template <typename V>
-    class View {
+    // How a field's server text becomes its value (as the driver converts it).
+    enum class Kind : quint8 { Variant, Text, Int, LongLong, Decimal };
+
+    class Cell {
     public:
-        View(V* fields, int width) : p_(fields), n_(width) {}
-        V& operator[](int field) const { return p_[field]; }
-        operator QVector<QVariant>() const { return QVector<QVariant>(p_, p_ + n_); }
-        // Replaces the row's fields (a row of the same width).
-        const View& operator=(const QVector<QVariant>& values) const
-            requires(!std::is_const_v<V>)
-        {
-            std::copy(values.cbegin(), values.cend(), p_);
+        Cell(Rows* rows, qsizetype at) : rows_(rows), at_(at) {}
+        operator QVariant() const { return rows_->value(at_ / rows_->width_, int(at_ % rows_->width_)); }
+        const Cell& operator=(const QVariant& v) const {
+            rows_->set(at_, v);
             return *this;
         }
 
     private:
-        V* p_;
-        int n_;
+        Rows* rows_;
+        qsizetype at_;
     };
 
-    void reset(int width) {
-        width_ = width;
+    template <typename R>
+    class View {
+    public:
+        View(R* rows, int row) : rows_(rows), row_(row) {}
+        auto operator[](int field) const {
+            if constexpr (std::is_const_v<R>) return rows_->value(row_, field);
+            else return Cell(rows_, qsizetype(row_) * rows_->width_ + field);
+        }
+        operator QVector<QVariant>() const {
+            QVector<QVariant> values;
+            values.reserve(rows_->width_);
+            for (int i = 0; i < rows_->width_; ++i) values << rows_->value(row_, i);
+            return values;
+        }
+        // Replaces the row's fields (a row of the same width).
+        const View& operator=(const QVector<QVariant>& values) const
+            requires(!std::is_const_v<R>)
+        {
+            for (int i = 0; i < rows_->width_; ++i) rows_->set(qsizetype(row_) * rows_->width_ + i, values[i]);
+            return *this;
+        }
+
+    private:
+        R* rows_;
+        int row_;
+    };
+
+    // Fields of these types and kinds; every field a QVariant when kinds is empty.
+    void reset(const QVector<QMetaType>& types, const QVector<Kind>& kinds = {}) {
+        types_ = types;
+        kinds_ = kinds.isEmpty() ? QVector<Kind>(types.size(), Kind::Variant) : kinds;
+        width_ = int(types.size());
         count_ = 0;
         cells_.clear();
+        text_.clear();
+        values_.clear();
     }
+    const QVector<Kind>& kinds() const { return kinds_; }
     int size() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
-    void reserve(int rows) { cells_.reserve(qsizetype(rows) * width_); }
-    View<QVariant> operator[](int row) { return {cells_.data() + qsizetype(row) * width_, width_}; }
-    View<const QVariant> operator[](int row) const { return {cells_.constData() + qsizetype(row) * width_, width_}; }
-    // A new row of NULL fields at the end.
+    View<Rows> operator[](int row) { return {this, row}; }
+    View<const Rows> operator[](int row) const { return {this, row}; }
+    // A new row of empty fields at the end.
     void appendBlank() {
-        cells_.resize(cells_.size() + width_);
+        cells_.resize(cells_.size() + width_, Slot{0, kEmpty});
         ++count_;
     }
-    // A new row at the end whose fields the caller appends (exactly width() of them) through add().
-    void add(QVariant&& field) { cells_.append(std::move(field)); }
+    // Room for one more row's fields (the row's cells are appended next).
+    void reserveRow() {
+        if (cells_.capacity() < cells_.size() + width_) cells_.reserve(std::max<size_t>(cells_.size() * 2, 64 * width_));
+    }
+    // A new row at the end whose fields the caller appends in order (exactly width() of them).
+    void add(QVariant&& field) {
+        cells_.push_back(Slot{values_.size(), kVariant});
+        values_.append(std::move(field));
+    }
+    void addNull() { cells_.push_back(Slot{0, kNull}); }
+    void addText(const char* text, int length) {
+        const size_t at = text_.size();
+        cells_.push_back(Slot{qsizetype(at), length});
+        if (text_.capacity() < at + length + 1) text_.reserve(std::max(text_.capacity() * 2, at + length + 1 + 4096));
+        text_.resize(at + length + 1);   // within capacity: no allocation
+        std::memcpy(text_.data() + at, text, size_t(length));
+        text_[at + length] = '\0';
+    }
     void rowAdded() { ++count_; }
     void remove(int row) {
-        cells_.remove(qsizetype(row) * width_, width_);
+        cells_.erase(cells_.begin() + qsizetype(row) * width_, cells_.begin() + qsizetype(row + 1) * width_);
         --count_;
     }
     void removeLast() { remove(count_ - 1); }
 
 private:
-    QVector<QVariant> cells_;
+    // A cell: its text in text_ (at, length), or values_[at] (kVariant), NULL of the field's
+    // type (kNull), or an empty QVariant (kEmpty: a new row's field).
+    static constexpr int kVariant = -1, kNull = -2, kEmpty = -3;
+    struct Slot {
+        qsizetype at;
+        int length;
+    };
+
+    QVariant value(int row, int field) const {
+        const Slot& s = cells_[size_t(row) * width_ + field];
+        switch (s.length) {
+            case kVariant: return values_[s.at];
+            case kNull: return QVariant(types_[field], nullptr);
+            case kEmpty: return QVariant();
+            default: break;
+        }
+        const char* text = text_.data() + s.at;
+        switch (kinds_[field]) {
+            case Kind::Text: return QString::fromUtf8(text, s.length);
+            case Kind::Int: return toInt(text, s.length);
+            case Kind::LongLong: {
+                const QByteArray digits = QByteArray::fromRawData(text, s.length);
+                if (text[0] == '-') return digits.toLongLong();
+                return digits.toULongLong();
+            }
+            case Kind::Decimal: return QString::fromLatin1(text, s.length);
+            case Kind::Variant: break;
+        }
+        return QVariant();
+    }
+    void set(qsizetype cell, const QVariant& v) {
+        Slot& s = cells_[cell];
+        if (s.length == kVariant) {
+            values_[s.at] = v;
+            return;
+        }
+        s = Slot{values_.size(), kVariant};
+        values_.append(v);
+    }
+
+    std::vector<Slot> cells_;
+    std::vector<char> text_;      // server texts, each followed by a NUL
+    QVector<QVariant> values_;
+    QVector<QMetaType> types_;
+    QVector<Kind> kinds_;
     int width_ = 0;
     int count_ = 0;
 };
 
+// The driver's libpq result of the query's current row (nullptr for a terminal file).
+const PGresult* pgResult(const QSqlQuery& q) {
+    const QVariant handle = q.result()->handle();
+    const char* type = handle.typeName();
+    if (!type || (qstrcmp(type, "PGresult*") != 0 && qstrcmp(type, "pg_result*") != 0)) return nullptr;
+    return *static_cast<const PGresult* const*>(handle.constData());
+}
+
 // The rows of an executed statement, NUMERIC text without its trailing zeros (trimDecimal).
 Rows readRows(QSqlQuery& q, const QVector<QMetaType>& types) {
     const int nf = int(types.size());
-    QVector<int> decimals;
-    for (int i = 0; i < nf; ++i)
-        if (types[i].id() == QMetaType::Double) decimals << i;
     Rows rows;
-    rows.reset(nf);
-    if (q.size() > 0) rows.reserve(q.size());
+    rows.reset(types);
+    bool first = true;
+    const PGresult* res = nullptr;
     while (q.next()) {
-        for (int i = 0; i < nf; ++i) rows.add(q.value(i));
-        rows.rowAdded();
-        const auto row = rows[rows.size() - 1];
-        for (int i : decimals) {
-            QVariant& v = row[i];
-            if (v.typeId() != QMetaType::QString || v.isNull()) continue;
-            // Only a text that ends in a zero or a point changes (most amounts do not).
-            const QString* text = static_cast<const QString*>(v.constData());
-            if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
+        if (first) {
+            first = false;
+            res = pgResult(q);
+            // On the central database: the kinds the server text can be kept as.
+            if (res) {
+                QVector<Rows::Kind> kinds(nf, Rows::Kind::Variant);
+                constexpr Oid numericOid = 1700;
+                for (int i = 0; i < nf; ++i) {
+                    switch (types[i].id()) {
+                        case QMetaType::QString: kinds[i] = Rows::Kind::Text; break;
+                        case QMetaType::Int: kinds[i] = Rows::Kind::Int; break;
+                        case QMetaType::LongLong: kinds[i] = Rows::Kind::LongLong; break;
+                        case QMetaType::Double:
+                            if (PQftype(res, i) == numericOid &&
+                                q.numericalPrecisionPolicy() == QSql::HighPrecision)
+                                kinds[i] = Rows::Kind::Decimal;
+                            break;
+                        default: break;
+                    }
+                }
+                rows.reset(types, kinds);
+            }
         }
+        else if (res) {
+            res = *static_cast<const PGresult* const*>(q.result()->handle().constData());
+        }
+        const auto& kinds = rows.kinds();
+        const int at = res && q.isForwardOnly() ? 0 : q.at();
+        rows.reserveRow();
+        for (int i = 0; i < nf; ++i) {
+            const Rows::Kind kind = res ? kinds[i] : Rows::Kind::Variant;
+            if (kind != Rows::Kind::Variant) {
+                // PQgetlength gives 0 for NULL too.
+                int length = PQgetlength(res, at, i);
+                if (length == 0 && PQgetisnull(res, at, i)) {
+                    rows.addNull();
+                    continue;
+                }
+                const char* text = PQgetvalue(res, at, i);
+                if (kind == Rows::Kind::Decimal) {
+                    length = trimmedDecimalLength(text, length);
+                    if (length == 0 || (length == 2 && text[0] == '-' && text[1] == '0')) {
+                        rows.addText("0", 1);
+                        continue;
+                    }
+                }
+                rows.addText(text, length);
+                continue;
+            }
+            QVariant v = q.value(i);
+            // Only a text that ends in a zero or a point changes (most amounts do not).
+            if (types[i].id() == QMetaType::Double && v.typeId() == QMetaType::QString && !v.isNull()) {
+                const QString* text = static_cast<const QString*>(v.constData());
+                if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
+            }
+            rows.add(std::move(v));
+        }
+        rows.rowAdded();
     }
     return rows;
 }
@@ -354,7 +533,7 @@ struct Recordset::Impl {
     }
     void clear() {
         names.clear(); types.clear(); index.clear(); isColumn.clear(); keyIdx.clear();
-        keyComplete = false; rows.reset(0); cur = -1; deleted = -1; prevCur = -1;
+        keyComplete = false; rows.reset({}); cur = -1; deleted = -1; prevCur = -1;
         original.clear(); dirty.clear();
     }
 };
