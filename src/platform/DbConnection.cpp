@@ -236,8 +236,7 @@ void DbConnection::markLost() {
     inTransaction_ = false;
 }
 
-QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params,
-                             const std::function<void(QSqlQuery&)>* read) {
+void DbConnection::checkUsable() {
     if (!isOpen()) raiseClosed();
     if (transactionLost_) {
         DbErrorEntry entry{dberr::Unspecified, 0,
@@ -246,6 +245,19 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
         errors_ = {entry};
         throw DbException(DbError{entry.number, entry.description, entry.source});
     }
+}
+
+PGconn* DbConnection::pgConnection() const {
+    if (!isPostgres()) return nullptr;
+    const QVariant handle = database().driver()->handle();
+    // PGconn is libpq's name for struct pg_conn.
+    const char* type = handle.typeName();
+    if (!type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0)) return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
+    checkUsable();
     QSqlDatabase db = database();
     QString savepoint;
     if (inTransaction_) {
@@ -255,16 +267,9 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
     }
     QSqlQuery q(db);
     // A forward-only PostgreSQL query fetches row by row and loses its rows to the next statement
-    // (the savepoint's release): fetch the whole result at once, unless the rows are read here.
-    q.setForwardOnly(read || (forwardOnly && !isPostgres()));
+    // (the savepoint's release): fetch the whole result at once.
+    q.setForwardOnly(forwardOnly && !isPostgres());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    auto undo = [&] {
-        if (!savepoint.isEmpty() && isOpen()) {
-            QSqlQuery back(db);
-            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-        }
-    };
     bool ok = false;
     if (params.isEmpty()) {
         ok = q.exec(sql);
@@ -272,22 +277,13 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
         for (const QVariant& v : params) q.addBindValue(v);
         ok = q.exec();
     }
-    if (ok && read) {
-        try {
-            (*read)(q);
-        } catch (...) {
-            q.finish();
-            undo();
-            throw;
-        }
-        // A row the server could not produce ends the fetch with the query's error.
-        ok = !q.lastError().isValid();
-        if (ok) q.finish();
-    }
     if (!ok) {
         const QSqlError err = q.lastError();
-        q.finish();
-        undo();
+        if (!savepoint.isEmpty() && isOpen()) {
+            QSqlQuery back(db);
+            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        }
         throw DbException(mapError(err));
     }
     if (!savepoint.isEmpty()) {
@@ -300,13 +296,10 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
 DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const QStringList& columns)
     : c_(connection) {
     if (!c_.isOpen()) c_.raiseClosed();
-    const QVariant handle = c_.database().driver()->handle();
-    // The driver's libpq connection (PGconn is libpq's name for struct pg_conn).
-    const char* type = handle.typeName();
-    if (!c_.isPostgres() || !type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+    conn_ = c_.pgConnection();
+    if (!conn_)
         throw DbException(DbError{dberr::CommandError, QStringLiteral("COPY solo existe en la base central"),
                                   kPostgresSource});
-    conn_ = *static_cast<PGconn* const*>(handle.constData());
     if (c_.inTransaction_) savepoint_ = QStringLiteral("kavro_sp_%1").arg(++c_.savepoint_);
     // The savepoint and the COPY go as one request: the COPY's answer comes last.
     const QByteArray sql = ((savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
@@ -382,9 +375,72 @@ int DbConnection::execute(const QString& sql, const QVariantList& params) {
 
 QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, true, params); }
 
-void DbConnection::selectEach(const QString& sql, const QVariantList& params,
-                              const std::function<void(QSqlQuery&)>& read) {
-    run(sql, true, params, &read);
+bool DbConnection::selectRows(const QString& sql, const std::function<void(const PGresult*)>& fields,
+                              const std::function<void(const PGresult*)>& row) {
+    if (!isPostgres()) return false;
+    checkUsable();
+    PGconn* conn = pgConnection();
+    if (!conn) return false;
+    QSqlDatabase db = database();
+    QString savepoint;
+    if (inTransaction_) {
+        savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
+        QSqlQuery sp(db);
+        if (!sp.exec(QStringLiteral("SAVEPOINT ") + savepoint)) throw DbException(mapError(sp.lastError()));
+    }
+    // The rest of the answer dropped and the statement's savepoint undone.
+    auto undo = [&] {
+        while (PGresult* more = PQgetResult(conn)) PQclear(more);
+        if (!savepoint.isEmpty() && PQstatus(conn) == CONNECTION_OK) {
+            QSqlQuery back(db);
+            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        }
+    };
+    auto failure = [&](PGresult* result) {
+        // The server's error as the driver would have reported it.
+        QString state = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+        if (state.isEmpty() && PQstatus(conn) != CONNECTION_OK) state = QStringLiteral("08006");   // the connection lost
+        const QSqlError error(QStringLiteral("QPSQL: Unable to create query"),
+                              QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)),
+                              QSqlError::StatementError, state);
+        if (result) PQclear(result);
+        undo();
+        return DbException(mapError(error));
+    };
+    if (PQsendQuery(conn, sql.toUtf8().constData()) != 1) throw failure(nullptr);
+    PQsetSingleRowMode(conn);
+    bool described = false;
+    try {
+        while (PGresult* r = PQgetResult(conn)) {
+            const int status = PQresultStatus(r);
+            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) throw failure(r);
+            if (!described) {
+                described = true;
+                fields(r);
+            }
+            if (status == PGRES_SINGLE_TUPLE) {
+                row(r);
+                PQclear(r);
+                continue;
+            }
+            // The first result's end: the driver keeps only that one.
+            PQclear(r);
+            while (PGresult* more = PQgetResult(conn)) PQclear(more);
+            break;
+        }
+    } catch (const DbException&) {
+        throw;
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (!described) throw failure(nullptr);
+    if (!savepoint.isEmpty()) {
+        QSqlQuery rel(db);
+        rel.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    }
+    return true;
 }
 
 void DbConnection::beginTransaction() {

@@ -58,12 +58,14 @@ public:
     // Runs a statement and returns the executed query, positioned before its first row, its rows
     // already fetched (numerics in high precision): call next() to read.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
-    // Runs a statement and hands `read` its query, positioned before its first row, while the
-    // rows still arrive from the server (forward only: each row is fetched by next(), so reading
-    // and the server's work go on together). Nothing else may run on the connection inside
-    // `read`. A failure while rows arrive raises DbException once `read` returns, as a failed
-    // statement does (inside a transaction it is undone alone).
-    void selectEach(const QString& sql, const QVariantList& params, const std::function<void(QSqlQuery&)>& read);
+    // Runs a statement straight through libpq (the central database only: on a terminal file it
+    // runs nothing and returns false) and reads its first result as the server sends it: `fields`
+    // gets the result's description first (libpq's result: PQnfields, PQfname, PQftype; its status
+    // PGRES_COMMAND_OK for a statement that returns no rows), then `row` each row, one result of
+    // one row (row 0) each, while the server still works. Nothing else may run on the connection
+    // meanwhile. Failures (also one in the middle of the rows) raise DbException as select() does.
+    bool selectRows(const QString& sql, const std::function<void(const ::pg_result*)>& fields,
+                    const std::function<void(const ::pg_result*)>& row);
 
     // A COPY of rows into a table of the central database, PostgreSQL's fastest way in. The rows
     // go in COPY's text form: one line per row, values separated by tabs, \N for NULL, and a
@@ -123,9 +125,10 @@ public:
     DbError mapError(const class QSqlError& error);
 
 private:
-    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {},
-                  const std::function<void(QSqlQuery&)>* read = nullptr);
+    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {});
     [[noreturn]] void raiseClosed();
+    void checkUsable();              // raises the closed or lost-transaction error
+    ::pg_conn* pgConnection() const;   // the driver's libpq connection, or nullptr
     void markLost();
 
     QString name_;

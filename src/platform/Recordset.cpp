@@ -14,13 +14,12 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 #include <QWidget>
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 #include <type_traits>
@@ -245,15 +244,169 @@ QString displayText(const QVariant& v) {
 
 namespace {
 
-// A NUMERIC's text as displayText gives it: without trailing zeros ("12.5000" -> "12.5",
-// "3.0000" -> "3", "-0.00" -> "0"); the length of that text at the start of `text`.
-int trimmedDecimalLength(const char* text, int length) {
-    const std::string_view v(text, size_t(length));
-    if (v.find('.') == v.npos || v.find_first_of("eE") != v.npos) return length;
-    int e = length;
-    while (e > 0 && text[e - 1] == '0') --e;
-    if (e > 0 && text[e - 1] == '.') --e;
-    return e;
+// The snapshot's rows, one field after another in one block (no allocation per row). Rows read
+// straight from the central database keep their texts (and amounts) as the server's text in one
+// buffer, converted when read, and their integers as numbers; other values, edited ones and those
+// of a terminal file are kept as QVariants. A row is reached through a view of its fields; a view
+// is valid until the next row is added or removed.
+class Rows {
+public:
+    class Cell {
+    public:
+        Cell(Rows* rows, int row, int field) : rows_(rows), row_(row), field_(field) {}
+        operator QVariant() const { return rows_->value(row_, field_); }
+        const Cell& operator=(const QVariant& v) const {
+            rows_->set(row_, field_, v);
+            return *this;
+        }
+
+    private:
+        Rows* rows_;
+        int row_, field_;
+    };
+
+    template <typename R>
+    class View {
+    public:
+        View(R* rows, int row) : rows_(rows), row_(row) {}
+        auto operator[](int field) const {
+            if constexpr (std::is_const_v<R>) return rows_->value(row_, field);
+            else return Cell(rows_, row_, field);
+        }
+        operator QVector<QVariant>() const {
+            QVector<QVariant> values;
+            values.reserve(rows_->width_);
+            for (int i = 0; i < rows_->width_; ++i) values << rows_->value(row_, i);
+            return values;
+        }
+        // Replaces the row's fields (a row of the same width).
+        const View& operator=(const QVector<QVariant>& values) const
+            requires(!std::is_const_v<R>)
+        {
+            for (int i = 0; i < rows_->width_; ++i) rows_->set(row_, i, values[i]);
+            return *this;
+        }
+
+    private:
+        R* rows_;
+        int row_;
+    };
+
+    void reset(const QVector<QMetaType>& types) {
+        types_ = types;
+        width_ = int(types.size());
+        count_ = 0;
+        cells_.clear();
+        text_.clear();
+        values_.clear();
+    }
+    int size() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
+    View<Rows> operator[](int row) { return {this, row}; }
+    View<const Rows> operator[](int row) const { return {this, row}; }
+    // A new row of empty fields at the end.
+    void appendBlank() {
+        cells_.resize(cells_.size() + width_, Slot{0, kEmpty});
+        ++count_;
+    }
+    // A new row at the end whose fields the caller appends in order (exactly width() of them).
+    void add(QVariant&& field) {
+        cells_.push_back(Slot{quint32(values_.size()), kVariant});
+        values_.append(std::move(field));
+    }
+    void addNull() { cells_.push_back(Slot{0, kNull}); }
+    void addInt(int n) { cells_.push_back(Slot{quint32(n), kInt}); }
+    // A text read as QString::fromUtf8 (latin1: fromLatin1).
+    void addText(const char* text, int length, bool latin1 = false) {
+        const size_t at = text_.size();
+        if (at + size_t(length) > std::numeric_limits<quint32>::max()) {   // beyond the buffer's reach
+            add(latin1 ? QString::fromLatin1(text, length) : QString::fromUtf8(text, length));
+            return;
+        }
+        cells_.push_back(Slot{quint32(at), latin1 ? -length - kLatin1Base : length});
+        text_.insert(text_.end(), text, text + length);
+    }
+    void rowAdded() { ++count_; }
+    void remove(int row) {
+        cells_.erase(cells_.begin() + qsizetype(row) * width_, cells_.begin() + qsizetype(row + 1) * width_);
+        --count_;
+    }
+    void removeLast() { remove(count_ - 1); }
+
+    QVariant value(int row, int field) const {
+        const Slot& s = cells_[size_t(row) * width_ + field];
+        if (s.length >= 0) return QString::fromUtf8(text_.data() + s.at, s.length);
+        switch (s.length) {
+            case kVariant: return values_[s.at];
+            case kNull: return QVariant(types_[field], nullptr);
+            case kEmpty: return QVariant();
+            case kInt: return int(s.at);
+            default: return QString::fromLatin1(text_.data() + s.at, -s.length - kLatin1Base);
+        }
+    }
+    void set(int row, int field, const QVariant& v) {
+        Slot& s = cells_[size_t(row) * width_ + field];
+        if (s.length == kVariant) {
+            values_[s.at] = v;
+            return;
+        }
+        s = Slot{quint32(values_.size()), kVariant};
+        values_.append(v);
+    }
+
+private:
+    // A cell: a UTF-8 text in text_ (at, length >= 0), a Latin-1 one (at, -length - kLatin1Base),
+    // values_[at] (kVariant), an int (at: its bits, kInt), NULL of the field's type (kNull), or an
+    // empty QVariant (kEmpty: a new row's field).
+    static constexpr qint32 kVariant = -1, kNull = -2, kEmpty = -3, kInt = -4, kLatin1Base = 5;
+    struct Slot {
+        quint32 at;
+        qint32 length;
+    };
+
+    std::vector<Slot> cells_;
+    std::vector<char> text_;
+    QVector<QVariant> values_;
+    QVector<QMetaType> types_;
+    int width_ = 0;
+    int count_ = 0;
+};
+
+// The rows of an executed statement, NUMERIC text without its trailing zeros (trimDecimal).
+Rows readRows(QSqlQuery& q, const QVector<QMetaType>& types) {
+    const int nf = int(types.size());
+    Rows rows;
+    rows.reset(types);
+    while (q.next()) {
+        for (int i = 0; i < nf; ++i) {
+            QVariant v = q.value(i);
+            // Only a text that ends in a zero or a point changes (most amounts do not).
+            if (types[i].id() == QMetaType::Double && v.typeId() == QMetaType::QString && !v.isNull()) {
+                const QString* text = static_cast<const QString*>(v.constData());
+                if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
+            }
+            rows.add(std::move(v));
+        }
+        rows.rowAdded();
+    }
+    return rows;
+}
+
+// ---- rows read straight from the server -----------------------------------------------------
+
+// A field's type as the driver types the server's type.
+QMetaType typeOfOid(Oid oid) {
+    switch (oid) {
+        case 16: return QMetaType(QMetaType::Bool);
+        case 20: return QMetaType(QMetaType::LongLong);
+        case 21: case 23: case 24: case 26: case 28: case 29: return QMetaType(QMetaType::Int);
+        case 700: case 701: case 1700: return QMetaType(QMetaType::Double);
+        case 702: case 703: case 1082: return QMetaType(QMetaType::QDate);
+        case 1083: case 1266: return QMetaType(QMetaType::QTime);
+        case 1114: case 1184: return QMetaType(QMetaType::QDateTime);
+        case 17: return QMetaType(QMetaType::QByteArray);
+        default: return QMetaType(QMetaType::QString);
+    }
 }
 
 // An integer's text as atoi() reads it (the server writes integers as digits after an optional sign).
@@ -271,228 +424,128 @@ int toInt(const char* text, int length) {
     return int(minus ? -n : n);
 }
 
-// The snapshot's rows, one field after another in one block (no allocation per row). On the
-// central database the common values (texts, integers, amounts) are kept as the server's text in
-// one buffer and become a QVariant only when read; other values, edited ones and those of a
-// terminal file are kept as QVariants. A row is reached through a view of its fields; a view is
-// valid until the next row is added or removed.
-class Rows {
-public:
-    // How a field's server text becomes its value (as the driver converts it).
-    enum class Kind : quint8 { Variant, Text, Int, LongLong, Decimal };
-
-    class Cell {
-    public:
-        Cell(Rows* rows, qsizetype at) : rows_(rows), at_(at) {}
-        operator QVariant() const { return rows_->value(at_ / rows_->width_, int(at_ % rows_->width_)); }
-        const Cell& operator=(const QVariant& v) const {
-            rows_->set(at_, v);
-            return *this;
-        }
-
-    private:
-        Rows* rows_;
-        qsizetype at_;
-    };
-
-    template <typename R>
-    class View {
-    public:
-        View(R* rows, int row) : rows_(rows), row_(row) {}
-        auto operator[](int field) const {
-            if constexpr (std::is_const_v<R>) return rows_->value(row_, field);
-            else return Cell(rows_, qsizetype(row_) * rows_->width_ + field);
-        }
-        operator QVector<QVariant>() const {
-            QVector<QVariant> values;
-            values.reserve(rows_->width_);
-            for (int i = 0; i < rows_->width_; ++i) values << rows_->value(row_, i);
-            return values;
-        }
-        // Replaces the row's fields (a row of the same width).
-        const View& operator=(const QVector<QVariant>& values) const
-            requires(!std::is_const_v<R>)
-        {
-            for (int i = 0; i < rows_->width_; ++i) rows_->set(qsizetype(row_) * rows_->width_ + i, values[i]);
-            return *this;
-        }
-
-    private:
-        R* rows_;
-        int row_;
-    };
-
-    // Fields of these types and kinds; every field a QVariant when kinds is empty.
-    void reset(const QVector<QMetaType>& types, const QVector<Kind>& kinds = {}) {
-        types_ = types;
-        kinds_ = kinds.isEmpty() ? QVector<Kind>(types.size(), Kind::Variant) : kinds;
-        width_ = int(types.size());
-        count_ = 0;
-        cells_.clear();
-        text_.clear();
-        values_.clear();
-    }
-    const QVector<Kind>& kinds() const { return kinds_; }
-    int size() const { return count_; }
-    bool isEmpty() const { return count_ == 0; }
-    View<Rows> operator[](int row) { return {this, row}; }
-    View<const Rows> operator[](int row) const { return {this, row}; }
-    // A new row of empty fields at the end.
-    void appendBlank() {
-        cells_.resize(cells_.size() + width_, Slot{0, kEmpty});
-        ++count_;
-    }
-    // Room for one more row's fields (the row's cells are appended next).
-    void reserveRow() {
-        if (cells_.capacity() < cells_.size() + width_) cells_.reserve(std::max<size_t>(cells_.size() * 2, 64 * width_));
-    }
-    // A new row at the end whose fields the caller appends in order (exactly width() of them).
-    void add(QVariant&& field) {
-        cells_.push_back(Slot{values_.size(), kVariant});
-        values_.append(std::move(field));
-    }
-    void addNull() { cells_.push_back(Slot{0, kNull}); }
-    void addText(const char* text, int length) {
-        const size_t at = text_.size();
-        cells_.push_back(Slot{qsizetype(at), length});
-        if (text_.capacity() < at + length + 1) text_.reserve(std::max(text_.capacity() * 2, at + length + 1 + 4096));
-        text_.resize(at + length + 1);   // within capacity: no allocation
-        std::memcpy(text_.data() + at, text, size_t(length));
-        text_[at + length] = '\0';
-    }
-    void rowAdded() { ++count_; }
-    void remove(int row) {
-        cells_.erase(cells_.begin() + qsizetype(row) * width_, cells_.begin() + qsizetype(row + 1) * width_);
-        --count_;
-    }
-    void removeLast() { remove(count_ - 1); }
-
-private:
-    // A cell: its text in text_ (at, length), or values_[at] (kVariant), NULL of the field's
-    // type (kNull), or an empty QVariant (kEmpty: a new row's field).
-    static constexpr int kVariant = -1, kNull = -2, kEmpty = -3;
-    struct Slot {
-        qsizetype at;
-        int length;
-    };
-
-    QVariant value(int row, int field) const {
-        const Slot& s = cells_[size_t(row) * width_ + field];
-        switch (s.length) {
-            case kVariant: return values_[s.at];
-            case kNull: return QVariant(types_[field], nullptr);
-            case kEmpty: return QVariant();
-            default: break;
-        }
-        const char* text = text_.data() + s.at;
-        switch (kinds_[field]) {
-            case Kind::Text: return QString::fromUtf8(text, s.length);
-            case Kind::Int: return toInt(text, s.length);
-            case Kind::LongLong: {
-                const QByteArray digits = QByteArray::fromRawData(text, s.length);
-                if (text[0] == '-') return digits.toLongLong();
-                return digits.toULongLong();
-            }
-            case Kind::Decimal: return QString::fromLatin1(text, s.length);
-            case Kind::Variant: break;
-        }
-        return QVariant();
-    }
-    void set(qsizetype cell, const QVariant& v) {
-        Slot& s = cells_[cell];
-        if (s.length == kVariant) {
-            values_[s.at] = v;
-            return;
-        }
-        s = Slot{values_.size(), kVariant};
-        values_.append(v);
-    }
-
-    std::vector<Slot> cells_;
-    std::vector<char> text_;      // server texts, each followed by a NUL
-    QVector<QVariant> values_;
-    QVector<QMetaType> types_;
-    QVector<Kind> kinds_;
-    int width_ = 0;
-    int count_ = 0;
-};
-
-// The driver's libpq result of the query's current row (nullptr for a terminal file).
-const PGresult* pgResult(const QSqlQuery& q) {
-    const QVariant handle = q.result()->handle();
-    const char* type = handle.typeName();
-    if (!type || (qstrcmp(type, "PGresult*") != 0 && qstrcmp(type, "pg_result*") != 0)) return nullptr;
-    return *static_cast<const PGresult* const*>(handle.constData());
+// A NUMERIC's text as trimDecimal leaves it ("12.5000" -> "12.5", "3.0000" -> "3"): the length
+// of that text at the start of `text`, or -1 when it is "0" ("-0.00").
+int trimmedDecimal(const char* text, int length) {
+    const std::string_view v(text, size_t(length));
+    if (v.find('.') == v.npos || v.find_first_of("eE") != v.npos) return length;
+    int e = length;
+    while (e > 0 && text[e - 1] == '0') --e;
+    if (e > 0 && text[e - 1] == '.') --e;
+    return e == 0 || (e == 2 && text[0] == '-' && text[1] == '0') ? -1 : e;
 }
 
-// The rows of an executed statement, NUMERIC text without its trailing zeros (trimDecimal).
-Rows readRows(QSqlQuery& q, const QVector<QMetaType>& types) {
-    const int nf = int(types.size());
-    Rows rows;
-    rows.reset(types);
-    bool first = true;
-    const PGresult* res = nullptr;
-    while (q.next()) {
-        if (first) {
-            first = false;
-            res = pgResult(q);
-            // On the central database: the kinds the server text can be kept as.
-            if (res) {
-                QVector<Rows::Kind> kinds(nf, Rows::Kind::Variant);
-                constexpr Oid numericOid = 1700;
-                for (int i = 0; i < nf; ++i) {
-                    switch (types[i].id()) {
-                        case QMetaType::QString: kinds[i] = Rows::Kind::Text; break;
-                        case QMetaType::Int: kinds[i] = Rows::Kind::Int; break;
-                        case QMetaType::LongLong: kinds[i] = Rows::Kind::LongLong; break;
-                        case QMetaType::Double:
-                            if (PQftype(res, i) == numericOid &&
-                                q.numericalPrecisionPolicy() == QSql::HighPrecision)
-                                kinds[i] = Rows::Kind::Decimal;
-                            break;
-                        default: break;
-                    }
-                }
-                rows.reset(types, kinds);
-            }
+// A value of the server's text form, converted as the driver converts it (numbers in high
+// precision), NUMERIC text without its trailing zeros (trimDecimal).
+QVariant serverValue(const PGresult* r, int field, QMetaType type) {
+    const int length = PQgetlength(r, 0, field);   // 0 for NULL too
+    if (length == 0 && PQgetisnull(r, 0, field)) return QVariant(type, nullptr);
+    const char* text = PQgetvalue(r, 0, field);
+    switch (type.id()) {
+        case QMetaType::QString: return QString::fromUtf8(text, length);
+        case QMetaType::Int: return toInt(text, length);
+        case QMetaType::LongLong: {
+            const QByteArray digits = QByteArray::fromRawData(text, length);
+            if (text[0] == '-') return digits.toLongLong();
+            return digits.toULongLong();
         }
-        else if (res) {
-            res = *static_cast<const PGresult* const*>(q.result()->handle().constData());
-        }
-        const auto& kinds = rows.kinds();
-        const int at = res && q.isForwardOnly() ? 0 : q.at();
-        rows.reserveRow();
-        for (int i = 0; i < nf; ++i) {
-            const Rows::Kind kind = res ? kinds[i] : Rows::Kind::Variant;
-            if (kind != Rows::Kind::Variant) {
-                // PQgetlength gives 0 for NULL too.
-                int length = PQgetlength(res, at, i);
-                if (length == 0 && PQgetisnull(res, at, i)) {
-                    rows.addNull();
-                    continue;
-                }
-                const char* text = PQgetvalue(res, at, i);
-                if (kind == Rows::Kind::Decimal) {
-                    length = trimmedDecimalLength(text, length);
-                    if (length == 0 || (length == 2 && text[0] == '-' && text[1] == '0')) {
-                        rows.addText("0", 1);
-                        continue;
-                    }
-                }
-                rows.addText(text, length);
-                continue;
+        case QMetaType::Bool: return QVariant(bool(text[0] == 't'));
+        case QMetaType::Double: {
+            if (PQftype(r, field) == 1700) {
+                const int trimmed = trimmedDecimal(text, length);
+                return trimmed < 0 ? QStringLiteral("0") : QString::fromLatin1(text, trimmed);
             }
-            QVariant v = q.value(i);
-            // Only a text that ends in a zero or a point changes (most amounts do not).
-            if (types[i].id() == QMetaType::Double && v.typeId() == QMetaType::QString && !v.isNull()) {
-                const QString* text = static_cast<const QString*>(v.constData());
-                if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
-            }
-            rows.add(std::move(v));
+            bool ok = false;
+            const double d = QByteArray::fromRawData(text, length).toDouble(&ok);
+            if (ok) return d;
+            if (qstricmp(text, "NaN") == 0) return qQNaN();
+            if (qstricmp(text, "Infinity") == 0) return qInf();
+            if (qstricmp(text, "-Infinity") == 0) return -qInf();
+            return QVariant();
         }
-        rows.rowAdded();
+        case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+        case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+        case QMetaType::QDateTime: {
+            const QLatin1StringView stamp(text, length);
+            const QLatin1StringView time = stamp.sliced(std::min<qsizetype>(11, length));
+            if (time.contains(u'-') || time.contains(u'+') || time.endsWith(u'Z'))
+                return QDateTime::fromString(stamp, Qt::ISODate);
+            return QVariant(QDateTime::fromString(stamp + u'Z', Qt::ISODate));
+        }
+        case QMetaType::QByteArray: {
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return data;
+        }
+        default: return QVariant();
     }
-    return rows;
+}
+
+// A value of the server's text form kept in the rows: texts, amounts and integers as they are
+// (converted when read), the others converted now.
+void keepServerValue(Rows& rows, const PGresult* r, int field, QMetaType type) {
+    const int length = PQgetlength(r, 0, field);   // 0 for NULL too
+    if (length == 0 && PQgetisnull(r, 0, field)) return rows.addNull();
+    const char* text = PQgetvalue(r, 0, field);
+    switch (type.id()) {
+        case QMetaType::QString: return rows.addText(text, length);
+        case QMetaType::Int: return rows.addInt(toInt(text, length));
+        case QMetaType::Double:
+            if (PQftype(r, field) == 1700) {
+                const int trimmed = trimmedDecimal(text, length);
+                if (trimmed < 0) return rows.addText("0", 1, true);
+                return rows.addText(text, trimmed, true);
+            }
+            break;
+        default: break;
+    }
+    rows.add(serverValue(r, field, type));
+}
+
+// A statement's field names, types and rows. On the central database, when no values are bound,
+// read straight through libpq and kept as each row arrives, so that the values are converted
+// while the server still sends the next rows.
+struct Fetched {
+    bool hasRows = false;   // false: a statement that returns no rows
+    QStringList names;
+    QVector<QMetaType> types;
+    Rows rows;
+};
+
+Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params) {
+    Fetched f;
+    if (params.isEmpty()) {
+        const bool read = con.selectRows(
+            sql,
+            [&](const PGresult* r) {
+                if (PQresultStatus(r) == PGRES_COMMAND_OK) return;
+                f.hasRows = true;
+                for (int i = 0; i < PQnfields(r); ++i) {
+                    f.names << QString::fromUtf8(PQfname(r, i));
+                    f.types << typeOfOid(PQftype(r, i));
+                }
+                f.rows.reset(f.types);
+            },
+            [&](const PGresult* r) {
+                const int nf = int(f.types.size());
+                for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, i, f.types[i]);
+                f.rows.rowAdded();
+            });
+        if (read) return f;
+    }
+    QSqlQuery q = con.select(sql, params);
+    if (!q.isSelect()) return f;
+    f.hasRows = true;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField field = rec.field(i);
+        f.names << field.name();
+        f.types << field.metaType();
+    }
+    f.rows = readRows(q, f.types);
+    return f;
 }
 
 }  // namespace
@@ -618,28 +671,18 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
                      u' ' + sql.mid(shape.orderInsertAt);
     }
 
-    // The rows are kept as they arrive from the server.
-    bool hasRows = false;
-    QSqlRecord rec;
-    Rows rows;
-    con.selectEach(d->execSql, d->params, [&](QSqlQuery& q) {
-        if (!(hasRows = q.isSelect())) return;
-        rec = q.record();
-        QVector<QMetaType> types;
-        for (int i = 0; i < rec.count(); ++i) types << rec.field(i).metaType();
-        rows = readRows(q, types);
-    });
-    if (!hasRows) {  // a statement that returns no rows leaves the recordset closed
+    Fetched fetched = fetch(con, d->execSql, d->params);
+    if (!fetched.hasRows) {  // a statement that returns no rows leaves the recordset closed
         d->clear();
         baseTable_.clear();
         return;
     }
-    const int nf = rec.count();
+    const int nf = int(fetched.names.size());
     for (int i = 0; i < nf; ++i) {
-        const QSqlField f = rec.field(i);
-        d->names << f.name();
-        d->types << f.metaType();
-        const QString lower = f.name().toLower();
+        const QString& name = fetched.names[i];
+        d->names << name;
+        d->types << fetched.types[i];
+        const QString lower = name.toLower();
         if (!d->index.contains(lower)) d->index.insert(lower, i);
         d->isColumn << tableColumns.contains(lower);
     }
@@ -653,7 +696,7 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
         }
         if (!d->keyComplete) { d->keyIdx.clear(); keyFields_.clear(); }
     }
-    d->rows = std::move(rows);
+    d->rows = std::move(fetched.rows);
     open_ = true;
     d->cur = d->rows.isEmpty() ? -1 : 0;
     // Controls bound before stay bound to their field by name (a field the new statement lacks
@@ -675,9 +718,7 @@ void Recordset::requery() {
     if (!open_) throw error(dberr::ObjectClosed, QStringLiteral("La operación no está permitida si el objeto está cerrado"));
     if (editMode_ != EditMode::None) update();
     DbConnection& con = liveConnection(connection_, d->alive);
-    Rows rows;
-    con.selectEach(d->execSql, d->params, [&](QSqlQuery& q) { rows = readRows(q, d->types); });
-    d->rows = std::move(rows);
+    d->rows = std::move(fetch(con, d->execSql, d->params).rows);
     d->deleted = -1;
     d->cur = d->rows.isEmpty() ? -1 : 0;
     refreshBound();
