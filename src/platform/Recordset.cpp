@@ -399,7 +399,7 @@ QMetaType typeOfOid(Oid oid) {
     switch (oid) {
         case 16: return QMetaType(QMetaType::Bool);
         case 20: return QMetaType(QMetaType::LongLong);
-        case 21: case 23: case 24: case 26: case 28: case 29: return QMetaType(QMetaType::Int);
+        case 21: case 23: case 24: case 28: case 29: return QMetaType(QMetaType::Int);
         case 700: case 701: case 1700: return QMetaType(QMetaType::Double);
         case 702: case 703: case 1082: return QMetaType(QMetaType::QDate);
         case 1083: case 1266: return QMetaType(QMetaType::QTime);
