@@ -306,46 +306,46 @@ public:
     View<const Rows> operator[](int row) const { return {this, row}; }
     // A new row of empty fields at the end.
     void appendBlank() {
-        cells_.resize(cells_.size() + width_, Slot{0, kEmpty});
+        cells_.insert(cells_.size(), width_, Slot{0, kEmpty});
         ++count_;
     }
     // A new row at the end whose fields the caller appends in order (exactly width() of them).
     void add(QVariant&& field) {
-        cells_.push_back(Slot{quint32(values_.size()), kVariant});
+        cells_.append(Slot{quint32(values_.size()), kVariant});
         values_.append(std::move(field));
     }
-    void addNull() { cells_.push_back(Slot{0, kNull}); }
-    void addInt(int n) { cells_.push_back(Slot{quint32(n), kInt}); }
+    void addNull() { cells_.append(Slot{0, kNull}); }
+    void addInt(int n) { cells_.append(Slot{quint32(n), kInt}); }
     // A text read as QString::fromUtf8 (latin1: fromLatin1).
     void addText(const char* text, int length, bool latin1 = false) {
-        const size_t at = text_.size();
-        if (at + size_t(length) > std::numeric_limits<quint32>::max()) {   // beyond the buffer's reach
+        const qsizetype at = text_.size();
+        if (quint64(at) + quint64(length) > std::numeric_limits<quint32>::max()) {   // beyond the buffer's reach
             add(latin1 ? QString::fromLatin1(text, length) : QString::fromUtf8(text, length));
             return;
         }
-        cells_.push_back(Slot{quint32(at), latin1 ? -length - kLatin1Base : length});
-        text_.insert(text_.end(), text, text + length);
+        cells_.append(Slot{quint32(at), latin1 ? -length - kLatin1Base : length});
+        text_.append(text, length);
     }
     void rowAdded() { ++count_; }
     void remove(int row) {
-        cells_.erase(cells_.begin() + qsizetype(row) * width_, cells_.begin() + qsizetype(row + 1) * width_);
+        cells_.remove(qsizetype(row) * width_, width_);
         --count_;
     }
     void removeLast() { remove(count_ - 1); }
 
     QVariant value(int row, int field) const {
-        const Slot& s = cells_[size_t(row) * width_ + field];
-        if (s.length >= 0) return QString::fromUtf8(text_.data() + s.at, s.length);
+        const Slot& s = cells_.at(qsizetype(row) * width_ + field);
+        if (s.length >= 0) return QString::fromUtf8(text_.constData() + s.at, s.length);
         switch (s.length) {
             case kVariant: return values_[s.at];
             case kNull: return QVariant(types_[field], nullptr);
             case kEmpty: return QVariant();
             case kInt: return int(s.at);
-            default: return QString::fromLatin1(text_.data() + s.at, -s.length - kLatin1Base);
+            default: return QString::fromLatin1(text_.constData() + s.at, -s.length - kLatin1Base);
         }
     }
     void set(int row, int field, const QVariant& v) {
-        Slot& s = cells_[size_t(row) * width_ + field];
+        Slot& s = cells_[qsizetype(row) * width_ + field];
         if (s.length == kVariant) {
             values_[s.at] = v;
             return;
@@ -364,8 +364,9 @@ private:
         qint32 length;
     };
 
-    std::vector<Slot> cells_;
-    std::vector<char> text_;
+    // Both grow in place where they can (realloc): a snapshot of many rows is not copied as it grows.
+    QVector<Slot> cells_;
+    QByteArray text_;
     QVector<QVariant> values_;
     QVector<QMetaType> types_;
     int width_ = 0;
