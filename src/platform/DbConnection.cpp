@@ -12,6 +12,14 @@ namespace platform {
 namespace {
 
 const QString kPostgresSource = QStringLiteral("PostgreSQL");
+
+// The server's error of a statement run through libpq, as the driver would have reported it.
+QSqlError serverError(PGconn* conn, const PGresult* result, const QString& driverText) {
+    QString state = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    if (state.isEmpty() && PQstatus(conn) != CONNECTION_OK) state = QStringLiteral("08006");   // the connection lost
+    return QSqlError(driverText, QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)),
+                     QSqlError::StatementError, state);
+}
 const QString kSqliteSource = QStringLiteral("SQLite");
 
 // The server's primary message: without the severity prefix, the DETAIL/HINT/CONTEXT lines and the
@@ -259,12 +267,7 @@ PGconn* DbConnection::pgConnection() const {
 QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
     checkUsable();
     QSqlDatabase db = database();
-    QString savepoint;
-    if (inTransaction_) {
-        savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
-        QSqlQuery sp(db);
-        if (!sp.exec(QStringLiteral("SAVEPOINT ") + savepoint)) throw DbException(mapError(sp.lastError()));
-    }
+    const QString savepoint = statementSavepoint();
     QSqlQuery q(db);
     // A forward-only PostgreSQL query fetches row by row and loses its rows to the next statement
     // (the savepoint's release): fetch the whole result at once.
@@ -279,18 +282,26 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
     }
     if (!ok) {
         const QSqlError err = q.lastError();
-        if (!savepoint.isEmpty() && isOpen()) {
-            QSqlQuery back(db);
-            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-        }
+        if (isOpen()) endStatementSavepoint(savepoint, true);
         throw DbException(mapError(err));
     }
-    if (!savepoint.isEmpty()) {
-        QSqlQuery rel(db);
-        rel.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-    }
+    endStatementSavepoint(savepoint, false);
     return q;
+}
+
+QString DbConnection::statementSavepoint() {
+    if (!inTransaction_) return QString();
+    const QString savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
+    QSqlQuery sp(database());
+    if (!sp.exec(QStringLiteral("SAVEPOINT ") + savepoint)) throw DbException(mapError(sp.lastError()));
+    return savepoint;
+}
+
+void DbConnection::endStatementSavepoint(const QString& savepoint, bool undo) {
+    if (savepoint.isEmpty()) return;
+    QSqlQuery q(database());
+    if (undo) q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
 }
 
 DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const QStringList& columns)
@@ -348,12 +359,7 @@ void DbConnection::Copy::abandon() {
 }
 
 void DbConnection::Copy::fail(PGresult* result) {
-    // The server's error as the driver would have reported it.
-    QString state = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
-    if (state.isEmpty() && PQstatus(conn_) != CONNECTION_OK) state = QStringLiteral("08006");   // the connection lost
-    const QSqlError error(QStringLiteral("QPSQL: COPY"),
-                          QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_)),
-                          QSqlError::StatementError, state);
+    const QSqlError error = serverError(conn_, result, QStringLiteral("QPSQL: COPY"));
     if (result) PQclear(result);
     if (open_) {
         abandon();
@@ -376,34 +382,19 @@ int DbConnection::execute(const QString& sql, const QVariantList& params) {
 QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, true, params); }
 
 bool DbConnection::selectRows(const QString& sql, const std::function<void(const PGresult*)>& fields,
-                              const std::function<void(const PGresult*)>& row) {
+                              const std::function<void(const PGresult*, int row)>& row) {
     if (!isPostgres()) return false;
     checkUsable();
     PGconn* conn = pgConnection();
     if (!conn) return false;
-    QSqlDatabase db = database();
-    QString savepoint;
-    if (inTransaction_) {
-        savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
-        QSqlQuery sp(db);
-        if (!sp.exec(QStringLiteral("SAVEPOINT ") + savepoint)) throw DbException(mapError(sp.lastError()));
-    }
+    const QString savepoint = statementSavepoint();
     // The rest of the answer dropped and the statement's savepoint undone.
     auto undo = [&] {
         while (PGresult* more = PQgetResult(conn)) PQclear(more);
-        if (!savepoint.isEmpty() && PQstatus(conn) == CONNECTION_OK) {
-            QSqlQuery back(db);
-            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-        }
+        if (PQstatus(conn) == CONNECTION_OK) endStatementSavepoint(savepoint, true);
     };
     auto failure = [&](PGresult* result) {
-        // The server's error as the driver would have reported it.
-        QString state = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
-        if (state.isEmpty() && PQstatus(conn) != CONNECTION_OK) state = QStringLiteral("08006");   // the connection lost
-        const QSqlError error(QStringLiteral("QPSQL: Unable to create query"),
-                              QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)),
-                              QSqlError::StatementError, state);
+        const QSqlError error = serverError(conn, result, QStringLiteral("QPSQL: Unable to create query"));
         if (result) PQclear(result);
         undo();
         return DbException(mapError(error));
@@ -412,20 +403,21 @@ bool DbConnection::selectRows(const QString& sql, const std::function<void(const
     PQsetSingleRowMode(conn);
     bool described = false;
     try {
-        while (PGresult* r = PQgetResult(conn)) {
-            const int status = PQresultStatus(r);
-            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) throw failure(r);
+        while (PGresult* next = PQgetResult(conn)) {
+            std::unique_ptr<PGresult, void (*)(PGresult*)> r(next, PQclear);
+            const int status = PQresultStatus(next);
+            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+                throw failure(r.release());
             if (!described) {
                 described = true;
-                fields(r);
+                fields(next);
             }
             if (status == PGRES_SINGLE_TUPLE) {
-                row(r);
-                PQclear(r);
+                row(next, 0);
                 continue;
             }
-            // The first result's end: the driver keeps only that one.
-            PQclear(r);
+            // The first result's end (its rows, when they came whole): the driver keeps only that one.
+            for (int i = 0; i < PQntuples(next); ++i) row(next, i);
             while (PGresult* more = PQgetResult(conn)) PQclear(more);
             break;
         }
@@ -436,10 +428,7 @@ bool DbConnection::selectRows(const QString& sql, const std::function<void(const
         throw;
     }
     if (!described) throw failure(nullptr);
-    if (!savepoint.isEmpty()) {
-        QSqlQuery rel(db);
-        rel.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-    }
+    endStatementSavepoint(savepoint, false);
     return true;
 }
 

@@ -438,10 +438,10 @@ int trimmedDecimal(const char* text, int length) {
 
 // A value of the server's text form, converted as the driver converts it (numbers in high
 // precision), NUMERIC text without its trailing zeros (trimDecimal).
-QVariant serverValue(const PGresult* r, int field, QMetaType type) {
-    const int length = PQgetlength(r, 0, field);   // 0 for NULL too
-    if (length == 0 && PQgetisnull(r, 0, field)) return QVariant(type, nullptr);
-    const char* text = PQgetvalue(r, 0, field);
+QVariant serverValue(const PGresult* r, int row, int field, QMetaType type) {
+    const int length = PQgetlength(r, row, field);   // 0 for NULL too
+    if (length == 0 && PQgetisnull(r, row, field)) return QVariant(type, nullptr);
+    const char* text = PQgetvalue(r, row, field);
     switch (type.id()) {
         case QMetaType::QString: return QString::fromUtf8(text, length);
         case QMetaType::Int: return toInt(text, length);
@@ -486,10 +486,10 @@ QVariant serverValue(const PGresult* r, int field, QMetaType type) {
 
 // A value of the server's text form kept in the rows: texts, amounts and integers as they are
 // (converted when read), the others converted now.
-void keepServerValue(Rows& rows, const PGresult* r, int field, QMetaType type) {
-    const int length = PQgetlength(r, 0, field);   // 0 for NULL too
-    if (length == 0 && PQgetisnull(r, 0, field)) return rows.addNull();
-    const char* text = PQgetvalue(r, 0, field);
+void keepServerValue(Rows& rows, const PGresult* r, int row, int field, QMetaType type) {
+    const int length = PQgetlength(r, row, field);   // 0 for NULL too
+    if (length == 0 && PQgetisnull(r, row, field)) return rows.addNull();
+    const char* text = PQgetvalue(r, row, field);
     switch (type.id()) {
         case QMetaType::QString: return rows.addText(text, length);
         case QMetaType::Int: return rows.addInt(toInt(text, length));
@@ -502,7 +502,7 @@ void keepServerValue(Rows& rows, const PGresult* r, int field, QMetaType type) {
             break;
         default: break;
     }
-    rows.add(serverValue(r, field, type));
+    rows.add(serverValue(r, row, field, type));
 }
 
 // A statement's field names, types and rows. On the central database, when no values are bound,
@@ -529,9 +529,9 @@ Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params)
                 }
                 f.rows.reset(f.types);
             },
-            [&](const PGresult* r) {
+            [&](const PGresult* r, int row) {
                 const int nf = int(f.types.size());
-                for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, i, f.types[i]);
+                for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, row, i, f.types[i]);
                 f.rows.rowAdded();
             });
         if (read) return f;
