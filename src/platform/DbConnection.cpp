@@ -12,6 +12,14 @@ namespace platform {
 namespace {
 
 const QString kPostgresSource = QStringLiteral("PostgreSQL");
+
+// The server's error of a statement run through libpq, as the driver would have reported it.
+QSqlError serverError(PGconn* conn, const PGresult* result, const QString& driverText) {
+    QString state = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    if (state.isEmpty() && PQstatus(conn) != CONNECTION_OK) state = QStringLiteral("08006");   // the connection lost
+    return QSqlError(driverText, QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)),
+                     QSqlError::StatementError, state);
+}
 const QString kSqliteSource = QStringLiteral("SQLite");
 
 // The server's primary message: without the severity prefix, the DETAIL/HINT/CONTEXT lines and the
@@ -236,7 +244,7 @@ void DbConnection::markLost() {
     inTransaction_ = false;
 }
 
-QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
+void DbConnection::checkUsable() {
     if (!isOpen()) raiseClosed();
     if (transactionLost_) {
         DbErrorEntry entry{dberr::Unspecified, 0,
@@ -245,13 +253,21 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
         errors_ = {entry};
         throw DbException(DbError{entry.number, entry.description, entry.source});
     }
+}
+
+PGconn* DbConnection::pgConnection() const {
+    if (!isPostgres()) return nullptr;
+    const QVariant handle = database().driver()->handle();
+    // PGconn is libpq's name for struct pg_conn.
+    const char* type = handle.typeName();
+    if (!type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0)) return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
+    checkUsable();
     QSqlDatabase db = database();
-    QString savepoint;
-    if (inTransaction_) {
-        savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
-        QSqlQuery sp(db);
-        if (!sp.exec(QStringLiteral("SAVEPOINT ") + savepoint)) throw DbException(mapError(sp.lastError()));
-    }
+    const QString savepoint = statementSavepoint();
     QSqlQuery q(db);
     // A forward-only PostgreSQL query fetches row by row and loses its rows to the next statement
     // (the savepoint's release): fetch the whole result at once.
@@ -266,30 +282,35 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
     }
     if (!ok) {
         const QSqlError err = q.lastError();
-        if (!savepoint.isEmpty() && isOpen()) {
-            QSqlQuery back(db);
-            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-        }
+        if (isOpen()) endStatementSavepoint(savepoint, true);
         throw DbException(mapError(err));
     }
-    if (!savepoint.isEmpty()) {
-        QSqlQuery rel(db);
-        rel.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-    }
+    endStatementSavepoint(savepoint, false);
     return q;
+}
+
+QString DbConnection::statementSavepoint() {
+    if (!inTransaction_) return QString();
+    const QString savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
+    QSqlQuery sp(database());
+    if (!sp.exec(QStringLiteral("SAVEPOINT ") + savepoint)) throw DbException(mapError(sp.lastError()));
+    return savepoint;
+}
+
+void DbConnection::endStatementSavepoint(const QString& savepoint, bool undo) {
+    if (savepoint.isEmpty()) return;
+    QSqlQuery q(database());
+    if (undo) q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
 }
 
 DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const QStringList& columns)
     : c_(connection) {
     if (!c_.isOpen()) c_.raiseClosed();
-    const QVariant handle = c_.database().driver()->handle();
-    // The driver's libpq connection (PGconn is libpq's name for struct pg_conn).
-    const char* type = handle.typeName();
-    if (!c_.isPostgres() || !type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+    conn_ = c_.pgConnection();
+    if (!conn_)
         throw DbException(DbError{dberr::CommandError, QStringLiteral("COPY solo existe en la base central"),
                                   kPostgresSource});
-    conn_ = *static_cast<PGconn* const*>(handle.constData());
     if (c_.inTransaction_) savepoint_ = QStringLiteral("kavro_sp_%1").arg(++c_.savepoint_);
     // The savepoint and the COPY go as one request: the COPY's answer comes last.
     const QByteArray sql = ((savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
@@ -338,12 +359,7 @@ void DbConnection::Copy::abandon() {
 }
 
 void DbConnection::Copy::fail(PGresult* result) {
-    // The server's error as the driver would have reported it.
-    QString state = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
-    if (state.isEmpty() && PQstatus(conn_) != CONNECTION_OK) state = QStringLiteral("08006");   // the connection lost
-    const QSqlError error(QStringLiteral("QPSQL: COPY"),
-                          QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_)),
-                          QSqlError::StatementError, state);
+    const QSqlError error = serverError(conn_, result, QStringLiteral("QPSQL: COPY"));
     if (result) PQclear(result);
     if (open_) {
         abandon();
@@ -364,6 +380,57 @@ int DbConnection::execute(const QString& sql, const QVariantList& params) {
 }
 
 QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, true, params); }
+
+bool DbConnection::selectRows(const QString& sql, const std::function<void(const PGresult*)>& fields,
+                              const std::function<void(const PGresult*, int row)>& row) {
+    if (!isPostgres()) return false;
+    checkUsable();
+    PGconn* conn = pgConnection();
+    if (!conn) return false;
+    const QString savepoint = statementSavepoint();
+    // The rest of the answer dropped and the statement's savepoint undone.
+    auto undo = [&] {
+        while (PGresult* more = PQgetResult(conn)) PQclear(more);
+        if (PQstatus(conn) == CONNECTION_OK) endStatementSavepoint(savepoint, true);
+    };
+    auto failure = [&](PGresult* result) {
+        const QSqlError error = serverError(conn, result, QStringLiteral("QPSQL: Unable to create query"));
+        if (result) PQclear(result);
+        undo();
+        return DbException(mapError(error));
+    };
+    if (PQsendQuery(conn, sql.toUtf8().constData()) != 1) throw failure(nullptr);
+    PQsetSingleRowMode(conn);
+    bool described = false;
+    try {
+        while (PGresult* next = PQgetResult(conn)) {
+            std::unique_ptr<PGresult, void (*)(PGresult*)> r(next, PQclear);
+            const int status = PQresultStatus(next);
+            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+                throw failure(r.release());
+            if (!described) {
+                described = true;
+                fields(next);
+            }
+            if (status == PGRES_SINGLE_TUPLE) {
+                row(next, 0);
+                continue;
+            }
+            // The first result's end (its rows, when they came whole): the driver keeps only that one.
+            for (int i = 0; i < PQntuples(next); ++i) row(next, i);
+            while (PGresult* more = PQgetResult(conn)) PQclear(more);
+            break;
+        }
+    } catch (const DbException&) {
+        throw;
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (!described) throw failure(nullptr);
+    endStatementSavepoint(savepoint, false);
+    return true;
+}
 
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();

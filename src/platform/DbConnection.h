@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,15 @@ public:
     // Runs a statement and returns the executed query, positioned before its first row, its rows
     // already fetched (numerics in high precision): call next() to read.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
+    // Runs a statement straight through libpq (the central database only: on a terminal file it
+    // runs nothing and returns false) and reads its first result as the server sends it: `fields`
+    // gets the result's description first (libpq's result: PQnfields, PQfname, PQftype; its status
+    // PGRES_COMMAND_OK for a statement that returns no rows), then `row` each row (a result and
+    // the row's number in it), while the server still works. Nothing else may run on the
+    // connection meanwhile. Failures (also one in the middle of the rows) raise DbException as
+    // select() does.
+    bool selectRows(const QString& sql, const std::function<void(const ::pg_result*)>& fields,
+                    const std::function<void(const ::pg_result*, int row)>& row);
 
     // A COPY of rows into a table of the central database, PostgreSQL's fastest way in. The rows
     // go in COPY's text form: one line per row, values separated by tabs, \N for NULL, and a
@@ -118,6 +128,12 @@ public:
 private:
     QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {});
     [[noreturn]] void raiseClosed();
+    void checkUsable();              // raises the closed or lost-transaction error
+    // Inside a transaction each statement runs under a savepoint of its own (its name; empty
+    // outside a transaction), released after it, or rolled back first when it failed (undo).
+    QString statementSavepoint();
+    void endStatementSavepoint(const QString& savepoint, bool undo);
+    ::pg_conn* pgConnection() const;   // the driver's libpq connection, or nullptr
     void markLost();
 
     QString name_;

@@ -15,8 +15,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QWidget>
+#include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+#include <vector>
 #include <type_traits>
 
 namespace platform {
@@ -239,46 +244,88 @@ QString displayText(const QVariant& v) {
 
 namespace {
 
-// The snapshot's rows, one field after another in one block (no allocation per row). A row is
-// reached through a view of its fields; a view is valid until the next row is added or removed.
+// The snapshot's rows, one field after another in one block (no allocation per row). Rows read
+// straight from the central database keep their texts (and amounts) as the server's text in one
+// buffer, converted when read, and their integers as numbers; other values, edited ones and those
+// of a terminal file are kept as QVariants. A row is reached through a view of its fields; a view
+// is valid until the next row is added or removed.
 class Rows {
 public:
-    template <typename V>
-    class View {
+    class Cell {
     public:
-        View(V* fields, int width) : p_(fields), n_(width) {}
-        V& operator[](int field) const { return p_[field]; }
-        operator QVector<QVariant>() const { return QVector<QVariant>(p_, p_ + n_); }
-        // Replaces the row's fields (a row of the same width).
-        const View& operator=(const QVector<QVariant>& values) const
-            requires(!std::is_const_v<V>)
-        {
-            std::copy(values.cbegin(), values.cend(), p_);
+        Cell(Rows* rows, int row, int field) : rows_(rows), row_(row), field_(field) {}
+        operator QVariant() const { return rows_->value(row_, field_); }
+        const Cell& operator=(const QVariant& v) const {
+            rows_->set(row_, field_, v);
             return *this;
         }
 
     private:
-        V* p_;
-        int n_;
+        Rows* rows_;
+        int row_, field_;
     };
 
-    void reset(int width) {
-        width_ = width;
+    template <typename R>
+    class View {
+    public:
+        View(R* rows, int row) : rows_(rows), row_(row) {}
+        auto operator[](int field) const {
+            if constexpr (std::is_const_v<R>) return rows_->value(row_, field);
+            else return Cell(rows_, row_, field);
+        }
+        operator QVector<QVariant>() const {
+            QVector<QVariant> values;
+            values.reserve(rows_->width_);
+            for (int i = 0; i < rows_->width_; ++i) values << rows_->value(row_, i);
+            return values;
+        }
+        // Replaces the row's fields (a row of the same width).
+        const View& operator=(const QVector<QVariant>& values) const
+            requires(!std::is_const_v<R>)
+        {
+            for (int i = 0; i < rows_->width_; ++i) rows_->set(row_, i, values[i]);
+            return *this;
+        }
+
+    private:
+        R* rows_;
+        int row_;
+    };
+
+    void reset(const QVector<QMetaType>& types) {
+        types_ = types;
+        width_ = int(types.size());
         count_ = 0;
         cells_.clear();
+        text_.clear();
+        values_.clear();
     }
     int size() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
-    void reserve(int rows) { cells_.reserve(qsizetype(rows) * width_); }
-    View<QVariant> operator[](int row) { return {cells_.data() + qsizetype(row) * width_, width_}; }
-    View<const QVariant> operator[](int row) const { return {cells_.constData() + qsizetype(row) * width_, width_}; }
-    // A new row of NULL fields at the end.
+    View<Rows> operator[](int row) { return {this, row}; }
+    View<const Rows> operator[](int row) const { return {this, row}; }
+    // A new row of empty fields at the end.
     void appendBlank() {
-        cells_.resize(cells_.size() + width_);
+        cells_.insert(cells_.size(), width_, Slot{0, kEmpty});
         ++count_;
     }
-    // A new row at the end whose fields the caller appends (exactly width() of them) through add().
-    void add(QVariant&& field) { cells_.append(std::move(field)); }
+    // A new row at the end whose fields the caller appends in order (exactly width() of them).
+    void add(QVariant&& field) {
+        cells_.append(Slot{quint32(values_.size()), kVariant});
+        values_.append(std::move(field));
+    }
+    void addNull() { cells_.append(Slot{0, kNull}); }
+    void addInt(int n) { cells_.append(Slot{quint32(n), kInt}); }
+    // A text read as QString::fromUtf8 (latin1: fromLatin1).
+    void addText(const char* text, int length, bool latin1 = false) {
+        const qsizetype at = text_.size();
+        if (quint64(at) + quint64(length) > std::numeric_limits<quint32>::max()) {   // beyond the buffer's reach
+            add(latin1 ? QString::fromLatin1(text, length) : QString::fromUtf8(text, length));
+            return;
+        }
+        cells_.append(Slot{quint32(at), latin1 ? -length - kLatin1Base : length});
+        text_.append(text, length);
+    }
     void rowAdded() { ++count_; }
     void remove(int row) {
         cells_.remove(qsizetype(row) * width_, width_);
@@ -286,8 +333,42 @@ public:
     }
     void removeLast() { remove(count_ - 1); }
 
+    QVariant value(int row, int field) const {
+        const Slot& s = cells_.at(qsizetype(row) * width_ + field);
+        if (s.length >= 0) return QString::fromUtf8(text_.constData() + s.at, s.length);
+        switch (s.length) {
+            case kVariant: return values_[s.at];
+            case kNull: return QVariant(types_[field], nullptr);
+            case kEmpty: return QVariant();
+            case kInt: return int(s.at);
+            default: return QString::fromLatin1(text_.constData() + s.at, -s.length - kLatin1Base);
+        }
+    }
+    void set(int row, int field, const QVariant& v) {
+        Slot& s = cells_[qsizetype(row) * width_ + field];
+        if (s.length == kVariant) {
+            values_[s.at] = v;
+            return;
+        }
+        s = Slot{quint32(values_.size()), kVariant};
+        values_.append(v);
+    }
+
 private:
-    QVector<QVariant> cells_;
+    // A cell: a UTF-8 text in text_ (at, length >= 0), a Latin-1 one (at, -length - kLatin1Base),
+    // values_[at] (kVariant), an int (at: its bits, kInt), NULL of the field's type (kNull), or an
+    // empty QVariant (kEmpty: a new row's field).
+    static constexpr qint32 kVariant = -1, kNull = -2, kEmpty = -3, kInt = -4, kLatin1Base = 5;
+    struct Slot {
+        quint32 at;
+        qint32 length;
+    };
+
+    // Both grow in place where they can (realloc): a snapshot of many rows is not copied as it grows.
+    QVector<Slot> cells_;
+    QByteArray text_;
+    QVector<QVariant> values_;
+    QVector<QMetaType> types_;
     int width_ = 0;
     int count_ = 0;
 };
@@ -295,25 +376,177 @@ private:
 // The rows of an executed statement, NUMERIC text without its trailing zeros (trimDecimal).
 Rows readRows(QSqlQuery& q, const QVector<QMetaType>& types) {
     const int nf = int(types.size());
-    QVector<int> decimals;
-    for (int i = 0; i < nf; ++i)
-        if (types[i].id() == QMetaType::Double) decimals << i;
     Rows rows;
-    rows.reset(nf);
-    if (q.size() > 0) rows.reserve(q.size());
+    rows.reset(types);
     while (q.next()) {
-        for (int i = 0; i < nf; ++i) rows.add(q.value(i));
-        rows.rowAdded();
-        const auto row = rows[rows.size() - 1];
-        for (int i : decimals) {
-            QVariant& v = row[i];
-            if (v.typeId() != QMetaType::QString || v.isNull()) continue;
+        for (int i = 0; i < nf; ++i) {
+            QVariant v = q.value(i);
             // Only a text that ends in a zero or a point changes (most amounts do not).
-            const QString* text = static_cast<const QString*>(v.constData());
-            if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
+            if (types[i].id() == QMetaType::Double && v.typeId() == QMetaType::QString && !v.isNull()) {
+                const QString* text = static_cast<const QString*>(v.constData());
+                if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
+            }
+            rows.add(std::move(v));
         }
+        rows.rowAdded();
     }
     return rows;
+}
+
+// ---- rows read straight from the server -----------------------------------------------------
+
+// A field's type as the driver types the server's type.
+QMetaType typeOfOid(Oid oid) {
+    switch (oid) {
+        case 16: return QMetaType(QMetaType::Bool);
+        case 20: return QMetaType(QMetaType::LongLong);
+        case 21: case 23: case 24: case 28: case 29: return QMetaType(QMetaType::Int);
+        case 700: case 701: case 1700: return QMetaType(QMetaType::Double);
+        case 702: case 703: case 1082: return QMetaType(QMetaType::QDate);
+        case 1083: case 1266: return QMetaType(QMetaType::QTime);
+        case 1114: case 1184: return QMetaType(QMetaType::QDateTime);
+        case 17: return QMetaType(QMetaType::QByteArray);
+        default: return QMetaType(QMetaType::QString);
+    }
+}
+
+// An integer's text as atoi() reads it (the server writes integers as digits after an optional sign).
+int toInt(const char* text, int length) {
+    const char* p = text;
+    const char* end = text + length;
+    const bool minus = p < end && *p == '-';
+    if (minus) ++p;
+    if (p == end || end - p > 18) return atoi(text);
+    qint64 n = 0;
+    for (; p < end; ++p) {
+        if (*p < '0' || *p > '9') return atoi(text);
+        n = n * 10 + (*p - '0');
+    }
+    return int(minus ? -n : n);
+}
+
+// A NUMERIC's text as trimDecimal leaves it ("12.5000" -> "12.5", "3.0000" -> "3"): the length
+// of that text at the start of `text`, or -1 when it is "0" ("-0.00").
+int trimmedDecimal(const char* text, int length) {
+    const std::string_view v(text, size_t(length));
+    if (v.find('.') == v.npos || v.find_first_of("eE") != v.npos) return length;
+    int e = length;
+    while (e > 0 && text[e - 1] == '0') --e;
+    if (e > 0 && text[e - 1] == '.') --e;
+    return e == 0 || (e == 2 && text[0] == '-' && text[1] == '0') ? -1 : e;
+}
+
+// A value of the server's text form, converted as the driver converts it (numbers in high
+// precision), NUMERIC text without its trailing zeros (trimDecimal).
+QVariant serverValue(const PGresult* r, int row, int field, QMetaType type) {
+    const int length = PQgetlength(r, row, field);   // 0 for NULL too
+    if (length == 0 && PQgetisnull(r, row, field)) return QVariant(type, nullptr);
+    const char* text = PQgetvalue(r, row, field);
+    switch (type.id()) {
+        case QMetaType::QString: return QString::fromUtf8(text, length);
+        case QMetaType::Int: return toInt(text, length);
+        case QMetaType::LongLong: {
+            const QByteArray digits = QByteArray::fromRawData(text, length);
+            if (text[0] == '-') return digits.toLongLong();
+            return digits.toULongLong();
+        }
+        case QMetaType::Bool: return QVariant(bool(text[0] == 't'));
+        case QMetaType::Double: {
+            if (PQftype(r, field) == 1700) {
+                const int trimmed = trimmedDecimal(text, length);
+                return trimmed < 0 ? QStringLiteral("0") : QString::fromLatin1(text, trimmed);
+            }
+            bool ok = false;
+            const double d = QByteArray::fromRawData(text, length).toDouble(&ok);
+            if (ok) return d;
+            if (qstricmp(text, "NaN") == 0) return qQNaN();
+            if (qstricmp(text, "Infinity") == 0) return qInf();
+            if (qstricmp(text, "-Infinity") == 0) return -qInf();
+            return QVariant();
+        }
+        case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+        case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+        case QMetaType::QDateTime: {
+            const QLatin1StringView stamp(text, length);
+            const QLatin1StringView time = stamp.sliced(std::min<qsizetype>(11, length));
+            if (time.contains(u'-') || time.contains(u'+') || time.endsWith(u'Z'))
+                return QDateTime::fromString(stamp, Qt::ISODate);
+            return QVariant(QDateTime::fromString(stamp + u'Z', Qt::ISODate));
+        }
+        case QMetaType::QByteArray: {
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return data;
+        }
+        default: return QVariant();
+    }
+}
+
+// A value of the server's text form kept in the rows: texts, amounts and integers as they are
+// (converted when read), the others converted now.
+void keepServerValue(Rows& rows, const PGresult* r, int row, int field, QMetaType type) {
+    const int length = PQgetlength(r, row, field);   // 0 for NULL too
+    if (length == 0 && PQgetisnull(r, row, field)) return rows.addNull();
+    const char* text = PQgetvalue(r, row, field);
+    switch (type.id()) {
+        case QMetaType::QString: return rows.addText(text, length);
+        case QMetaType::Int: return rows.addInt(toInt(text, length));
+        case QMetaType::Double:
+            if (PQftype(r, field) == 1700) {
+                const int trimmed = trimmedDecimal(text, length);
+                if (trimmed < 0) return rows.addText("0", 1, true);
+                return rows.addText(text, trimmed, true);
+            }
+            break;
+        default: break;
+    }
+    rows.add(serverValue(r, row, field, type));
+}
+
+// A statement's field names, types and rows. On the central database, when no values are bound,
+// read straight through libpq and kept as each row arrives, so that the values are converted
+// while the server still sends the next rows.
+struct Fetched {
+    bool hasRows = false;   // false: a statement that returns no rows
+    QStringList names;
+    QVector<QMetaType> types;
+    Rows rows;
+};
+
+Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params) {
+    Fetched f;
+    if (params.isEmpty()) {
+        const bool read = con.selectRows(
+            sql,
+            [&](const PGresult* r) {
+                if (PQresultStatus(r) == PGRES_COMMAND_OK) return;
+                f.hasRows = true;
+                for (int i = 0; i < PQnfields(r); ++i) {
+                    f.names << QString::fromUtf8(PQfname(r, i));
+                    f.types << typeOfOid(PQftype(r, i));
+                }
+                f.rows.reset(f.types);
+            },
+            [&](const PGresult* r, int row) {
+                const int nf = int(f.types.size());
+                for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, row, i, f.types[i]);
+                f.rows.rowAdded();
+            });
+        if (read) return f;
+    }
+    QSqlQuery q = con.select(sql, params);
+    if (!q.isSelect()) return f;
+    f.hasRows = true;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField field = rec.field(i);
+        f.names << field.name();
+        f.types << field.metaType();
+    }
+    f.rows = readRows(q, f.types);
+    return f;
 }
 
 }  // namespace
@@ -354,7 +587,7 @@ struct Recordset::Impl {
     }
     void clear() {
         names.clear(); types.clear(); index.clear(); isColumn.clear(); keyIdx.clear();
-        keyComplete = false; rows.reset(0); cur = -1; deleted = -1; prevCur = -1;
+        keyComplete = false; rows.reset({}); cur = -1; deleted = -1; prevCur = -1;
         original.clear(); dirty.clear();
     }
 };
@@ -439,19 +672,18 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
                      u' ' + sql.mid(shape.orderInsertAt);
     }
 
-    QSqlQuery q = con.select(d->execSql, d->params);
-    if (!q.isSelect()) {  // a statement that returns no rows leaves the recordset closed
+    Fetched fetched = fetch(con, d->execSql, d->params);
+    if (!fetched.hasRows) {  // a statement that returns no rows leaves the recordset closed
         d->clear();
         baseTable_.clear();
         return;
     }
-    const QSqlRecord rec = q.record();
-    const int nf = rec.count();
+    const int nf = int(fetched.names.size());
     for (int i = 0; i < nf; ++i) {
-        const QSqlField f = rec.field(i);
-        d->names << f.name();
-        d->types << f.metaType();
-        const QString lower = f.name().toLower();
+        const QString& name = fetched.names[i];
+        d->names << name;
+        d->types << fetched.types[i];
+        const QString lower = name.toLower();
         if (!d->index.contains(lower)) d->index.insert(lower, i);
         d->isColumn << tableColumns.contains(lower);
     }
@@ -465,7 +697,7 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
         }
         if (!d->keyComplete) { d->keyIdx.clear(); keyFields_.clear(); }
     }
-    d->rows = readRows(q, d->types);
+    d->rows = std::move(fetched.rows);
     open_ = true;
     d->cur = d->rows.isEmpty() ? -1 : 0;
     // Controls bound before stay bound to their field by name (a field the new statement lacks
@@ -487,8 +719,7 @@ void Recordset::requery() {
     if (!open_) throw error(dberr::ObjectClosed, QStringLiteral("La operación no está permitida si el objeto está cerrado"));
     if (editMode_ != EditMode::None) update();
     DbConnection& con = liveConnection(connection_, d->alive);
-    QSqlQuery q = con.select(d->execSql, d->params);
-    d->rows = readRows(q, d->types);
+    d->rows = std::move(fetch(con, d->execSql, d->params).rows);
     d->deleted = -1;
     d->cur = d->rows.isEmpty() ? -1 : 0;
     refreshBound();

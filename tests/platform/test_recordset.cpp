@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlField>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -219,6 +222,64 @@ TEST_F(RecordsetTest, FailedStatementInsideATransactionLeavesTheOthers) {
     con->commitTransaction();
     EXPECT_EQ(count("Modo"), 2);
     EXPECT_EQ(scalar("SELECT Nombre FROM Categoria WHERE ID_Categoria = 1").toString(), "BEBIDAS FRIAS");
+}
+
+// The snapshot's values are the driver's own (type and value), amounts without trailing zeros,
+// with or without bound values, and they stay readable once the connection is closed.
+TEST_F(RecordsetTest, ValuesAsTheDriverGivesThemAndKeptAfterTheConnectionCloses) {
+    const QStringList columns = {
+        "'Crème brûlée ñ'::text", "''::varchar", "'Postres'::citext", "NULL::text", "7::smallint", "'-2147483648'::int",
+        "'4294967295'::oid", "'5'::xid", "'3'::cid", "'1'::regproc", "NULL::int", "9007199254740993::bigint", "-5::bigint", "12.5000::numeric(19,4)",
+        "-0.00::numeric", "3::numeric", "1e-7::numeric", "'NaN'::numeric", "NULL::numeric", "2.5::float8",
+        "'-Infinity'::float4", "true", "false", "NULL::bool", "'2026-12-10'::date", "'13:45:07.25'::time",
+        "'2026-12-10 13:45:07.123'::timestamp", "'2026-12-10 13:45:07+02'::timestamptz", "NULL::timestamp",
+        "'\\x00ff41'::bytea", "'{1,2}'::int[]", "'1 day'::interval", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid"};
+    const QString select = "SELECT " + columns.join(", ") + " FROM generate_series(1, 2) g";
+    QSqlQuery q(con->database());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(q.exec(select) && q.next()) << q.lastError().text().toStdString();
+    auto straight = openRs(select);
+    auto bound = std::make_shared<Recordset>(con.get());
+    bound->open(select + " WHERE g >= ?", {1});
+    con->close();
+    for (const auto& rs : {straight, bound}) {
+        ASSERT_EQ(rs->recordCount(), 2);
+        ASSERT_EQ(rs->fieldCount(), columns.size());
+        rs->moveLast();
+        for (int i = 0; i < columns.size(); ++i) {
+            SCOPED_TRACE(columns[i].toStdString());
+            const QVariant want = q.value(i);
+            const QVariant have = rs->value(i);
+            EXPECT_EQ(rs->fieldType(i), q.record().field(i).metaType());
+            EXPECT_EQ(have.typeId(), want.typeId());
+            EXPECT_EQ(have.isNull(), want.isNull());
+            if (want.typeId() == QMetaType::Double) {
+                EXPECT_EQ(displayText(have), displayText(want));
+            } else if (rs->fieldType(i).id() != QMetaType::Double) {   // amounts: below
+                EXPECT_EQ(have, want);
+            }
+        }
+        EXPECT_EQ(rs->value(13).toString(), "12.5");
+        EXPECT_EQ(rs->value(14).toString(), "0");
+        EXPECT_EQ(rs->value(15).toString(), "3");
+        EXPECT_EQ(rs->value(16).toString(), "0.0000001");
+        EXPECT_EQ(rs->value(17).toString(), "NaN");
+    }
+}
+
+// A failure while the rows arrive (after the first ones) leaves the recordset closed, inside a
+// transaction too, and the transaction goes on.
+TEST_F(RecordsetTest, FailureInTheMiddleOfTheRowsLeavesAClosedRecordset) {
+    con->beginTransaction();
+    con->execute("INSERT INTO Modo (Descripcion) VALUES ('uno')");
+    Recordset rs(con.get());
+    EXPECT_EQ(errorOf([&] { rs.open("SELECT 1 / (g - 50000) FROM generate_series(1, 60000) g"); }), dberr::CommandError);
+    EXPECT_FALSE(rs.isOpen());
+    ASSERT_EQ(con->errors().size(), 1);
+    EXPECT_EQ(con->errors()[0].sqlState, "22012");
+    con->execute("INSERT INTO Modo (Descripcion) VALUES ('dos')");
+    con->commitTransaction();
+    EXPECT_EQ(count("Modo"), 2);
 }
 
 TEST_F(RecordsetTest, BoundControlsFollowTheRowAndWriteRealChanges) {
