@@ -170,4 +170,14 @@ void ShellDbTest::grant(int idEmpleado, const QStringList& permissions) {
                  .arg(data::sqlText(p)));
 }
 
+QString demoPassword(const QString& user) {
+    QFile f(QStringLiteral(KAVRO_CENTRAL_DIR "/demo-passwords.txt"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    while (!f.atEnd()) {
+        const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
+        if (parts.size() == 2 && parts[0] == user) return parts[1];
+    }
+    return {};
+}
+
 }  // namespace shelltest

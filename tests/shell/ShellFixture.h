@@ -43,6 +43,8 @@ private:
 
 // The stored form of a password under the test key.
 QString stored(const QString& password);
+// The demo user's password as the demo set-up gives it ("" for an unknown user).
+QString demoPassword(const QString& user);
 
 // Types a text into a control key by key, as a person would (any character, not only ASCII).
 void typeInto(QWidget* control, const QString& text);

@@ -39,16 +39,6 @@ void settle() {
     }
 }
 
-QString demoPassword(const QString& user) {
-    QFile f(QStringLiteral(KAVRO_CENTRAL_DIR "/demo-passwords.txt"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    while (!f.atEnd()) {
-        const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
-        if (parts.size() == 2 && parts[0] == user) return parts[1];
-    }
-    return {};
-}
-
 class DemoTourTest : public ShellDbTest {};
 
 TEST_F(DemoTourTest, EveryWindowOfTheMenusOpensOnTheDemoDatabase) {

@@ -32,16 +32,6 @@ using namespace shelltest;
 
 namespace {
 
-QString demoPassword(const QString& user) {
-    QFile f(QStringLiteral(KAVRO_CENTRAL_DIR "/demo-passwords.txt"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    while (!f.atEnd()) {
-        const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
-        if (parts.size() == 2 && parts[0] == user) return parts[1];
-    }
-    return {};
-}
-
 shell::frmLogin* visibleLogin() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmLogin") && w->isVisible()) return static_cast<shell::frmLogin*>(w);
