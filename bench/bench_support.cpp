@@ -40,6 +40,10 @@ ScratchDatabase::ScratchDatabase(const QString& prefix)
 
 ScratchDatabase::~ScratchDatabase() {
     if (!ok_) return;
+    if (qEnvironmentVariableIsSet("KAVRO_BENCH_KEEP")) {
+        std::fprintf(stderr, "kept database %s\n", qPrintable(name_));
+        return;
+    }
     try {
         admin_->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
     } catch (const platform::DbException& e) {

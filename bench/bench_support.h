@@ -26,7 +26,7 @@ public:
 Printed* printBoxes();
 
 // "CREATE DATABASE <prefix>_<pid> TEMPLATE <KAVRO_TEMPLATE or kavro_template>"; dropped when the
-// object goes. ok() is false (and the reason printed) when it could not be made.
+// object goes (kept, and its name printed, when KAVRO_BENCH_KEEP is set). ok() is false (and the reason printed) when it could not be made.
 class ScratchDatabase {
 public:
     explicit ScratchDatabase(const QString& prefix);

@@ -17,6 +17,8 @@ BEGIN
     IF p_todas IS DISTINCT FROM 1 THEN
         RAISE EXCEPTION 'Borrar_Comanda solo borra todas las ventas (segundo argumento 1)';
     END IF;
+    -- every stored figure of the sales sheet goes first, so the deletes below have none to look for
+    PERFORM Ventas_Dias_Olvidar(NULL);
     DELETE FROM Cortesia;
     DELETE FROM ImpuestosXCuenta;
     DELETE FROM Modificador;
@@ -61,37 +63,6 @@ SELECT ID_Seccion_dia, Nombre,
        CAST(date_trunc('second', Hora_Fin) AS TIME) AS Fin
   FROM Seccion_dia;
 
--- The orders of a period, each with every part of the day it was opened in (an order in two parts
--- comes twice, an order in none not at all). The opening time of each order and the bounds of
--- each part are worked out once, not once per pair (the OFFSET 0).
-CREATE FUNCTION Comandas_Seccion_Dia(desde TEXT, hasta TEXT)
-RETURNS TABLE (id_comanda INTEGER, control INTEGER, huespedes INTEGER, seccion INTEGER)
-LANGUAGE sql STABLE AS $$
-    SELECT com.ID_Comanda, com.Control, com.CantHuespedes, s.ID_Seccion_dia
-      FROM (SELECT c.ID_Comanda, c.Control, c.CantHuespedes, CAST(date_trunc('second', c.Fecha_Apertura) AS TIME) AS hora
-              FROM Comanda c
-             WHERE (SUBSTRING(c.Fecha_Trabajo,5,4)||SUBSTRING(c.Fecha_Trabajo,3,2)||SUBSTRING(c.Fecha_Trabajo,1,2))
-                   BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
-            OFFSET 0) com
-      JOIN (SELECT * FROM Vw_Seccion_Dia OFFSET 0) s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, com.hora)
-$$;
-
--- Guests and bills per part of the day over the period: for each part (in name order), the guests
--- (CantHuespedes, NULL as 0) and the bills (Cuenta rows of the order's control number) of the
--- orders of the period opened within it. A part without orders has 0 and 0.
-CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT)
-RETURNS TABLE (Nombre citext, Invitados INTEGER, Cuentas INTEGER)
-LANGUAGE sql STABLE AS $$
-    SELECT s.Nombre, COALESCE(SUM(o.huespedes), 0)::INTEGER, COALESCE(SUM(o.cuentas), 0)::INTEGER
-      FROM Seccion_dia s
-      LEFT JOIN (SELECT cs.seccion, COALESCE(cs.huespedes, 0) AS huespedes,
-                        (SELECT COUNT(*) FROM Cuenta cu
-                          WHERE cu.ID_Comanda = cs.id_comanda AND cu.Control = cs.control) AS cuentas
-                   FROM Comandas_Seccion_Dia(desde, hasta) cs) o ON o.seccion = s.ID_Seccion_dia
-     GROUP BY s.ID_Seccion_dia, s.Nombre
-     ORDER BY s.Nombre, s.ID_Seccion_dia
-$$;
-
 -- The taxes, modifiers and courtesies of a set of sold lines are read by blocks of 1024 line
 -- numbers (block n: the numbers n*1024 to n*1024+1023): one index range per block instead of one
 -- index probe per line. A terminal numbers its lines in sequence, so the lines of a period fill
@@ -122,8 +93,173 @@ LANGUAGE sql STABLE AS $$
     OFFSET 0
 $$;
 
--- The period's figures per category, as one or more rows per category (the sales sheet sums them
--- by category). The five figures:
+-- The year-month-day key of a "ddmmyyyy" work date: the expression the work-date indexes hold.
+CREATE FUNCTION Clave_Trabajo(fecha TEXT) RETURNS TEXT
+LANGUAGE sql IMMUTABLE AS $$ SELECT SUBSTRING(fecha,5,4)||SUBSTRING(fecha,3,2)||SUBSTRING(fecha,1,2) $$;
+
+-- The work days (keys) between two keys, both included, that have orders, in order: one index
+-- probe per day (a year is 365 probes, not a walk over its 100,000 orders).
+CREATE FUNCTION Dias_De_Trabajo(d1 TEXT, d2 TEXT) RETURNS TEXT[]
+LANGUAGE sql STABLE AS $$
+    WITH RECURSIVE k(dia) AS (
+        SELECT (SELECT min(Clave_Trabajo(c.Fecha_Trabajo)) FROM Comanda c
+                 WHERE Clave_Trabajo(c.Fecha_Trabajo) BETWEEN d1 AND d2)
+        UNION ALL
+        SELECT (SELECT min(Clave_Trabajo(c.Fecha_Trabajo)) FROM Comanda c
+                 WHERE Clave_Trabajo(c.Fecha_Trabajo) > k.dia AND Clave_Trabajo(c.Fecha_Trabajo) <= d2)
+          FROM k WHERE k.dia IS NOT NULL
+    )
+    SELECT COALESCE(array_agg(k.dia ORDER BY k.dia), '{}') FROM k WHERE k.dia IS NOT NULL
+$$;
+
+-- The sales sheet's figures, stored per work day. A day's rows are worked out from the day tables
+-- the first time a search needs them (Ventas_Resumen_Al_Dia) and kept until a row of that day
+-- changes: every change of the day tables forgets the days it touches (Ventas_Dias_Cambian), a
+-- change of the parts of the day, an emptied day table or a new version of these routines forgets
+-- them all, and so does a product that changes category, or comes or goes, while it has sold lines
+-- (Ventas_Productos_Cambian). Names (categories, payment types, parts) and whether a category
+-- still exists are looked up when the sheet is read.
+--   Ventas_Dia_Resumido   the days whose figures are stored (a day with orders and no figures too);
+--   Ventas_Dia_Categoria  the sheet's figures per day and category of the product (Ventas_Dias_Categoria);
+--   Ventas_Dia_Seccion    guests and bills per day and part of the day (Ventas_Dias_Seccion);
+--   Ventas_Dia_Pago       payments and tips per day and payment type (Ventas_Dias_Pago).
+CREATE TABLE Ventas_Dia_Resumido (Dia TEXT PRIMARY KEY);
+CREATE TABLE Ventas_Dia_Categoria (
+    Dia TEXT NOT NULL, ID_Categoria INTEGER, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,
+    Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER, Venta_Promocion NUMERIC,
+    ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, ID_Tipo_Impuesto INTEGER, Impuesto_Modificadores NUMERIC,
+    Renglon BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY);
+CREATE INDEX ix_ventas_dia_categoria ON Ventas_Dia_Categoria (Dia);
+CREATE TABLE Ventas_Dia_Seccion (Dia TEXT, ID_Seccion_Dia INTEGER, Invitados BIGINT, Cuentas BIGINT,
+    PRIMARY KEY (Dia, ID_Seccion_Dia));
+CREATE TABLE Ventas_Dia_Pago (Dia TEXT NOT NULL, ID_Tipo_Pago INTEGER, Monto NUMERIC, Propinas NUMERIC,
+    Renglon BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY);
+CREATE INDEX ix_ventas_dia_pago ON Ventas_Dia_Pago (Dia);
+
+-- Forgets the stored figures of some work days, or of every day when `dias` is NULL.
+CREATE FUNCTION Ventas_Dias_Olvidar(dias TEXT[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF dias IS NULL THEN
+        DELETE FROM Ventas_Dia_Resumido;
+        DELETE FROM Ventas_Dia_Categoria;
+        DELETE FROM Ventas_Dia_Seccion;
+        DELETE FROM Ventas_Dia_Pago;
+    ELSIF cardinality(dias) > 0 THEN
+        DELETE FROM Ventas_Dia_Resumido r WHERE r.Dia = ANY(dias);
+        DELETE FROM Ventas_Dia_Categoria r WHERE r.Dia = ANY(dias);
+        DELETE FROM Ventas_Dia_Seccion r WHERE r.Dia = ANY(dias);
+        DELETE FROM Ventas_Dia_Pago r WHERE r.Dia = ANY(dias);
+    END IF;
+END $$;
+
+-- After every statement that changes a day table: the days of the rows it changed (before and
+-- after the change) are forgotten; an emptied day table or any change of the parts of the day
+-- forgets every day. It first takes the stored days' table in ROW EXCLUSIVE mode, so it waits for
+-- a search that is storing figures (which holds it in SHARE ROW EXCLUSIVE mode until its
+-- transaction ends) and forgets what that search stored from rows before this change; and a
+-- search cannot store figures while a change not yet committed holds it.
+-- The rows' days: an order's own work date; a bill's, payment's or sold line's order's; a tax's,
+-- modifier's or courtesy's line's order's. A row whose order (or line) is already gone took its
+-- day with it: the statement that removed the order (or line) forgot that day.
+CREATE FUNCTION Ventas_Dias_Cambian() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    dias TEXT[] := '{}';
+    parte TEXT[];
+    tabla TEXT;
+BEGIN
+    LOCK TABLE Ventas_Dia_Resumido IN ROW EXCLUSIVE MODE;
+    IF NOT EXISTS (SELECT 1 FROM Ventas_Dia_Resumido) THEN
+        RETURN NULL;
+    END IF;
+    IF TG_OP = 'TRUNCATE' OR TG_TABLE_NAME = 'seccion_dia' THEN
+        PERFORM Ventas_Dias_Olvidar(NULL);
+        RETURN NULL;
+    END IF;
+    FOREACH tabla IN ARRAY CASE TG_OP WHEN 'INSERT' THEN ARRAY['nuevas'] WHEN 'DELETE' THEN ARRAY['viejas']
+                                      ELSE ARRAY['nuevas', 'viejas'] END LOOP
+        EXECUTE format(CASE
+            WHEN TG_TABLE_NAME = 'comanda' THEN
+                'SELECT array_agg(DISTINCT Clave_Trabajo(t.Fecha_Trabajo)) FROM %I t'
+            WHEN TG_TABLE_NAME IN ('productosxcuenta', 'cuenta', 'pago') THEN
+                'SELECT array_agg(DISTINCT Clave_Trabajo(c.Fecha_Trabajo)) FROM Comanda c'
+                ' WHERE c.ID_Comanda IN (SELECT t.ID_Comanda FROM %I t)'
+            ELSE
+                'SELECT array_agg(DISTINCT Clave_Trabajo(c.Fecha_Trabajo)) FROM Comanda c'
+                ' WHERE c.ID_Comanda IN (SELECT x.ID_Comanda FROM ProductosXCuenta x'
+                ' WHERE x.ID_ProductosXCuenta IN (SELECT t.ID_ProductosXCuenta FROM %I t))'
+            END, tabla) INTO parte;
+        dias := dias || COALESCE(parte, '{}');
+    END LOOP;
+    PERFORM Ventas_Dias_Olvidar(dias);
+    RETURN NULL;
+END $$;
+
+DO $$
+DECLARE
+    tabla TEXT;
+BEGIN
+    FOREACH tabla IN ARRAY ARRAY['Comanda', 'Cuenta', 'Pago', 'ProductosXCuenta', 'ImpuestosXCuenta', 'Modificador',
+                                 'Cortesia'] LOOP
+        EXECUTE format('CREATE TRIGGER ventas_dias_alta AFTER INSERT ON %s REFERENCING NEW TABLE AS nuevas'
+                       ' FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Dias_Cambian()', tabla);
+        EXECUTE format('CREATE TRIGGER ventas_dias_cambio AFTER UPDATE ON %s REFERENCING OLD TABLE AS viejas'
+                       ' NEW TABLE AS nuevas FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Dias_Cambian()', tabla);
+        EXECUTE format('CREATE TRIGGER ventas_dias_baja AFTER DELETE ON %s REFERENCING OLD TABLE AS viejas'
+                       ' FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Dias_Cambian()', tabla);
+        EXECUTE format('CREATE TRIGGER ventas_dias_vaciado AFTER TRUNCATE ON %s'
+                       ' FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Dias_Cambian()', tabla);
+    END LOOP;
+END $$;
+CREATE TRIGGER ventas_dias_secciones AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON Seccion_dia
+    FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Dias_Cambian();
+
+-- After every statement that changes products: the stored figures hold each sold line under the
+-- category its product had, so every day is forgotten when a product with sold lines changes
+-- category, is deleted or comes (back) under a number that has sold lines. Renaming or repricing
+-- a product forgets nothing. Waits for a search that is storing figures, as Ventas_Dias_Cambian.
+CREATE FUNCTION Ventas_Productos_Cambian() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    cambian BOOLEAN;
+BEGIN
+    LOCK TABLE Ventas_Dia_Resumido IN ROW EXCLUSIVE MODE;
+    IF NOT EXISTS (SELECT 1 FROM Ventas_Dia_Resumido) THEN
+        RETURN NULL;
+    END IF;
+    IF TG_OP = 'TRUNCATE' THEN
+        cambian := EXISTS (SELECT 1 FROM ProductosXCuenta);
+    ELSIF TG_OP = 'INSERT' THEN
+        EXECUTE 'SELECT EXISTS (SELECT 1 FROM ProductosXCuenta x WHERE x.ID_Producto IN (SELECT t.ID_Producto FROM nuevas t))'
+           INTO cambian;
+    ELSIF TG_OP = 'DELETE' THEN
+        EXECUTE 'SELECT EXISTS (SELECT 1 FROM ProductosXCuenta x WHERE x.ID_Producto IN (SELECT t.ID_Producto FROM viejas t))'
+           INTO cambian;
+    ELSE
+        EXECUTE 'SELECT EXISTS (SELECT 1 FROM ProductosXCuenta x WHERE x.ID_Producto IN (SELECT d.ID_Producto FROM'
+                ' ((SELECT t.ID_Producto, t.ID_Categoria FROM nuevas t EXCEPT SELECT t.ID_Producto, t.ID_Categoria FROM viejas t)'
+                '  UNION ALL'
+                '  (SELECT t.ID_Producto, t.ID_Categoria FROM viejas t EXCEPT SELECT t.ID_Producto, t.ID_Categoria FROM nuevas t)) d))'
+           INTO cambian;
+    END IF;
+    IF cambian THEN
+        PERFORM Ventas_Dias_Olvidar(NULL);
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER ventas_productos_alta AFTER INSERT ON Producto REFERENCING NEW TABLE AS nuevas
+    FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Productos_Cambian();
+CREATE TRIGGER ventas_productos_cambio AFTER UPDATE ON Producto REFERENCING OLD TABLE AS viejas NEW TABLE AS nuevas
+    FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Productos_Cambian();
+CREATE TRIGGER ventas_productos_baja AFTER DELETE ON Producto REFERENCING OLD TABLE AS viejas
+    FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Productos_Cambian();
+CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
+    FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Productos_Cambian();
+
+-- The sales sheet's figures of some work days (keys), per day and the category its product has
+-- now (NULL for a product since deleted or without category), in the rows of
+-- Ventas_Dia_Categoria. The five figures:
 --   Ventas_Netas  selling prices plus modifiers less the tax they contain, of lines not voided
 --                 (the rule of the sheet's VENTAS NETAS);
 --   Cortesias     courtesy amounts of lines not voided whose control number is their order's;
@@ -135,7 +271,7 @@ $$;
 --                 contained in the modifiers of lines not voided.
 -- Ventas_Netas + Cortesias + Impuestos over all rows is the sheet's VENTAS BRUTAS.
 -- The same pass breaks the category's figures down for the sheet's other sections, so that the
--- period's lines are read once: a row with a courtesy type (ID_Tipo_Cortesia) holds the courtesies
+-- days' lines are read once: a row with a courtesy type (ID_Tipo_Cortesia) holds the courtesies
 -- of that type in Cortesias; a row with a promotion (ID_Promocion) holds in Venta_Promocion the
 -- selling prices of every line sold under it, voided lines included; a row with a part of the day
 -- (ID_Seccion_Dia) holds only Venta_Seccion, the net sales (the rule of Ventas_Netas) of the
@@ -144,43 +280,45 @@ $$;
 -- Anulaciones the voided lines' taxes of that type; Impuesto_Modificadores holds the tax contained
 -- in the modifiers of lines not voided (the sheet's "IMPUESTOS DE MODIFICADORES"). An order in two
 -- parts counts in both part rows, so part rows are no part of the category's figures. A figure that
--- does not apply to a row is NULL. Lines whose product is gone have no category (ID_Categoria
--- NULL): the sheet counts them in its headline rows, courtesies, promotions and taxes, and lists no
--- category for them.
--- The period's orders come through the work-date index, each with the parts of the day it was
--- opened in (an array), and their lines by the order's key, one index probe per order. The lines
--- are summed by product, promotion and parts of the day; their taxes, modifiers and courtesies are
--- read by blocks and joined to the lines in one hash join, then summed by product and type; the
--- part rows are the sums per set of parts spread over the parts of the set. Nothing is joined or
--- summed line by line more than once. The joins are hash joins in the work memory sized here to
--- the period (about 1 MB a day), and the statement runs without JIT compilation, which would cost
--- more than the statement itself.
-CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT)
-RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC,
-               Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER,
-               ID_Promocion INTEGER, Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC,
-               ID_Tipo_Impuesto INTEGER, Impuesto_Modificadores NUMERIC)
+-- does not apply to a row is NULL. Every figure adds up over days.
+-- The days' orders come through the work-date index, each with the parts of the day it was
+-- opened in (an array), and their lines by the order's key, one index probe per order, then
+-- their products' categories in one hash join (the OFFSET 0 keeps it out of the probes). The lines
+-- are summed by day, category, promotion and parts of the day; their taxes, modifiers and courtesies
+-- are read by blocks and joined to the lines in one hash join, then summed by day, category and
+-- type; the part rows are the sums per set of parts spread over the parts of the set. The joins
+-- are hash joins in the work memory sized here to the days (about 1 MB a day), and the statement
+-- runs without JIT compilation, which would cost more than the statement itself.
+CREATE FUNCTION Ventas_Dias_Categoria(dias TEXT[])
+RETURNS TABLE (Dia TEXT, ID_Categoria INTEGER, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,
+               Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER,
+               Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, ID_Tipo_Impuesto INTEGER,
+               Impuesto_Modificadores NUMERIC)
 LANGUAGE plpgsql STABLE SET work_mem = '32MB' SET jit = off SET enable_mergejoin = off AS $$
-DECLARE
-    dias INTEGER := to_date(hasta, 'DD/MM/YYYY') - to_date(desde, 'DD/MM/YYYY') + 1;
 BEGIN
+    IF COALESCE(cardinality(dias), 0) = 0 THEN
+        RETURN;
+    END IF;
     -- local to this call: the SET clause above restores the caller's value
-    PERFORM set_config('work_mem', LEAST(GREATEST(dias, 32), 256)::TEXT || 'MB', true);
+    PERFORM set_config('work_mem', LEAST(GREATEST(cardinality(dias), 32), 256)::TEXT || 'MB', true);
     RETURN QUERY
     WITH partes AS MATERIALIZED (
         SELECT * FROM Vw_Seccion_Dia
     ), com AS MATERIALIZED (
-        SELECT c.ID_Comanda AS id, c.Control AS control,
+        SELECT c.ID_Comanda AS id, c.Control AS control, Clave_Trabajo(c.Fecha_Trabajo) AS clave,
                ARRAY(SELECT partes.ID_Seccion_dia FROM partes
                       WHERE Seccion_Dia_Incluye(partes.Inicio, partes.Fin, CAST(date_trunc('second', c.Fecha_Apertura) AS TIME))) AS secciones
           FROM Comanda c
-         WHERE (SUBSTRING(c.Fecha_Trabajo,5,4)||SUBSTRING(c.Fecha_Trabajo,3,2)||SUBSTRING(c.Fecha_Trabajo,1,2))
-               BETWEEN Clave_Dia(desde) AND Clave_Dia(hasta)
+         WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(dias)
     ), lin AS MATERIALIZED (
-        SELECT x.ID_ProductosXCuenta AS id, x.ID_Producto AS producto, x.Precio_Venta AS precio,
-               x.Precio_Original AS original, x.ID_Promocion AS promocion, x.ID_Tipo_Anulacion IS NOT NULL AS anulada,
-               x.Control = com.control AS su_control, com.secciones
-          FROM com CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta p WHERE p.ID_Comanda = com.id OFFSET 0) x
+        SELECT l.id, l.clave, pr.ID_Categoria AS categoria, l.precio, l.original, l.promocion, l.anulada, l.su_control,
+               l.secciones
+          FROM (SELECT x.ID_ProductosXCuenta AS id, com.clave, x.ID_Producto AS producto, x.Precio_Venta AS precio,
+                       x.Precio_Original AS original, x.ID_Promocion AS promocion,
+                       x.ID_Tipo_Anulacion IS NOT NULL AS anulada, x.Control = com.control AS su_control, com.secciones
+                  FROM com CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta p WHERE p.ID_Comanda = com.id OFFSET 0) x
+                OFFSET 0) l
+          LEFT JOIN Producto pr ON pr.ID_Producto = l.producto
     ), bloques AS MATERIALIZED (
         SELECT ARRAY(SELECT DISTINCT lin.id / 1024 FROM lin) AS lista
     ), det AS (
@@ -194,14 +332,14 @@ BEGIN
         SELECT 3, c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, c.Monto, NULL
           FROM bloques CROSS JOIN LATERAL Cortesias_En_Bloques(bloques.lista) c
     ), lineas AS (
-        SELECT lin.producto, lin.promocion, CASE WHEN NOT lin.anulada THEN lin.secciones END AS secciones,
+        SELECT lin.clave, lin.categoria, lin.promocion, CASE WHEN NOT lin.anulada THEN lin.secciones END AS secciones,
                SUM(lin.precio) FILTER (WHERE NOT lin.anulada) AS netas,
                SUM(lin.original - lin.precio) FILTER (WHERE NOT lin.anulada AND lin.promocion IS NOT NULL) AS promociones,
                SUM(lin.precio) FILTER (WHERE lin.anulada AND lin.su_control) AS anulaciones,
                SUM(lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS venta_promocion
-          FROM lin GROUP BY 1, 2, 3
+          FROM lin GROUP BY 1, 2, 3, 4
     ), detalle AS (
-        SELECT lin.producto, det.clase, det.tipo,
+        SELECT lin.clave, lin.categoria, det.clase, det.tipo,
                CASE WHEN det.clase = 2 AND NOT lin.anulada THEN lin.secciones END AS secciones,
                SUM(det.monto - det.impuesto) FILTER (WHERE det.clase = 2 AND NOT lin.anulada) AS netas,
                SUM(det.monto) FILTER (WHERE det.clase = 3) AS cortesias,
@@ -213,34 +351,178 @@ BEGIN
                SUM(det.impuesto) FILTER (WHERE det.clase = 2 AND NOT lin.anulada) AS impuesto_mod
           FROM det JOIN lin ON lin.id = det.id
          WHERE det.clase <> 3 OR (NOT lin.anulada AND lin.su_control)
-         GROUP BY 1, 2, 3, 4
+         GROUP BY 1, 2, 3, 4, 5
     ), cifras AS (
-        SELECT lineas.producto, lineas.netas, NULL::NUMERIC AS cortesias, lineas.promociones, lineas.anulaciones,
-               NULL::NUMERIC AS impuestos, NULL::INTEGER AS tipo_cortesia, lineas.promocion, lineas.venta_promocion,
-               NULL::INTEGER AS seccion, NULL::NUMERIC AS venta_seccion, NULL::INTEGER AS tipo_impuesto,
-               NULL::NUMERIC AS impuesto_mod
+        SELECT lineas.clave, lineas.categoria, lineas.netas, NULL::NUMERIC AS cortesias, lineas.promociones,
+               lineas.anulaciones, NULL::NUMERIC AS impuestos, NULL::INTEGER AS tipo_cortesia, lineas.promocion,
+               lineas.venta_promocion, NULL::INTEGER AS seccion, NULL::NUMERIC AS venta_seccion,
+               NULL::INTEGER AS tipo_impuesto, NULL::NUMERIC AS impuesto_mod
           FROM lineas
         UNION ALL
-        SELECT detalle.producto, detalle.netas, detalle.cortesias, NULL, detalle.anulaciones, detalle.impuestos,
-               CASE WHEN detalle.clase = 3 THEN detalle.tipo END, NULL, NULL, NULL, NULL,
+        SELECT detalle.clave, detalle.categoria, detalle.netas, detalle.cortesias, NULL, detalle.anulaciones,
+               detalle.impuestos, CASE WHEN detalle.clase = 3 THEN detalle.tipo END, NULL, NULL, NULL, NULL,
                CASE WHEN detalle.clase = 1 THEN detalle.tipo END, detalle.impuesto_mod
           FROM detalle
         UNION ALL
-        SELECT partes.producto, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, s.seccion, partes.netas, NULL, NULL
-          FROM (SELECT lineas.producto, lineas.secciones, lineas.netas FROM lineas WHERE lineas.secciones IS NOT NULL
+        SELECT partes.clave, partes.categoria, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, s.seccion, partes.netas,
+               NULL, NULL
+          FROM (SELECT lineas.clave, lineas.categoria, lineas.secciones, lineas.netas FROM lineas
+                 WHERE lineas.secciones IS NOT NULL
                 UNION ALL
-                SELECT detalle.producto, detalle.secciones, detalle.netas FROM detalle WHERE detalle.secciones IS NOT NULL) partes
+                SELECT detalle.clave, detalle.categoria, detalle.secciones, detalle.netas FROM detalle
+                 WHERE detalle.secciones IS NOT NULL) partes
          CROSS JOIN LATERAL unnest(partes.secciones) AS s(seccion)
     )
-    SELECT cat.ID_Categoria, cat.Nombre_Categoria, SUM(cifras.netas), SUM(cifras.cortesias), SUM(cifras.promociones),
+    SELECT cifras.clave, cifras.categoria, SUM(cifras.netas), SUM(cifras.cortesias), SUM(cifras.promociones),
            SUM(cifras.anulaciones), SUM(cifras.impuestos), cifras.tipo_cortesia, cifras.promocion,
            SUM(cifras.venta_promocion), cifras.seccion, SUM(cifras.venta_seccion), cifras.tipo_impuesto,
            SUM(cifras.impuesto_mod)
       FROM cifras
-      LEFT JOIN Producto p ON p.ID_Producto = cifras.producto
-      LEFT JOIN Categoria cat ON cat.ID_Categoria = p.ID_Categoria
-     GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, cifras.tipo_cortesia, cifras.promocion, cifras.seccion,
+     GROUP BY cifras.clave, cifras.categoria, cifras.tipo_cortesia, cifras.promocion, cifras.seccion,
               cifras.tipo_impuesto;
+END $$;
+
+-- Guests and bills per work day and part of the day, of some work days (keys): the guests
+-- (CantHuespedes, NULL as 0) and the bills (Cuenta rows of the order's control number) of the
+-- orders opened within each part (an order in two parts counts in both, in none in neither). The
+-- opening time of each order and the bounds of each part are worked out once, not once per pair
+-- (the OFFSET 0).
+CREATE FUNCTION Ventas_Dias_Seccion(dias TEXT[])
+RETURNS TABLE (Dia TEXT, ID_Seccion_Dia INTEGER, Invitados BIGINT, Cuentas BIGINT)
+LANGUAGE sql STABLE AS $$
+    SELECT com.clave, s.ID_Seccion_dia, SUM(com.huespedes), SUM(com.cuentas)
+      FROM (SELECT Clave_Trabajo(c.Fecha_Trabajo) AS clave, COALESCE(c.CantHuespedes, 0) AS huespedes,
+                   CAST(date_trunc('second', c.Fecha_Apertura) AS TIME) AS hora,
+                   (SELECT COUNT(*) FROM Cuenta cu WHERE cu.ID_Comanda = c.ID_Comanda AND cu.Control = c.Control) AS cuentas
+              FROM Comanda c
+             WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(dias)
+            OFFSET 0) com
+      JOIN (SELECT * FROM Vw_Seccion_Dia OFFSET 0) s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, com.hora)
+     GROUP BY com.clave, s.ID_Seccion_dia
+$$;
+
+-- Payments per work day and payment type, of some work days (keys): the amounts of the payments
+-- of the order's control number (NULL when the type has none) and the tips of every payment.
+CREATE FUNCTION Ventas_Dias_Pago(dias TEXT[])
+RETURNS TABLE (Dia TEXT, ID_Tipo_Pago INTEGER, Monto NUMERIC, Propinas NUMERIC)
+LANGUAGE sql STABLE AS $$
+    SELECT Clave_Trabajo(com.Fecha_Trabajo), p.ID_Tipo_Pago, SUM(p.Monto_Pago) FILTER (WHERE p.Control = com.Control),
+           SUM(p.Propina)
+      FROM Comanda com JOIN Pago p ON p.ID_Comanda = com.ID_Comanda
+     WHERE Clave_Trabajo(com.Fecha_Trabajo) = ANY(dias)
+     GROUP BY 1, 2
+$$;
+
+-- Stores the figures of the work days between two keys that have orders and are not stored yet,
+-- and returns true: the stored rows then hold the whole period. Returns false, storing nothing,
+-- when a change of the day tables not yet committed (or another search storing figures) holds
+-- the stored days' table, or when the transaction cannot store (read only, or a snapshot older
+-- than the lock): the caller then works the period out from the day tables. The lock it takes
+-- is held until the caller's transaction ends.
+CREATE FUNCTION Ventas_Resumen_Al_Dia(d1 TEXT, d2 TEXT) RETURNS BOOLEAN
+LANGUAGE plpgsql VOLATILE SET jit = off AS $$
+DECLARE
+    faltan TEXT[];
+BEGIN
+    IF current_setting('transaction_read_only') = 'on'
+       OR current_setting('transaction_isolation') <> 'read committed' THEN
+        RETURN false;
+    END IF;
+    BEGIN
+        LOCK TABLE Ventas_Dia_Resumido IN SHARE ROW EXCLUSIVE MODE NOWAIT;
+    EXCEPTION WHEN lock_not_available THEN
+        RETURN false;
+    END;
+    SELECT array_agg(k.dia) INTO faltan
+      FROM unnest(Dias_De_Trabajo(d1, d2)) AS k(dia)
+     WHERE NOT EXISTS (SELECT 1 FROM Ventas_Dia_Resumido r WHERE r.Dia = k.dia);
+    IF faltan IS NOT NULL THEN
+        INSERT INTO Ventas_Dia_Categoria (Dia, ID_Categoria, Ventas_Netas, Cortesias, Promociones, Anulaciones,
+                                         Impuestos, ID_Tipo_Cortesia, ID_Promocion, Venta_Promocion,
+                                         ID_Seccion_Dia, Venta_Seccion, ID_Tipo_Impuesto, Impuesto_Modificadores)
+        SELECT * FROM Ventas_Dias_Categoria(faltan);
+        INSERT INTO Ventas_Dia_Seccion SELECT * FROM Ventas_Dias_Seccion(faltan);
+        INSERT INTO Ventas_Dia_Pago (Dia, ID_Tipo_Pago, Monto, Propinas) SELECT * FROM Ventas_Dias_Pago(faltan);
+        INSERT INTO Ventas_Dia_Resumido SELECT unnest(faltan);
+    END IF;
+    RETURN true;
+END $$;
+
+-- The period's figures per category, as one or more rows per category (the sales sheet sums them
+-- by category): the figures of Ventas_Dias_Categoria of the period's days, summed by category,
+-- courtesy type, promotion, part of the day and tax type. Lines whose product is gone have no
+-- category (ID_Categoria NULL): the sheet counts them in its headline rows, courtesies,
+-- promotions and taxes, and lists no category for them. Read from the stored days
+-- (Ventas_Resumen_Al_Dia), or worked out from the day tables when they cannot be stored now.
+CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT)
+RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC,
+               Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER,
+               ID_Promocion INTEGER, Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC,
+               ID_Tipo_Impuesto INTEGER, Impuesto_Modificadores NUMERIC)
+LANGUAGE plpgsql VOLATILE SET jit = off AS $$
+DECLARE
+    d1 TEXT := Clave_Dia(desde);
+    d2 TEXT := Clave_Dia(hasta);
+    guardado BOOLEAN := Ventas_Resumen_Al_Dia(d1, d2);
+BEGIN
+    RETURN QUERY
+    SELECT cat.ID_Categoria, cat.Nombre_Categoria, SUM(v.Ventas_Netas), SUM(v.Cortesias), SUM(v.Promociones),
+           SUM(v.Anulaciones), SUM(v.Impuestos), v.ID_Tipo_Cortesia, v.ID_Promocion, SUM(v.Venta_Promocion),
+           v.ID_Seccion_Dia, SUM(v.Venta_Seccion), v.ID_Tipo_Impuesto, SUM(v.Impuesto_Modificadores)
+      FROM (SELECT r.Dia, r.ID_Categoria, r.Ventas_Netas, r.Cortesias, r.Promociones, r.Anulaciones, r.Impuestos,
+                   r.ID_Tipo_Cortesia, r.ID_Promocion, r.Venta_Promocion, r.ID_Seccion_Dia, r.Venta_Seccion,
+                   r.ID_Tipo_Impuesto, r.Impuesto_Modificadores
+              FROM Ventas_Dia_Categoria r WHERE guardado AND r.Dia BETWEEN d1 AND d2
+            UNION ALL
+            SELECT * FROM Ventas_Dias_Categoria(CASE WHEN NOT guardado THEN Dias_De_Trabajo(d1, d2) END)) v
+      LEFT JOIN Categoria cat ON cat.ID_Categoria = v.ID_Categoria
+     GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, v.ID_Tipo_Cortesia, v.ID_Promocion, v.ID_Seccion_Dia,
+              v.ID_Tipo_Impuesto;
+END $$;
+
+-- Guests and bills per part of the day over the period: for each part (in name order), the guests
+-- and the bills of the orders of the period opened within it (Ventas_Dias_Seccion). A part without
+-- orders has 0 and 0.
+CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT)
+RETURNS TABLE (Nombre citext, Invitados INTEGER, Cuentas INTEGER)
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    d1 TEXT := Clave_Dia(desde);
+    d2 TEXT := Clave_Dia(hasta);
+    guardado BOOLEAN := Ventas_Resumen_Al_Dia(d1, d2);
+BEGIN
+    RETURN QUERY
+    SELECT s.Nombre, COALESCE(SUM(v.Invitados), 0)::INTEGER, COALESCE(SUM(v.Cuentas), 0)::INTEGER
+      FROM Seccion_dia s
+      LEFT JOIN (SELECT * FROM Ventas_Dia_Seccion r WHERE guardado AND r.Dia BETWEEN d1 AND d2
+                 UNION ALL
+                 SELECT * FROM Ventas_Dias_Seccion(CASE WHEN NOT guardado THEN Dias_De_Trabajo(d1, d2) END)) v
+             ON v.ID_Seccion_Dia = s.ID_Seccion_dia
+     GROUP BY s.ID_Seccion_dia, s.Nombre
+     ORDER BY s.Nombre, s.ID_Seccion_dia;
+END $$;
+
+-- The period's payments per payment type (in name order): its name, whether it is of the cash
+-- class ("E"), the amounts of the payments of the order's control number (NULL when none) and the
+-- tips of every payment (NULL when none). Payments of a type that is not defined come in one row
+-- without name and class.
+CREATE FUNCTION Reporte_Ventas_Pagos(desde TEXT, hasta TEXT)
+RETURNS TABLE (Nombre citext, Efectivo BOOLEAN, Monto NUMERIC, Propinas NUMERIC)
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    d1 TEXT := Clave_Dia(desde);
+    d2 TEXT := Clave_Dia(hasta);
+    guardado BOOLEAN := Ventas_Resumen_Al_Dia(d1, d2);
+BEGIN
+    RETURN QUERY
+    SELECT tp.Nombre_Tipo_Pago, tp.Clase = 'E', SUM(v.Monto), SUM(v.Propinas)
+      FROM (SELECT r.Dia, r.ID_Tipo_Pago, r.Monto, r.Propinas FROM Ventas_Dia_Pago r
+             WHERE guardado AND r.Dia BETWEEN d1 AND d2
+            UNION ALL
+            SELECT * FROM Ventas_Dias_Pago(CASE WHEN NOT guardado THEN Dias_De_Trabajo(d1, d2) END)) v
+      LEFT JOIN Tipo_Pago tp ON tp.ID_Tipo_Pago = v.ID_Tipo_Pago
+     GROUP BY tp.Nombre_Tipo_Pago, tp.Clase
+     ORDER BY tp.Nombre_Tipo_Pago;
 END $$;
 
 -- The weekly specials from a 'dd/mm/yyyy' date: every product marked special (Especial = 1), in

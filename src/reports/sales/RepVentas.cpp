@@ -92,13 +92,14 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     g->removeSpan(4, 2);
     g->addSpan(4, 2, 2, 1);
 
-    const QString periodo = forms::workDateCondition(QStringLiteral("com.Fecha_Trabajo"), desde, hasta);
     const QString d1 = forms::sqlDate(desde), d2 = forms::sqlDate(hasta);
 
     // The server's figures per category and their breakdowns by part of the day, courtesy type and
     // promotion, tax type and part of the day, in a table of this window: one pass of the server
-    // over the period's lines serves every section but the guests and the payments. The headline rows and the voids are
-    // totals of the category figures: the routine counts by the same rules. Rows without a category
+    // over the period's lines serves every section but the guests and the payments (the server
+    // keeps these figures per work day, so a period already searched is read back, not summed
+    // again). The headline rows and the voids are totals of the category figures: the routine
+    // counts by the same rules. Rows without a category
     // (lines whose product is gone) count in the headline rows, the courtesies and the promotions;
     // the category tables list categories only.
     forms::TempTable ventas(QStringLiteral("tmp_ventas"));
@@ -115,7 +116,7 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
                                    " SELECT * FROM Reporte_Ventas(%2, %3)")
                         .arg(ventas.name(), d1, d2));
 
-    const Pagos pagos = pagosDelPeriodo(periodo);
+    const Pagos pagos = pagosDelPeriodo(d1, d2);
 
     ventasNetasYBrutas(ventas.name());
     partesDelDia(d1, d2);
@@ -280,13 +281,9 @@ void RepVentas::partesDelDiaPorCategoria(const QString& ventas) {
 // cash block. Per payment type (in name order): the payments of the order's control number and the
 // tips of every payment. A type of cash class ("E") adds to TOTAL EFECTIVO, a type of another class
 // is listed when it has payments, a type of no class or unknown adds its tips only.
-RepVentas::Pagos RepVentas::pagosDelPeriodo(const QString& periodo) {
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
-        "SELECT TP.Nombre_Tipo_Pago, TP.Clase = 'E' AS Efectivo,"
-        " SUM(P.Monto_Pago) FILTER (WHERE P.Control = com.Control) AS Monto, SUM(P.Propina) AS Propinas"
-        " FROM Comanda com JOIN Pago P ON P.ID_Comanda = com.ID_Comanda"
-        " LEFT JOIN Tipo_Pago TP ON TP.ID_Tipo_Pago = P.ID_Tipo_Pago"
-        " WHERE %1 GROUP BY TP.Nombre_Tipo_Pago, TP.Clase ORDER BY TP.Nombre_Tipo_Pago").arg(periodo));
+RepVentas::Pagos RepVentas::pagosDelPeriodo(const QString& desde, const QString& hasta) {
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("SELECT Nombre, Efectivo, Monto, Propinas FROM Reporte_Ventas_Pagos(%1, %2)").arg(desde, hasta));
     Pagos pagos;
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant efectivo = rs->value(1), monto = rs->value(2);

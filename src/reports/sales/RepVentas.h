@@ -35,7 +35,7 @@ private:
     void partesDelDia(const QString& desde, const QString& hasta);
     void ventasPorCategoria(const QString& ventas);
     void partesDelDiaPorCategoria(const QString& ventas);
-    Pagos pagosDelPeriodo(const QString& periodo);
+    Pagos pagosDelPeriodo(const QString& desde, const QString& hasta);
     void seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo);
     void bloqueEfectivo(const Pagos& pagos);
 };

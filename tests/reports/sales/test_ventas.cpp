@@ -5,6 +5,7 @@
 #include "reports/sales/RepVentas.h"
 
 #include <QDateEdit>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QToolButton>
 
@@ -173,6 +174,84 @@ TEST_F(VentasTest, AFailedSearchShowsTheErrorAndLeavesNoTableAndNoHalfSheet) {
     buscar(kDay, kDay);
     EXPECT_TRUE(takeBoxes().isEmpty());
     EXPECT_TRUE(sheet(w->grid(), 5).contains("DIA|7"));
+}
+
+// The server keeps the sheet's figures per work day once a search has needed them. After each
+// kind of change of the day tables or of what they are summed by, the next search shows what a
+// search on nothing kept shows, and the change does show.
+TEST_F(VentasTest, KeptDaysFollowEveryChange) {
+    const QDate desde = kDay.addDays(-1), hasta = kDay.addDays(2);
+    const auto scalar = [this](const QString& sql) {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString();
+        return q.value(0).toInt();
+    };
+    const auto search = [&] {
+        buscar(desde, hasta);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        return sheet(w->grid(), 5);
+    };
+    const char* const changes[] = {
+        "UPDATE ProductosXCuenta SET Precio_Venta = 21 WHERE ID_ProductosXCuenta = 101",
+        "UPDATE ProductosXCuenta SET ID_Tipo_Anulacion = 1 WHERE ID_ProductosXCuenta = 202",
+        "UPDATE ImpuestosXCuenta SET Monto_ImpuestosXCuenta = 7 WHERE ID_ProductosXCuenta = 102",
+        "DELETE FROM Modificador WHERE ID_ProductosXCuenta = 101",
+        "INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto) VALUES (301, 2, 10)",
+        "TRUNCATE Cortesia, Cortesia_Autorizacion",
+        "INSERT INTO Comanda (ID_Comanda, Fecha_Apertura, Fecha_Trabajo, Control, CantHuespedes)"
+        " VALUES (10, '2007-03-07 09:00:00', '07032007', 1, 6)",
+        "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta,"
+        " Precio_Original, Control) VALUES (1001, 10, 1, 30, 33, 33, 1)",
+        "UPDATE Comanda SET Fecha_Apertura = Fecha_Apertura + interval '5 hours' WHERE ID_Comanda = 1",
+        "UPDATE Comanda SET Fecha_Trabajo = '10032007' WHERE ID_Comanda = 3",
+        "UPDATE Comanda SET Control = 2 WHERE ID_Comanda = 2",
+        "INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Total, Control) VALUES (7, 2, 0, 1)",
+        "UPDATE Pago SET Monto_Pago = Monto_Pago + 1, Propina = 2 WHERE ID_comanda = 7",
+        "DELETE FROM Pago WHERE ID_Pago = (SELECT min(ID_Pago) FROM Pago)",
+        "UPDATE Seccion_dia SET Hora_inicio = '1900-01-01 00:00:00', Hora_Fin = '1900-01-01 23:59:59' WHERE Nombre = 'TARDE'",
+        "UPDATE Producto SET ID_Categoria = 3 WHERE ID_Producto = 20",
+        "INSERT INTO Producto (ID_Producto, Nombre_Completo, Nombre_Cuenta, ID_Categoria, Estado, Especial)"
+        " VALUES (999, 'VUELTO', 'VUELTO', 2, 'A', 0)",
+    };
+    // Order 1 also sold product 999, since deleted (and made again by the last change).
+    exec("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta,"
+         " Precio_Original, Control) VALUES (103, 1, 1, 999, 15.5555, 15.5555, 1)");
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        const QStringList before = search();
+        // 4, 5 and 7 March have orders, and their figures are kept.
+        EXPECT_EQ(scalar("SELECT count(*) FROM Ventas_Dia_Resumido"), 3);
+        exec(change);
+        const QStringList after = search();
+        EXPECT_NE(after, before);
+        exec("SELECT Ventas_Dias_Olvidar(NULL)");
+        EXPECT_EQ(search(), after);
+    }
+    // Renaming a product or a category forgets nothing, and shows.
+    exec("UPDATE Producto SET Nombre_Completo = 'TACOS AL PASTOR' WHERE ID_Producto = 20");
+    exec("UPDATE Categoria SET Nombre_Categoria = 'BEBIDAS FRIAS' WHERE ID_Categoria = 1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Ventas_Dia_Resumido"), 3);
+    EXPECT_FALSE(search().filter(QRegularExpression("^BEBIDAS FRIAS\\|")).isEmpty());
+}
+
+// A change not yet committed holds the kept days: a search meanwhile sums the day tables as they
+// stand committed, keeps nothing and does not wait; once the change is committed the next search
+// shows it.
+TEST_F(VentasTest, ASearchDuringAChangeSumsTheDayTablesAndKeepsNothing) {
+    buscar(kDay, kDay);
+    const QStringList kept = sheet(w->grid(), 5);
+    QSqlDatabase other = db();
+    ASSERT_TRUE(other.transaction());
+    exec("UPDATE ProductosXCuenta SET Precio_Venta = 25 WHERE ID_ProductosXCuenta = 301");
+    buscar(kDay, kDay);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(sheet(w->grid(), 5), kept);
+    ASSERT_TRUE(other.commit());
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec("SELECT count(*) FROM Ventas_Dia_Resumido") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+    buscar(kDay, kDay);
+    EXPECT_TRUE(sheet(w->grid(), 5).contains("VENTAS NETAS|$279.50"));
 }
 
 }  // namespace
