@@ -4,8 +4,9 @@
 // the authorisations of the courtesies and the tips' share parameter. Each window is opened
 // offscreen and searched for one month (the sales sheet, product mix and payments for the whole
 // year too), timed as a person waits for it: from the click of its search button until the sheet
-// is filled and painted. Each search runs three times; a line gives the median. Then the peak
-// memory of the process, and a last line with the slowest month.
+// is filled and painted. Each search runs three times; a line gives the median, and the first of
+// the three apart (the sales sheet sums a period's days on its first search and reads them back
+// kept afterwards). Then the peak memory of the process, and a last line with the slowest month.
 // Goals: a month under 0.5 s (the sales sheet under 0.2 s); the year's sales sheet, product mix
 // and payments under 2 s. (The bare grid's fill: grid_bench.)
 //
@@ -217,7 +218,8 @@ const std::vector<Case>& cases() {
 }
 
 // Median of three searches of a window: click, then the events that fill and paint the sheet.
-double timeSearch(const Case& c, const QDate& first, const QDate& last, int& rows) {
+// `firstRun` gets the time of the first of them.
+double timeSearch(const Case& c, const QDate& first, const QDate& last, int& rows, double& firstRun) {
     const Opened o = c.open(first, last);
     std::vector<double> runs;
     for (int run = 0; run < 3; ++run) {
@@ -229,6 +231,7 @@ double timeSearch(const Case& c, const QDate& first, const QDate& last, int& row
         runs.push_back(double(t.nsecsElapsed()) / 1e9);
     }
     rows = o.window->grid()->maxRows();
+    firstRun = runs.front();
     delete o.window;
     QCoreApplication::processEvents();
     return bench::median(runs);
@@ -276,8 +279,9 @@ int main(int argc, char** argv) {
             auto line = [&](const Case& c, const QDate& a, const QDate& b, const char* span) {
                 int rows = 0;
                 const int boxes = printed->shown;
-                const double s = timeSearch(c, a, b, rows);
-                std::printf("%-22s %-5s %7.3f s  %7d sheet rows%s\n", c.name, span, s, rows,
+                double firstRun = 0;
+                const double s = timeSearch(c, a, b, rows, firstRun);
+                std::printf("%-22s %-5s %7.3f s  (first %.3f s)  %7d sheet rows%s\n", c.name, span, s, firstRun, rows,
                             printed->shown > boxes ? "  (showed a message)" : "");
                 std::fflush(stdout);
                 if (std::string_view(span) == "month" && s > worst) {

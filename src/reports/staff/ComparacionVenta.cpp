@@ -23,18 +23,4 @@ void llenarLineas(forms::TempTable& lineas, const QDate& desde, const QDate& has
     contarFilas(lineas);
 }
 
-void llenarModificadores(forms::TempTable& modificadores, const forms::TempTable& lineas) {
-    modificadores.create(QStringLiteral("(ID_ProductosXCuenta BIGINT, ID_Tipo_Modificador INTEGER,"
-                                        " Precio_Modificador NUMERIC(19,4), Nombre_Tipo_Modificador citext)"));
-    // The modifiers are read by blocks of line numbers (Modificadores_En_Bloques), not by a pass over
-    // every modifier of every day.
-    forms::ejecutar(QStringLiteral("INSERT INTO %1 SELECT m.ID_ProductosXCuenta, m.ID_Tipo_Modificador,"
-                                   " m.Precio_Modificador, t.Nombre_Tipo_Modificador"
-                                   " FROM Modificadores_En_Bloques(ARRAY(SELECT DISTINCT b.ID_ProductosXCuenta / 1024"
-                                   " FROM %2 b)) m JOIN %2 l ON l.ID_ProductosXCuenta = m.ID_ProductosXCuenta"
-                                   " LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador")
-                        .arg(modificadores.name(), lineas.name()));
-    contarFilas(modificadores);
-}
-
 }  // namespace reports::comparacion

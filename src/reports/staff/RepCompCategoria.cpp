@@ -4,7 +4,6 @@
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
 #include "platform/Grid.h"
-#include "reports/staff/ComparacionVenta.h"
 #include "reports/staff/Empleados.h"
 
 #include <QComboBox>
@@ -101,44 +100,38 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
     g->setText(2, 2, forms::textoPeriodo(desde, hasta));
     g->setAlignment(GridRange::cell(2, 2), GridAlign::Center);
 
-    forms::TempTable lineas(QStringLiteral("tmp_comp_categoria"));
-    forms::TempTable modificadores(QStringLiteral("tmp_comp_categoria_mod"));
-    comparacion::llenarLineas(lineas, desde, hasta);
-    comparacion::llenarModificadores(modificadores, lineas);
-
-    // The names of the employees of the period, and the modifiers of each line in the order the
-    // sheet lists them (by type name, then by type key): small lists, read once. The server
-    // sorts the lines alone, by their numbers.
+    // The names of the employees, read once: a small list.
     QHash<int, QString> nombres;
     for (const platform::RecordsetPtr rs = forms::abrirConsulta(
-             QStringLiteral("SELECT e.ID_Empleado, %2 FROM Empleado e"
-                            " WHERE e.ID_Empleado IN (SELECT t.ID_Empleado FROM %1 t)")
-                 .arg(lineas.name(), nombreApellidos(QStringLiteral("e"))));
+             QStringLiteral("SELECT e.ID_Empleado, %1 FROM Empleado e").arg(nombreApellidos(QStringLiteral("e"))));
          !rs->eof(); rs->moveNext())
         nombres.insert(rs->value(0).toInt(), platform::displayText(rs->value(1)));
-    struct Modificador {
-        QString nombre;
-        Money precio;
-    };
-    QHash<qlonglong, QList<Modificador>> modificadoresDe;
-    for (const platform::RecordsetPtr rs = forms::abrirConsulta(
-             QStringLiteral("SELECT ID_ProductosXCuenta, Nombre_Tipo_Modificador, Precio_Modificador FROM %1"
-                            " ORDER BY ID_ProductosXCuenta, Nombre_Tipo_Modificador NULLS FIRST,"
-                            " ID_Tipo_Modificador NULLS FIRST")
-                 .arg(modificadores.name()));
-         !rs->eof(); rs->moveNext())
-        modificadoresDe[rs->value(0).toLongLong()].append(
-            {QStringLiteral("   ") + platform::displayText(rs->value(1)), Money::fromVariant(rs->value(2))});
 
-    // One row per line and modifier, by employee and order (of the employees the catalogue holds).
-    QString sql = QStringLiteral("SELECT t.ID_Empleado, t.ID_Comanda, t.ID_ProductosXCuenta, t.Nombre_Completo,"
-                                 " t.Precio_Venta FROM %1 t"
-                                 " WHERE t.ID_Empleado IN (SELECT e.ID_Empleado FROM Empleado e)")
-                      .arg(lineas.name());
+    // One statement gives the sheet in its order: the period's lines (of the employees the
+    // catalogue holds, of the chosen category) by employee, order and line number, each followed
+    // by its modifiers by type name, then by type key (Orden 1, 2, ...; the line itself is 0). The
+    // lines are worked out once (proComparacionVenta) and their modifiers read by blocks of line
+    // numbers (Modificadores_En_Bloques); the server sorts by numbers only.
+    QString lineas = QStringLiteral("SELECT c.ID_Empleado, c.ID_Comanda, c.ID_ProductosXCuenta, c.Nombre_Completo,"
+                                    " c.Precio_Venta FROM proComparacionVenta(%1, %2) c"
+                                    " WHERE c.ID_Empleado IN (SELECT e.ID_Empleado FROM Empleado e)")
+                         .arg(forms::sqlDate(desde), forms::sqlDate(hasta));
     if (const auto categoria = forms::claveElegida(cboCategoria, QStringLiteral("TODOS")))
-        sql += QStringLiteral(" AND t.ID_Categoria = ") + QString::number(*categoria);
-    sql += QStringLiteral(" ORDER BY t.ID_Empleado, t.ID_Comanda, t.ID_ProductosXCuenta");
-    const platform::RecordsetPtr rs = forms::abrirConsulta(sql);
+        lineas += QStringLiteral(" AND c.ID_Categoria = ") + QString::number(*categoria);
+    const platform::RecordsetPtr rs = forms::abrirConsulta(
+        QStringLiteral("WITH l AS MATERIALIZED (%1)"
+                       " SELECT l.ID_Empleado, l.ID_Comanda, l.ID_ProductosXCuenta, 0 AS Orden, l.Nombre_Completo AS Nombre,"
+                       " l.Precio_Venta AS Precio"
+                       " FROM l"
+                       " UNION ALL"
+                       " SELECT l.ID_Empleado, l.ID_Comanda, l.ID_ProductosXCuenta, row_number() OVER (PARTITION BY m.ID_ProductosXCuenta"
+                       " ORDER BY t.Nombre_Tipo_Modificador NULLS FIRST, m.ID_Tipo_Modificador NULLS FIRST),"
+                       " t.Nombre_Tipo_Modificador, m.Precio_Modificador"
+                       " FROM Modificadores_En_Bloques(ARRAY(SELECT DISTINCT b.ID_ProductosXCuenta / 1024 FROM l b)) m"
+                       " JOIN l ON l.ID_ProductosXCuenta = m.ID_ProductosXCuenta"
+                       " LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador"
+                       " ORDER BY 1, 2, 3, 4")
+            .arg(lineas));
 
     // An order: its first row with the name, the order number and the total; a row per article
     // (its price counted once) and one per modifier under it; an empty row after it.
@@ -150,16 +143,19 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
         g->setText(3, primera, platform::displayText(comanda));
         Money total;
         int row = primera;
+        bool articulo = false;   // a line's row is written: its modifiers go under it
         for (; !rs->eof() && rs->value(0).toInt() == empleado && rs->value(1) == comanda; rs->moveNext()) {
-            g->setText(4, row, platform::displayText(rs->value(3)));
-            total += Money::fromVariant(rs->value(4));
-            for (const Modificador& m : modificadoresDe.value(rs->value(2).toLongLong())) {
-                total += m.precio;
+            total += Money::fromVariant(rs->value(5));
+            if (rs->value(3).toLongLong() == 0) {
+                if (articulo) row = forms::appendRow(g);
+                g->setText(4, row, platform::displayText(rs->value(4)));
+                articulo = true;
+            } else {
                 row = forms::appendRow(g);
-                g->setText(4, row, m.nombre);
+                g->setText(4, row, QStringLiteral("   ") + platform::displayText(rs->value(4)));
             }
-            row = forms::appendRow(g);
         }
+        forms::appendRow(g);
         forms::writeAmount(g, 5, primera, total);
     }
 }
