@@ -10,6 +10,9 @@
 #include <QDateEdit>
 #include <QHash>
 #include <QToolButton>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace reports {
 
@@ -100,59 +103,80 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
     g->setText(2, 2, forms::textoPeriodo(desde, hasta));
     g->setAlignment(GridRange::cell(2, 2), GridAlign::Center);
 
-    // The names of the employees, read once: a small list.
-    QHash<int, QString> nombres;
-    for (const platform::RecordsetPtr rs = forms::abrirConsulta(
-             QStringLiteral("SELECT e.ID_Empleado, %1 FROM Empleado e").arg(nombreApellidos(QStringLiteral("e"))));
-         !rs->eof(); rs->moveNext())
-        nombres.insert(rs->value(0).toInt(), platform::displayText(rs->value(1)));
+    // The names of the employees, products and modifier types, read once: small lists.
+    const auto nombres = [](const QString& sql) {
+        QHash<int, QString> lista;
+        for (const platform::RecordsetPtr rs = forms::abrirConsulta(sql); !rs->eof(); rs->moveNext())
+            lista.insert(rs->value(0).toInt(), platform::displayText(rs->value(1)));
+        return lista;
+    };
+    const QHash<int, QString> empleados =
+        nombres(QStringLiteral("SELECT e.ID_Empleado, %1 FROM Empleado e").arg(nombreApellidos(QStringLiteral("e"))));
+    const QHash<int, QString> productos = nombres(QStringLiteral("SELECT ID_Producto, Nombre_Completo FROM Producto"));
+    const QHash<int, QString> tipos =
+        nombres(QStringLiteral("SELECT ID_Tipo_Modificador, Nombre_Tipo_Modificador FROM Tipo_Modificador"));
 
-    // One statement gives the sheet in its order: the period's lines (of the employees the
-    // catalogue holds, of the chosen category) by employee, order and line number, each followed
-    // by its modifiers by type name, then by type key (Orden 1, 2, ...; the line itself is 0). The
-    // lines are worked out once (proComparacionVenta) and their modifiers read by blocks of line
-    // numbers (Modificadores_En_Bloques); the server sorts by numbers only.
-    QString lineas = QStringLiteral("SELECT c.ID_Empleado, c.ID_Comanda, c.ID_ProductosXCuenta, c.Nombre_Completo,"
+    // The period's lines (of the employees the catalogue holds, of the chosen category), worked out
+    // once (proComparacionVenta), and their modifiers, read by blocks of line numbers
+    // (Modificadores_En_Bloques), each numbered within its line by type name, then by type key
+    // (Orden 1, 2, ...; the line itself is 0). Numbers only: the names come from the lists above.
+    QString lineas = QStringLiteral("SELECT c.ID_Empleado, c.ID_Comanda, c.ID_ProductosXCuenta, c.ID_Producto,"
                                     " c.Precio_Venta FROM proComparacionVenta(%1, %2) c"
                                     " WHERE c.ID_Empleado IN (SELECT e.ID_Empleado FROM Empleado e)")
                          .arg(forms::sqlDate(desde), forms::sqlDate(hasta));
     if (const auto categoria = forms::claveElegida(cboCategoria, QStringLiteral("TODOS")))
         lineas += QStringLiteral(" AND c.ID_Categoria = ") + QString::number(*categoria);
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
-        QStringLiteral("WITH l AS MATERIALIZED (%1)"
-                       " SELECT l.ID_Empleado, l.ID_Comanda, l.ID_ProductosXCuenta, 0 AS Orden, l.Nombre_Completo AS Nombre,"
-                       " l.Precio_Venta AS Precio"
-                       " FROM l"
-                       " UNION ALL"
-                       " SELECT l.ID_Empleado, l.ID_Comanda, l.ID_ProductosXCuenta, row_number() OVER (PARTITION BY m.ID_ProductosXCuenta"
-                       " ORDER BY t.Nombre_Tipo_Modificador NULLS FIRST, m.ID_Tipo_Modificador NULLS FIRST),"
-                       " t.Nombre_Tipo_Modificador, m.Precio_Modificador"
-                       " FROM Modificadores_En_Bloques(ARRAY(SELECT DISTINCT b.ID_ProductosXCuenta / 1024 FROM l b)) m"
-                       " JOIN l ON l.ID_ProductosXCuenta = m.ID_ProductosXCuenta"
-                       " LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador"
-                       " ORDER BY 1, 2, 3, 4")
-            .arg(lineas));
+    struct Renglon {
+        int empleado, comanda;
+        qlonglong linea;
+        qlonglong orden;
+        QVariant clave;   // the product of a line, the type of a modifier
+        Money precio;
+    };
+    std::vector<Renglon> renglones;
+    for (const platform::RecordsetPtr rs = forms::abrirConsulta(
+             QStringLiteral("WITH l AS MATERIALIZED (%1)"
+                            " SELECT l.ID_Empleado, l.ID_Comanda, l.ID_ProductosXCuenta, 0, l.ID_Producto, l.Precio_Venta FROM l"
+                            " UNION ALL"
+                            " SELECT l.ID_Empleado, l.ID_Comanda, l.ID_ProductosXCuenta,"
+                            " row_number() OVER (PARTITION BY m.ID_ProductosXCuenta"
+                            " ORDER BY t.Nombre_Tipo_Modificador NULLS FIRST, m.ID_Tipo_Modificador NULLS FIRST),"
+                            " m.ID_Tipo_Modificador, m.Precio_Modificador"
+                            " FROM Modificadores_En_Bloques(ARRAY(SELECT DISTINCT b.ID_ProductosXCuenta / 1024 FROM l b)) m"
+                            " JOIN l ON l.ID_ProductosXCuenta = m.ID_ProductosXCuenta"
+                            " LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador")
+                 .arg(lineas));
+         !rs->eof(); rs->moveNext())
+        renglones.push_back({rs->value(0).toInt(), rs->value(1).toInt(), rs->value(2).toLongLong(),
+                             rs->value(3).toLongLong(), rs->value(4), Money::fromVariant(rs->value(5))});
+    // The sheet's order: by employee, order and line number, each line followed by its modifiers.
+    std::sort(renglones.begin(), renglones.end(), [](const Renglon& a, const Renglon& b) {
+        return std::tie(a.empleado, a.comanda, a.linea, a.orden) < std::tie(b.empleado, b.comanda, b.linea, b.orden);
+    });
+    const auto nombre = [](const QHash<int, QString>& lista, const QVariant& clave) {
+        return clave.isNull() ? QString() : lista.value(clave.toInt());
+    };
 
     // An order: its first row with the name, the order number and the total; a row per article
     // (its price counted once) and one per modifier under it; an empty row after it.
-    while (!rs->eof()) {
-        const int empleado = rs->value(0).toInt();
-        const QVariant comanda = rs->value(1);
+    for (size_t i = 0; i < renglones.size();) {
+        const int empleado = renglones[i].empleado, comanda = renglones[i].comanda;
         const int primera = forms::appendRow(g);
-        g->setText(1, primera, nombres.value(empleado));
-        g->setText(3, primera, platform::displayText(comanda));
+        g->setText(1, primera, empleados.value(empleado));
+        g->setText(3, primera, QString::number(comanda));
         Money total;
         int row = primera;
         bool articulo = false;   // a line's row is written: its modifiers go under it
-        for (; !rs->eof() && rs->value(0).toInt() == empleado && rs->value(1) == comanda; rs->moveNext()) {
-            total += Money::fromVariant(rs->value(5));
-            if (rs->value(3).toLongLong() == 0) {
+        for (; i < renglones.size() && renglones[i].empleado == empleado && renglones[i].comanda == comanda; ++i) {
+            const Renglon& r = renglones[i];
+            total += r.precio;
+            if (r.orden == 0) {
                 if (articulo) row = forms::appendRow(g);
-                g->setText(4, row, platform::displayText(rs->value(4)));
+                g->setText(4, row, nombre(productos, r.clave));
                 articulo = true;
             } else {
                 row = forms::appendRow(g);
-                g->setText(4, row, QStringLiteral("   ") + platform::displayText(rs->value(4)));
+                g->setText(4, row, QStringLiteral("   ") + nombre(tipos, r.clave));
             }
         }
         forms::appendRow(g);
