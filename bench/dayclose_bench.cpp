@@ -186,6 +186,9 @@ void prepareCentral(platform::DbConnection& c) {
                              "SELECT g, 'T' || lpad(g::text, 2, '0'), 1 FROM generate_series(1, %1) g").arg(kTerminals));
     c.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad='KAVRO' WHERE ID_Parametro='DIRTERMBD'"));
     c.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"), {kWorkDate});
+    // The sales sheet keeps an earlier day's figures, as on a site where it has been searched: each
+    // import then looks up the work days it touches, to forget them.
+    c.execute(QStringLiteral("INSERT INTO Ventas_Dia_Resumido (Dia) VALUES ('20000101')"));
 }
 
 }  // namespace

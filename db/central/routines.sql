@@ -116,7 +116,7 @@ $$;
 -- the first time a search needs them (Ventas_Resumen_Al_Dia) and kept until a row of that day
 -- changes: every change of the day tables forgets the days it touches (Ventas_Dias_Cambian), a
 -- change of the parts of the day, an emptied day table or a new version of these routines forgets
--- them all, and so does a product that changes category, or comes or goes, while it has sold lines
+-- them all; a product that changes category, or comes or goes, forgets the days of its sold lines
 -- (Ventas_Productos_Cambian). Names (categories, payment types, parts) and whether a category
 -- still exists are looked up when the sheet is read.
 --   Ventas_Dia_Resumido   the days whose figures are stored (a day with orders and no figures too);
@@ -134,6 +134,13 @@ CREATE TABLE Ventas_Dia_Seccion (Dia TEXT, ID_Seccion_Dia INTEGER, Invitados BIG
     PRIMARY KEY (Dia, ID_Seccion_Dia));
 CREATE TABLE Ventas_Dia_Pago (Dia TEXT NOT NULL, ID_Tipo_Pago INTEGER, Monto NUMERIC, Propinas NUMERIC,
     Renglon BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY);
+-- The blocks of 1024 order numbers (Tabla 'C': ID_Comanda / 1024) and of 1024 line numbers (Tabla
+-- 'L': ID_ProductosXCuenta / 1024) that the orders and sold lines of each kept day fall in: a
+-- changed bill, payment or line finds the kept days its order may belong to, and a changed tax,
+-- modifier or courtesy those its line may belong to, without looking its order or line up. A
+-- block two days share forgets both.
+CREATE TABLE Ventas_Dia_Bloque (Dia TEXT, Tabla CHAR(1), Bloque BIGINT, PRIMARY KEY (Dia, Tabla, Bloque));
+CREATE INDEX ix_ventas_dia_bloque ON Ventas_Dia_Bloque (Tabla, Bloque);
 CREATE INDEX ix_ventas_dia_pago ON Ventas_Dia_Pago (Dia);
 
 -- Forgets the stored figures of some work days, or of every day when `dias` is NULL.
@@ -145,11 +152,13 @@ BEGIN
         DELETE FROM Ventas_Dia_Categoria;
         DELETE FROM Ventas_Dia_Seccion;
         DELETE FROM Ventas_Dia_Pago;
+        DELETE FROM Ventas_Dia_Bloque;
     ELSIF cardinality(dias) > 0 THEN
         DELETE FROM Ventas_Dia_Resumido r WHERE r.Dia = ANY(dias);
         DELETE FROM Ventas_Dia_Categoria r WHERE r.Dia = ANY(dias);
         DELETE FROM Ventas_Dia_Seccion r WHERE r.Dia = ANY(dias);
         DELETE FROM Ventas_Dia_Pago r WHERE r.Dia = ANY(dias);
+        DELETE FROM Ventas_Dia_Bloque r WHERE r.Dia = ANY(dias);
     END IF;
 END $$;
 
@@ -159,9 +168,10 @@ END $$;
 -- a search that is storing figures (which holds it in SHARE ROW EXCLUSIVE mode until its
 -- transaction ends) and forgets what that search stored from rows before this change; and a
 -- search cannot store figures while a change not yet committed holds it.
--- The rows' days: an order's own work date; a bill's, payment's or sold line's order's; a tax's,
--- modifier's or courtesy's line's order's. A row whose order (or line) is already gone took its
--- day with it: the statement that removed the order (or line) forgot that day.
+-- The rows' days: an order's own work date; for a bill, payment or sold line, the kept days whose
+-- orders' blocks hold its order's number; for a tax, modifier or courtesy, those whose lines'
+-- blocks hold its line's number (Ventas_Dia_Bloque). A row whose order (or line) is on no kept day
+-- touches none: the statement that puts that order (or line) on a day forgets that day.
 CREATE FUNCTION Ventas_Dias_Cambian() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -183,12 +193,11 @@ BEGIN
             WHEN TG_TABLE_NAME = 'comanda' THEN
                 'SELECT array_agg(DISTINCT Clave_Trabajo(t.Fecha_Trabajo)) FROM %I t'
             WHEN TG_TABLE_NAME IN ('productosxcuenta', 'cuenta', 'pago') THEN
-                'SELECT array_agg(DISTINCT Clave_Trabajo(c.Fecha_Trabajo)) FROM Comanda c'
-                ' WHERE c.ID_Comanda IN (SELECT t.ID_Comanda FROM %I t)'
+                'SELECT array_agg(DISTINCT b.Dia) FROM Ventas_Dia_Bloque b'
+                ' WHERE b.Tabla = ''C'' AND b.Bloque IN (SELECT DISTINCT t.ID_Comanda / 1024 FROM %I t)'
             ELSE
-                'SELECT array_agg(DISTINCT Clave_Trabajo(c.Fecha_Trabajo)) FROM Comanda c'
-                ' WHERE c.ID_Comanda IN (SELECT x.ID_Comanda FROM ProductosXCuenta x'
-                ' WHERE x.ID_ProductosXCuenta IN (SELECT t.ID_ProductosXCuenta FROM %I t))'
+                'SELECT array_agg(DISTINCT b.Dia) FROM Ventas_Dia_Bloque b'
+                ' WHERE b.Tabla = ''L'' AND b.Bloque IN (SELECT DISTINCT t.ID_ProductosXCuenta / 1024 FROM %I t)'
             END, tabla) INTO parte;
         dias := dias || COALESCE(parte, '{}');
     END LOOP;
@@ -216,35 +225,37 @@ CREATE TRIGGER ventas_dias_secciones AFTER INSERT OR UPDATE OR DELETE OR TRUNCAT
     FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Dias_Cambian();
 
 -- After every statement that changes products: the stored figures hold each sold line under the
--- category its product had, so every day is forgotten when a product with sold lines changes
--- category, is deleted or comes (back) under a number that has sold lines. Renaming or repricing
--- a product forgets nothing. Waits for a search that is storing figures, as Ventas_Dias_Cambian.
+-- category its product had, so the days of the sold lines of a product are forgotten when it
+-- changes category, is deleted or comes (back) under a number that has sold lines (an emptied
+-- product table forgets every day). Renaming or repricing a product forgets nothing. Waits for a
+-- search that is storing figures, as Ventas_Dias_Cambian.
 CREATE FUNCTION Ventas_Productos_Cambian() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
-    cambian BOOLEAN;
+    productos INTEGER[];
 BEGIN
     LOCK TABLE Ventas_Dia_Resumido IN ROW EXCLUSIVE MODE;
     IF NOT EXISTS (SELECT 1 FROM Ventas_Dia_Resumido) THEN
         RETURN NULL;
     END IF;
     IF TG_OP = 'TRUNCATE' THEN
-        cambian := EXISTS (SELECT 1 FROM ProductosXCuenta);
+        PERFORM Ventas_Dias_Olvidar(NULL);
+        RETURN NULL;
     ELSIF TG_OP = 'INSERT' THEN
-        EXECUTE 'SELECT EXISTS (SELECT 1 FROM ProductosXCuenta x WHERE x.ID_Producto IN (SELECT t.ID_Producto FROM nuevas t))'
-           INTO cambian;
+        EXECUTE 'SELECT array_agg(t.ID_Producto) FROM nuevas t' INTO productos;
     ELSIF TG_OP = 'DELETE' THEN
-        EXECUTE 'SELECT EXISTS (SELECT 1 FROM ProductosXCuenta x WHERE x.ID_Producto IN (SELECT t.ID_Producto FROM viejas t))'
-           INTO cambian;
+        EXECUTE 'SELECT array_agg(t.ID_Producto) FROM viejas t' INTO productos;
     ELSE
-        EXECUTE 'SELECT EXISTS (SELECT 1 FROM ProductosXCuenta x WHERE x.ID_Producto IN (SELECT d.ID_Producto FROM'
+        EXECUTE 'SELECT array_agg(d.ID_Producto) FROM'
                 ' ((SELECT t.ID_Producto, t.ID_Categoria FROM nuevas t EXCEPT SELECT t.ID_Producto, t.ID_Categoria FROM viejas t)'
                 '  UNION ALL'
-                '  (SELECT t.ID_Producto, t.ID_Categoria FROM viejas t EXCEPT SELECT t.ID_Producto, t.ID_Categoria FROM nuevas t)) d))'
-           INTO cambian;
+                '  (SELECT t.ID_Producto, t.ID_Categoria FROM viejas t EXCEPT SELECT t.ID_Producto, t.ID_Categoria FROM nuevas t)) d'
+           INTO productos;
     END IF;
-    IF cambian THEN
-        PERFORM Ventas_Dias_Olvidar(NULL);
+    IF productos IS NOT NULL THEN
+        PERFORM Ventas_Dias_Olvidar(ARRAY(
+            SELECT DISTINCT Clave_Trabajo(c.Fecha_Trabajo) FROM Comanda c
+             WHERE c.ID_Comanda IN (SELECT x.ID_Comanda FROM ProductosXCuenta x WHERE x.ID_Producto = ANY(productos))));
     END IF;
     RETURN NULL;
 END $$;
@@ -443,6 +454,13 @@ BEGIN
         SELECT * FROM Ventas_Dias_Categoria(faltan);
         INSERT INTO Ventas_Dia_Seccion SELECT * FROM Ventas_Dias_Seccion(faltan);
         INSERT INTO Ventas_Dia_Pago (Dia, ID_Tipo_Pago, Monto, Propinas) SELECT * FROM Ventas_Dias_Pago(faltan);
+        INSERT INTO Ventas_Dia_Bloque
+        SELECT DISTINCT Clave_Trabajo(c.Fecha_Trabajo), 'C', c.ID_Comanda / 1024 FROM Comanda c
+         WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(faltan) AND c.ID_Comanda IS NOT NULL
+        UNION
+        SELECT Clave_Trabajo(c.Fecha_Trabajo), 'L', x.ID_ProductosXCuenta / 1024
+          FROM Comanda c JOIN ProductosXCuenta x ON x.ID_Comanda = c.ID_Comanda
+         WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(faltan) AND x.ID_ProductosXCuenta IS NOT NULL;
         INSERT INTO Ventas_Dia_Resumido SELECT unnest(faltan);
     END IF;
     RETURN true;

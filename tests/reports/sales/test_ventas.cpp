@@ -227,6 +227,13 @@ TEST_F(VentasTest, KeptDaysFollowEveryChange) {
         exec("SELECT Ventas_Dias_Olvidar(NULL)");
         EXPECT_EQ(search(), after);
     }
+    // A product that changes category forgets the days it sold on alone (AGUA: 7 March of the
+    // period's days).
+    exec("UPDATE Producto SET ID_Categoria = 3 WHERE ID_Producto = 40");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Ventas_Dia_Resumido"), 2);
+    const QStringList recategorised = search();
+    exec("SELECT Ventas_Dias_Olvidar(NULL)");
+    EXPECT_EQ(search(), recategorised);
     // Renaming a product or a category forgets nothing, and shows.
     exec("UPDATE Producto SET Nombre_Completo = 'TACOS AL PASTOR' WHERE ID_Producto = 20");
     exec("UPDATE Categoria SET Nombre_Categoria = 'BEBIDAS FRIAS' WHERE ID_Categoria = 1");
