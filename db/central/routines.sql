@@ -291,7 +291,8 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
 -- Anulaciones the voided lines' taxes of that type; Impuesto_Modificadores holds the tax contained
 -- in the modifiers of lines not voided (the sheet's "IMPUESTOS DE MODIFICADORES"). An order in two
 -- parts counts in both part rows, so part rows are no part of the category's figures. A figure that
--- does not apply to a row is NULL. Every figure adds up over days.
+-- does not apply to a row is NULL. Every figure adds up over days. Besides, one row per day holds
+-- only Bloques: the blocks of 1024 line numbers its lines fall in (for Ventas_Dia_Bloque).
 -- The days' orders come through the work-date index, each with the parts of the day it was
 -- opened in (an array), and their lines by the order's key, one index probe per order, then
 -- their products' categories in one hash join (the OFFSET 0 keeps it out of the probes). The lines
@@ -304,7 +305,7 @@ CREATE FUNCTION Ventas_Dias_Categoria(dias TEXT[])
 RETURNS TABLE (Dia TEXT, ID_Categoria INTEGER, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,
                Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER,
                Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, ID_Tipo_Impuesto INTEGER,
-               Impuesto_Modificadores NUMERIC)
+               Impuesto_Modificadores NUMERIC, Bloques BIGINT[])
 LANGUAGE plpgsql STABLE SET work_mem = '32MB' SET jit = off SET enable_mergejoin = off AS $$
 BEGIN
     IF COALESCE(cardinality(dias), 0) = 0 THEN
@@ -330,8 +331,10 @@ BEGIN
                   FROM com CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta p WHERE p.ID_Comanda = com.id OFFSET 0) x
                 OFFSET 0) l
           LEFT JOIN Producto pr ON pr.ID_Producto = l.producto
+    ), bloques_dia AS MATERIALIZED (
+        SELECT lin.clave, array_agg(DISTINCT lin.id / 1024) AS lista FROM lin GROUP BY lin.clave
     ), bloques AS MATERIALIZED (
-        SELECT ARRAY(SELECT DISTINCT lin.id / 1024 FROM lin) AS lista
+        SELECT ARRAY(SELECT DISTINCT b.n FROM bloques_dia CROSS JOIN LATERAL unnest(bloques_dia.lista) AS b(n)) AS lista
     ), det AS (
         SELECT 1 AS clase, i.ID_ProductosXCuenta AS id, i.ID_Tipo_Impuesto AS tipo, i.Monto_ImpuestosXCuenta AS monto,
                NULL::NUMERIC AS impuesto
@@ -387,10 +390,14 @@ BEGIN
     SELECT cifras.clave, cifras.categoria, SUM(cifras.netas), SUM(cifras.cortesias), SUM(cifras.promociones),
            SUM(cifras.anulaciones), SUM(cifras.impuestos), cifras.tipo_cortesia, cifras.promocion,
            SUM(cifras.venta_promocion), cifras.seccion, SUM(cifras.venta_seccion), cifras.tipo_impuesto,
-           SUM(cifras.impuesto_mod)
+           SUM(cifras.impuesto_mod), NULL::BIGINT[]
       FROM cifras
      GROUP BY cifras.clave, cifras.categoria, cifras.tipo_cortesia, cifras.promocion, cifras.seccion,
-              cifras.tipo_impuesto;
+              cifras.tipo_impuesto
+    UNION ALL
+    SELECT bloques_dia.clave, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+           bloques_dia.lista
+      FROM bloques_dia;
 END $$;
 
 -- Guests and bills per work day and part of the day, of some work days (keys): the guests
@@ -448,19 +455,24 @@ BEGIN
       FROM unnest(Dias_De_Trabajo(d1, d2)) AS k(dia)
      WHERE NOT EXISTS (SELECT 1 FROM Ventas_Dia_Resumido r WHERE r.Dia = k.dia);
     IF faltan IS NOT NULL THEN
-        INSERT INTO Ventas_Dia_Categoria (Dia, ID_Categoria, Ventas_Netas, Cortesias, Promociones, Anulaciones,
-                                         Impuestos, ID_Tipo_Cortesia, ID_Promocion, Venta_Promocion,
-                                         ID_Seccion_Dia, Venta_Seccion, ID_Tipo_Impuesto, Impuesto_Modificadores)
-        SELECT * FROM Ventas_Dias_Categoria(faltan);
+        WITH cifras AS MATERIALIZED (
+            SELECT * FROM Ventas_Dias_Categoria(faltan)
+        ), dias AS (
+            INSERT INTO Ventas_Dia_Categoria (Dia, ID_Categoria, Ventas_Netas, Cortesias, Promociones, Anulaciones,
+                                              Impuestos, ID_Tipo_Cortesia, ID_Promocion, Venta_Promocion,
+                                              ID_Seccion_Dia, Venta_Seccion, ID_Tipo_Impuesto, Impuesto_Modificadores)
+            SELECT c.Dia, c.ID_Categoria, c.Ventas_Netas, c.Cortesias, c.Promociones, c.Anulaciones, c.Impuestos,
+                   c.ID_Tipo_Cortesia, c.ID_Promocion, c.Venta_Promocion, c.ID_Seccion_Dia, c.Venta_Seccion,
+                   c.ID_Tipo_Impuesto, c.Impuesto_Modificadores
+              FROM cifras c WHERE c.Bloques IS NULL
+        )
+        INSERT INTO Ventas_Dia_Bloque
+        SELECT c.Dia, 'L', b.n FROM cifras c CROSS JOIN LATERAL unnest(c.Bloques) AS b(n) WHERE b.n IS NOT NULL;
         INSERT INTO Ventas_Dia_Seccion SELECT * FROM Ventas_Dias_Seccion(faltan);
         INSERT INTO Ventas_Dia_Pago (Dia, ID_Tipo_Pago, Monto, Propinas) SELECT * FROM Ventas_Dias_Pago(faltan);
         INSERT INTO Ventas_Dia_Bloque
         SELECT DISTINCT Clave_Trabajo(c.Fecha_Trabajo), 'C', c.ID_Comanda / 1024 FROM Comanda c
-         WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(faltan) AND c.ID_Comanda IS NOT NULL
-        UNION
-        SELECT Clave_Trabajo(c.Fecha_Trabajo), 'L', x.ID_ProductosXCuenta / 1024
-          FROM Comanda c JOIN ProductosXCuenta x ON x.ID_Comanda = c.ID_Comanda
-         WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(faltan) AND x.ID_ProductosXCuenta IS NOT NULL;
+         WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(faltan) AND c.ID_Comanda IS NOT NULL;
         INSERT INTO Ventas_Dia_Resumido SELECT unnest(faltan);
     END IF;
     RETURN true;
@@ -492,7 +504,11 @@ BEGIN
                    r.ID_Tipo_Impuesto, r.Impuesto_Modificadores
               FROM Ventas_Dia_Categoria r WHERE guardado AND r.Dia BETWEEN d1 AND d2
             UNION ALL
-            SELECT * FROM Ventas_Dias_Categoria(CASE WHEN NOT guardado THEN Dias_De_Trabajo(d1, d2) END)) v
+            SELECT c.Dia, c.ID_Categoria, c.Ventas_Netas, c.Cortesias, c.Promociones, c.Anulaciones, c.Impuestos,
+                   c.ID_Tipo_Cortesia, c.ID_Promocion, c.Venta_Promocion, c.ID_Seccion_Dia, c.Venta_Seccion,
+                   c.ID_Tipo_Impuesto, c.Impuesto_Modificadores
+              FROM Ventas_Dias_Categoria(CASE WHEN NOT guardado THEN Dias_De_Trabajo(d1, d2) END) c
+             WHERE c.Bloques IS NULL) v
       LEFT JOIN Categoria cat ON cat.ID_Categoria = v.ID_Categoria
      GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, v.ID_Tipo_Cortesia, v.ID_Promocion, v.ID_Seccion_Dia,
               v.ID_Tipo_Impuesto;
