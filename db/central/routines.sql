@@ -478,6 +478,17 @@ BEGIN
     RETURN true;
 END $$;
 
+-- A sales sheet's period ('dd/mm/yyyy' texts) as day keys, and whether its days are kept and
+-- stored now (Ventas_Resumen_Al_Dia): the readers below take their rows from the kept days when
+-- it is so, and work the period out from the day tables when not.
+CREATE FUNCTION Ventas_Periodo(desde TEXT, hasta TEXT, OUT d1 TEXT, OUT d2 TEXT, OUT guardado BOOLEAN)
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    d1 := Clave_Dia(desde);
+    d2 := Clave_Dia(hasta);
+    guardado := Ventas_Resumen_Al_Dia(d1, d2);
+END $$;
+
 -- The period's figures per category, as one or more rows per category (the sales sheet sums them
 -- by category): the figures of Ventas_Dias_Categoria of the period's days, summed by category,
 -- courtesy type, promotion, part of the day and tax type. Lines whose product is gone have no
@@ -491,9 +502,7 @@ RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortes
                ID_Tipo_Impuesto INTEGER, Impuesto_Modificadores NUMERIC)
 LANGUAGE plpgsql VOLATILE SET jit = off AS $$
 DECLARE
-    d1 TEXT := Clave_Dia(desde);
-    d2 TEXT := Clave_Dia(hasta);
-    guardado BOOLEAN := Ventas_Resumen_Al_Dia(d1, d2);
+    p RECORD := Ventas_Periodo(desde, hasta);
 BEGIN
     RETURN QUERY
     SELECT cat.ID_Categoria, cat.Nombre_Categoria, SUM(v.Ventas_Netas), SUM(v.Cortesias), SUM(v.Promociones),
@@ -502,12 +511,12 @@ BEGIN
       FROM (SELECT r.Dia, r.ID_Categoria, r.Ventas_Netas, r.Cortesias, r.Promociones, r.Anulaciones, r.Impuestos,
                    r.ID_Tipo_Cortesia, r.ID_Promocion, r.Venta_Promocion, r.ID_Seccion_Dia, r.Venta_Seccion,
                    r.ID_Tipo_Impuesto, r.Impuesto_Modificadores
-              FROM Ventas_Dia_Categoria r WHERE guardado AND r.Dia BETWEEN d1 AND d2
+              FROM Ventas_Dia_Categoria r WHERE p.guardado AND r.Dia BETWEEN p.d1 AND p.d2
             UNION ALL
             SELECT c.Dia, c.ID_Categoria, c.Ventas_Netas, c.Cortesias, c.Promociones, c.Anulaciones, c.Impuestos,
                    c.ID_Tipo_Cortesia, c.ID_Promocion, c.Venta_Promocion, c.ID_Seccion_Dia, c.Venta_Seccion,
                    c.ID_Tipo_Impuesto, c.Impuesto_Modificadores
-              FROM Ventas_Dias_Categoria(CASE WHEN NOT guardado THEN Dias_De_Trabajo(d1, d2) END) c
+              FROM Ventas_Dias_Categoria(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END) c
              WHERE c.Bloques IS NULL) v
       LEFT JOIN Categoria cat ON cat.ID_Categoria = v.ID_Categoria
      GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, v.ID_Tipo_Cortesia, v.ID_Promocion, v.ID_Seccion_Dia,
@@ -521,16 +530,14 @@ CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre citext, Invitados INTEGER, Cuentas INTEGER)
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
-    d1 TEXT := Clave_Dia(desde);
-    d2 TEXT := Clave_Dia(hasta);
-    guardado BOOLEAN := Ventas_Resumen_Al_Dia(d1, d2);
+    p RECORD := Ventas_Periodo(desde, hasta);
 BEGIN
     RETURN QUERY
     SELECT s.Nombre, COALESCE(SUM(v.Invitados), 0)::INTEGER, COALESCE(SUM(v.Cuentas), 0)::INTEGER
       FROM Seccion_dia s
-      LEFT JOIN (SELECT * FROM Ventas_Dia_Seccion r WHERE guardado AND r.Dia BETWEEN d1 AND d2
+      LEFT JOIN (SELECT * FROM Ventas_Dia_Seccion r WHERE p.guardado AND r.Dia BETWEEN p.d1 AND p.d2
                  UNION ALL
-                 SELECT * FROM Ventas_Dias_Seccion(CASE WHEN NOT guardado THEN Dias_De_Trabajo(d1, d2) END)) v
+                 SELECT * FROM Ventas_Dias_Seccion(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END)) v
              ON v.ID_Seccion_Dia = s.ID_Seccion_dia
      GROUP BY s.ID_Seccion_dia, s.Nombre
      ORDER BY s.Nombre, s.ID_Seccion_dia;
@@ -544,16 +551,14 @@ CREATE FUNCTION Reporte_Ventas_Pagos(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre citext, Efectivo BOOLEAN, Monto NUMERIC, Propinas NUMERIC)
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
-    d1 TEXT := Clave_Dia(desde);
-    d2 TEXT := Clave_Dia(hasta);
-    guardado BOOLEAN := Ventas_Resumen_Al_Dia(d1, d2);
+    p RECORD := Ventas_Periodo(desde, hasta);
 BEGIN
     RETURN QUERY
     SELECT tp.Nombre_Tipo_Pago, tp.Clase = 'E', SUM(v.Monto), SUM(v.Propinas)
       FROM (SELECT r.Dia, r.ID_Tipo_Pago, r.Monto, r.Propinas FROM Ventas_Dia_Pago r
-             WHERE guardado AND r.Dia BETWEEN d1 AND d2
+             WHERE p.guardado AND r.Dia BETWEEN p.d1 AND p.d2
             UNION ALL
-            SELECT * FROM Ventas_Dias_Pago(CASE WHEN NOT guardado THEN Dias_De_Trabajo(d1, d2) END)) v
+            SELECT * FROM Ventas_Dias_Pago(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END)) v
       LEFT JOIN Tipo_Pago tp ON tp.ID_Tipo_Pago = v.ID_Tipo_Pago
      GROUP BY tp.Nombre_Tipo_Pago, tp.Clase
      ORDER BY tp.Nombre_Tipo_Pago;
