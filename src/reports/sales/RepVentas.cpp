@@ -99,9 +99,8 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     // over the period's lines serves every section but the guests and the payments (the server
     // keeps these figures per work day, so a period already searched is read back, not summed
     // again). The headline rows and the voids are totals of the category figures: the routine
-    // counts by the same rules. Rows without a category
-    // (lines whose product is gone) count in the headline rows, the courtesies and the promotions;
-    // the category tables list categories only.
+    // counts by the same rules. Rows without a category (lines whose product is gone) count in the
+    // headline rows, the courtesies and the promotions; the category tables list categories only.
     forms::TempTable ventas(QStringLiteral("tmp_ventas"));
     ventas.create(QStringLiteral(
         "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
