@@ -1,6 +1,7 @@
 // Time of the sales report ("&Ventas") for one month on a database holding a year of sales:
 // about 100,000 orders with 1,000,000 sold lines, their taxes, modifiers, courtesies, bills and
-// payments. The search should answer in under 0.5 s.
+// payments. The search should answer in under 0.2 s. The first search sums the month's days and
+// keeps them; the next ones read them back (the line "first search" tells the first apart).
 //
 // Needs a running cluster (eval "$(scripts/pg env)") and the template database named by
 // KAVRO_TEMPLATE (default kavro_template, made by scripts/dbtemplate). The rows live in a scratch
@@ -56,11 +57,12 @@ int main(int argc, char** argv) {
                 runs.push_back(double(t.nsecsElapsed()) / 1e9);
             }
             std::printf("sheet rows: %d, VENTAS NETAS %s\n", w->grid()->maxRows(), qPrintable(w->grid()->text(2, 5)));
+            std::printf("first search: %.3f s\n", runs.front());
             std::sort(runs.begin(), runs.end());
             std::printf("runs: best %.3f s, worst %.3f s\n", runs.front(), runs.back());
             std::printf("sales report month over %ld sold lines: %.3f s\n", lines, runs[runs.size() / 2]);
             if (printed->shown > 0) rc = 3;
-            else if (runs[runs.size() / 2] >= 0.5) rc = 2;
+            else if (runs[runs.size() / 2] >= 0.2) rc = 2;
             delete w;
         }
         data::resetAccesoDatos();
