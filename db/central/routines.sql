@@ -134,6 +134,7 @@ CREATE TABLE Ventas_Dia_Seccion (Dia TEXT, ID_Seccion_Dia INTEGER, Invitados BIG
     PRIMARY KEY (Dia, ID_Seccion_Dia));
 CREATE TABLE Ventas_Dia_Pago (Dia TEXT NOT NULL, ID_Tipo_Pago INTEGER, Monto NUMERIC, Propinas NUMERIC,
     Renglon BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY);
+CREATE INDEX ix_ventas_dia_pago ON Ventas_Dia_Pago (Dia);
 -- The blocks of 1024 order numbers (Tabla 'C': ID_Comanda / 1024) and of 1024 line numbers (Tabla
 -- 'L': ID_ProductosXCuenta / 1024) that the orders and sold lines of each kept day fall in: a
 -- changed bill, payment or line finds the kept days its order may belong to, and a changed tax,
@@ -141,7 +142,6 @@ CREATE TABLE Ventas_Dia_Pago (Dia TEXT NOT NULL, ID_Tipo_Pago INTEGER, Monto NUM
 -- block two days share forgets both.
 CREATE TABLE Ventas_Dia_Bloque (Dia TEXT, Tabla CHAR(1), Bloque BIGINT, PRIMARY KEY (Dia, Tabla, Bloque));
 CREATE INDEX ix_ventas_dia_bloque ON Ventas_Dia_Bloque (Tabla, Bloque);
-CREATE INDEX ix_ventas_dia_pago ON Ventas_Dia_Pago (Dia);
 
 -- Forgets the stored figures of some work days, or of every day when `dias` is NULL.
 CREATE FUNCTION Ventas_Dias_Olvidar(dias TEXT[]) RETURNS void
