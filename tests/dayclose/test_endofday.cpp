@@ -977,9 +977,14 @@ TEST_F(EndOfDayTest, SalesWrittenIntoTheKeptOldFileComeInWithTheNextRun) {
                            kDone}));
     EXPECT_EQ(keys(), kAllKeys);
     EXPECT_TRUE(QFile::exists(live("TERRAZA19") + ".anterior"));
+    // The sales sheet is searched between the runs: it keeps the closed day's figures, and the late
+    // sale the next run imports into that day makes it forget them.
+    EXPECT_EQ(scalar("SELECT Ventas_Resumen_Al_Dia('20260201', '20260201')").toBool(), true);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Ventas_Dia_Resumido WHERE Dia = '20260201'").toInt(), 1);
 
     boxes().clear();
     run();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Ventas_Dia_Resumido WHERE Dia = '20260201'").toInt(), 0);
     EXPECT_EQ(boxes().texts(),
               QStringList({"Se importaron las ventas que se escribieron en la base de datos anterior de una terminal "
                            "después de su fin de día:\r\nCAJA01 (Kavro_Terminal.mdb.anterior)",
