@@ -581,27 +581,17 @@ CREATE TABLE Fin_Dia (
     Fin            TIMESTAMP
 );
 
--- A terminal collected by the run: imported or not, served or not, and its live file as it was
--- when fetched (size and modification time of the file and of its -wal side file), so that a
--- file the terminal changed since is never replaced. Just before its live file is replaced: the
--- new file's stamp (Nuevo_*: a run resumed after that moment knows the file as its own), and the
--- old file's name and stamp once it is kept beside the new one (Anterior*: a kept file that still
--- has that stamp holds nothing the central database lacks; one that changed is imported).
+-- A terminal collected by the run: imported or not, served or not, and the digest of its
+-- database's content as it was fetched (Contenido), so that a live file whose content changed since
+-- is never replaced. Just before its live file is written: the new content's digest
+-- (Contenido_Nuevo: a run resumed after that replace committed knows the content as its own).
 CREATE TABLE Fin_Dia_Terminal (
     ID_Terminal          INTEGER PRIMARY KEY,
     Nombre_Terminal      citext NOT NULL,
     Importada            SMALLINT NOT NULL DEFAULT 0,
     Servida              SMALLINT NOT NULL DEFAULT 0,
-    Tamano               BIGINT NOT NULL,
-    Modificado           BIGINT NOT NULL,
-    Wal_Existe           SMALLINT NOT NULL DEFAULT 0,
-    Wal_Tamano           BIGINT NOT NULL DEFAULT -1,
-    Wal_Modificado       BIGINT NOT NULL DEFAULT 0,
-    Nuevo_Tamano         BIGINT,
-    Nuevo_Modificado     BIGINT,
-    Anterior             citext,
-    Anterior_Tamano      BIGINT,
-    Anterior_Modificado  BIGINT
+    Contenido            citext,
+    Contenido_Nuevo      citext
 );
 
 -- What the terminals record beside the day tables: who authorised a courtesy and why, and the

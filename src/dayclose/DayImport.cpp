@@ -581,7 +581,8 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
     return out;
 }
 
-qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress) {
+qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
+                                  bool insertOnly) {
     const QString terminals = arrayText(ids);
     qint64 written = 0;
     for (int ti = 0; ti < kTables; ++ti) {
@@ -596,6 +597,10 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
         // Insert what is missing; update by the key alone what differs (compared as text, so that
         // a change of letter case is written too); leave identical rows alone.
         auto upsert = [&](const QString& rowCondition) {
+            if (insertOnly)
+                return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
+                                      "ON CONFLICT (%5) DO NOTHING")
+                    .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','));
             return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
                                   "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
                 .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','), set.join(u','),
@@ -636,7 +641,7 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                                                        "Terminal_Origen=ANY(?::integer[]) AND NOT Existente")
                                             .arg(table, all.join(u','), staging_[ti]),
                                         {terminals});
-            written += central_.execute(upsert(QStringLiteral(" AND Existente")), {terminals});
+            if (!insertOnly) written += central_.execute(upsert(QStringLiteral(" AND Existente")), {terminals});
             if (progress) progress(written);
         } catch (const DbException& e) {
             if (refusal) {

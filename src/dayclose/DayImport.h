@@ -82,8 +82,9 @@ public:
     // transaction), a few statements per table; returns the rows inserted or changed, which
     // `progress` also hears table by table. A row the central database refuses raises
     // platform::DbException, and `refusal` then says which (table, key, the server's reason).
+    // `insertOnly`: the rows the central database already has are left as they are, never updated.
     qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
-                           const std::function<void(qint64)>& progress = {});
+                           const std::function<void(qint64)>& progress = {}, bool insertOnly = false);
 
 private:
     void drop();

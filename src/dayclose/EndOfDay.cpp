@@ -17,10 +17,9 @@
 #include "platform/TerminalFiles.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <QThread>
+#include <algorithm>
 #include <optional>
 
 namespace dayclose {
@@ -65,25 +64,11 @@ QString describe(const DayMeasures& m) {
 }
 
 struct Terminal {
-    int id = 0;   // a kept old file of a terminal has a number of its own in the run, below 0
+    int id = 0;   // an old file an earlier version kept has a number of its own in the run, below 0
     QString name;
-    platform::FileStamp stamp;
-    platform::FileLocation kept;   // the kept old file whose rows these are
+    QByteArray content;              // the fetched content's digest
+    platform::FileLocation legacy;   // the old file an earlier version kept, whose rows these are
 };
-
-// The old file a run kept beside a terminal's new one, with its stamp when it was let go.
-struct KeptRecord {
-    QString name;
-    platform::FileStamp stamp;
-};
-
-platform::FileStamp recordedStamp(const QVariant& size, const QVariant& modified) {
-    platform::FileStamp s;
-    s.exists = true;
-    s.size = size.toLongLong();
-    s.modified = modified.toLongLong();
-    return s;
-}
 
 class Run {
 public:
@@ -141,7 +126,12 @@ private:
     // Where a run stopped by a lost connection left the day and the terminals.
     QString unfinishedMessage() const {
         QString state;
-        if (committed_)
+        if (committing_ && !committed_)
+            state = QStringLiteral("Se perdió mientras se confirmaba la importación: puede que las ventas del día se "
+                                   "hayan importado y la fecha de trabajo haya avanzado, o que no; las terminales "
+                                   "quedaron detenidas. Al volver a ejecutarlo, el fin de día averigua cuál fue y lo "
+                                   "termina.");
+        else if (committed_)
             state = QStringLiteral("Las ventas del día ya se importaron y la fecha de trabajo avanzó, pero las terminales "
                                    "quedaron detenidas y puede que no todas tengan su base de datos nueva.");
         else if (stopQueued_)
@@ -216,10 +206,15 @@ private:
              describe(import.centralMeasures(closed))});
         reached(RunStep::Measured);
 
+        // The terminals of a conflict stay out; when an old file an earlier version kept is one of
+        // them, only the old files do, so that a terminal is never held back by its old file.
         QSet<int> blocked;
         for (const DayConflict& c : import.conflicts(names)) {
             notImported_ << c.text;
-            for (int id : c.terminals) blocked.insert(id);
+            const bool withLive = std::any_of(c.terminals.cbegin(), c.terminals.cend(), [](int id) { return id > 0; });
+            const bool withLegacy = std::any_of(c.terminals.cbegin(), c.terminals.cend(), [](int id) { return id < 0; });
+            for (int id : c.terminals)
+                if (!(withLive && withLegacy && id > 0)) blocked.insert(id);
         }
 
         progress_->setPhase(QStringLiteral("Importando las ventas del día"));
@@ -240,12 +235,14 @@ private:
             resetFolios(central_);
             recordState(closed, next, collected, imported);
             reached(RunStep::Imported);
+            // Lost inside the commit, the outcome is unknown until the next run reads Fin_Dia.
+            committing_ = true;
             transaction.commit();
         }
         committed_ = true;
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" importado; fecha de trabajo "), next});
         reached(RunStep::Committed);
-        removeImportedKeptFiles(importable, imported);
+        removeLegacyFiles(importable, imported);
 
         if (!notImported_.isEmpty())
             MsgBox(QStringLiteral("No se importaron las ventas de estas terminales; conservan su base de datos y se "
@@ -269,14 +266,6 @@ private:
         QSqlQuery list = central_.select(QStringLiteral(
             "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
         while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, {}});
-        // The old files the last run kept, as it let them go.
-        QHash<int, KeptRecord> kept;
-        QSqlQuery records = central_.select(QStringLiteral(
-            "SELECT ID_Terminal,Anterior,Anterior_Tamano,Anterior_Modificado FROM Fin_Dia_Terminal "
-            "WHERE Anterior IS NOT NULL AND Anterior_Tamano IS NOT NULL AND Anterior_Modificado IS NOT NULL"));
-        while (records.next())
-            kept.insert(records.value(0).toInt(),
-                        {records.value(1).toString(), recordedStamp(records.value(2), records.value(3))});
         qint64 rows = 0;
         for (int i = 0; i < active.size(); ++i) {
             Terminal& t = active[i];
@@ -287,10 +276,10 @@ private:
                 continue;
             }
             const platform::FileLocation live = locations_->liveFile(t.name);
-            // What a stopped run left beside the live file goes before anything is read.
-            platform::removeLeftovers(live);
+            // What an earlier version left beside the live file goes before anything is read.
+            const QStringList legacy = platform::legacyKeptFiles(live);
             if (fetch(t) && stage(import, t, locations_->fetchedFile(t.name), rows)) collected << t;
-            collectKept(import, t, live, kept.value(t.id), collected, rows);
+            collectLegacy(import, t, live, legacy, collected, rows);
         }
         progress_->setTerminals(int(active.size()), int(active.size()));
     }
@@ -314,35 +303,27 @@ private:
         return true;
     }
 
-    // The terminal's old files kept by earlier runs: one that still is as it was let go holds
-    // nothing the central database lacks and is removed; one a terminal wrote into afterwards is
-    // collected like a live file (its rows already central are left alone by the import) and
-    // removed once the import is committed.
-    void collectKept(DayImport& import, const Terminal& owner, const platform::FileLocation& live,
-                     const KeptRecord& recorded, QList<Terminal>& collected, qint64& rows) {
-        for (const QString& name : platform::keptFiles(live)) {
+    // The old files an earlier version of the program kept beside a terminal's live file: each is
+    // read like a live file, and its rows the central database lacks are imported (rows it has are
+    // left as they are: the central database may have corrected them since); once imported, the
+    // file goes. One that cannot be read or imported stays, and the run says so.
+    void collectLegacy(DayImport& import, const Terminal& owner, const platform::FileLocation& live,
+                       const QStringList& names, QList<Terminal>& collected, qint64& rows) {
+        for (const QString& name : names) {
             const platform::FileLocation file = live.sibling(name);
-            const platform::FileStamp now = platform::stampOf(file);
-            if (recorded.name.compare(name, Qt::CaseInsensitive) == 0 && recorded.stamp == now) {
-                bool changed = false;
-                const platform::FileOutcome removed = platform::removeKeptFile(file, now, &changed);
-                if (removed.ok() && !changed) {
-                    log({QStringLiteral("Fin de día: base anterior de "), owner.name, QStringLiteral(" sin ventas "
-                         "nuevas; se elimina "), file.path()});
-                    continue;
-                }
-            }
-            Terminal t{-(++keptFiles_), QStringLiteral("%1 (%2)").arg(owner.name, name), {}, file};
+            Terminal t{-(++legacyFiles_), QStringLiteral("%1 (%2)").arg(owner.name, name), {}, file};
             const platform::FileLocation copy = locations_->fetchedFile(owner.name).sibling(name);
-            const FetchResult f = platform::fetchFile(file, copy);
+            const FetchResult f = platform::fetchFile(file, copy, options_.retry.waitMs);
             if (f.status != FetchResult::Status::Fetched) {
-                // Still held, or out of reach: it stays for a later run.
-                log({QStringLiteral("Fin de día: no se pudo recoger "), file.path(), f.outcome.description});
+                if (f.status != FetchResult::Status::NoFile)
+                    notImported_ << QStringLiteral("La base de datos anterior %1 de la terminal %2 no se puede leer y se "
+                                                   "conserva: %3")
+                                        .arg(file.path(), owner.name, f.outcome.description);
                 continue;
             }
-            t.stamp = f.stamp;
-            log({QStringLiteral("Fin de día: la terminal "), owner.name,
-                 QStringLiteral(" escribió en su base anterior después de un fin de día; se importa "), file.path()});
+            t.content = f.content;
+            log({QStringLiteral("Fin de día: se importa lo que falta de la base anterior de "), owner.name, u' ',
+                 file.path()});
             if (stage(import, t, copy, rows)) collected << t;
         }
     }
@@ -352,15 +333,21 @@ private:
         const platform::FileLocation live = locations_->liveFile(t.name);
         const platform::FileLocation copy = locations_->fetchedFile(t.name);
         for (int attempt = 1;;) {
-            const FetchResult f = platform::fetchFile(live, copy);
+            const FetchResult f = platform::fetchFile(live, copy, options_.retry.waitMs);
             if (f.status == FetchResult::Status::Fetched) {
-                t.stamp = f.stamp;
+                t.content = f.content;
                 return true;
             }
             if (f.status == FetchResult::Status::NoFile) return false;   // a terminal without a database
+            if (f.status == FetchResult::Status::Unreadable) {
+                notImported_ << QStringLiteral("La base de datos de la terminal %1 no se puede leer: no es una base de "
+                                               "datos legible (%2)")
+                                    .arg(t.name, f.outcome.description);
+                return false;
+            }
             if (f.outcome.failure == platform::FileFailure::InUse) {
+                // Each try has waited for the lock as long as the policy says.
                 if (attempt++ < options_.retry.attempts) {
-                    QThread::msleep(static_cast<unsigned long>(qMax(0, options_.retry.waitMs)));
                     progress_->refresh();
                     continue;
                 }
@@ -371,7 +358,7 @@ private:
             // The data folder full: nothing more can be fetched; the next run finishes.
             if (f.outcome.diskFull) throw RunFailure{diskFullMessage(locations_->data)};
             QString text = QStringLiteral("Falla de comunicación con ") + t.name;
-            if (f.outcome.symbolicLink) text += QStringLiteral("\r\n") + f.outcome.description;
+            if (f.outcome.link) text += QStringLiteral("\r\n") + f.outcome.description;
             const MsgAnswer answer = MsgBox(text, MsgButtons::AbortRetryIgnore, MsgIcon::Exclamation);
             if (answer == MsgAnswer::Abort) throw RunAborted{};
             if (answer != MsgAnswer::Retry) return false;
@@ -381,17 +368,22 @@ private:
 
     // The terminals' rows, each terminal all or nothing: all at once, or, when the central
     // database refuses a row, each terminal on its own so that only the terminal with that row
-    // stays out (reported). The terminals imported.
+    // stays out (reported). The old files an earlier version kept bring only the rows the central
+    // database lacks. The terminals imported.
     QSet<int> importAll(DayImport& import, const QList<Terminal>& terminals) {
         QSet<int> imported;
         if (terminals.isEmpty()) return imported;
         auto progress = [this](qint64 rows) { progress_->setRows(rows); };
-        QList<int> ids;
-        for (const Terminal& t : terminals) ids << t.id;
+        QList<int> ids, live, legacy;
+        for (const Terminal& t : terminals) {
+            ids << t.id;
+            (t.legacy.isEmpty() ? live : legacy) << t.id;
+        }
         const QString all = QStringLiteral("fin_dia_todas");
         central_.savepoint(all);
         try {
-            const qint64 rows = import.importTerminals(ids, nullptr, progress);
+            qint64 rows = live.isEmpty() ? 0 : import.importTerminals(live, nullptr, progress);
+            if (!legacy.isEmpty()) rows += import.importTerminals(legacy, nullptr, progress, true);
             central_.releaseSavepoint(all);
             log({QStringLiteral("Fin de día: filas escritas "), rows});
             return QSet<int>(ids.cbegin(), ids.cend());
@@ -405,7 +397,7 @@ private:
             central_.savepoint(one);
             DayImport::Refusal refusal;
             try {
-                import.importTerminals({t.id}, &refusal, progress);
+                import.importTerminals({t.id}, &refusal, progress, !t.legacy.isEmpty());
                 central_.releaseSavepoint(one);
                 imported.insert(t.id);
             } catch (const DbException& e) {
@@ -418,22 +410,20 @@ private:
         return imported;
     }
 
-    // The kept old files whose rows are now central go, unless a terminal wrote into them again.
-    void removeImportedKeptFiles(const QList<Terminal>& terminals, const QSet<int>& imported) {
-        QStringList owners;
+    // The old files an earlier version kept, whose rows are now central, go; the run says which.
+    void removeLegacyFiles(const QList<Terminal>& terminals, const QSet<int>& imported) {
+        QStringList files;
         for (const Terminal& t : terminals) {
-            if (t.kept.isEmpty() || !imported.contains(t.id)) continue;
-            owners << t.name;
-            bool changed = false;
-            const platform::FileOutcome o = platform::removeKeptFile(t.kept, t.stamp, &changed);
-            if (!o.ok() || changed)
-                log({QStringLiteral("Fin de día: se conserva para el siguiente fin de día "), t.kept.path(),
-                     o.ok() ? QStringLiteral("cambió otra vez") : o.description});
+            if (t.legacy.isEmpty() || !imported.contains(t.id)) continue;
+            files << t.name;
+            if (!platform::removeWithSideFiles(t.legacy))
+                log({QStringLiteral("Fin de día: no se pudo eliminar "), t.legacy.path()});
         }
-        if (!owners.isEmpty())
-            MsgBox(QStringLiteral("Se importaron las ventas que se escribieron en la base de datos anterior de una "
-                                  "terminal después de su fin de día:\r\n") +
-                       owners.join(QStringLiteral("\r\n")),
+        if (!files.isEmpty())
+            MsgBox(QStringLiteral("Se importaron las ventas que faltaban en la base central de la base de datos anterior "
+                                  "que una versión anterior del programa dejó junto a la de estas terminales, y se "
+                                  "eliminó:\r\n") +
+                       files.join(QStringLiteral("\r\n")),
                    MsgButtons::Ok, MsgIcon::Information);
     }
 
@@ -446,13 +436,10 @@ private:
                          {closed, next, kImported});
         central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Terminal"));
         for (const Terminal& t : collected) {
-            if (!t.kept.isEmpty()) continue;
-            const platform::FileStamp& s = t.stamp;
+            if (!t.legacy.isEmpty()) continue;
             central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Terminal (ID_Terminal,Nombre_Terminal,Importada,Servida,"
-                                            "Tamano,Modificado,Wal_Existe,Wal_Tamano,Wal_Modificado) "
-                                            "VALUES (?,?,?,0,?,?,?,?,?)"),
-                             {t.id, t.name, imported.contains(t.id) ? 1 : 0, s.size, s.modified, s.walExists ? 1 : 0,
-                              s.walSize, s.walModified});
+                                            "Contenido) VALUES (?,?,?,0,?)"),
+                             {t.id, t.name, imported.contains(t.id) ? 1 : 0, QString::fromLatin1(t.content)});
         }
     }
 
@@ -462,19 +449,17 @@ private:
         if (!locations_) readLocations();
         QList<ServedTerminal> served;
         QSqlQuery rows = central_.select(QStringLiteral(
-            "SELECT ID_Terminal,Tamano,Modificado,Wal_Existe,Wal_Tamano,Wal_Modificado,Nuevo_Tamano,Nuevo_Modificado,"
-            "Anterior_Tamano,Anterior_Modificado FROM Fin_Dia_Terminal WHERE Importada=1 AND Servida=0 "
-            "ORDER BY ID_Terminal"));
+            "SELECT ID_Terminal,Nombre_Terminal,Contenido,Contenido_Nuevo FROM Fin_Dia_Terminal WHERE Importada=1 AND "
+            "Servida=0 ORDER BY ID_Terminal"));
         while (rows.next()) {
             ServedTerminal t;
             t.id = rows.value(0).toInt();
-            t.fetched = recordedStamp(rows.value(1), rows.value(2));
-            t.fetched.walExists = rows.value(3).toInt() != 0;
-            t.fetched.walSize = rows.value(4).toLongLong();
-            t.fetched.walModified = rows.value(5).toLongLong();
-            // Recorded just before a replace this run began: its new file, and the old file as it was.
-            if (!rows.value(6).isNull() && !rows.value(7).isNull()) t.fresh = recordedStamp(rows.value(6), rows.value(7));
-            if (!rows.value(8).isNull() && !rows.value(9).isNull()) t.folded = recordedStamp(rows.value(8), rows.value(9));
+            t.fetched = rows.value(2).toString().toLatin1();
+            // A run an earlier version left unfinished recorded no content: its fetched copy tells it.
+            if (t.fetched.isEmpty())
+                t.fetched = platform::contentDigest(locations_->fetchedFile(rows.value(1).toString()).path());
+            // Recorded just before a replace this run began: the new content it was putting in place.
+            if (!rows.value(3).isNull()) t.fresh << rows.value(3).toString().toLatin1();
             served << t;
         }
 
@@ -487,18 +472,17 @@ private:
             try {
                 central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {d.id});
             } catch (const DbException& e) {
-                // Not recorded: a resumed run knows the new file by the stamp recorded before it.
+                if (e.error().number == platform::dberr::ConnectionClosed) throw;
+                // Not recorded: a resumed run knows the new content by the digest recorded before it.
                 log({QStringLiteral("Fin de día: no se registró la terminal servida "), d.name, e.error().description});
             }
             if (done == 1) reached(RunStep::Served);
         };
-        // Recorded before the live file is touched, so that a run stopped in the replace is resumed
-        // knowing the new file as its own and the kept old file as holding nothing new.
-        hooks.recording = [&](const TerminalDelivery& d, const platform::FileStamp& fresh,
-                              const platform::FileStamp& old, const QString& kept) {
-            central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Nuevo_Tamano=?,Nuevo_Modificado=?,Anterior=?,"
-                                            "Anterior_Tamano=?,Anterior_Modificado=? WHERE ID_Terminal=?"),
-                             {fresh.size, fresh.modified, kept, old.size, old.modified, d.id});
+        // Recorded before the live file is written, so that a run stopped after the replace's commit
+        // is resumed knowing the new content as its own.
+        hooks.recording = [&](const TerminalDelivery& d, const QByteArray& fresh) {
+            central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Contenido_Nuevo=? WHERE ID_Terminal=?"),
+                             {QString::fromLatin1(fresh), d.id});
         };
         if (options_.replacing)
             hooks.replacing = [&](const TerminalDelivery& d, platform::ReplaceStep step) { options_.replacing(d.name, step); };
@@ -511,17 +495,12 @@ private:
                                  : report.failure};
         reached(RunStep::Distributed);
 
-        if (!report.lateWriters().isEmpty())
-            MsgBox(QStringLiteral("Estas terminales escribieron en su base de datos mientras se reemplazaba; esas ventas "
-                                  "se conservan en su base anterior (%1) y se importarán en el siguiente fin de día:")
-                           .arg(platform::shares::kFileName + platform::shares::kKeptSuffix) +
-                       QStringLiteral("\r\n") + report.lateWriters().join(QStringLiteral("\r\n")),
-                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Error fin día"));
         if (!report.foliosExhausted().isEmpty())
-            MsgBox(QStringLiteral("Estas terminales ya no tienen números de renglón vendido de siete cifras (su "
-                                  "siguiente número pasa de %1); sus renglones nuevos pueden coincidir con los de otra "
-                                  "terminal:")
-                           .arg(kLastSoldLineFolio) +
+            MsgBox(QStringLiteral("Estas terminales ya no tienen números de renglón vendido válidos (su siguiente número "
+                                  "pasa de %1, o con su número de terminal delante pasa de %2); sus renglones nuevos "
+                                  "pueden coincidir con los de otra terminal:")
+                           .arg(kLastSoldLineFolio)
+                           .arg(kLastSoldLineKey) +
                        QStringLiteral("\r\n") + report.foliosExhausted().join(QStringLiteral("\r\n")),
                    MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
         const QString sErroresComunicacion = report.communicationErrors();
@@ -567,8 +546,9 @@ private:
     bool locked_ = false;
     std::optional<FileLocations> locations_;
     QStringList notImported_;
-    int keptFiles_ = 0;
+    int legacyFiles_ = 0;
     bool stopQueued_ = false;   // "!OFF " is queued and "!ON" not yet
+    bool committing_ = false;   // the commit of the day's import was sent
     bool committed_ = false;    // the day's import and the new work date are committed
 };
 

@@ -5,20 +5,28 @@
 //
 //   1. The command queue is emptied; the work date read (the closed day); the terminals are told
 //      to stop ("!OFF "): a run whose stop command cannot be queued goes no further.
-//   2. Each active terminal's live file is fetched into the data folder (a file in use is tried
-//      again for a few seconds; a share that cannot be reached asks "Falla de comunicación con ..."
-//      Abort / Retry / Ignore), opened checked, and its day tables read and staged (DayImport).
+//   2. Each active terminal's database is fetched into the data folder as one consistent snapshot
+//      (a file locked by a writer is tried again for a few seconds; a share that cannot be reached
+//      asks "Falla de comunicación con ..." Abort / Retry / Ignore), opened checked, and its day
+//      tables read and staged (DayImport). An old file an earlier version of the program kept
+//      beside the live file is read too: its rows the central database lacks are imported, and
+//      it is removed.
 //   3. The reconciliation measures are recorded; keys that would overwrite another sale are
 //      reported and their terminals left out.
 //   4. In one transaction: every terminal's rows (each terminal all or nothing), the work date
 //      advanced, the order and payment folios, and the run's state (table Fin_Dia). Killed or
 //      failed before this commit, the central data and the work date are as they were.
-//   5. The terminal database is built and given to the terminals whose rows were imported (each
-//      recorded as served at once); the communication failures are listed; "!ON" is queued and the
-//      state becomes TERMINADO in one transaction; "Proceso terminado".
+//   5. The terminal database is built and given to the terminals whose rows were imported: each
+//      live file's content is replaced inside one SQLite transaction on the file, only while it is
+//      still the content fetched (each recorded as served at once); the communication failures are
+//      listed; "!ON" is queued and the state becomes TERMINADO in one transaction; "Proceso
+//      terminado".
 //
 // A run that finds the state of a run stopped after step 4 finishes that run (step 5) without
-// advancing the work date again. One run at a time: a second one is refused with a message.
+// advancing the work date again. One run at a time: a second one is refused with a message. A
+// connection to the central database lost once the import began ends the run with what is true of
+// the day (imported or not, or unknown when it was lost inside the commit); the next run finds out
+// and finishes.
 #include "dayclose/TerminalBuild.h"
 
 #include <functional>

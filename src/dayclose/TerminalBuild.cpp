@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSqlQuery>
-#include <QThread>
 
 namespace dayclose {
 
@@ -208,23 +207,17 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
     if (!prepared.ok()) return failed(Result::FileFailure, prepared.failure, prepared.description);
 
     platform::LiveFileState state;
-    state.accepted = {served.fetched};
-    if (served.folded) state.accepted << *served.folded;
+    state.fetched = served.fetched;
     state.fresh = served.fresh;
-    state.copy = locations.fetchedFile(d.name).path();
     platform::ReplaceHooks replaceHooks;
-    if (hooks.recording)
-        replaceHooks.recording = [&](const platform::FileStamp& fresh, const platform::FileStamp& old, const QString& kept) {
-            hooks.recording(d, fresh, old, kept);
-        };
+    if (hooks.recording) replaceHooks.recording = [&](const QByteArray& fresh) { hooks.recording(d, fresh); };
     if (hooks.replacing) replaceHooks.reached = [&](platform::ReplaceStep step) { hooks.replacing(d, step); };
+    // A terminal's write waits while the live file is locked: each try waits for the lock as long
+    // as the policy says.
     for (int attempt = 1;; ++attempt) {
-        const platform::ReplaceResult o = platform::replaceLiveFile(working, live, state, replaceHooks);
+        const platform::ReplaceResult o = platform::replaceLiveFile(working, live, state, replaceHooks, retry.waitMs);
         switch (o.status) {
             case platform::ReplaceResult::Status::Replaced:
-                d.kept = o.keptName;
-                d.lateWrite = o.lateWrite;
-                [[fallthrough]];
             case platform::ReplaceResult::Status::AlreadyNew:
                 d.result = Result::Served;
                 return true;
@@ -239,7 +232,6 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
         if (o.outcome.failure != FileFailure::InUse)
             return failed(Result::FileFailure, o.outcome.failure, o.outcome.description);
         if (attempt >= retry.attempts) return failed(Result::InUse, o.outcome.failure, o.outcome.description);
-        QThread::msleep(static_cast<unsigned long>(qMax(0, retry.waitMs)));
     }
 }
 
@@ -253,6 +245,7 @@ bool buildAll(const QString& templateFile, const QString& working, const QMap<in
             if (!buildMenuCopy(terminal, working, it.value(), it.key(), r)) return false;
         return true;
     } catch (const platform::DbException& e) {
+        if (e.error().number == platform::dberr::ConnectionClosed) throw;
         r.failure = preparationFailure(e.error());
         r.dbError = e.error();
         return false;
@@ -315,17 +308,12 @@ QStringList BuildReport::notClosed() const {
     return names;
 }
 
-QStringList BuildReport::lateWriters() const {
-    QStringList names;
-    for (const TerminalDelivery& d : deliveries)
-        if (d.lateWrite) names << d.name;
-    return names;
-}
-
 QStringList BuildReport::foliosExhausted() const {
     QStringList names;
     for (const TerminalDelivery& d : deliveries)
-        if (d.result == Result::Served && d.folio > kLastSoldLineFolio) names << d.name;
+        if (d.result == Result::Served &&
+            (d.folio > kLastSoldLineFolio || qint64(d.id) * (kLastSoldLineFolio + 1) + d.folio > kLastSoldLineKey))
+            names << d.name;
     return names;
 }
 
@@ -343,6 +331,8 @@ BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryP
     try {
         run(r, served, retry, hooks);
     } catch (const platform::DbException& e) {
+        // The connection lost: the caller tells where the run stopped.
+        if (e.error().number == platform::dberr::ConnectionClosed) throw;
         // The central database could not be read before the build: nothing has been distributed.
         r.failure = preparationFailure(e.error());
         r.dbError = e.error();

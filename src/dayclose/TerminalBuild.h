@@ -10,16 +10,17 @@
 // distributed.
 //
 // Distribution, active terminals in menu order: each served terminal gets its menu's copy with its
-// own `TERMINAL` and `FOLIOPRODUCTOSX`, put over its live file by platform::replaceLiveFile: the
-// old file is kept beside the new one ("Kavro_Terminal.mdb.anterior") until a later run finds its
-// rows central. A live file that changed since it was fetched is left as it is; one that stays in
-// use is retried for a bounded time and then left as it is.
+// own `TERMINAL` and `FOLIOPRODUCTOSX`, made the content of its live file by
+// platform::replaceLiveFile, in one SQLite transaction on the live file itself (a terminal that holds
+// its connection keeps it). A live file whose content changed since it was fetched is left as it is;
+// one that stays in use is retried for a bounded time and then left as it is.
 //
 // Sold-line numbers: a line's key is the terminal's id followed by its running number, and running
 // numbers have seven digits: FOLIOPRODUCTOSX is the terminal's own next number but never below
 // 1000000. So every key is the id followed by exactly seven digits, the key's terminal is the key
-// divided by 10,000,000, and no two terminals can make the same key (with ids below 214 every key
-// still fits a signed 32-bit integer). A terminal whose next number would pass 9999999 is reported.
+// divided by 10,000,000, and no two terminals can make the same key. A terminal whose next number
+// would pass 9999999, or whose next key would pass 2,147,483,647 (the largest key a terminal's
+// 32-bit number holds: terminal ids from 215 on, or 214 past number 7483647), is reported.
 #include "platform/DbError.h"
 #include "platform/TerminalFiles.h"
 
@@ -32,19 +33,19 @@
 namespace dayclose {
 
 // A terminal the caller lets the distribution serve: its file was collected and imported in this
-// run, and this was the live file's stamp when it was fetched.
+// run, and this was the live file's content when it was fetched (platform::contentDigest).
 struct ServedTerminal {
     int id = 0;
-    platform::FileStamp fetched;
-    // A run resumed: the new file it had put in place, and the live file's stamp after its "-wal"
-    // was folded into it, as recorded just before the replace.
-    std::optional<platform::FileStamp> fresh;
-    std::optional<platform::FileStamp> folded;
+    QByteArray fetched;
+    // A run resumed: the new content an earlier attempt recorded just before its replace.
+    QList<QByteArray> fresh;
 };
 
 // The running numbers of sold lines: seven digits.
 inline constexpr qint64 kFirstSoldLineFolio = 1000000;
 inline constexpr qint64 kLastSoldLineFolio = 9999999;
+// The largest sold-line key: the terminal's id followed by its running number.
+inline constexpr qint64 kLastSoldLineKey = 2147483647;
 
 // Tries of a live file in use, with a wait before each further try.
 struct RetryPolicy {
@@ -75,17 +76,14 @@ struct TerminalDelivery {
     platform::FileFailure failure = platform::FileFailure::None;
     QString description;
     qint64 folio = 0;   // FOLIOPRODUCTOSX given to a served terminal
-    QString kept;       // the name the old live file is kept under
-    bool lateWrite = false;   // the terminal wrote into its old file after it was replaced
 };
 
 struct DistributionHooks {
     // Each terminal as soon as its live file is the new database.
     std::function<void(const TerminalDelivery&)> delivered;
-    // Just before a terminal's live file is replaced: the new file's stamp, the old file's stamp
-    // and the name it will be kept under.
-    std::function<void(const TerminalDelivery&, const platform::FileStamp& fresh, const platform::FileStamp& old,
-                       const QString& kept)> recording;
+    // Just before a terminal's live file is written (under its lock, found as it was fetched): the
+    // new content's digest.
+    std::function<void(const TerminalDelivery&, const QByteArray& fresh)> recording;
     // The steps inside each replace.
     std::function<void(const TerminalDelivery&, platform::ReplaceStep)> replacing;
 };
@@ -99,9 +97,8 @@ struct BuildReport {
     bool ok() const { return failure.isEmpty(); }
     // The terminals whose live file stayed in use ("La terminal <name> no se cerro").
     QStringList notClosed() const;
-    // The terminals that wrote into their old file after it was replaced.
-    QStringList lateWriters() const;
-    // The terminals served with a running number past kLastSoldLineFolio.
+    // The terminals served with a running number past kLastSoldLineFolio, or whose next key passes
+    // kLastSoldLineKey.
     QStringList foliosExhausted() const;
     // For each terminal left unserved by a file failure, a change since the fetch or an unreadable
     // copy: CR LF, its name, one blank and the description (the run lists them after
@@ -110,7 +107,8 @@ struct BuildReport {
 };
 
 // Builds and distributes the terminal database on the shared central connection and the files of
-// dayclose::fileLocations(). Shows no message: the report says what happened.
+// dayclose::fileLocations(). Shows no message: the report says what happened. A lost connection to
+// the central database raises platform::DbException.
 // "No queda espacio en el disco de la carpeta <folder>; ..." for a full data folder.
 QString diskFullMessage(const QString& folder);
 

@@ -49,6 +49,8 @@ CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const QString& PsO
             terminal.rollbackTransaction();
         } catch (const platform::DbException&) {
         }
+        // The central connection lost: the run stops there and says so.
+        if (e.error().number == platform::dberr::ConnectionClosed) throw;
         r.copied = 0;
         r.duplicates = 0;
         r.error = e.error().description;

@@ -19,7 +19,8 @@ struct CopyResult {
 // NULL). The whole table is one transaction of the terminal file: a row refused for a repeated
 // key is skipped and counted (the terminal table's keys decide, as with two tax periods in force
 // for one tax type); any other failure, of the query or of a row, undoes the table's rows and is
-// reported. The statement text comes from the program's own copy list, never from outside input.
+// reported; a lost central connection raises platform::DbException. The statement text comes from
+// the program's own copy list, never from outside input.
 CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const QString& PsOrigen,
                             const QString& PsTablaTerminal, const QString& PsCampos, const QString& PsCondicion);
 

@@ -3,13 +3,18 @@
 #include "platform/System.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtEndian>
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,7 +39,7 @@ QString joined(const QString& a, const QString& b) { return b.isEmpty() ? a : a 
 FileOutcome linkFailure(const QString& path) {
     FileOutcome o = FileOutcome::failed(FileFailure::AccessError);
     o.description = QStringLiteral("%1 es un enlace simbólico; no se sigue").arg(path);
-    o.symbolicLink = true;
+    o.link = true;
     return o;
 }
 
@@ -123,8 +128,9 @@ FileOutcome openFolder(const FileLocation& f, Folder& out, bool create = false) 
     return openFolder(f.top, f.inner, out, create);
 }
 
-// A file's check before it is used: a plain file (true), missing (false, ok), or a refusal.
-FileOutcome plainFile(const Folder& folder, const QString& name, bool& exists) {
+// A file's check before it is used: a plain file with a single name (true, `st` filled), missing
+// (false, ok), or a refusal naming the file and why.
+FileOutcome plainFile(const Folder& folder, const QString& name, bool& exists, struct stat* out = nullptr) {
     struct stat st {};
     exists = false;
     if (!folder.statAt(name, st)) {
@@ -133,75 +139,38 @@ FileOutcome plainFile(const Folder& folder, const QString& name, bool& exists) {
     }
     if (S_ISLNK(st.st_mode)) return linkFailure(folder.path + u'/' + name);
     if (!S_ISREG(st.st_mode)) return FileOutcome::failed(FileFailure::AccessError);
+    if (st.st_nlink != 1) {
+        // A second name of the file may lie outside the share: what is written here would be written there.
+        FileOutcome o = FileOutcome::failed(FileFailure::AccessError);
+        o.description = QStringLiteral("%1 es un enlace (el archivo tiene %2 nombres); no se usa")
+                            .arg(folder.path + u'/' + name)
+                            .arg(qulonglong(st.st_nlink));
+        o.link = true;
+        return o;
+    }
     exists = true;
+    if (out) *out = st;
     return {};
 }
 
-// The file and each of its side files are plain files or missing; never links.
-FileOutcome noLinks(const Folder& folder, const QString& name) {
-    bool exists = false;
-    for (const QString& n : {name, name + QStringLiteral("-wal"), name + QStringLiteral("-shm"), name + QStringLiteral("-journal")}) {
-        const FileOutcome o = plainFile(folder, n, exists);
-        if (!o.ok()) return o;
+// A terminal database and its side files as SQLite will use them: the database a plain file with
+// a single name (or missing), each side file the same or missing.
+FileOutcome checkDatabase(const Folder& folder, const QString& name, bool& exists, struct stat* st) {
+    if (const FileOutcome o = plainFile(folder, name, exists, st); !o.ok()) return o;
+    for (const char* side : kSideFiles) {
+        bool sideExists = false;
+        if (const FileOutcome o = plainFile(folder, name + QLatin1String(side), sideExists); !o.ok()) return o;
     }
     return {};
 }
 
-qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec; }
-
-FileStamp stampIn(const Folder& folder, const QString& name) {
-    FileStamp s;
-    struct stat st {};
-    if (folder.statAt(name, st) && S_ISREG(st.st_mode)) {
-        s.exists = true;
-        s.size = st.st_size;
-        s.modified = nanoseconds(st.st_mtim);
-    }
-    if (folder.statAt(name + QStringLiteral("-wal"), st) && S_ISREG(st.st_mode)) {
-        s.walExists = true;
-        s.walSize = st.st_size;
-        s.walModified = nanoseconds(st.st_mtim);
-    }
-    return s;
-}
-
-bool sameFile(const Folder& folder, const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    return folder.statAt(a, sa) && folder.statAt(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// Another process holds a write lock on a byte range of the file.
-bool writeLocked(const Folder& folder, const QString& name, qint64 start, qint64 length) {
-    const Fd fd = folder.openAt(name, O_RDONLY);
-    if (!fd.valid()) return false;
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
-    return ::fcntl(fd.get(), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-}
-
-// A rollback journal that still holds an unfinished write (its header is not zeroed).
-bool hotJournal(const Folder& folder, const QString& name) {
-    const Fd fd = folder.openAt(name + QStringLiteral("-journal"), O_RDONLY);
-    if (!fd.valid()) return false;
-    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
-    char head[8];
-    return ::read(fd.get(), head, 8) == 8 && QByteArray(head, 8) == magic;
-}
-
-bool inUse(const Folder& folder, const QString& name) {
-    // SQLite's lock bytes of the database file (pending, reserved and shared range), and the
-    // writer's and checkpointer's locks of the "-shm" file in WAL mode.
-    constexpr qint64 kPendingByte = 0x40000000;
-    return hotJournal(folder, name) || writeLocked(folder, name, kPendingByte, 512) ||
-           writeLocked(folder, name + QStringLiteral("-shm"), 120, 2);
+void removeSides(const Folder& folder, const QString& name) {
+    folder.remove(name);
+    for (const char* side : kSideFiles) folder.remove(name + QLatin1String(side));
 }
 
 // Copies an open file into a new file `name` of `folder` (which must not exist) with `mode`.
-FileOutcome copyInto(int from, const Folder& folder, const QString& name, mode_t mode, bool durable,
-                     FileStamp* written = nullptr) {
+FileOutcome copyInto(int from, const Folder& folder, const QString& name, mode_t mode, bool durable) {
     Fd to = folder.openAt(name, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (!to.valid()) return FileOutcome::fromError(lastError(), folder.path + u'/' + name);
     char buffer[1 << 16];
@@ -223,58 +192,117 @@ FileOutcome copyInto(int from, const Folder& folder, const QString& name, mode_t
     }
     ::fchmod(to.get(), mode);   // the mode asked for, whatever the process's mask
     if (durable && ::fsync(to.get()) != 0) return FileOutcome::fromError(lastError(), folder.path + u'/' + name);
-    if (written) {
-        struct stat st {};
-        if (::fstat(to.get(), &st) == 0) {
-            written->exists = true;
-            written->size = st.st_size;
-            written->modified = nanoseconds(st.st_mtim);
-        }
-    }
     return {};
 }
 
-void removeSides(const Folder& folder, const QString& name) {
-    folder.remove(name);
-    for (const char* side : kSideFiles) folder.remove(name + QLatin1String(side));
+// The path of a file of an open folder as a library that opens files by name must be given it.
+QString realPathOf(const Folder& folder, const QString& name) { return folder.realPath() + u'/' + name; }
+
+// The process's open file descriptors.
+std::vector<int> openDescriptors() {
+    std::vector<int> out;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return out;
+    const int own = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end != e->d_name && *end == '\0' && fd != own) out.push_back(int(fd));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
-// SQLite's own lock of a database file, taken by the program as a connection of its own: while it
-// is held no other connection reads or writes the file, and a connection that holds the file makes
-// the lock fail at once (the file is in use).
-class DatabaseLock {
-public:
-    ~DatabaseLock() { release(); }
+QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
-    FileOutcome take(const QString& path) {
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
-        if (sqlite3_open_v2(nameOf(path).constData(), &db_, flags, nullptr) != SQLITE_OK) return failure();
-        sqlite3_busy_timeout(db_, 0);
-        for (const char* sql : {"PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"})
-            if (!exec(sql)) return failure();
+// A connection of the program's own to one SQLite file, closed (and any transaction rolled back)
+// when it goes.
+class Sqlite {
+public:
+    Sqlite() = default;
+    Sqlite(const Sqlite&) = delete;
+    Sqlite& operator=(const Sqlite&) = delete;
+    ~Sqlite() { close(); }
+
+    // Opens `path`, never through a symbolic link. With `checked`, the file SQLite opened must be
+    // that one (the same device and inode): a file swapped in meanwhile is refused.
+    FileOutcome open(const QString& path, int flags, int waitMs, const struct stat* checked = nullptr) {
+        close();
+        const std::vector<int> before = checked ? openDescriptors() : std::vector<int>();
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            return failure();
+        sqlite3_busy_timeout(db_, qMax(0, waitMs));
+        sqlite3_extended_result_codes(db_, 1);
+        if (checked && !opened(path, before, *checked)) {
+            close();
+            FileOutcome o = FileOutcome::failed(FileFailure::AccessError);
+            o.description = QStringLiteral("%1 cambió mientras se abría; no se usa").arg(path);
+            o.link = true;
+            return o;
+        }
         return {};
     }
-    // The "-wal" side file written into the database file and removed, the lock still held.
-    FileOutcome foldWal() { return exec("PRAGMA journal_mode = DELETE") ? FileOutcome() : failure(); }
-    void release() {
-        if (db_) sqlite3_close_v2(db_);
+    void close() {
+        if (!db_) return;
+        if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+        sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    sqlite3* handle() const { return db_; }
 
-private:
-    bool exec(const char* sql) {
+    bool exec(const QString& sql, const QVariantList& values = {}) {
+        return each(sql, values, [](sqlite3_stmt*) { return true; });
+    }
+    // Steps the statement, handing each row to `row` (which returns false to stop).
+    bool each(const QString& sql, const QVariantList& values, const std::function<bool(sqlite3_stmt*)>& row) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) return false;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+        for (int i = 0; i < values.size(); ++i) {
+            if (values[i].typeId() == QMetaType::LongLong || values[i].typeId() == QMetaType::Int)
+                sqlite3_bind_int64(stmt, i + 1, values[i].toLongLong());
+            else
+                sqlite3_bind_text(stmt, i + 1, values[i].toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
         }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            if (!row(stmt)) {
+                rc = SQLITE_DONE;
+                break;
+            }
         sqlite3_finalize(stmt);
         return rc == SQLITE_DONE;
     }
-    FileOutcome failure() {
-        const int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
+    // The texts of the first column of a query's rows.
+    std::optional<QStringList> texts(const QString& sql) {
+        QStringList out;
+        if (!each(sql, {}, [&out](sqlite3_stmt* s) {
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+                return true;
+            }))
+            return std::nullopt;
+        return out;
+    }
+    std::optional<qint64> integer(const QString& sql) {
+        qint64 value = 0;
+        bool found = false;
+        if (!each(sql, {}, [&](sqlite3_stmt* s) {
+                value = sqlite3_column_int64(s, 0);
+                found = true;
+                return false;
+            }) ||
+            !found)
+            return std::nullopt;
+        return value;
+    }
+
+    // The last failure as a file failure: a lock held by another connection is InUse, a full disk
+    // says so, a file that cannot be opened is PathNotFound; anything else is an access error with
+    // SQLite's text.
+    FileOutcome failure() const {
+        const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
         const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
-        release();
         switch (code & 0xff) {
             case SQLITE_BUSY:
             case SQLITE_LOCKED: return FileOutcome::failed(FileFailure::InUse);
@@ -283,38 +311,178 @@ private:
                 o.diskFull = true;
                 return o;
             }
-            case SQLITE_CANTOPEN: return FileOutcome::failed(FileFailure::PathNotFound, text);
+            case SQLITE_CANTOPEN:
+                if (code == SQLITE_CANTOPEN_SYMLINK) {
+                    FileOutcome o = FileOutcome::failed(FileFailure::AccessError, text);
+                    o.link = true;
+                    return o;
+                }
+                return FileOutcome::failed(FileFailure::PathNotFound, text);
             default: return FileOutcome::failed(FileFailure::AccessError, text);
         }
     }
+    // The file is no readable SQLite database.
+    bool unreadable() const {
+        const int code = db_ ? sqlite3_errcode(db_) : SQLITE_OK;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    }
+
+private:
+    // The file SQLite has just opened is the checked one: a descriptor that came with the open has
+    // its device and inode, or (when no new descriptor shows) the path still names it and SQLite
+    // sees no move.
+    bool opened(const QString& path, const std::vector<int>& before, const struct stat& checked) const {
+        for (int fd : openDescriptors()) {
+            if (std::binary_search(before.begin(), before.end(), fd)) continue;
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == checked.st_dev && st.st_ino == checked.st_ino)
+                return true;
+        }
+        int moved = 1;
+        struct stat st {};
+        return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && !moved &&
+               ::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == checked.st_dev &&
+               st.st_ino == checked.st_ino;
+    }
+
     sqlite3* db_ = nullptr;
 };
 
-// The file of the folder has the bytes of `other`.
-bool sameBytes(const Folder& folder, const QString& name, const QString& other) {
-    const Fd a = folder.openAt(name, O_RDONLY);
-    QFile b(other);
-    if (!a.valid() || !b.open(QIODevice::ReadOnly)) return false;
-    struct stat st {};
-    if (::fstat(a.get(), &st) != 0 || st.st_size != b.size()) return false;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(a.get(), buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) return b.atEnd();
-        if (b.read(qint64(n)) != QByteArray::fromRawData(buffer, int(n))) return false;
+// One value of a row into the digest: its type and its bytes.
+void addValue(QCryptographicHash& hash, sqlite3_stmt* stmt, int column) {
+    const int type = sqlite3_column_type(stmt, column);
+    char tag = 'N';
+    switch (type) {
+        case SQLITE_INTEGER: {
+            const qint64 v = qToLittleEndian(qint64(sqlite3_column_int64(stmt, column)));
+            tag = 'I';
+            hash.addData(QByteArrayView(&tag, 1));
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), 8));
+            return;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(stmt, column);
+            quint64 bits;
+            std::memcpy(&bits, &d, 8);
+            bits = qToLittleEndian(bits);
+            tag = 'R';
+            hash.addData(QByteArrayView(&tag, 1));
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&bits), 8));
+            return;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, column))
+                                                   : sqlite3_column_blob(stmt, column);
+            const quint32 size = qToLittleEndian(quint32(sqlite3_column_bytes(stmt, column)));
+            tag = type == SQLITE_TEXT ? 'T' : 'B';
+            hash.addData(QByteArrayView(&tag, 1));
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), 4));
+            hash.addData(QByteArrayView(static_cast<const char*>(data), qFromLittleEndian(size)));
+            return;
+        }
+        default: hash.addData(QByteArrayView(&tag, 1));
     }
 }
 
-// The path of a file of an open folder as a library that opens files by name must be given it.
-QString realPathOf(const Folder& folder, const QString& name) { return folder.realPath() + u'/' + name; }
+void addText(QCryptographicHash& hash, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const quint32 size = qToLittleEndian(quint32(bytes.size()));
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), 4));
+    hash.addData(bytes);
+}
 
-// A kept name that is free, or that is already a second name of the live file itself.
-QString keptNameFor(const Folder& folder, const QString& name) {
-    for (int n = 1;; ++n) {
-        const QString kept = name + shares::kKeptSuffix + (n == 1 ? QString() : QString::number(n));
-        if (!folder.exists(kept) || sameFile(folder, name, kept)) return kept;
+// The content digest of one schema of an open connection ("main", or an attached file): the user
+// version, the schema's entries (SQLite's own tables aside) and, per table, its row count and the
+// sum of its rows' own digests, so that neither the rows' order nor their row ids count.
+// sqlite_sequence counts by its rows alone (a file without it is one where it is empty).
+QByteArray digestOf(Sqlite& db, const QString& schema) {
+    QCryptographicHash total(QCryptographicHash::Sha256);
+    const std::optional<qint64> version = db.integer(QStringLiteral("PRAGMA %1.user_version").arg(schema));
+    if (!version) return {};
+    addText(total, QString::number(*version));
+    const QString own = QStringLiteral("name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    bool ok = db.each(QStringLiteral("SELECT type,name,tbl_name,sql FROM %1.sqlite_master WHERE %2 ORDER BY type,name")
+                          .arg(schema, own),
+                      {}, [&total](sqlite3_stmt* s) {
+                          for (int c = 0; c < 4; ++c) addValue(total, s, c);
+                          return true;
+                      });
+    const std::optional<QStringList> tables = db.texts(
+        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND (%2 OR name='sqlite_sequence') "
+                       "ORDER BY name")
+            .arg(schema, own));
+    if (!ok || !tables) return {};
+    QCryptographicHash row(QCryptographicHash::Sha256);
+    for (const QString& table : *tables) {
+        quint64 count = 0, low = 0, high = 0;
+        ok = db.each(QStringLiteral("SELECT * FROM %1.%2").arg(schema, quoted(table)), {}, [&](sqlite3_stmt* s) {
+            row.reset();
+            const int columns = sqlite3_column_count(s);
+            for (int c = 0; c < columns; ++c) addValue(row, s, c);
+            quint64 part[2];
+            std::memcpy(part, row.resultView().constData(), sizeof part);
+            const quint64 before = low;
+            low += qFromLittleEndian(part[0]);
+            high += qFromLittleEndian(part[1]) + (low < before ? 1 : 0);
+            ++count;
+            return true;
+        });
+        if (!ok) return {};
+        if (table == QLatin1String("sqlite_sequence") && count == 0) continue;
+        addText(total, table);
+        for (quint64 v : {count, low, high}) {
+            const quint64 le = qToLittleEndian(v);
+            total.addData(QByteArrayView(reinterpret_cast<const char*>(&le), 8));
+        }
     }
+    return total.result().toHex();
+}
+
+// The live file's content made that of the attached "nuevo", inside the open transaction.
+bool copyContent(Sqlite& db) {
+    const QString own = QStringLiteral("name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    // Views and triggers first, then the tables (their indexes and triggers go with them).
+    for (const char* type : {"view", "trigger", "table"}) {
+        const std::optional<QStringList> names =
+            db.texts(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='%1' AND %2").arg(QLatin1String(type), own));
+        if (!names) return false;
+        for (const QString& name : *names)
+            if (!db.exec(QStringLiteral("DROP %1 IF EXISTS main.%2").arg(QString::fromLatin1(type).toUpper(), quoted(name))))
+                return false;
+    }
+    auto has = [&db](const QString& schema) {
+        return db.integer(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE name='sqlite_sequence'").arg(schema))
+                   .value_or(0) > 0;
+    };
+    if (has(QStringLiteral("main")) && !db.exec(QStringLiteral("DELETE FROM main.sqlite_sequence"))) return false;
+    // The new tables, created as the new file made them (a statement without a schema creates in
+    // the live file), with their rows.
+    bool ok = true;
+    QList<std::pair<QString, QString>> tables;
+    if (!db.each(QStringLiteral("SELECT name,sql FROM nuevo.sqlite_master WHERE type='table' AND %1 ORDER BY rowid").arg(own),
+                 {}, [&tables](sqlite3_stmt* s) {
+                     tables.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))),
+                                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)))});
+                     return true;
+                 }))
+        return false;
+    for (const auto& [name, sql] : tables)
+        ok = ok && db.exec(sql) &&
+             db.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM nuevo.%1").arg(quoted(name)));
+    if (!ok) return false;
+    if (has(QStringLiteral("nuevo")) &&
+        !(db.exec(QStringLiteral("DELETE FROM main.sqlite_sequence")) &&
+          db.exec(QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM nuevo.sqlite_sequence"))))
+        return false;
+    const std::optional<QStringList> rest = db.texts(QStringLiteral(
+        "SELECT sql FROM nuevo.sqlite_master WHERE type IN ('index','trigger','view') AND sql IS NOT NULL AND %1 "
+        "ORDER BY rowid").arg(own));
+    if (!rest) return false;
+    for (const QString& sql : *rest)
+        if (!db.exec(sql)) return false;
+    const std::optional<qint64> version = db.integer(QStringLiteral("PRAGMA nuevo.user_version"));
+    return version && db.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(*version));
 }
 
 }  // namespace
@@ -373,12 +541,6 @@ FileOutcome FileOutcome::fromError(const std::error_code& error, const QString& 
 
 QString FileLocation::path() const { return QDir::cleanPath(joined(top, inner) + u'/' + name); }
 
-FileStamp stampOf(const FileLocation& file) {
-    Folder folder;
-    if (!openFolder(file, folder).ok()) return {};
-    return stampIn(folder, file.name);
-}
-
 namespace shares {
 
 QString root() { return setting(QStringLiteral("Paths/TerminalsRoot")).toString().trimmed(); }
@@ -415,10 +577,176 @@ QString templateFile(const QString& data) { return QDir::cleanPath(data + u'/' +
 
 }  // namespace shares
 
-bool fileInUse(const FileLocation& file) {
-    Folder folder;
-    return openFolder(file, folder).ok() && inUse(folder, file.name);
+
+QByteArray contentDigest(const QString& file) {
+    Sqlite db;
+    if (!db.open(file, SQLITE_OPEN_READONLY, 0).ok()) return {};
+    if (!db.exec(QStringLiteral("BEGIN")) || !db.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) return {};
+    return digestOf(db, QStringLiteral("main"));
 }
+
+FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int waitMs) {
+    FetchResult r;
+    Folder to;
+    auto fail = [&r, &to, &copy](const FileOutcome& outcome, FetchResult::Status status = FetchResult::Status::Failed) {
+        if (to.fd.valid()) removeSides(to, copy.name);
+        r.status = status;
+        r.outcome = outcome;
+        return r;
+    };
+    if (live.isEmpty() || copy.isEmpty()) return fail(FileOutcome::failed(FileFailure::BadName));
+
+    // The previous copy goes first: a copy of an earlier day is never left to be read.
+    if (const FileOutcome o = openFolder(copy, to, true); !o.ok()) return fail(o);
+    removeSides(to, copy.name);
+    if (to.exists(copy.name) || to.exists(copy.name + QStringLiteral("-wal")))
+        return fail(FileOutcome::failed(FileFailure::AccessError, to.path + u'/' + copy.name));
+
+    // The share and its terminal folder must be reachable; a reachable folder without the file
+    // is a terminal without a database.
+    Folder from;
+    if (const FileOutcome o = openFolder(live, from); !o.ok()) return fail(o);
+    bool exists = false;
+    struct stat checked {};
+    if (const FileOutcome o = checkDatabase(from, live.name, exists, &checked); !o.ok()) return fail(o);
+    if (!exists) {
+        r.status = FetchResult::Status::NoFile;
+        return r;
+    }
+
+    // Opened for writing as a terminal opens it, so that SQLite rolls back what an interrupted
+    // write left; read inside one read transaction.
+    Sqlite source;
+    if (const FileOutcome o = source.open(realPathOf(from, live.name), SQLITE_OPEN_READWRITE, waitMs, &checked); !o.ok())
+        return fail(o);
+    if (!source.exec(QStringLiteral("BEGIN")) || !source.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) {
+        if (source.unreadable())
+            return fail(FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errmsg(source.handle()))),
+                        FetchResult::Status::Unreadable);
+        return fail(source.failure());
+    }
+    {
+        const Fd created = to.openAt(copy.name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (!created.valid()) return fail(FileOutcome::fromError(lastError(), to.path + u'/' + copy.name));
+        ::fchmod(created.get(), 0600);   // whatever the process's mask
+    }
+    Sqlite target;
+    if (const FileOutcome o = target.open(realPathOf(to, copy.name), SQLITE_OPEN_READWRITE, 0); !o.ok()) return fail(o);
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!backup) return fail(target.failure());
+    const int stepped = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) {
+        const int code = stepped & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            return fail(FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errstr(stepped))),
+                        FetchResult::Status::Unreadable);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return fail(FileOutcome::failed(FileFailure::InUse));
+        FileOutcome o = target.failure();
+        if (code == SQLITE_FULL) o.diskFull = true;
+        return fail(o.ok() ? FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errstr(stepped))) : o);
+    }
+    source.close();
+    // The copy is a rollback-journal file of its own, whatever mode the live file is in.
+    if (!target.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) return fail(target.failure());
+    if (!target.exec(QStringLiteral("BEGIN"))) return fail(target.failure());
+    r.content = digestOf(target, QStringLiteral("main"));
+    target.close();
+    if (r.content.isEmpty())
+        return fail(FileOutcome::failed(FileFailure::AccessError, QStringLiteral("no se pudo leer su contenido")),
+                    FetchResult::Status::Unreadable);
+    r.status = FetchResult::Status::Fetched;
+    return r;
+}
+
+ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
+                              const ReplaceHooks& hooks, int waitMs) {
+    ReplaceResult r;
+    auto reached = [&hooks](ReplaceStep s) {
+        if (hooks.reached) hooks.reached(s);
+    };
+    auto fail = [&r](const FileOutcome& o) {
+        r.status = ReplaceResult::Status::Failed;
+        r.outcome = o;
+        return r;
+    };
+    auto result = [&r](ReplaceResult::Status status) {
+        r.status = status;
+        return r;
+    };
+    Folder folder;
+    if (const FileOutcome o = openFolder(live, folder); !o.ok()) return fail(o);
+    bool exists = false;
+    struct stat checked {};
+    if (const FileOutcome o = checkDatabase(folder, live.name, exists, &checked); !o.ok()) return fail(o);
+    if (!exists) return result(ReplaceResult::Status::Changed);   // gone since it was fetched: nothing is made in its place
+
+    Sqlite db;
+    if (const FileOutcome o = db.open(realPathOf(folder, live.name), SQLITE_OPEN_READWRITE, waitMs, &checked); !o.ok())
+        return fail(o);
+    if (!db.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) || !db.exec(QStringLiteral("ATTACH ? AS nuevo"), {source})) {
+        const FileOutcome o = db.failure();
+        return fail(o.failure == FileFailure::InUse ? o : FileOutcome::failed(FileFailure::AccessError, source));
+    }
+    if (!db.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return fail(db.failure());
+    // Under the lock: still the file checked, still no link beside it (the -journal of this
+    // transaction is SQLite's own).
+    {
+        struct stat now {};
+        if (const FileOutcome o = checkDatabase(folder, live.name, exists, &now); !o.ok()) return fail(o);
+        if (!exists || now.st_ino != checked.st_ino || now.st_dev != checked.st_dev)
+            return result(ReplaceResult::Status::Changed);
+    }
+    const QByteArray content = digestOf(db, QStringLiteral("main"));
+    if (content.isEmpty()) return fail(db.failure());
+    if (state.fresh.contains(content)) return result(ReplaceResult::Status::AlreadyNew);
+    if (content != state.fetched) return result(ReplaceResult::Status::Changed);
+    reached(ReplaceStep::Locked);
+
+    const QByteArray fresh = digestOf(db, QStringLiteral("nuevo"));
+    if (fresh.isEmpty()) return fail(FileOutcome::failed(FileFailure::AccessError, source));
+    if (hooks.recording) hooks.recording(fresh);
+    if (!copyContent(db)) return fail(db.failure());
+    reached(ReplaceStep::Written);
+    if (!db.exec(QStringLiteral("COMMIT"))) return fail(db.failure());
+    reached(ReplaceStep::Committed);
+    db.exec(QStringLiteral("DETACH nuevo"));
+    return result(ReplaceResult::Status::Replaced);
+}
+
+QStringList legacyKeptFiles(const FileLocation& live) {
+    QStringList out;
+    Folder folder;
+    if (!openFolder(live, folder).ok()) return out;
+    removeSides(folder, live.name + shares::kNewSuffix);
+    struct stat liveStat {};
+    const bool liveThere = folder.statAt(live.name, liveStat) && S_ISREG(liveStat.st_mode);
+    const QRegularExpression pattern(u'^' + QRegularExpression::escape(live.name + shares::kKeptSuffix) +
+                                     QStringLiteral("([2-9]|[1-9][0-9]+)?$"));
+    DIR* dir = ::fdopendir(::dup(folder.fd.get()));
+    if (!dir) return out;
+    QStringList names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString n = QFile::decodeName(e->d_name);
+        if (pattern.match(n).hasMatch()) names << n;
+    }
+    ::closedir(dir);
+    for (const QString& n : std::as_const(names)) {
+        struct stat st {};
+        if (!folder.statAt(n, st)) continue;
+        // A second name of the live file itself, left by a replace stopped half-way: only the name goes.
+        if (liveThere && S_ISREG(st.st_mode) && st.st_dev == liveStat.st_dev && st.st_ino == liveStat.st_ino) {
+            ::unlinkat(folder.fd.get(), nameOf(n).constData(), 0);
+            continue;
+        }
+        out << n;
+    }
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return out;
+}
+
 
 bool removeWithSideFiles(const QString& file) {
     bool ok = true;
@@ -440,246 +768,6 @@ bool removeWithSideFiles(const FileLocation& file) {
     for (const QString& n : {file.name, file.name + QStringLiteral("-wal")})
         if (folder.exists(n)) return false;
     return true;
-}
-
-FetchResult fetchFile(const FileLocation& live, const FileLocation& copy) {
-    FetchResult r;
-    Folder to;
-    auto fail = [&r, &to, &copy](const FileOutcome& outcome) {
-        if (to.fd.valid()) removeSides(to, copy.name);
-        r.status = FetchResult::Status::Failed;
-        r.outcome = outcome;
-        return r;
-    };
-    if (live.isEmpty() || copy.isEmpty()) return fail(FileOutcome::failed(FileFailure::BadName));
-
-    // The previous copy goes first: a copy of an earlier day is never left to be read.
-    if (const FileOutcome o = openFolder(copy, to, true); !o.ok()) return fail(o);
-    removeSides(to, copy.name);
-    if (to.exists(copy.name) || to.exists(copy.name + QStringLiteral("-wal")))
-        return fail(FileOutcome::failed(FileFailure::AccessError, to.path + u'/' + copy.name));
-
-    // The share and its terminal folder must be reachable; a reachable folder without the file
-    // is a terminal without a database.
-    Folder from;
-    if (const FileOutcome o = openFolder(live, from); !o.ok()) return fail(o);
-
-    if (const FileOutcome o = noLinks(from, live.name); !o.ok()) return fail(o);
-    const FileStamp before = stampIn(from, live.name);
-    if (!before.exists) {
-        if (from.exists(live.name)) return fail(FileOutcome::failed(FileFailure::AccessError));   // not a plain file
-        r.status = FetchResult::Status::NoFile;
-        return r;
-    }
-    if (inUse(from, live.name)) return fail(FileOutcome::failed(FileFailure::InUse));
-    {
-        const Fd file = from.openAt(live.name, O_RDONLY);
-        if (!file.valid()) return fail(FileOutcome::fromError(lastError()));
-        if (const FileOutcome o = copyInto(file.get(), to, copy.name, 0600, false); !o.ok()) return fail(o);
-    }
-    if (before.walExists) {
-        const Fd wal = from.openAt(live.name + QStringLiteral("-wal"), O_RDONLY);
-        // A side file gone meanwhile: the terminal wrote (or checkpointed) while it was copied.
-        if (!wal.valid()) return fail(errno == ENOENT ? FileOutcome::failed(FileFailure::InUse) : FileOutcome::fromError(lastError()));
-        if (const FileOutcome o = copyInto(wal.get(), to, copy.name + QStringLiteral("-wal"), 0600, false); !o.ok())
-            return fail(o);
-    }
-    // Written while it was copied: the copy may mix two states of the file.
-    if (stampIn(from, live.name) != before || inUse(from, live.name)) return fail(FileOutcome::failed(FileFailure::InUse));
-    r.status = FetchResult::Status::Fetched;
-    r.stamp = before;
-    return r;
-}
-
-ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
-                              const ReplaceHooks& hooks) {
-    ReplaceResult r;
-    auto reached = [&hooks](ReplaceStep s) {
-        if (hooks.reached) hooks.reached(s);
-    };
-    auto fail = [&r](const FileOutcome& o) {
-        r.status = ReplaceResult::Status::Failed;
-        r.outcome = o;
-        return r;
-    };
-    Folder folder;
-    if (const FileOutcome o = openFolder(live, folder); !o.ok()) return fail(o);
-    if (const FileOutcome o = noLinks(folder, live.name); !o.ok()) return fail(o);
-    const QString name = live.name;
-    const QString fresher = name + shares::kNewSuffix;
-    removeSides(folder, fresher);   // what a stopped replace left
-
-    FileStamp now = stampIn(folder, name);
-    if (state.fresh && now == *state.fresh) {
-        r.status = ReplaceResult::Status::AlreadyNew;
-        return r;
-    }
-    // A file that was only folded (by a stopped run, or by a terminal that opened and closed it)
-    // has the bytes of the fetched copy.
-    const bool asFetched = now.exists && (state.accepted.contains(now) ||
-                                          (!now.walExists && !state.copy.isEmpty() && sameBytes(folder, name, state.copy)));
-    if (!asFetched) {
-        r.status = ReplaceResult::Status::Changed;
-        return r;
-    }
-
-    // 1. The new file beside the live one, flushed, with the live file's mode.
-    struct stat liveStat {};
-    if (!folder.statAt(name, liveStat)) return fail(FileOutcome::fromError(lastError()));
-    FileStamp written;
-    {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly)) return fail(FileOutcome::failed(FileFailure::AccessError, source));
-        removeSides(folder, fresher);
-        const FileOutcome o = copyInto(in.handle(), folder, fresher, liveStat.st_mode & 07777, true, &written);
-        if (!o.ok()) {
-            removeSides(folder, fresher);
-            return fail(o);
-        }
-    }
-    reached(ReplaceStep::Written);
-    auto dropNew = [&] { removeSides(folder, fresher); };
-
-    // 2. Rows the terminal left in its "-wal" go into the file itself, under the lock, so that the
-    // live file is one file whatever instant the program stops.
-    const QString kept = keptNameFor(folder, name);
-    FileStamp old = now;
-    {
-        DatabaseLock lock;
-        if (now.walExists) {
-            if (const FileOutcome o = lock.take(realPathOf(folder, name)); !o.ok()) {
-                dropNew();
-                return fail(o);
-            }
-            if (stampIn(folder, name) != now) {
-                dropNew();
-                r.status = ReplaceResult::Status::Changed;
-                return r;
-            }
-            if (const FileOutcome o = lock.foldWal(); !o.ok()) {
-                dropNew();
-                return fail(o);
-            }
-            old = stampIn(folder, name);
-            reached(ReplaceStep::Folded);
-        }
-        if (hooks.recording) hooks.recording(written, old, kept);
-        reached(ReplaceStep::Recorded);
-    }
-
-    // 3. The old file's second name, then the lock taken through it: the lock is on the old file
-    // itself, which the kept name holds on to once the new file has the live name.
-    bool linked = sameFile(folder, name, kept);
-    if (!linked && ::linkat(folder.fd.get(), nameOf(name).constData(), folder.fd.get(), nameOf(kept).constData(), 0) == 0)
-        linked = true;
-    const std::error_code linkError = linked ? std::error_code() : lastError();
-    auto dropKept = [&] {
-        if (sameFile(folder, name, kept)) folder.remove(kept);
-    };
-    DatabaseLock lock;
-    if (const FileOutcome o = lock.take(realPathOf(folder, linked ? kept : name)); !o.ok()) {
-        dropKept();
-        dropNew();
-        return fail(o);
-    }
-    if (stampIn(folder, name) != old || (linked && !sameFile(folder, name, kept))) {
-        lock.release();
-        dropKept();
-        dropNew();
-        r.status = ReplaceResult::Status::Changed;
-        return r;
-    }
-    if (hotJournal(folder, name)) {
-        lock.release();
-        dropKept();
-        dropNew();
-        return fail(FileOutcome::failed(FileFailure::InUse));
-    }
-    if (!linked) {
-        // A share without second names: the old file is copied to the kept name instead (a terminal
-        // that still held the old file open afterwards would write where nobody reads).
-        if (linkError.value() != EPERM && linkError.value() != EOPNOTSUPP && linkError.value() != EXDEV &&
-            linkError.value() != EMLINK && linkError.value() != ENOSYS) {
-            lock.release();
-            dropNew();
-            return fail(FileOutcome::fromError(linkError, folder.path + u'/' + kept));
-        }
-        const Fd oldFile = folder.openAt(name, O_RDONLY);
-        const FileOutcome copied = oldFile.valid() ? copyInto(oldFile.get(), folder, kept, liveStat.st_mode & 07777, true)
-                                                   : FileOutcome::fromError(lastError());
-        if (!copied.ok()) {
-            lock.release();
-            folder.remove(kept);
-            dropNew();
-            return fail(copied);
-        }
-    }
-    reached(ReplaceStep::Kept);
-    // The old file's side files are no longer of use to anybody (nobody can hold the file now).
-    folder.remove(name + QStringLiteral("-shm"));
-    folder.remove(name + QStringLiteral("-journal"));
-    if (::renameat(folder.fd.get(), nameOf(fresher).constData(), folder.fd.get(), nameOf(name).constData()) != 0) {
-        const FileOutcome o = FileOutcome::fromError(lastError());
-        lock.release();
-        dropKept();
-        dropNew();
-        return fail(o);
-    }
-    folder.flush();
-    reached(ReplaceStep::Renamed);
-    r.keptName = kept;
-    r.keptStamp = stampIn(folder, kept);
-    lock.release();
-    reached(ReplaceStep::Released);
-
-    // 4. A terminal that still held the old file has written into it once it was let go.
-    r.lateWrite = stampIn(folder, kept) != r.keptStamp;
-    r.status = ReplaceResult::Status::Replaced;
-    return r;
-}
-
-QStringList keptFiles(const FileLocation& live) {
-    QStringList out;
-    Folder folder;
-    if (!openFolder(live, folder).ok()) return out;
-    const QRegularExpression pattern(u'^' + QRegularExpression::escape(live.name + shares::kKeptSuffix) +
-                                     QStringLiteral("([2-9]|[1-9][0-9]+)?$"));
-    DIR* dir = ::fdopendir(::dup(folder.fd.get()));
-    if (!dir) return out;
-    while (const dirent* e = ::readdir(dir)) {
-        const QString n = QFile::decodeName(e->d_name);
-        struct stat st {};
-        if (pattern.match(n).hasMatch() && folder.statAt(n, st) && S_ISREG(st.st_mode)) out << n;
-    }
-    ::closedir(dir);
-    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    return out;
-}
-
-FileOutcome removeKeptFile(const FileLocation& kept, const FileStamp& expected, bool* changed) {
-    if (changed) *changed = false;
-    Folder folder;
-    if (const FileOutcome o = openFolder(kept, folder); !o.ok()) return o;
-    if (const FileOutcome o = noLinks(folder, kept.name); !o.ok()) return o;
-    DatabaseLock lock;
-    if (const FileOutcome o = lock.take(realPathOf(folder, kept.name)); !o.ok()) return o;
-    if (stampIn(folder, kept.name) != expected) {
-        if (changed) *changed = true;
-        return {};
-    }
-    removeSides(folder, kept.name);
-    folder.flush();
-    return {};
-}
-
-void removeLeftovers(const FileLocation& live) {
-    Folder folder;
-    if (!openFolder(live, folder).ok()) return;
-    removeSides(folder, live.name + shares::kNewSuffix);
-    for (const QString& kept : keptFiles(live))
-        if (sameFile(folder, live.name, kept)) folder.remove(kept);
 }
 
 FileOutcome replaceFile(const QString& source, const QString& target, bool durable) {

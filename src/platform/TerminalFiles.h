@@ -1,7 +1,6 @@
 #pragma once
-// The terminals' database files as files: where they are, how a file failure is classed, and the
-// ways a file moves: fetched from a terminal's share, put over a terminal's live file, and the old
-// live file kept beside it until its rows are central.
+// The terminals' database files: where they are, how a file failure is classed, and how a
+// terminal's database is read and replaced.
 //
 // The terminals' network shares are folders under one root folder (setting Paths/TerminalsRoot):
 // each terminal machine's share is the folder named as the terminal (`Nombre_Terminal`), and the
@@ -9,15 +8,24 @@
 // (setting Paths/DataFolder, else the program's own folder) holds the template, the working copy
 // and one folder per terminal with its fetched copy.
 //
-// A terminal's share is written by a machine the program does not control: inside it nothing is
-// followed when it is a symbolic link (the folders under the share, the file, its side files).
-// Every step works on a folder opened without following links and on names inside that folder, so
-// no file outside the shares and the data folder is read, written, renamed or removed. The share
-// folder itself (and the data folder) may be a link or a mount point the site set up.
+// A terminal may hold its live file open at any moment, so the live file is only ever read and
+// written through SQLite, inside SQLite's own transactions and locks: it is never copied byte by
+// byte, renamed, linked or removed. Its content is fetched as one consistent snapshot (SQLite's
+// online backup, inside a read transaction) and replaced inside one exclusive write transaction on
+// the live file itself; whatever instant the program stops, SQLite's journal leaves the whole old
+// content or the whole new one.
+//
+// A terminal's share is written by a machine the program does not control: inside it nothing that
+// is a link is used. The folders under the share are opened without following a symbolic link; the
+// live file must be a plain file with a single name (a second name, a hard link, could be a file
+// outside the share), and none of its side files ("-journal", "-wal", "-shm") may be a symbolic
+// link; the file SQLite opens must be the one checked. The share folder itself (and the data
+// folder) may be a link or a mount point the site set up.
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
-#include <optional>
 #include <system_error>
 
 namespace platform {
@@ -41,8 +49,8 @@ bool isDiskFull(const std::error_code& error);
 struct FileOutcome {
     FileFailure failure = FileFailure::None;
     QString description;   // fileFailureText, with what failed where it helps
-    bool symbolicLink = false;   // a symbolic link stood where a file or folder of a share was expected
-    bool diskFull = false;       // no space left where the program writes
+    bool link = false;       // a link stood where a file or folder of a share was expected
+    bool diskFull = false;   // no space left where the program writes
     bool ok() const { return failure == FileFailure::None; }
     static FileOutcome failed(FileFailure failure, const QString& detail = QString());
     static FileOutcome fromError(const std::error_code& error, const QString& detail = QString());
@@ -62,27 +70,13 @@ struct FileLocation {
     bool operator==(const FileLocation&) const = default;
 };
 
-// What a file looked like at one moment: the database file and its "-wal" side file (size,
-// modification time to the nanosecond). Two equal stamps mean nothing was written in between.
-struct FileStamp {
-    bool exists = false;
-    qint64 size = -1;
-    qint64 modified = 0;
-    bool walExists = false;
-    qint64 walSize = -1;
-    qint64 walModified = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-// The file's stamp; a file that is missing or is not a plain file (a link, a folder) has none.
-FileStamp stampOf(const FileLocation& file);
-
 namespace shares {
 inline const QString kFileName = QStringLiteral("Kavro_Terminal.mdb");
 inline const QString kTemplateName = QStringLiteral("Plantilla.mdb");
-// The old live file of a terminal, kept beside the new one until its rows are central:
-// "Kavro_Terminal.mdb.anterior", then ".anterior2", ".anterior3"... when an earlier one is still kept.
+// What earlier versions of the program left beside a live file: the old live file kept under a
+// second name ("Kavro_Terminal.mdb.anterior", ".anterior2", ...) and the new file while it was
+// written ("Kavro_Terminal.mdb.kavro-nuevo").
 inline const QString kKeptSuffix = QStringLiteral(".anterior");
-// The new live file while it is written beside the old one.
 inline const QString kNewSuffix = QStringLiteral(".kavro-nuevo");
 
 // Setting Paths/TerminalsRoot ("" when it is not set).
@@ -98,84 +92,73 @@ QString workingFile(const QString& data);
 QString templateFile(const QString& data);
 }  // namespace shares
 
-// The live file is in use when another program writes it: it holds a write lock on it, or an
-// unfinished write left its "-journal" beside it.
-bool fileInUse(const FileLocation& file);
+// The content of a terminal database as the end of day compares it: a digest (hexadecimal) of its
+// header's user version, its schema and every table's rows, the same whatever its journal mode, its
+// page layout, its header bytes or the order of its rows. "" when the file cannot be read. For the
+// program's own files (a fetched copy, the working copy).
+QByteArray contentDigest(const QString& file);
 
-// Fetches a terminal file: removes the previous copy and its side files, then copies the file and
-// its "-wal" side file (when there is one) to `copy`, readable by the program's user alone.
-// Fetched: `stamp` is the file's stamp, unchanged while it was copied. NoFile: the share is
-// reachable but holds no such file. A share (or its terminal folder) that cannot be reached fails
-// with PathNotFound; a file that is in use or changed while it was copied fails with InUse; a link
-// fails with AccessError and `symbolicLink`; a full data folder with `diskFull`.
+// Fetches a terminal's database: removes the previous copy and its side files, then copies the
+// live file's content, as one consistent snapshot, into `copy` (readable by the program's user
+// alone). A live file that an interrupted write left with a hot journal is first rolled back by
+// SQLite, as a terminal would. Fetched: `content` is the snapshot's contentDigest. NoFile: the share
+// is reachable but holds no such file. Unreadable: the file is no readable SQLite database
+// (`outcome.description` says why). A share (or its terminal folder) that cannot be reached fails
+// with PathNotFound; a file that stays locked by a writer for `waitMs` fails with InUse; a link
+// fails with AccessError and `link`; a full data folder with `diskFull`.
 struct FetchResult {
-    enum class Status { Fetched, NoFile, Failed };
+    enum class Status { Fetched, NoFile, Unreadable, Failed };
     Status status = Status::Failed;
     FileOutcome outcome;
-    FileStamp stamp;
+    QByteArray content;
 };
-FetchResult fetchFile(const FileLocation& live, const FileLocation& copy);
+FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int waitMs = 0);
 
 // The points inside the replace of a live file (a caller may follow them; a test stops there).
 enum class ReplaceStep {
-    Written,   // the new file is written and flushed beside the live one
-    Folded,    // the live file's "-wal" is folded into it (only when it had one)
-    Recorded,  // the caller has recorded the stamps (before anything is moved)
-    Kept,      // the old file has its second name (the kept file)
-    Renamed,   // the new file is the live file; the old one is still locked
-    Released,  // the old file is let go
+    Locked,      // the exclusive write transaction is open and the live file is as it was fetched
+    Written,     // the new content is written into the transaction, not yet committed
+    Committed,   // the live file is the new database
 };
 
 struct ReplaceHooks {
-    // Before anything is moved: the stamp of the new file and the stamp the live file has now
-    // (the one of the fetch, or after its "-wal" was folded into it), and the kept file's name.
-    std::function<void(const FileStamp& fresh, const FileStamp& old, const QString& keptName)> recording;
+    // Under the lock, the live file found as it was fetched, before anything is written: the
+    // digest of the new content (a caller records it, so that a run resumed after the commit knows
+    // the live file as its own).
+    std::function<void(const QByteArray& fresh)> recording;
     std::function<void(ReplaceStep)> reached;
+};
+
+// What the caller knows of the live file's content.
+struct LiveFileState {
+    QByteArray fetched;          // as it was fetched
+    QList<QByteArray> fresh;     // new content a run may already have put in place
 };
 
 struct ReplaceResult {
     enum class Status {
-        Replaced,     // the live file is the new database; the old one is kept under `keptName`
-        AlreadyNew,   // the live file already was the new database (`fresh`)
-        Changed,      // the live file is none of the stamps accepted: left as it is
+        Replaced,     // the live file is the new database
+        AlreadyNew,   // the live file already was one of the `fresh` contents
+        Changed,      // the live file's content is not the fetched one: left as it is
         Failed,       // `outcome` says why; the live file is as it was
     };
     Status status = Status::Failed;
     FileOutcome outcome;
-    QString keptName;
-    FileStamp keptStamp;   // the old file when it was let go
-    bool lateWrite = false;   // the old file changed after it was let go (a terminal that still held it)
 };
 
-// Puts a copy of `source` in place of the live file so that, whatever instant the program stops,
-// the live file is either the whole old database or the whole new one, and nothing a terminal
-// writes is lost:
-//   1. the new file is written beside the live one ("<name>.kavro-nuevo", with the live file's mode);
-//   2. the live file is locked as SQLite locks it (a terminal's write waits; one that holds it makes
-//      it InUse) and must still have one of the `accepted` stamps (else Changed); a "-wal" is folded
-//      into it first, under the lock;
-//   3. the old file gets a second name, the kept file (it stays until its rows are central), and
-//      the new file is renamed over the live one while the old one is still locked;
-//   4. the old file is let go; when it changed after that (a terminal that still held it), the
-//      result says so.
-// What the caller knows of the live file.
-struct LiveFileState {
-    QList<FileStamp> accepted;          // the stamps it may have (as fetched, or with its -wal folded in)
-    std::optional<FileStamp> fresh;     // the new file a run already put in place (then AlreadyNew)
-    QString copy;                       // its fetched copy, "-wal" folded in: a live file that has none of
-                                        // the stamps but the same bytes is as it was fetched
-};
+// Makes the live file's content that of `source` (a database of the program's own), inside one
+// exclusive write transaction on the live file: the live file must still hold the fetched content
+// (else Changed); its tables, indexes, triggers and views become those of `source`, with their rows,
+// and its user version that of `source`. The live file keeps its name, inode, owner, mode and
+// journal mode. A terminal's connection stays open and valid: a write it makes meanwhile waits for
+// the lock (one still held after `waitMs` makes the replace InUse) and then lands in the new content.
 ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
-                              const ReplaceHooks& hooks = {});
+                              const ReplaceHooks& hooks = {}, int waitMs = 0);
 
-// The kept files beside a live file ("<name>.anterior", "<name>.anterior2", ...), by name.
-QStringList keptFiles(const FileLocation& live);
-// Removes a kept file that still has the stamp `expected` (locked while it is looked at); a file
-// that changed is left (`changed`).
-FileOutcome removeKeptFile(const FileLocation& kept, const FileStamp& expected, bool* changed = nullptr);
-// Removes what a stopped replace left beside a live file: "<name>.kavro-nuevo" and side files of
-// it, and a kept name that is only a second name of the live file itself.
-void removeLeftovers(const FileLocation& live);
+// The files an earlier version of the program kept beside a live file ("<name>.anterior",
+// "<name>.anterior2", ...), by name, after removing what it left of no use: its new file
+// ("<name>.kavro-nuevo" and side files) and a kept name that is only a second name of the live file.
+QStringList legacyKeptFiles(const FileLocation& live);
 
 // Puts a copy of `source` in place of `target`, both in the program's own data folder, readable by
 // the program's user alone: written beside the target and renamed over it; the target's side files

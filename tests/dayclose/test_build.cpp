@@ -66,6 +66,7 @@ protected:
         std::unique_ptr<TerminalShares> shares;
         QList<dayclose::ServedTerminal> served;
         QHash<QString, QByteArray> before;   // the live files just before the build
+        std::unique_ptr<testsupport::TerminalProcess> holder;   // a terminal that holds its file
         QString live(const QString& name) const { return shares->live(name); }
     };
     void arrange(Ctx& c) {
@@ -80,7 +81,7 @@ protected:
         for (const Terminal& t : kTerminals) {
             const platform::FetchResult r = platform::fetchFile(c.shares->liveAt(t.name), c.shares->fetchedAt(t.name));
             ASSERT_EQ(r.status, platform::FetchResult::Status::Fetched) << t.name.toStdString();
-            c.served.append({t.id, r.stamp, std::nullopt, std::nullopt});
+            c.served.append({t.id, r.content, {}});
         }
     }
     static QString value(const QString& file, const char* key) {
@@ -172,9 +173,8 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
          }},
         {"a terminal still holding its file",
          [](Ctx& c) {
-             QFile j(c.live("CAJA01") + "-journal");
-             ASSERT_TRUE(j.open(QIODevice::WriteOnly));
-             j.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+             c.holder = std::make_unique<testsupport::TerminalProcess>(c.live("CAJA01"));
+             c.holder->say("BEGIN IMMEDIATE; INSERT INTO Comanda (ID_Comanda) VALUES (70);");
          },
          [&](Ctx& c, const BuildReport& r) {
              ASSERT_TRUE(r.ok());
@@ -199,24 +199,34 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
              EXPECT_EQ(value(c.live("CAJA01"), "TERMINAL"), "1");
              EXPECT_EQ(value(c.live("CAJA01"), "FOLIOPRODUCTOSX"), "1400001");   // its line 11400000 was in the side file
          }},
-        {"running numbers around a change of digit count",
-         [](Ctx& c) {
+        {"running numbers around a change of digit count, and keys past the largest 32-bit number",
+         [this](Ctx& c) {
              // Lines carry the terminal's digits and then its running number.
              TerminalFile::read(c.live("CAJA01")).vendido(1999999, 7, 1, 10, "1");         // 999999
              TerminalFile::read(c.live("BARRA01")).vendido(31000000, 7, 1, 10, "1");        // 1000000
              TerminalFile::read(c.live("TERRAZA19")).vendido(199999999, 8, 1, 10, "1");     // 9999999
+             // Terminal 215's first key, 2151000000, is past the largest 32-bit key; terminal 214's
+             // 2147483647 is the largest.
+             exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (214, 'CAJA214', 1), "
+                  "(215, 'CAJA215', 1)");
+             TerminalFile(c.live("CAJA214")).vendido(2147483646, 9, 1, 10, "1");            // 7483646
+             TerminalFile(c.live("CAJA215"));
              c.served.clear();
-             for (const Terminal& t : kTerminals) {
-                 const platform::FetchResult r = platform::fetchFile(c.shares->liveAt(t.name), c.shares->fetchedAt(t.name));
-                 c.served.append({t.id, r.stamp, std::nullopt, std::nullopt});
+             for (const auto& [id, name] : {std::pair{1, "CAJA01"}, {3, "BARRA01"}, {19, "TERRAZA19"}, {214, "CAJA214"},
+                                            {215, "CAJA215"}}) {
+                 const platform::FetchResult r = platform::fetchFile(c.shares->liveAt(name), c.shares->fetchedAt(name));
+                 c.served.append({id, r.content, {}});
              }
          },
          [&](Ctx& c, const BuildReport& r) {
+             exec("DELETE FROM Terminal WHERE ID_Terminal IN (214, 215)");
              ASSERT_TRUE(r.ok());
              EXPECT_EQ(value(c.live("CAJA01"), "FOLIOPRODUCTOSX"), "1000000");
              EXPECT_EQ(value(c.live("BARRA01"), "FOLIOPRODUCTOSX"), "1000001");
              EXPECT_EQ(value(c.live("TERRAZA19"), "FOLIOPRODUCTOSX"), "10000000");
-             EXPECT_EQ(r.foliosExhausted(), QStringList("TERRAZA19"));
+             EXPECT_EQ(value(c.live("CAJA214"), "FOLIOPRODUCTOSX"), "7483647");
+             EXPECT_EQ(value(c.live("CAJA215"), "FOLIOPRODUCTOSX"), "1000000");
+             EXPECT_EQ(r.foliosExhausted(), QStringList({"CAJA215", "TERRAZA19"}));
          }},
         {"the template is missing",
          [](Ctx& c) { QFile::remove(c.shares->data() + "/Plantilla.mdb"); },

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using dayclose::RunStep;
 using dayclose::ValueForm;
@@ -263,6 +264,7 @@ public:
         exec("SET client_min_messages = warning");
     }
     void TearDown() override {
+        holder.reset();
         shares.reset();
         EXPECT_FALSE(boxes().pending()) << "answers queued for boxes that never came";
         ProgramDbTest::TearDown();
@@ -384,6 +386,7 @@ public:
 
     std::unique_ptr<TerminalShares> shares;
     QHash<QString, QByteArray> before;
+    std::unique_ptr<testsupport::TerminalProcess> holder;   // a terminal that holds its file
 };
 
 const QStringList kQueued = {"!OFF |1,19|0", "!ON|1,19|0"};
@@ -538,24 +541,27 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
              EXPECT_EQ(t.workDate(), "02022026");
              EXPECT_EQ(t.queue(), kQueued);
          }},
-        {"a terminal that keeps its file in use",
+        {"a terminal that keeps writing its file (its write lock held throughout)",
          [](EndOfDayTest& t) {
-             QFile j(t.live("CAJA01") + "-journal");
-             ASSERT_TRUE(j.open(QIODevice::WriteOnly));
-             j.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+             t.holder = std::make_unique<testsupport::TerminalProcess>(t.live("CAJA01"));
+             t.holder->say("PRAGMA cache_size = 1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 10000 UNION ALL SELECT i + 1 "
+                           "FROM n WHERE i < 13000) INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) SELECT i, '01022026' "
+                           "FROM n;");
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
+             t.holder->say("ROLLBACK;");
+             t.holder.reset();
              EXPECT_EQ(shown, QStringList({"La terminal CAJA01 no se cerro", kDone}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          }},
     });
 }
 
-// Inside a terminal's share nothing is followed when it is a symbolic link: the terminal is a
-// communication failure naming the link, and nothing outside the shares is read or touched. The
-// share folder itself may be a link the site set up.
-TEST_F(EndOfDayTest, SymbolicLinksInsideAShareAreNeverFollowed) {
+// Inside a terminal's share nothing is used that is a link (a symbolic link, or a second name of a
+// file): the terminal is a communication failure naming the link, and nothing outside the shares is
+// read or touched. The share folder itself may be a link the site set up.
+TEST_F(EndOfDayTest, LinksInsideAShareAreNeverFollowed) {
     QTemporaryDir outside;
     // Files outside the shares: a database of another day, and side files of it.
     auto fillOutside = [&] {
@@ -574,10 +580,12 @@ TEST_F(EndOfDayTest, SymbolicLinksInsideAShareAreNeverFollowed) {
             out << f + u'=' + QString::fromLatin1(fileBytes(outside.filePath(f)).toHex().left(64));
         return out;
     };
+    const QString symbolic = QStringLiteral(" es un enlace simbólico; no se sigue");
     struct Case {
         const char* what;
         std::function<void(EndOfDayTest&)> link;
         const char* linkPath;   // the link the message names, under the shares' root; "" = no message
+        QString why;
     };
     const Case cases[] = {
         {"the file is a link to a file outside",
@@ -585,23 +593,31 @@ TEST_F(EndOfDayTest, SymbolicLinksInsideAShareAreNeverFollowed) {
              QFile::remove(t.live("CAJA01"));
              ASSERT_TRUE(QFile::link(outside.filePath("Kavro_Terminal.mdb"), t.live("CAJA01")));
          },
-         "/CAJA01/KAVRO/Kavro_Terminal.mdb"},
+         "/CAJA01/KAVRO/Kavro_Terminal.mdb", symbolic},
+        {"the file is a second name (a hard link) of a file outside",
+         [&](EndOfDayTest& t) {
+             QFile::remove(t.live("CAJA01"));
+             ASSERT_EQ(::link(QFile::encodeName(outside.filePath("Kavro_Terminal.mdb")).constData(),
+                              QFile::encodeName(t.live("CAJA01")).constData()),
+                       0);
+         },
+         "/CAJA01/KAVRO/Kavro_Terminal.mdb", QStringLiteral(" es un enlace (el archivo tiene 2 nombres); no se usa")},
         {"its -wal is a link to a file outside",
          [&](EndOfDayTest& t) {
              ASSERT_TRUE(QFile::link(outside.filePath("Kavro_Terminal.mdb-wal"), t.live("CAJA01") + "-wal"));
          },
-         "/CAJA01/KAVRO/Kavro_Terminal.mdb-wal"},
+         "/CAJA01/KAVRO/Kavro_Terminal.mdb-wal", symbolic},
         {"the terminal folder is a link to a folder outside",
          [&](EndOfDayTest& t) {
              QDir(t.shares->root() + "/CAJA01/KAVRO").removeRecursively();
              ASSERT_TRUE(QFile::link(outside.path(), t.shares->root() + "/CAJA01/KAVRO"));
          },
-         "/CAJA01/KAVRO"},
+         "/CAJA01/KAVRO", symbolic},
         {"the share folder is a link the site set up", [&](EndOfDayTest& t) {
              ASSERT_TRUE(QDir().rename(t.shares->root() + "/CAJA01", outside.filePath("CAJA01-real")));
              ASSERT_TRUE(QFile::link(outside.filePath("CAJA01-real"), t.shares->root() + "/CAJA01"));
          },
-         ""},
+         "", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -619,15 +635,31 @@ TEST_F(EndOfDayTest, SymbolicLinksInsideAShareAreNeverFollowed) {
             continue;
         }
         EXPECT_EQ(boxes().texts(),
-                  QStringList({"Falla de comunicación con CAJA01\r\n" + shares->root() + c.linkPath +
-                                   " es un enlace simbólico; no se sigue",
-                               kDone}));
+                  QStringList({"Falla de comunicación con CAJA01\r\n" + shares->root() + c.linkPath + c.why, kDone}));
         EXPECT_EQ(keys(), kTerrazaOnly);
         EXPECT_TRUE(served("TERRAZA19", 19));
         EXPECT_EQ(outsideBytes(), outsideBefore);
         EXPECT_FALSE(QFile::exists(shares->fetched("CAJA01")));
         EXPECT_TRUE(QDir(shares->data() + "/CAJA01").entryList(QDir::Files).isEmpty());
     }
+
+    // A side file of an old file an earlier version kept, a link: that old file is named and kept,
+    // the terminal itself imported and served.
+    arrange();
+    fillOutside();
+    TerminalFile(live("CAJA01") + ".anterior").comanda(602, "01022026");
+    ASSERT_TRUE(QFile::link(outside.filePath("Kavro_Terminal.mdb-journal"), live("CAJA01") + ".anterior-journal"));
+    const QStringList outsideBefore = outsideBytes();
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({kNotImported + "La base de datos anterior " + live("CAJA01") + ".anterior de la terminal "
+                                          "CAJA01 no se puede leer y se conserva: " + live("CAJA01") +
+                                          ".anterior-journal" + symbolic,
+                           kDone}));
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_TRUE(served("CAJA01", 1));
+    EXPECT_TRUE(QFile::exists(live("CAJA01") + ".anterior"));
+    EXPECT_EQ(outsideBytes(), outsideBefore);
 }
 
 TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
@@ -913,91 +945,59 @@ TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
 
 
 // The steps inside the replace of a terminal's live file, in order.
-const QList<platform::ReplaceStep> kReplaceSteps = {
-    platform::ReplaceStep::Written, platform::ReplaceStep::Folded,  platform::ReplaceStep::Recorded,
-    platform::ReplaceStep::Kept,    platform::ReplaceStep::Renamed, platform::ReplaceStep::Released,
-};
+const QList<platform::ReplaceStep> kReplaceSteps = {platform::ReplaceStep::Locked, platform::ReplaceStep::Written,
+                                                    platform::ReplaceStep::Committed};
 
-// A terminal that commits a sale into its live file at any step of the replace: the sale ends
-// central, by this run or by the next, and is never lost. The terminal is a separate program,
-// as a terminal is; its write waits while the file is locked, and a write refused to it because
-// its file moved is written again, as a terminal does, into the file it finds.
-TEST_F(EndOfDayTest, ASaleWrittenAtAnyStepOfTheReplaceEndsCentral) {
-    const QString sale = QStringLiteral("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (601, '01022026');");
-    for (const platform::ReplaceStep step : kReplaceSteps) {
-        SCOPED_TRACE(int(step));
-        arrange();
-        // Rows left in the -wal side file, so that the replace folds them in first.
-        TerminalFile::read(live("CAJA01")).inWal({"UPDATE Comanda SET Num_Mesa = 4 WHERE ID_Comanda = 501"});
-        QProcess terminal;
-        dayclose::EndOfDayOptions options = quick();
-        options.replacing = [&](const QString& name, platform::ReplaceStep s) {
-            if (name != "CAJA01") return;
-            if (s == step) {
-                terminal.start(QStringLiteral("sqlite3"), {live("CAJA01")});
-                terminal.write((".timeout 5000\n" + sale + "\n.quit\n").toUtf8());
-                terminal.waitForFinished(300);   // it waits while the file is locked
-            }
-            if (s == platform::ReplaceStep::Released && terminal.state() != QProcess::NotRunning)
-                terminal.waitForFinished(5000);
-        };
-        run(options);
-        terminal.waitForFinished(5000);
-        if (terminal.readAllStandardError().contains("readonly"))
-            TerminalFile::read(live("CAJA01")).exec(sale);
-        ASSERT_EQ(boxes().texts().last(), kDone);
-        EXPECT_EQ(keys(), kAllKeys);
-
-        boxes().clear();
-        run();
-        EXPECT_EQ(boxes().texts().last(), kDone);
-        EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 601"), "1");
-        QStringList all = kAllKeys;
-        all[0] = "Comanda 501 502 503 601";
-        EXPECT_EQ(keys(), all);
-        EXPECT_TRUE(served("CAJA01", 1));
-    }
+// A sale as a terminal makes it: an order, and a line numbered from its FOLIOPRODUCTOSX, which
+// then grows.
+QStringList sale(int order) {
+    return {QStringLiteral("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (%1, '02022026');").arg(order),
+            QStringLiteral("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
+                           "Precio_Venta, Precio_Original) SELECT 10000000 + Valor_Num, %1, 1, 10, 30, 30 FROM Parametros "
+                           "WHERE ID_Parametro = 'FOLIOPRODUCTOSX';")
+                .arg(order),
+            QStringLiteral("UPDATE Parametros SET Valor_Num = Valor_Num + 1 WHERE ID_Parametro = 'FOLIOPRODUCTOSX';")};
+}
+// The sale in one transaction, for a terminal process.
+QString saleStatement(int order) { return QStringLiteral("BEGIN; ") + sale(order).join(u' ') + QStringLiteral(" COMMIT;"); }
+// The sale through a connection of its own.
+void sell(const QString& file, int order) {
+    for (const QString& statement : sale(order)) TerminalFile::read(file).exec(statement);
 }
 
-// A terminal that writes into its old file after the replace (a terminal program that does not see
-// that its file moved): the run says so, the old file is kept, and the next run imports those
-// sales and removes it. An old file nobody wrote into goes at the next run without a word.
-TEST_F(EndOfDayTest, SalesWrittenIntoTheKeptOldFileComeInWithTheNextRun) {
-    arrange();
-    dayclose::EndOfDayOptions options = quick();
-    options.replacing = [&](const QString& name, platform::ReplaceStep s) {
-        if (name == "CAJA01" && s == platform::ReplaceStep::Released)
-            TerminalFile::read(live("CAJA01") + ".anterior").comanda(602, "01022026");
-    };
-    run(options);
-    EXPECT_EQ(boxes().texts(),
-              QStringList({"Estas terminales escribieron en su base de datos mientras se reemplazaba; esas ventas se "
-                           "conservan en su base anterior (Kavro_Terminal.mdb.anterior) y se importarán en el siguiente "
-                           "fin de día:\r\nCAJA01",
-                           kDone}));
-    EXPECT_EQ(keys(), kAllKeys);
-    EXPECT_TRUE(QFile::exists(live("TERRAZA19") + ".anterior"));
-    // The sales sheet is searched between the runs: it keeps the closed day's figures, and the late
-    // sale the next run imports into that day makes it forget them.
-    EXPECT_EQ(scalar("SELECT Ventas_Resumen_Al_Dia('20260201', '20260201')").toBool(), true);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Ventas_Dia_Resumido WHERE Dia = '20260201'").toInt(), 1);
+// A terminal that keeps its connection open from before the run to after it and sells at any step
+// of the replace: its sale waits while the file is locked and lands in the new database, with the
+// new running numbers; it then sells again, and a sale comes through a new connection too. The
+// next run brings every sale in, without a conflict. Files in rollback-journal and in WAL mode.
+TEST_F(EndOfDayTest, ATerminalThatKeepsItsConnectionSellsThroughTheRunAndNothingIsLost) {
+    for (const bool wal : {false, true}) {
+        for (const platform::ReplaceStep step : kReplaceSteps) {
+            SCOPED_TRACE(QStringLiteral("%1, step %2").arg(wal ? "WAL" : "rollback").arg(int(step)).toStdString());
+            arrange();
+            if (wal) TerminalFile::read(live("CAJA01")).inWal({"UPDATE Comanda SET Num_Mesa = 4 WHERE ID_Comanda = 501"});
+            testsupport::TerminalProcess terminal(live("CAJA01"));
+            dayclose::EndOfDayOptions options = quick();
+            options.replacing = [&](const QString& name, platform::ReplaceStep s) {
+                if (name == "CAJA01" && s == step) terminal.send(saleStatement(601));
+            };
+            run(options);
+            ASSERT_EQ(boxes().texts(), QStringList(kDone));
+            terminal.say(saleStatement(602));
+            sell(live("CAJA01"), 603);
+            EXPECT_EQ(terminal.errors(), "");
+            EXPECT_EQ(keys(), kAllKeys);
 
-    boxes().clear();
-    run();
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Ventas_Dia_Resumido WHERE Dia = '20260201'").toInt(), 0);
-    EXPECT_EQ(boxes().texts(),
-              QStringList({"Se importaron las ventas que se escribieron en la base de datos anterior de una terminal "
-                           "después de su fin de día:\r\nCAJA01 (Kavro_Terminal.mdb.anterior)",
-                           kDone}));
-    QStringList all = kAllKeys;
-    all[0] = "Comanda 501 502 503 602";
-    EXPECT_EQ(keys(), all);
-    // The old files of the first run are gone; each terminal keeps the one of this run.
-    for (const char* t : {"CAJA01", "TERRAZA19"}) {
-        EXPECT_EQ(QDir(QFileInfo(live(t)).path()).entryList(QDir::Files),
-                  QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior"}))
-            << t;
-        EXPECT_EQ(TerminalFile::read(live(t) + ".anterior").scalar("SELECT COUNT(*) FROM Comanda").toInt(), 0);
+            boxes().clear();
+            run();
+            EXPECT_EQ(boxes().texts(), QStringList(kDone));
+            QStringList all = kAllKeys;
+            all[0] = "Comanda 501 502 503 601 602 603";
+            all[2] = "ProductosXCuenta 191 1001 1002 11000000 11000001 11000002";
+            EXPECT_EQ(keys(), all);
+            EXPECT_TRUE(served("CAJA01", 1));
+            terminal.say(saleStatement(604));
+            EXPECT_EQ(terminal.errors(), "");
+        }
     }
 }
 
@@ -1020,16 +1020,12 @@ TEST_F(EndOfDayTest, AKillInsideTheReplaceLeavesAWholeFileAndTheNextRunFinishes)
         c.close();
         c.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
 
-        // Whole: the old database with its two orders (its -wal with it or folded in), or the new one.
-        // Looked at in a copy, as opening the live file would fold its -wal in.
-        QTemporaryDir look;
-        for (const char* side : {"", "-wal"})
-            if (QFile::exists(live("CAJA01") + side)) QFile::copy(live("CAJA01") + side, look.filePath("t.mdb") + side);
-        const TerminalFile f = TerminalFile::read(look.filePath("t.mdb"));
+        // Whole: the old database with its two orders, or the new one.
+        const TerminalFile f = TerminalFile::read(live("CAJA01"));
+        EXPECT_EQ(f.scalar("PRAGMA integrity_check").toString(), "ok");
         const int orders = f.scalar("SELECT COUNT(*) FROM Comanda").toInt();
         const bool fresh = f.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt() == 1;
-        EXPECT_TRUE(orders == 2 || (fresh && orders == 0)) << orders;
-        EXPECT_EQ(f.scalar("PRAGMA quick_check").toString(), "ok");
+        EXPECT_TRUE(step == platform::ReplaceStep::Committed ? fresh && orders == 0 : orders == 2) << orders;
 
         boxes().clear();
         run();
@@ -1037,10 +1033,87 @@ TEST_F(EndOfDayTest, AKillInsideTheReplaceLeavesAWholeFileAndTheNextRunFinishes)
         EXPECT_EQ(keys(), kAllKeys);
         EXPECT_TRUE(served("CAJA01", 1));
         EXPECT_TRUE(served("TERRAZA19", 19));
-        EXPECT_EQ(QDir(QFileInfo(live("CAJA01")).path()).entryList(QDir::Files),
-                  QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior"}));
-        EXPECT_EQ(TerminalFile::read(live("CAJA01") + ".anterior").scalar("SELECT COUNT(*) FROM Comanda").toInt(), 2);
+        EXPECT_EQ(QDir(QFileInfo(live("CAJA01")).path()).entryList(QDir::Files), QStringList({"Kavro_Terminal.mdb"}));
     }
+}
+
+// What an earlier version of the program left beside a live file: the old file it kept, with a
+// sale written into it after its end of day, comes in without undoing a correction made in the
+// central database since; one whose late sale took the number the terminal's new file gave its
+// first sale stays out (reported, kept) without holding the terminal back; its half-written new
+// file goes.
+TEST_F(EndOfDayTest, FilesAnEarlierVersionKeptAreImportedWithoutUndoingCentralCorrections) {
+    arrange();
+    const QString day = live("CAJA01") + ".dia";
+    QFile::copy(live("CAJA01"), day);
+    run();
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    // The sales sheet is searched between the runs: it keeps the closed day's figures, and the late
+    // sale the next run imports into that day makes it forget them.
+    EXPECT_EQ(scalar("SELECT Ventas_Resumen_Al_Dia('20260201', '20260201')").toBool(), true);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Ventas_Dia_Resumido WHERE Dia = '20260201'").toInt(), 1);
+    exec("UPDATE ProductosXCuenta SET Comentario = 'CORREGIDO EN LA CENTRAL' WHERE ID_ProductosXCuenta = 1001");
+    QFile::rename(day, live("CAJA01") + ".anterior");
+    TerminalFile::read(live("CAJA01") + ".anterior").comanda(602, "01022026");
+    TerminalFile(live("CAJA01") + ".anterior2").comanda(605, "02022026").vendido(11000000, 605, 1, 20, "40");
+    QFile f(live("CAJA01") + ".kavro-nuevo");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a medio escribir");
+    f.close();
+    sell(live("CAJA01"), 603);
+
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({"Se importaron las ventas que faltaban en la base central de la base de datos anterior que una "
+                           "versión anterior del programa dejó junto a la de estas terminales, y se eliminó:\r\nCAJA01 "
+                           "(Kavro_Terminal.mdb.anterior)",
+                           kNotImported + "Las terminales CAJA01 (Kavro_Terminal.mdb.anterior2) y CAJA01 traen el mismo "
+                                          "registro de ProductosXCuenta (ID_ProductosXCuenta 11000000)",
+                           kDone}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Ventas_Dia_Resumido WHERE Dia = '20260201'").toInt(), 0);
+    QStringList all = kAllKeys;
+    all[0] = "Comanda 501 502 503 602 603";
+    all[2] = "ProductosXCuenta 191 1001 1002 11000000";
+    EXPECT_EQ(keys(), all);
+    EXPECT_EQ(row("SELECT Comentario FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 1001"), "CORREGIDO EN LA CENTRAL");
+    EXPECT_EQ(row("SELECT ID_Comanda FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 11000000"), "603");
+    EXPECT_TRUE(served("CAJA01", 1));
+    EXPECT_EQ(QDir(QFileInfo(live("CAJA01")).path()).entryList(QDir::Files),
+              QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior2"}));
+}
+
+// A terminal's database in WAL mode without a -wal file, which a terminal only opens and closes
+// after it was fetched (SQLite writes the file's header then): served without a false alarm. A
+// correction made in the central database survives that terminal being out of reach for a run,
+// and the runs after it.
+TEST_F(EndOfDayTest, WalFilesAndAnUnreachableTerminalLeaveCentralCorrectionsAlone) {
+    arrange();
+    for (const char* t : {"CAJA01", "TERRAZA19"}) TerminalFile::read(live(t)).exec("PRAGMA journal_mode = WAL");
+    ASSERT_FALSE(QFile::exists(live("CAJA01") + "-wal"));
+    run(quick([this](RunStep s) {
+        if (s == RunStep::Collected) TerminalFile::read(live("CAJA01")).scalar("SELECT COUNT(*) FROM Comanda");
+    }));
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_TRUE(served("CAJA01", 1));
+    EXPECT_EQ(TerminalFile::read(live("CAJA01")).scalar("PRAGMA journal_mode").toString(), "wal");
+    exec("UPDATE Pago SET Propina = 20 WHERE ID_Pago = 701");
+
+    hideShare("CAJA01");
+    boxes().clear();
+    boxes().queue(MsgAnswer::Ignore);
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList({"Falla de comunicación con CAJA01", kDone}));
+    showShare("CAJA01");
+    sell(live("CAJA01"), 604);
+    for (int i = 0; i < 2; ++i) {
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    }
+    EXPECT_EQ(row("SELECT Propina FROM Pago WHERE ID_Pago = 701"), "20.0000");
+    EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 604"), "1");
+    EXPECT_TRUE(served("CAJA01", 1));
 }
 
 // Running numbers of seven digits: terminals 1, 11 and 111 get a number no other terminal can make,
@@ -1078,37 +1151,59 @@ TEST_F(EndOfDayTest, SoldLineNumbersOfTerminalsOneElevenAndOneHundredElevenNever
 
 // The connection to the central database lost at a step and Retry answered: the user learns that
 // the end of day did not finish, where the day and the terminals stand, and that running it again
-// finishes it; it does.
+// finishes it; it does. Lost while the import is committed, the outcome is unknown and said so;
+// lost while a terminal's new database is recorded, the day is imported.
 TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesIt) {
     const QString lost = QStringLiteral("Se perdio la conexión con el servidor");
-    const std::pair<RunStep, const char*> cases[] = {
-        {RunStep::Collected, "No se importó nada y la fecha de trabajo no avanzó; las terminales quedaron detenidas (se "
-                             "les avisó que se detuvieran y aún no que continúen)."},
-        {RunStep::Committed, "Las ventas del día ya se importaron y la fecha de trabajo avanzó, pero las terminales "
-                             "quedaron detenidas y puede que no todas tengan su base de datos nueva."},
+    const QString imported = QStringLiteral(
+        "Las ventas del día ya se importaron y la fecha de trabajo avanzó, pero las terminales quedaron detenidas y puede "
+        "que no todas tengan su base de datos nueva.");
+    struct Case {
+        const char* what;
+        std::optional<RunStep> step;                   // the run's step where the connection is lost
+        std::optional<platform::ReplaceStep> replace;  // or the step of CAJA01's replace
+        QString state;
     };
-    for (const auto& [step, state] : cases) {
-        SCOPED_TRACE(int(step));
+    const Case cases[] = {
+        {"after the collection", RunStep::Collected, std::nullopt,
+         "No se importó nada y la fecha de trabajo no avanzó; las terminales quedaron detenidas (se les avisó que se "
+         "detuvieran y aún no que continúen)."},
+        {"inside the commit", RunStep::Imported, std::nullopt,
+         "Se perdió mientras se confirmaba la importación: puede que las ventas del día se hayan importado y la fecha de "
+         "trabajo haya avanzado, o que no; las terminales quedaron detenidas. Al volver a ejecutarlo, el fin de día "
+         "averigua cuál fue y lo termina."},
+        {"after the commit", RunStep::Committed, std::nullopt, imported},
+        {"while a terminal's new database is recorded", std::nullopt, platform::ReplaceStep::Locked, imported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         arrange();
         boxes().queue(MsgAnswer::Ok);
         boxes().queue(MsgAnswer::Retry);
-        run(quick([this, step = step](RunStep s) {
-            if (s != step) return;
+        auto terminate = [this] {
             QSqlQuery q(db());
             q.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
                    "pid <> pg_backend_pid()");
-        }));
-        EXPECT_EQ(boxes().texts(),
-                  QStringList({"El fin de día no terminó: se perdió la conexión con el servidor.\r\n" +
-                                   QString::fromUtf8(state) + "\r\nVuelva a ejecutar el fin de día para terminarlo.",
-                               lost}));
+        };
+        dayclose::EndOfDayOptions options = quick([&](RunStep s) {
+            if (s == c.step) terminate();
+        });
+        options.replacing = [&](const QString& name, platform::ReplaceStep s) {
+            if (name == "CAJA01" && s == c.replace) terminate();
+        };
+        run(options);
+        EXPECT_EQ(boxes().texts(), QStringList({"El fin de día no terminó: se perdió la conexión con el servidor.\r\n" +
+                                                    c.state + "\r\nVuelva a ejecutar el fin de día para terminarlo.",
+                                                lost}));
         EXPECT_EQ(queue().size(), 1);   // "!OFF " alone: the terminals wait
+        EXPECT_TRUE(untouched("CAJA01"));
         boxes().clear();
         run();
         EXPECT_EQ(boxes().texts().last(), kDone);
         EXPECT_EQ(keys(), kAllKeys);
         EXPECT_EQ(workDate(), "02022026");
         EXPECT_EQ(queue(), kQueued);
+        EXPECT_TRUE(served("CAJA01", 1));
     }
 }
 

@@ -1,5 +1,6 @@
-// The terminal files as files: failure classes, the fetch from a share, the replace of a live file
-// and the checked open of a fetched copy. Real SQLite files in temporary folders.
+// The terminal files: failure classes, the fetch from a share, the replace of a live file's
+// content and the checked open of a fetched copy. Real SQLite files in temporary folders; the
+// terminals that hold their files are sqlite3 processes of their own.
 #include "platform/DbConnection.h"
 #include "platform/TerminalDatabase.h"
 #include "platform/TerminalFiles.h"
@@ -13,10 +14,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
 using testsupport::TerminalFile;
+using testsupport::TerminalProcess;
 using testsupport::fileBytes;
 
 QT_BEGIN_NAMESPACE
@@ -83,11 +87,24 @@ public:
         return dir.filePath(machine + QStringLiteral("/KAVRO/Kavro_Terminal.mdb"));
     }
     QString copy() const { return dir.filePath(QStringLiteral("datos/CAJA01/Kavro_Terminal.mdb")); }
+    QString fresh() const { return dir.filePath(QStringLiteral("datos/Kavro_Terminal.mdb")); }
     // The same files as the program names them.
     FileLocation at(const QString& machine = QStringLiteral("CAJA01")) const {
         return {dir.filePath(machine), QStringLiteral("KAVRO"), shares::kFileName};
     }
     FileLocation copyAt() const { return {dir.filePath(QStringLiteral("datos")), QStringLiteral("CAJA01"), shares::kFileName}; }
+    void clean() {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+    // A terminal's day, and the new database a run gives it.
+    void arrange(bool wal = false) {
+        clean();
+        TerminalFile(live()).comanda(1, "01022026").vendido(1000001, 1, 1, 10, "30");
+        if (wal) TerminalFile::read(live()).inWal({"INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (2, '01022026')"});
+        TerminalFile(fresh()).parametro("TERMINAL", 7).parametro("FOLIOPRODUCTOSX", 1000002).exec("PRAGMA user_version = 3");
+    }
+    static QString journalMode(const QString& file) { return TerminalFile::read(file).scalar("PRAGMA journal_mode").toString(); }
     QTemporaryDir dir;
 };
 
@@ -111,87 +128,309 @@ TEST_F(TerminalFilesTest, FetchTellsWhatItFoundInTheShare) {
          [](TerminalFilesTest& t) { QDir().mkpath(t.live()); return t.at(); }, S::Failed, FileFailure::AccessError},
         {"a name longer than the system takes",
          [](TerminalFilesTest& t) { return t.at(QString(300, u'A')); }, S::Failed, FileFailure::BadName},
-        {"an unfinished write beside it",
+        {"a text file", [](TerminalFilesTest& t) { writeText(t.live(), QByteArray("Ventas\n").repeated(300)); return t.at(); },
+         S::Unreadable, FileFailure::AccessError},
+        {"a database", [](TerminalFilesTest& t) { TerminalFile(t.live()).comanda(1, "01022026"); return t.at(); },
+         S::Fetched, FileFailure::None},
+        {"a database whose rows wait in its -wal",
          [](TerminalFilesTest& t) {
-             TerminalFile(t.live()).comanda(1, "01022026");
-             writeText(t.live() + "-journal", QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+             TerminalFile(t.live()).comanda(1, "01022026").inWal({"INSERT INTO Comanda (ID_Comanda) VALUES (2)"});
              return t.at();
          },
-         S::Failed, FileFailure::InUse},
-        {"a database", [](TerminalFilesTest& t) { TerminalFile(t.live()).comanda(1, "01022026"); return t.at(); },
          S::Fetched, FileFailure::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
+        clean();
         // A copy of an earlier day and its side files are there: they never survive a fetch.
         writeText(copy(), "earlier day");
         writeText(copy() + "-wal", "earlier wal");
         const FileLocation live = c.arrange(*this);
         const QString path = live.path();
+        const QString liveOrders = c.status == S::Fetched ? TerminalFile::read(path).rows("SELECT ID_Comanda FROM Comanda").join(u',') : QString();
         const FetchResult r = fetchFile(live, copyAt());
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.outcome.failure, c.kind);
-        EXPECT_EQ(r.outcome.description, fileFailureText(c.kind));
+        if (c.status != S::Unreadable) {
+            EXPECT_EQ(r.outcome.description, fileFailureText(c.kind));
+        }
         EXPECT_FALSE(QFile::exists(copy() + "-wal"));
         EXPECT_EQ(QFile::exists(copy()), c.status == S::Fetched);
-        if (c.status == S::Fetched) {
-            EXPECT_EQ(fileBytes(copy()), fileBytes(path));
-            EXPECT_EQ(r.stamp, stampOf(live));
-            // The program's own copy is for the program's user alone.
-            EXPECT_EQ(QFileInfo(copy()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+        if (c.status != S::Fetched) continue;
+        // The copy holds the live file's content, as its digest says, in a file of its own.
+        EXPECT_EQ(TerminalFile::read(copy()).rows("SELECT ID_Comanda FROM Comanda").join(u','), liveOrders);
+        EXPECT_EQ(r.content, contentDigest(copy()));
+        EXPECT_EQ(r.content, contentDigest(path));
+        EXPECT_EQ(journalMode(copy()), "delete");
+        // The program's own copy is for the program's user alone.
+        EXPECT_EQ(QFileInfo(copy()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    }
+}
+
+// The content's digest: the same for the same rows whatever the file's journal mode, page layout or
+// the rows' order; another for any value, row, table or user version that differs.
+TEST_F(TerminalFilesTest, TheContentDigestSeesRowsNotBytes) {
+    const QString a = dir.filePath("a.mdb"), b = dir.filePath("b.mdb");
+    TerminalFile(a).comanda(1, "01022026").comanda(2, "01022026");
+    TerminalFile(b).comanda(2, "01022026").comanda(1, "01022026").exec("PRAGMA journal_mode = WAL").exec("VACUUM");
+    EXPECT_FALSE(contentDigest(a).isEmpty());
+    EXPECT_EQ(contentDigest(a), contentDigest(b));
+    const QStringList changes = {"UPDATE Comanda SET Num_Mesa = 77 WHERE ID_Comanda = 2", "DELETE FROM Comanda WHERE ID_Comanda = 1",
+                                 "UPDATE Comanda SET Fecha_Trabajo = '01022026 ' WHERE ID_Comanda = 1",
+                                 "CREATE TABLE Nueva (x)", "PRAGMA user_version = 1"};
+    for (const QString& change : changes) {
+        SCOPED_TRACE(change.toStdString());
+        QFile::remove(b);
+        QFile::copy(a, b);
+        TerminalFile::read(b).exec(change);
+        EXPECT_NE(contentDigest(a), contentDigest(b));
+    }
+    EXPECT_TRUE(contentDigest(dir.filePath("ninguno.mdb")).isEmpty());
+}
+
+// A terminal killed in the middle of a write leaves a hot journal: the fetch lets SQLite roll it
+// back, as the terminal would, and fetches the database as it was before that write.
+TEST_F(TerminalFilesTest, AWriteInterruptedByAKillIsRolledBackBeforeTheFetch) {
+    TerminalFile(live()).comanda(1, "01022026");
+    const QByteArray before = contentDigest(live());
+    {
+        TerminalProcess writer(live());
+        writer.say("PRAGMA cache_size = 1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE "
+                   "i < 3000) INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) SELECT i, '01022026' FROM n;");
+        writer.kill();
+    }
+    ASSERT_TRUE(QFile::exists(live() + "-journal"));
+    const FetchResult r = fetchFile(at(), copyAt());
+    ASSERT_EQ(r.status, FetchResult::Status::Fetched) << r.outcome.description.toStdString();
+    EXPECT_EQ(r.content, before);
+    EXPECT_EQ(TerminalFile::read(copy()).scalar("SELECT COUNT(*) FROM Comanda").toInt(), 1);
+    EXPECT_EQ(TerminalFile::read(live()).scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+// A terminal that writes its database holds SQLite's write lock on it: a fetch, which reads what is
+// committed, goes on; a replace waits for the lock and, still held, says the file is in use.
+TEST_F(TerminalFilesTest, AFileAnotherProgramWritesIsReadAsCommittedAndNotReplacedUntilItLetsGo) {
+    arrange();
+    TerminalProcess writer(live());
+    writer.say("BEGIN IMMEDIATE; INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (5, '01022026');");
+    const FetchResult r = fetchFile(at(), copyAt(), 50);
+    ASSERT_EQ(r.status, FetchResult::Status::Fetched) << r.outcome.description.toStdString();
+    EXPECT_EQ(TerminalFile::read(copy()).scalar("SELECT COUNT(*) FROM Comanda").toInt(), 1);
+    writer.say("PRAGMA cache_size = 1; WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) SELECT i, '01022026' FROM n;");
+    QElapsedTimer clock;
+    clock.start();
+    const ReplaceResult busy = replaceLiveFile(fresh(), at(), {r.content, {}}, {}, 200);
+    EXPECT_EQ(busy.outcome.failure, FileFailure::InUse);
+    EXPECT_GE(clock.elapsed(), 150);
+    writer.say("ROLLBACK;");
+    EXPECT_EQ(replaceLiveFile(fresh(), at(), {r.content, {}}).status, ReplaceResult::Status::Replaced);
+}
+
+// The replace of a live file's content: the new content in the same file (its inode, mode and
+// journal mode kept), and a live file whose content is not the fetched one, or out of reach, left
+// as it is.
+TEST_F(TerminalFilesTest, ReplaceWritesTheNewContentIntoTheSameFile) {
+    enum class Expect { Replaced, Changed, AlreadyNew, Unreachable, Gone };
+    const QList<std::tuple<const char*, bool, Expect>> cases = {
+        {"a database", false, Expect::Replaced},
+        {"a database in WAL mode with rows in its -wal", true, Expect::Replaced},
+        {"written since it was fetched", false, Expect::Changed},
+        {"written since it was fetched, in WAL mode", true, Expect::Changed},
+        {"already the new content", false, Expect::AlreadyNew},
+        {"a share out of reach", false, Expect::Unreachable},
+        {"no longer there", false, Expect::Gone},
+    };
+    for (const auto& [what, wal, expect] : cases) {
+        SCOPED_TRACE(what);
+        arrange(wal);
+        QFile::setPermissions(live(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        const FetchResult fetched = fetchFile(at(), copyAt());
+        ASSERT_EQ(fetched.status, FetchResult::Status::Fetched);
+        struct stat before {};
+        ::stat(live().toLocal8Bit().constData(), &before);
+        LiveFileState state{fetched.content, {}};
+        if (expect == Expect::Changed) TerminalFile::read(live()).comanda(3, "01022026");
+        if (expect == Expect::AlreadyNew) state.fresh = {QByteArray("otro"), fetched.content};
+        if (expect == Expect::Unreachable) QDir(dir.filePath("CAJA01")).removeRecursively();
+        if (expect == Expect::Gone) QFile::remove(live());
+        const QByteArray content = contentDigest(live());
+
+        QList<ReplaceStep> steps;
+        QByteArray recorded;
+        ReplaceHooks hooks;
+        hooks.reached = [&](ReplaceStep s) { steps << s; };
+        hooks.recording = [&](const QByteArray& f) { recorded = f; };
+        const ReplaceResult r = replaceLiveFile(fresh(), at(), state, hooks);
+
+        switch (expect) {
+            case Expect::Replaced: {
+                ASSERT_EQ(r.status, ReplaceResult::Status::Replaced) << r.outcome.description.toStdString();
+                EXPECT_EQ(contentDigest(live()), contentDigest(fresh()));
+                EXPECT_EQ(recorded, contentDigest(fresh()));   // a resumed run knows the new content by it
+                const TerminalFile f = TerminalFile::read(live());
+                EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM Comanda").toInt(), 0);
+                EXPECT_EQ(f.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt(), 7);
+                EXPECT_EQ(f.scalar("PRAGMA user_version").toInt(), 3);
+                EXPECT_EQ(f.scalar("PRAGMA integrity_check").toString(), "ok");
+                EXPECT_EQ(journalMode(live()), wal ? "wal" : "delete");
+                struct stat after {};
+                ::stat(live().toLocal8Bit().constData(), &after);
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                EXPECT_EQ(steps, QList<ReplaceStep>({ReplaceStep::Locked, ReplaceStep::Written, ReplaceStep::Committed}));
+                EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList({"*.anterior*", "*.kavro-nuevo*"}, QDir::Files),
+                          QStringList());
+                break;
+            }
+            case Expect::Changed:
+            case Expect::AlreadyNew:
+            case Expect::Gone:
+                EXPECT_EQ(r.status, expect == Expect::AlreadyNew ? ReplaceResult::Status::AlreadyNew
+                                                                 : ReplaceResult::Status::Changed);
+                EXPECT_EQ(contentDigest(live()), content);
+                EXPECT_TRUE(steps.isEmpty());
+                EXPECT_TRUE(recorded.isEmpty());
+                EXPECT_EQ(QFile::exists(live()), expect != Expect::Gone);
+                break;
+            case Expect::Unreachable:
+                EXPECT_EQ(r.outcome.failure, FileFailure::PathNotFound);
+                EXPECT_FALSE(QDir(dir.filePath("CAJA01")).exists());
+                break;
         }
     }
 }
 
-// A terminal that still writes its database holds SQLite's write lock on it: the file is in use.
-TEST_F(TerminalFilesTest, AFileAnotherProgramWritesIsInUseUntilItLetsGo) {
-    TerminalFile(live()).comanda(1, "01022026");
-    QProcess writer;
-    writer.start(QStringLiteral("sqlite3"), {live()});
-    ASSERT_TRUE(writer.waitForStarted());
-    writer.write("BEGIN EXCLUSIVE;\n");
-    ASSERT_TRUE(writer.waitForBytesWritten());
-    QElapsedTimer clock;
-    clock.start();
-    while (!fileInUse(at()) && clock.elapsed() < 5000) QThread::msleep(20);
-    EXPECT_TRUE(fileInUse(at()));
-    EXPECT_EQ(fetchFile(at(), copyAt()).outcome.failure, FileFailure::InUse);
-    // Nor is it replaced while the terminal writes it.
-    const QString fresh = dir.filePath("datos/Kavro_Terminal.mdb");
-    TerminalFile(fresh).parametro("TERMINAL", 7);
-    const ReplaceResult busy = replaceLiveFile(fresh, at(), {{stampOf(at())}, std::nullopt, QString()});
-    EXPECT_EQ(busy.outcome.failure, FileFailure::InUse);
-    EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files), QStringList("Kavro_Terminal.mdb"));
-
-    writer.write("COMMIT;\n.quit\n");
-    writer.closeWriteChannel();
-    ASSERT_TRUE(writer.waitForFinished());
-    EXPECT_FALSE(fileInUse(at()));
-    EXPECT_EQ(fetchFile(at(), copyAt()).status, FetchResult::Status::Fetched);
+// A terminal that holds its database open from before the fetch and writes after the replace:
+// its connection stays valid, its sale waits while the file is locked and lands in the new content;
+// so does a sale through a new connection afterwards.
+TEST_F(TerminalFilesTest, ATerminalThatKeepsItsConnectionSellsIntoTheNewContent) {
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+        arrange(wal);
+        TerminalProcess terminal(live());
+        const FetchResult fetched = fetchFile(at(), copyAt());
+        ASSERT_EQ(fetched.status, FetchResult::Status::Fetched);
+        ReplaceHooks hooks;
+        hooks.reached = [&](ReplaceStep s) {
+            // The sale is sent while the file is locked: it waits for the commit.
+            if (s == ReplaceStep::Locked)
+                terminal.send("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (601, '02022026');");
+        };
+        ASSERT_EQ(replaceLiveFile(fresh(), at(), {fetched.content, {}}, hooks).status, ReplaceResult::Status::Replaced);
+        EXPECT_EQ(terminal.say("SELECT COUNT(*) FROM Comanda;"), "1\n");
+        terminal.say("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (602, '02022026');");
+        EXPECT_EQ(terminal.errors(), "");
+        TerminalFile::read(live()).comanda(603, "02022026");
+        const TerminalFile f = TerminalFile::read(live());
+        EXPECT_EQ(f.rows("SELECT ID_Comanda FROM Comanda ORDER BY 1"), QStringList({"601", "602", "603"}));
+        EXPECT_EQ(f.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt(), 7);
+    }
 }
 
-// Rows a terminal left in its "-wal" side file come with the fetch and are read from the copy.
-TEST_F(TerminalFilesTest, TheWalSideFileComesWithTheFetchAndIsReadFromTheCopy) {
-    TerminalFile(live()).comanda(1, "01022026").inWal({"INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (2, '01022026')"});
-    ASSERT_TRUE(QFile::exists(live() + "-wal"));
-    const FetchResult r = fetchFile(at(), copyAt());
-    ASSERT_EQ(r.status, FetchResult::Status::Fetched);
-    EXPECT_TRUE(r.stamp.walExists);
-    EXPECT_EQ(fileBytes(copy() + "-wal"), fileBytes(live() + "-wal"));
+// The replace killed at a write it makes to the live file or its journal (each of the first and
+// last writes, and writes spread between): the live file is whole, the old content or the new one;
+// a second replace serves it (again, or as already new) and never takes it for a file the terminal
+// changed.
+TEST_F(TerminalFilesTest, AKillAtAnyWriteOfTheReplaceLeavesAWholeFileThatTheNextReplaceServes) {
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+        // The replace in a process of its own, killed at its nth write; "" when it finished.
+        auto replaceKilledAt = [this](int n) {
+            QProcess probe;
+            probe.start(QStringLiteral(KAVRO_REPLACE_PROBE),
+                        {at().top, at().inner, at().name, fresh(), QString::fromLatin1(fetchFile(at(), copyAt()).content),
+                         QStringLiteral("-"), QString::number(n)});
+            EXPECT_TRUE(probe.waitForFinished(20000));
+            return probe.exitCode() == 9 ? QString() : QString::fromUtf8(probe.readAllStandardOutput());
+        };
+        arrange(wal);
+        const QString whole = replaceKilledAt(1000000);
+        ASSERT_TRUE(whole.startsWith(QLatin1String("0 "))) << whole.toStdString();   // Replaced, after this many writes:
+        const int writes = 1000000 - whole.section(u' ', 1, 1).toInt();
+        ASSERT_GT(writes, 4);
+        QList<int> points;
+        for (int n = 1; n <= writes; ++n)
+            if (n <= 6 || n > writes - 8 || n % qMax(1, writes / 12) == 0) points << n;
+        for (int n : points) {
+            SCOPED_TRACE(n);
+            arrange(wal);
+            const QByteArray old = contentDigest(live()), fresh = contentDigest(this->fresh());
+            ASSERT_EQ(replaceKilledAt(n), "");
+            // Opened as a terminal opens it: an interrupted write is rolled back first.
+            EXPECT_EQ(TerminalFile::read(live()).scalar("PRAGMA integrity_check").toString(), "ok");
+            const QByteArray now = contentDigest(live());
+            EXPECT_TRUE(now == old || now == fresh);
+            const ReplaceResult again = replaceLiveFile(this->fresh(), at(), {old, {fresh}});
+            EXPECT_TRUE(again.status == ReplaceResult::Status::Replaced || again.status == ReplaceResult::Status::AlreadyNew)
+                << int(again.status) << again.outcome.description.toStdString();
+            EXPECT_EQ(contentDigest(live()), fresh);
+            EXPECT_EQ(journalMode(live()), wal ? "wal" : "delete");
+        }
+    }
+}
 
-    DbConnection db(QStringLiteral("checked"));
-    ASSERT_EQ(openCheckedCopy(db, copy(), {{"Comanda", {"ID_Comanda", "fecha_trabajo"}}}), "");
-    QSqlQuery q = db.select(QStringLiteral("SELECT COUNT(*) FROM Comanda"));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 2);
-    // Read-only: the program never writes what it reads.
-    EXPECT_THROW(db.execute(QStringLiteral("DELETE FROM Comanda")), DbException);
-    db.close();
-    EXPECT_FALSE(QFile::exists(copy() + "-wal"));
-    // The live file and its side file are as the terminal left them.
-    EXPECT_EQ(stampOf(at()), r.stamp);
+// Links in a share: a hard link as the live file (a second name of a file that may lie outside),
+// a symbolic link at it or at a side file, are refused, named, and nothing outside is read or
+// written.
+TEST_F(TerminalFilesTest, LinksAtTheFileOrItsSideFilesAreRefusedAndNamed) {
+    QTemporaryDir outside;
+    struct Case {
+        const char* what;
+        const char* named;   // the file the refusal names
+        std::function<void(TerminalFilesTest&, const QString& outsideFile)> link;
+    };
+    const Case cases[] = {
+        {"a hard link as the live file", "Kavro_Terminal.mdb",
+         [](TerminalFilesTest& t, const QString& o) {
+             QFile::remove(t.live());
+             ASSERT_EQ(::link(o.toLocal8Bit().constData(), t.live().toLocal8Bit().constData()), 0);
+         }},
+        {"a symbolic link as the live file", "Kavro_Terminal.mdb",
+         [](TerminalFilesTest& t, const QString& o) {
+             QFile::remove(t.live());
+             ASSERT_TRUE(QFile::link(o, t.live()));
+         }},
+        {"a symbolic link as its -journal", "Kavro_Terminal.mdb-journal",
+         [](TerminalFilesTest& t, const QString& o) { ASSERT_TRUE(QFile::link(o + "-journal", t.live() + "-journal")); }},
+        {"a symbolic link as its -wal", "Kavro_Terminal.mdb-wal",
+         [](TerminalFilesTest& t, const QString& o) { ASSERT_TRUE(QFile::link(o + "-wal", t.live() + "-wal")); }},
+        {"a hard link as its -shm", "Kavro_Terminal.mdb-shm",
+         [](TerminalFilesTest& t, const QString& o) {
+             ASSERT_EQ(::link((o + "-shm").toLocal8Bit().constData(), (t.live() + "-shm").toLocal8Bit().constData()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        const QString o = outside.filePath("Kavro_Terminal.mdb");
+        for (const char* side : {"-journal", "-wal", "-shm"}) QFile::remove(o + side);
+        QFile::remove(o);
+        TerminalFile(o).comanda(900, "01022026");
+        for (const char* side : {"-journal", "-wal", "-shm"}) writeText(o + side, "fuera");
+        QStringList outsideBefore;
+        for (const QString& f : QDir(outside.path()).entryList(QDir::Files, QDir::Name))
+            outsideBefore << f + u'=' + QString::fromLatin1(fileBytes(outside.filePath(f)).toHex());
+        const FetchResult good = fetchFile(at(), copyAt());
+        ASSERT_EQ(good.status, FetchResult::Status::Fetched);
+        c.link(*this, o);
+
+        const FetchResult f = fetchFile(at(), copyAt());
+        const ReplaceResult r = replaceLiveFile(fresh(), at(), {good.content, {}});
+        for (const FileOutcome& outcome : {f.outcome, r.outcome}) {
+            EXPECT_EQ(outcome.failure, FileFailure::AccessError);
+            EXPECT_TRUE(outcome.link);
+            EXPECT_TRUE(outcome.description.startsWith(QFileInfo(live()).path() + u'/' + QLatin1String(c.named) +
+                                                       QStringLiteral(" es un enlace")))
+                << outcome.description.toStdString();
+        }
+        EXPECT_EQ(f.status, FetchResult::Status::Failed);
+        EXPECT_FALSE(QFile::exists(copy()));
+        QStringList outsideAfter;
+        for (const QString& file : QDir(outside.path()).entryList(QDir::Files, QDir::Name))
+            outsideAfter << file + u'=' + QString::fromLatin1(fileBytes(outside.filePath(file)).toHex());
+        EXPECT_EQ(outsideAfter, outsideBefore);
+    }
 }
 
 TEST_F(TerminalFilesTest, TheCheckedOpenRefusesWhatIsNoTerminalDatabase) {
@@ -227,123 +466,20 @@ TEST_F(TerminalFilesTest, TheCheckedOpenRefusesWhatIsNoTerminalDatabase) {
     EXPECT_EQ(openCheckedCopy(db, dir.filePath("ninguno.mdb"), required), "no hay archivo");
 }
 
-// The replace of a live file: the new file in place with the old file's mode, the old one kept
-// beside it whole (its "-wal" folded into it), and a live file that is not as it was fetched, or
-// out of reach, left as it is.
-TEST_F(TerminalFilesTest, ReplaceKeepsTheOldFileWholeBesideTheNewOne) {
-    enum class Expect { Replaced, WalFolded, Changed, AlreadyNew, Unreachable };
-    const QList<std::pair<const char*, Expect>> cases = {
-        {"a database", Expect::Replaced},         {"rows left in its -wal", Expect::WalFolded},
-        {"written since it was fetched", Expect::Changed}, {"already the new file", Expect::AlreadyNew},
-        {"a share out of reach", Expect::Unreachable},
-    };
-    for (const auto& [what, expect] : cases) {
-        SCOPED_TRACE(what);
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        const QString fresh = dir.filePath("datos/Kavro_Terminal.mdb");
-        TerminalFile(fresh).parametro("TERMINAL", 7);
-        TerminalFile(live()).comanda(1, "01022026");
-        if (expect == Expect::WalFolded)
-            TerminalFile::read(live()).inWal({"INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (2, '01022026')"});
-        QFile::setPermissions(live(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
-        writeText(live() + "-shm", "old shared memory");
-        const FileStamp fetched = stampOf(at());
-        if (expect == Expect::Changed) TerminalFile::read(live()).comanda(3, "01022026");
-        if (expect == Expect::Unreachable) QDir(dir.filePath("CAJA01")).removeRecursively();
-        const QByteArray before = fileBytes(live());
-
-        QStringList steps;
-        FileStamp recordedNew, recordedOld;
-        ReplaceHooks hooks;
-        hooks.reached = [&](ReplaceStep s) { steps << QString::number(int(s)); };
-        hooks.recording = [&](const FileStamp& n, const FileStamp& o, const QString& kept) {
-            recordedNew = n;
-            recordedOld = o;
-            EXPECT_EQ(kept, "Kavro_Terminal.mdb.anterior");
-        };
-        LiveFileState state;
-        state.accepted = {fetched};
-        if (expect == Expect::AlreadyNew) state.fresh = fetched;
-        const ReplaceResult r = replaceLiveFile(fresh, at(), state, hooks);
-
-        const QString kept = live() + ".anterior";
-        switch (expect) {
-            case Expect::Replaced:
-            case Expect::WalFolded: {
-                ASSERT_EQ(r.status, ReplaceResult::Status::Replaced) << r.outcome.description.toStdString();
-                EXPECT_EQ(fileBytes(live()), fileBytes(fresh));
-                EXPECT_EQ(stampOf(at()), recordedNew);   // a resumed run knows the new file by it
-                EXPECT_EQ(stampOf(at().sibling("Kavro_Terminal.mdb.anterior")), recordedOld);
-                EXPECT_EQ(r.keptName, "Kavro_Terminal.mdb.anterior");
-                EXPECT_FALSE(r.lateWrite);
-                EXPECT_EQ(QFileInfo(live()).permissions(), QFileInfo(kept).permissions());
-                EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files),
-                          QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior"}));
-                EXPECT_EQ(TerminalFile::read(kept).scalar("SELECT COUNT(*) FROM Comanda").toInt(),
-                          expect == Expect::WalFolded ? 2 : 1);
-                EXPECT_EQ(steps.contains(QString::number(int(ReplaceStep::Folded))), expect == Expect::WalFolded);
-                break;
-            }
-            case Expect::Changed:
-            case Expect::AlreadyNew:
-                EXPECT_EQ(r.status, expect == Expect::Changed ? ReplaceResult::Status::Changed
-                                                              : ReplaceResult::Status::AlreadyNew);
-                EXPECT_EQ(fileBytes(live()), before);
-                EXPECT_TRUE(steps.isEmpty());
-                EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files),
-                          QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb-shm"}));
-                break;
-            case Expect::Unreachable:
-                EXPECT_EQ(r.outcome.failure, FileFailure::PathNotFound);
-                EXPECT_FALSE(QDir(dir.filePath("CAJA01")).exists());
-                break;
-        }
-        EXPECT_TRUE(QFile::exists(fresh));
-    }
-}
-
-// A terminal that held its file open, idle, while it was replaced: its next write is refused to it
-// (SQLite sees that its file moved), never written where nobody reads. A terminal that writes into
-// its old file all the same (a program that does not look) has the replace say so, and the old
-// file keeps the sale under its second name.
-TEST_F(TerminalFilesTest, ASaleWrittenIntoTheOldFileAfterTheReplaceIsKept) {
-    TerminalFile(live()).comanda(1, "01022026");
-    const QString fresh = dir.filePath("datos/Kavro_Terminal.mdb");
-    TerminalFile(fresh).parametro("TERMINAL", 7);
-    QProcess terminal;
-    terminal.start(QStringLiteral("sqlite3"), {live()});
-    ASSERT_TRUE(terminal.waitForStarted());
-    terminal.write(".timeout 10000\nSELECT COUNT(*) FROM Comanda;\n");
-    ASSERT_TRUE(terminal.waitForReadyRead(5000));
-    terminal.readAll();
-
-    ReplaceHooks hooks;
-    hooks.reached = [&](ReplaceStep s) {
-        // The old file is still locked: the sale waits, and is written as soon as it is let go.
-        if (s == ReplaceStep::Renamed)
-            terminal.write("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (2, '01022026');\n.quit\n");
-        if (s != ReplaceStep::Released) return;
-        EXPECT_TRUE(terminal.waitForFinished(5000));
-        EXPECT_TRUE(terminal.readAllStandardError().contains("readonly"));
-        TerminalFile::read(live() + ".anterior").comanda(2, "01022026");
-    };
-    const ReplaceResult r = replaceLiveFile(fresh, at(), {{stampOf(at())}, std::nullopt, QString()}, hooks);
-    ASSERT_EQ(r.status, ReplaceResult::Status::Replaced);
-    EXPECT_TRUE(r.lateWrite);
-    EXPECT_EQ(TerminalFile::read(live() + ".anterior").rows("SELECT ID_Comanda FROM Comanda ORDER BY 1"),
-              QStringList({"1", "2"}));
-    EXPECT_EQ(TerminalFile::read(live()).scalar("SELECT COUNT(*) FROM Comanda").toInt(), 0);
-
-    // A kept file is removed only while it is as it was when its rows were read.
-    const FileLocation kept = at().sibling(r.keptName);
-    bool changed = false;
-    EXPECT_TRUE(removeKeptFile(kept, r.keptStamp, &changed).ok());
-    EXPECT_TRUE(changed);
-    EXPECT_EQ(keptFiles(at()), QStringList("Kavro_Terminal.mdb.anterior"));
-    EXPECT_TRUE(removeKeptFile(kept, stampOf(kept), &changed).ok());
-    EXPECT_FALSE(changed);
-    EXPECT_TRUE(keptFiles(at()).isEmpty());
+// What an earlier version left beside a live file: its new file and a second name of the live file
+// go at once; the old files it kept are listed, in order, for the run to read.
+TEST_F(TerminalFilesTest, TheLegacyFilesBesideALiveFile) {
+    arrange();
+    for (const char* n : {".anterior", ".anterior2", ".anterior10", ".anteriorX"}) TerminalFile(live() + n).comanda(1, "01022026");
+    writeText(live() + ".kavro-nuevo", "a medio escribir");
+    writeText(live() + ".kavro-nuevo-journal", "x");
+    ASSERT_EQ(::link(live().toLocal8Bit().constData(), (live() + ".anterior3").toLocal8Bit().constData()), 0);
+    EXPECT_EQ(legacyKeptFiles(at()),
+              QStringList({"Kavro_Terminal.mdb.anterior", "Kavro_Terminal.mdb.anterior2", "Kavro_Terminal.mdb.anterior10"}));
+    EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files),
+              QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior", "Kavro_Terminal.mdb.anterior10",
+                           "Kavro_Terminal.mdb.anterior2", "Kavro_Terminal.mdb.anteriorX"}));
+    EXPECT_EQ(fetchFile(at(), copyAt()).status, FetchResult::Status::Fetched);   // a single name again
 }
 
 }  // namespace

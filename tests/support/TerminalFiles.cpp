@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -199,6 +200,48 @@ QVariant TerminalFile::scalar(const QString& sql) const {
         else if (q.next()) v = q.value(0);
     });
     return v;
+}
+
+TerminalProcess::TerminalProcess(const QString& file) {
+    process_.start(QStringLiteral("sqlite3"), {file});
+    if (!process_.waitForStarted()) ADD_FAILURE() << "sqlite3 did not start";
+    say(QStringLiteral(".timeout 10000\n.bail off\nSELECT COUNT(*) FROM sqlite_master;"));
+}
+
+TerminalProcess::~TerminalProcess() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(10000)) process_.kill();
+    process_.waitForFinished();
+}
+
+QString TerminalProcess::say(const QString& statements) {
+    process_.write((statements + QStringLiteral("\nSELECT 'hecho';\n")).toUtf8());
+    QString out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains(QLatin1String("hecho\n")) && clock.elapsed() < 15000) {
+        process_.waitForReadyRead(50);
+        out += QString::fromUtf8(process_.readAllStandardOutput());
+    }
+    if (!out.contains(QLatin1String("hecho\n"))) ADD_FAILURE() << "the terminal did not finish: " << statements.toStdString();
+    errors_ += QString::fromUtf8(process_.readAllStandardError());
+    return out.remove(QStringLiteral("hecho\n"));
+}
+
+void TerminalProcess::send(const QString& statements) {
+    process_.write((statements + u'\n').toUtf8());
+    process_.waitForBytesWritten();
+}
+
+QString TerminalProcess::errors() {
+    errors_ += QString::fromUtf8(process_.readAllStandardError());
+    return errors_;
+}
+
+void TerminalProcess::kill() {
+    process_.kill();
+    process_.waitForFinished();
 }
 
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 #include "platform/TerminalFiles.h"
 #include "support/Rows.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -77,6 +78,29 @@ private:
     struct Existing {};
     TerminalFile(const QString& path, Existing) : path_(path) {}
     QString path_;
+};
+
+// A terminal program that holds its database open: a sqlite3 process of its own, with a busy
+// timeout of ten seconds, that keeps its connection until it goes.
+class TerminalProcess {
+public:
+    explicit TerminalProcess(const QString& file);
+    ~TerminalProcess();
+    TerminalProcess(const TerminalProcess&) = delete;
+    TerminalProcess& operator=(const TerminalProcess&) = delete;
+
+    // Runs the statements and waits until they are done; what they printed.
+    QString say(const QString& statements);
+    // Sends the statements without waiting (they may wait for a lock).
+    void send(const QString& statements);
+    // What it has said on its error output so far.
+    QString errors();
+    // Ends it at once, as a terminal switched off in the middle of a write.
+    void kill();
+
+private:
+    QProcess process_;
+    QString errors_;
 };
 
 }  // namespace testsupport
