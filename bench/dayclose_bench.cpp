@@ -1,7 +1,9 @@
 // The end of day of 20 terminals with 2,000 orders each (with their bills, sold lines, taxes,
 // modifiers, courtesies and payments: some 550,000 day rows) closed by the real run on real
 // terminal files, and a bare PostgreSQL COPY of the same rows into the same tables of a second
-// database, side by side. The run should take at most three times the COPY.
+// database, side by side. The run should take at most three times the COPY. Before the run, one
+// terminal file of that size is fetched and its content replaced (through SQLite, as the run does)
+// beside a plain copy of the file.
 //
 // Needs a running cluster (eval "$(scripts/pg env)") and the template database named by
 // KAVRO_TEMPLATE (default kavro_template, made by scripts/dbtemplate). The two scratch databases
@@ -13,11 +15,13 @@
 #include "dayclose/EndOfDay.h"
 #include "platform/DbConnection.h"
 #include "platform/MessageBox.h"
+#include "platform/TerminalFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -235,6 +239,32 @@ int main(int argc, char** argv) {
     for (int t = 1; t <= kTerminals; ++t)
         rows += writeTerminalFile(QStringLiteral("%1/T%2/KAVRO/Kavro_Terminal.mdb").arg(shares).arg(t, 2, 10, QLatin1Char('0')), t);
     std::printf("%d terminal files with %lld day rows\n", kTerminals, static_cast<long long>(rows));
+    {
+        // One terminal's file, in a share of its own: a plain copy of it, its fetch, and the replace
+        // of its content by the template's.
+        const QString live = dir.filePath(QStringLiteral("one/T01/KAVRO/Kavro_Terminal.mdb"));
+        QDir().mkpath(QFileInfo(live).path());
+        QFile::copy(QStringLiteral("%1/T01/KAVRO/Kavro_Terminal.mdb").arg(shares), live);
+        QElapsedTimer t;
+        t.start();
+        QFile::copy(live, dir.filePath(QStringLiteral("one/plain.mdb")));
+        const double plain = seconds(t);
+        const platform::FileLocation at{dir.filePath(QStringLiteral("one/T01")), QStringLiteral("KAVRO"),
+                                        platform::shares::kFileName};
+        t.restart();
+        const platform::FetchResult fetched =
+            platform::fetchFile(at, {dir.filePath(QStringLiteral("one/data")), QStringLiteral("T01"), platform::shares::kFileName});
+        const double fetch = seconds(t);
+        t.restart();
+        const platform::ReplaceResult replaced =
+            platform::replaceLiveFile(data + QStringLiteral("/Plantilla.mdb"), at, {fetched.content, {}});
+        const double replace = seconds(t);
+        if (fetched.status != platform::FetchResult::Status::Fetched ||
+            replaced.status != platform::ReplaceResult::Status::Replaced)
+            rc = 1;
+        std::printf("one terminal file of %.1f MB: plain copy %.3f s, fetch %.3f s, replace %.3f s\n",
+                    double(QFileInfo(dir.filePath(QStringLiteral("one/plain.mdb"))).size()) / 1e6, plain, fetch, replace);
+    }
 
     double run = -1;
     {

@@ -348,45 +348,66 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// One value of a row into the digest: its type and its bytes.
-void addValue(QCryptographicHash& hash, sqlite3_stmt* stmt, int column) {
+// One value of a row, as the digest reads it: its type and its bytes, appended to `out`.
+void encodeValue(QByteArray& out, sqlite3_stmt* stmt, int column) {
+    auto number = [&out](char tag, quint64 bits) {
+        bits = qToLittleEndian(bits);
+        out.append(tag);
+        out.append(reinterpret_cast<const char*>(&bits), 8);
+    };
     const int type = sqlite3_column_type(stmt, column);
-    char tag = 'N';
     switch (type) {
-        case SQLITE_INTEGER: {
-            const qint64 v = qToLittleEndian(qint64(sqlite3_column_int64(stmt, column)));
-            tag = 'I';
-            hash.addData(QByteArrayView(&tag, 1));
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), 8));
-            return;
-        }
+        case SQLITE_INTEGER: return number('I', quint64(sqlite3_column_int64(stmt, column)));
         case SQLITE_FLOAT: {
             const double d = sqlite3_column_double(stmt, column);
             quint64 bits;
             std::memcpy(&bits, &d, 8);
-            bits = qToLittleEndian(bits);
-            tag = 'R';
-            hash.addData(QByteArrayView(&tag, 1));
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&bits), 8));
-            return;
+            return number('R', bits);
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, column))
                                                    : sqlite3_column_blob(stmt, column);
-            const quint32 size = qToLittleEndian(quint32(sqlite3_column_bytes(stmt, column)));
-            tag = type == SQLITE_TEXT ? 'T' : 'B';
-            hash.addData(QByteArrayView(&tag, 1));
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), 4));
-            hash.addData(QByteArrayView(static_cast<const char*>(data), qFromLittleEndian(size)));
+            const int size = sqlite3_column_bytes(stmt, column);
+            const quint32 le = qToLittleEndian(quint32(size));
+            out.append(type == SQLITE_TEXT ? 'T' : 'B');
+            out.append(reinterpret_cast<const char*>(&le), 4);
+            out.append(static_cast<const char*>(data), size);
             return;
         }
-        default: hash.addData(QByteArrayView(&tag, 1));
+        default: out.append('N');
     }
 }
 
-void addText(QCryptographicHash& hash, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+// A row's own 128-bit hash: two 64-bit lanes, each word of the row's bytes mixed in as MurmurHash3's
+// finaliser mixes. Fast, and more than enough to tell rows apart (it guards against accidents, not
+// against someone who crafts rows).
+struct RowHash {
+    quint64 low = 0, high = 0;
+};
+quint64 mix(quint64 x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+RowHash rowHash(const QByteArray& bytes) {
+    RowHash h{0x9e3779b97f4a7c15ULL ^ quint64(bytes.size()), 0x632be59bd9b4e019ULL + quint64(bytes.size())};
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    for (; left > 0; p += 8, left -= 8) {
+        quint64 word = 0;
+        std::memcpy(&word, p, size_t(qMin<qsizetype>(left, 8)));
+        word = qFromLittleEndian(word);
+        h.low = mix(h.low ^ word) + 0x2545f4914f6cdd1dULL;
+        h.high = mix(h.high + word * 0x9fb21c651e98df25ULL) ^ h.low;
+    }
+    return {mix(h.low), mix(h.high ^ h.low)};
+}
+
+void addBytes(QCryptographicHash& hash, const QByteArray& bytes) {
     const quint32 size = qToLittleEndian(quint32(bytes.size()));
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), 4));
     hash.addData(bytes);
@@ -394,18 +415,21 @@ void addText(QCryptographicHash& hash, const QString& text) {
 
 // The content digest of one schema of an open connection ("main", or an attached file): the user
 // version, the schema's entries (SQLite's own tables aside) and, per table, its row count and the
-// sum of its rows' own digests, so that neither the rows' order nor their row ids count.
+// sum of its rows' own hashes, so that neither the rows' order nor their row ids count.
 // sqlite_sequence counts by its rows alone (a file without it is one where it is empty).
 QByteArray digestOf(Sqlite& db, const QString& schema) {
     QCryptographicHash total(QCryptographicHash::Sha256);
     const std::optional<qint64> version = db.integer(QStringLiteral("PRAGMA %1.user_version").arg(schema));
     if (!version) return {};
-    addText(total, QString::number(*version));
+    addBytes(total, QByteArray::number(*version));
     const QString own = QStringLiteral("name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    QByteArray bytes;
     bool ok = db.each(QStringLiteral("SELECT type,name,tbl_name,sql FROM %1.sqlite_master WHERE %2 ORDER BY type,name")
                           .arg(schema, own),
-                      {}, [&total](sqlite3_stmt* s) {
-                          for (int c = 0; c < 4; ++c) addValue(total, s, c);
+                      {}, [&](sqlite3_stmt* s) {
+                          bytes.resize(0);
+                          for (int c = 0; c < 4; ++c) encodeValue(bytes, s, c);
+                          addBytes(total, bytes);
                           return true;
                       });
     const std::optional<QStringList> tables = db.texts(
@@ -413,24 +437,21 @@ QByteArray digestOf(Sqlite& db, const QString& schema) {
                        "ORDER BY name")
             .arg(schema, own));
     if (!ok || !tables) return {};
-    QCryptographicHash row(QCryptographicHash::Sha256);
     for (const QString& table : *tables) {
         quint64 count = 0, low = 0, high = 0;
         ok = db.each(QStringLiteral("SELECT * FROM %1.%2").arg(schema, quoted(table)), {}, [&](sqlite3_stmt* s) {
-            row.reset();
+            bytes.resize(0);
             const int columns = sqlite3_column_count(s);
-            for (int c = 0; c < columns; ++c) addValue(row, s, c);
-            quint64 part[2];
-            std::memcpy(part, row.resultView().constData(), sizeof part);
-            const quint64 before = low;
-            low += qFromLittleEndian(part[0]);
-            high += qFromLittleEndian(part[1]) + (low < before ? 1 : 0);
+            for (int c = 0; c < columns; ++c) encodeValue(bytes, s, c);
+            const RowHash h = rowHash(bytes);
+            low += h.low;
+            high += h.high + (low < h.low ? 1 : 0);
             ++count;
             return true;
         });
         if (!ok) return {};
         if (table == QLatin1String("sqlite_sequence") && count == 0) continue;
-        addText(total, table);
+        addBytes(total, table.toUtf8());
         for (quint64 v : {count, low, high}) {
             const quint64 le = qToLittleEndian(v);
             total.addData(QByteArrayView(reinterpret_cast<const char*>(&le), 8));
@@ -630,8 +651,12 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
         if (!created.valid()) return fail(FileOutcome::fromError(lastError(), to.path + u'/' + copy.name));
         ::fchmod(created.get(), 0600);   // whatever the process's mask
     }
+    // The copy is the program's scratch, fetched again by every run: written without a journal and
+    // without waiting for the disk.
     Sqlite target;
     if (const FileOutcome o = target.open(realPathOf(to, copy.name), SQLITE_OPEN_READWRITE, 0); !o.ok()) return fail(o);
+    if (!target.exec(QStringLiteral("PRAGMA journal_mode = OFF")) || !target.exec(QStringLiteral("PRAGMA synchronous = OFF")))
+        return fail(target.failure());
     sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
     if (!backup) return fail(target.failure());
     const int stepped = sqlite3_backup_step(backup, -1);
