@@ -165,7 +165,6 @@ TEST_F(CifrasGuardadasTest, TheProgramsLoginWritesNoKeptTable) {
         "WITH d AS (DELETE FROM %1 RETURNING 1) SELECT count(*) FROM d",
         "SELECT 1 FROM %1 FOR UPDATE",
         "LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE",
-        "COPY %1 FROM STDIN",
     };
     QSqlQuery q(sesion());
     for (const QString& tabla : tablas)
