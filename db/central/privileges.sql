@@ -4,8 +4,9 @@
 --
 -- Every object belongs to the owner role. The program's login gets rows (SELECT, INSERT, UPDATE,
 -- DELETE), sequences (USAGE), functions (EXECUTE) and temporary tables, and nothing else; objects
--- the owner makes later get the same rights. PUBLIC gets nothing: no CONNECT on the database, no
--- EXECUTE on its functions.
+-- the owner makes later get the same rights. The sales sheet's kept figures (the tables
+-- Ventas_Dia_*) it only reads: their owner's functions store and forget them (routines.sql).
+-- PUBLIC gets nothing: no CONNECT on the database, no EXECUTE on its functions.
 
 \if :{?owner} \else \set owner kavro_owner \endif
 \if :{?app} \else \set app kavro_db \endif
@@ -28,6 +29,9 @@ WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', '
   AND pg_get_userbyid(c.relowner) <> :'owner'
   AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid
                                             AND d.deptype IN ('e', 'i', 'a')) \gexec
+SELECT format('ALTER TYPE %s OWNER TO %I', t.oid::regtype, :'owner')
+FROM pg_type t JOIN pg_class c ON c.oid = t.typrelid
+WHERE t.typnamespace = 'public'::regnamespace AND c.relkind = 'c' AND pg_get_userbyid(t.typowner) <> :'owner' \gexec
 SELECT format('ALTER ROUTINE %s OWNER TO %I', p.oid::regprocedure, :'owner')
 FROM pg_proc p
 WHERE p.pronamespace = 'public'::regnamespace AND pg_get_userbyid(p.proowner) <> :'owner'
@@ -57,6 +61,9 @@ ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public
     GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO :"app";
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public GRANT USAGE ON SEQUENCES TO :"app";
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public GRANT EXECUTE ON FUNCTIONS TO :"app";
+SELECT format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON TABLE %s FROM %I', c.oid::regclass, :'app')
+FROM pg_class c
+WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') AND c.relname LIKE 'ventas\_dia\_%' \gexec
 
 -- The one function that drops employee logins: it belongs to the role that may drop roles, knows
 -- the employee group by name, and only the program's login may execute it.

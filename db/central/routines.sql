@@ -1,6 +1,13 @@
 -- Views and server functions of the central database (loaded after schema.sql). Each one comes
 -- with the window or process that calls it.
 
+-- Every function of this database finds tables, views and functions by a fixed search_path
+-- (public, then the session's temporary tables last), or binds them when it is made (SQL bodies
+-- written BEGIN ATOMIC or RETURN, which stay open to inlining): a temporary table of a session
+-- never stands in for a table of the database. The trigger function of schema.sql gets it here, so
+-- that a database made by an earlier version gets it with these routines.
+ALTER FUNCTION refuse_delete_in_use() SET search_path = public, pg_temp;
+
 ---------------------------------------------------------------------------------------------------
 -- Day utilities
 ---------------------------------------------------------------------------------------------------
@@ -12,13 +19,17 @@
 -- (Control_Paquetes). Catalog, staff, parameters, the command and print queues and the clock-in
 -- rows stay. The first argument (a date, "ddmmyy") is not read; the second must be 1 ("every
 -- sale"), the only form the program calls, and anything else is refused without deleting.
-CREATE FUNCTION Borrar_Comanda(p_fecha text, p_todas integer) RETURNS void LANGUAGE plpgsql AS $$
+CREATE FUNCTION Borrar_Comanda(p_fecha text, p_todas integer) RETURNS void
+LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
 BEGIN
     IF p_todas IS DISTINCT FROM 1 THEN
         RAISE EXCEPTION 'Borrar_Comanda solo borra todas las ventas (segundo argumento 1)';
     END IF;
     -- every stored figure of the sales sheet goes first, so the deletes below have none to look for
-    PERFORM Ventas_Dias_Olvidar(NULL);
+    -- (refused first outside READ COMMITTED, as every change of the day tables)
+    IF Ventas_Dias_Guardados() THEN
+        PERFORM Ventas_Dias_Olvidar(NULL);
+    END IF;
     DELETE FROM Cortesia;
     DELETE FROM ImpuestosXCuenta;
     DELETE FROM Modificador;
@@ -42,19 +53,18 @@ $$;
 
 -- An amount rounded to two decimals, halves away from zero (2.345 -> 2.35, -2.345 -> -2.35).
 CREATE FUNCTION Redondear(monto NUMERIC) RETURNS NUMERIC
-LANGUAGE sql IMMUTABLE AS $$ SELECT round(monto, 2) $$;
+LANGUAGE sql IMMUTABLE RETURN round(monto, 2);
 
 -- A 'dd/mm/yyyy' date as the year-month-day text the work-date indexes hold ('20070305').
 CREATE FUNCTION Clave_Dia(fecha TEXT) RETURNS TEXT
-LANGUAGE sql STABLE AS $$ SELECT to_char(to_date(fecha, 'DD/MM/YYYY'), 'YYYYMMDD') $$;
+LANGUAGE sql STABLE RETURN to_char(to_date(fecha, 'DD/MM/YYYY'), 'YYYYMMDD');
 
 -- Whether a time of day (to the second) falls in the part of the day from `inicio` to `fin`, both
 -- included. A part whose start is later than its end runs past midnight: from its start to the end
 -- of the day, and from 00:00:00 to its end.
 CREATE FUNCTION Seccion_Dia_Incluye(inicio TIME, fin TIME, hora TIME) RETURNS BOOLEAN
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN inicio <= fin THEN hora BETWEEN inicio AND fin ELSE hora >= inicio OR hora <= fin END
-$$;
+LANGUAGE sql IMMUTABLE
+RETURN CASE WHEN inicio <= fin THEN hora BETWEEN inicio AND fin ELSE hora >= inicio OR hora <= fin END;
 
 -- The parts of the day with their times of day to the second.
 CREATE VIEW Vw_Seccion_Dia AS
@@ -70,37 +80,37 @@ SELECT ID_Seccion_dia, Nombre,
 -- caller's join with its own lines. The OFFSET 0 keeps that join out of the per-block reads.
 -- The blocks of a set of lines: ARRAY(SELECT DISTINCT id / 1024 FROM lines).
 CREATE FUNCTION Impuestos_En_Bloques(bloques BIGINT[]) RETURNS SETOF ImpuestosXCuenta
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT i.* FROM unnest(bloques) AS b(n)
      CROSS JOIN LATERAL (SELECT * FROM ImpuestosXCuenta x
                           WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) i
-    OFFSET 0
-$$;
+    OFFSET 0;
+END;
 
 CREATE FUNCTION Modificadores_En_Bloques(bloques BIGINT[]) RETURNS SETOF Modificador
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT m.* FROM unnest(bloques) AS b(n)
      CROSS JOIN LATERAL (SELECT * FROM Modificador x
                           WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) m
-    OFFSET 0
-$$;
+    OFFSET 0;
+END;
 
 CREATE FUNCTION Cortesias_En_Bloques(bloques BIGINT[]) RETURNS SETOF Cortesia
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT c.* FROM unnest(bloques) AS b(n)
      CROSS JOIN LATERAL (SELECT * FROM Cortesia x
                           WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) c
-    OFFSET 0
-$$;
+    OFFSET 0;
+END;
 
 -- The year-month-day key of a "ddmmyyyy" work date: the expression the work-date indexes hold.
 CREATE FUNCTION Clave_Trabajo(fecha TEXT) RETURNS TEXT
-LANGUAGE sql IMMUTABLE AS $$ SELECT SUBSTRING(fecha,5,4)||SUBSTRING(fecha,3,2)||SUBSTRING(fecha,1,2) $$;
+LANGUAGE sql IMMUTABLE RETURN SUBSTRING(fecha,5,4)||SUBSTRING(fecha,3,2)||SUBSTRING(fecha,1,2);
 
 -- The work days (keys) between two keys, both included, that have orders, in order: one index
 -- probe per day (a year is 365 probes, not a walk over its 100,000 orders).
 CREATE FUNCTION Dias_De_Trabajo(d1 TEXT, d2 TEXT) RETURNS TEXT[]
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
     WITH RECURSIVE k(dia) AS (
         SELECT (SELECT min(Clave_Trabajo(c.Fecha_Trabajo)) FROM Comanda c
                  WHERE Clave_Trabajo(c.Fecha_Trabajo) BETWEEN d1 AND d2)
@@ -123,11 +133,21 @@ $$;
 --   Ventas_Dia_Categoria  the sheet's figures per day and category of the product (Ventas_Dias_Categoria);
 --   Ventas_Dia_Seccion    guests and bills per day and part of the day (Ventas_Dias_Seccion);
 --   Ventas_Dia_Pago       payments and tips per day and payment type (Ventas_Dias_Pago).
+-- The category figures' columns are those of the type Ventas_Cifras, written once: the kept rows
+-- hold them as one value, Ventas_Dias_Categoria works them out as one, Reporte_Ventas returns them
+-- and the sales sheet's table of the window is made LIKE it, so rows pass between them whole or by
+-- name, never by the position of a figure.
+-- Only the owner of these tables writes them, through the functions below that run with its
+-- rights (SECURITY DEFINER) and read nothing by the caller's search_path; the program's login
+-- reads them (db/central/privileges.sql).
+-- (A new version of these routines makes the type again, with what depends on it.)
+DROP TYPE IF EXISTS Ventas_Cifras CASCADE;
+CREATE TYPE Ventas_Cifras AS (
+    ID_Categoria INTEGER, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC, Anulaciones NUMERIC,
+    Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER, Venta_Promocion NUMERIC,
+    ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, ID_Tipo_Impuesto INTEGER, Impuesto_Modificadores NUMERIC);
 CREATE TABLE Ventas_Dia_Resumido (Dia TEXT PRIMARY KEY);
-CREATE TABLE Ventas_Dia_Categoria (
-    Dia TEXT NOT NULL, ID_Categoria INTEGER, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,
-    Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER, Venta_Promocion NUMERIC,
-    ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, ID_Tipo_Impuesto INTEGER, Impuesto_Modificadores NUMERIC,
+CREATE TABLE Ventas_Dia_Categoria (Dia TEXT NOT NULL, Cifras Ventas_Cifras NOT NULL,
     Renglon BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY);
 CREATE INDEX ix_ventas_dia_categoria ON Ventas_Dia_Categoria (Dia);
 CREATE TABLE Ventas_Dia_Seccion (Dia TEXT, ID_Seccion_Dia INTEGER, Invitados BIGINT, Cuentas BIGINT,
@@ -145,7 +165,7 @@ CREATE INDEX ix_ventas_dia_bloque ON Ventas_Dia_Bloque (Tabla, Bloque);
 
 -- Forgets the stored figures of some work days, or of every day when `dias` is NULL.
 CREATE FUNCTION Ventas_Dias_Olvidar(dias TEXT[]) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 BEGIN
     IF dias IS NULL THEN
         DELETE FROM Ventas_Dia_Resumido;
@@ -162,25 +182,40 @@ BEGIN
     END IF;
 END $$;
 
+-- The start of every trigger that forgets: whether any day is stored. It takes the stored days'
+-- table in ROW EXCLUSIVE mode, so it waits for a search that is storing figures (which holds it
+-- in SHARE ROW EXCLUSIVE mode until its transaction ends), and each statement after it sees what
+-- that search stored and forgets it; and a search cannot store figures while a change not yet
+-- committed holds it. A transaction that is not READ COMMITTED reads the stored days as they were
+-- when it began, without those stored since, and would forget too few: its change is refused, with
+-- nothing changed, and runs again in READ COMMITTED (as the program and its windows write).
+CREATE FUNCTION Ventas_Dias_Guardados() RETURNS BOOLEAN
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
+BEGIN
+    IF current_setting('transaction_isolation') <> 'read committed' THEN
+        RAISE EXCEPTION 'Las ventas solo se cambian en transacciones READ COMMITTED (esta es %): no se cambió nada',
+                        upper(current_setting('transaction_isolation'))
+              USING HINT = 'Vuelva a ejecutar el cambio en una transacción READ COMMITTED.';
+    END IF;
+    LOCK TABLE Ventas_Dia_Resumido IN ROW EXCLUSIVE MODE;
+    RETURN EXISTS (SELECT 1 FROM Ventas_Dia_Resumido);
+END $$;
+
 -- After every statement that changes a day table: the days of the rows it changed (before and
 -- after the change) are forgotten; an emptied day table or any change of the parts of the day
--- forgets every day. It first takes the stored days' table in ROW EXCLUSIVE mode, so it waits for
--- a search that is storing figures (which holds it in SHARE ROW EXCLUSIVE mode until its
--- transaction ends) and forgets what that search stored from rows before this change; and a
--- search cannot store figures while a change not yet committed holds it.
+-- forgets every day (Ventas_Dias_Guardados first).
 -- The rows' days: an order's own work date; for a bill, payment or sold line, the kept days whose
 -- orders' blocks hold its order's number; for a tax, modifier or courtesy, those whose lines'
 -- blocks hold its line's number (Ventas_Dia_Bloque). A row whose order (or line) is on no kept day
 -- touches none: the statement that puts that order (or line) on a day forgets that day.
 CREATE FUNCTION Ventas_Dias_Cambian() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
     dias TEXT[] := '{}';
     parte TEXT[];
     tabla TEXT;
 BEGIN
-    LOCK TABLE Ventas_Dia_Resumido IN ROW EXCLUSIVE MODE;
-    IF NOT EXISTS (SELECT 1 FROM Ventas_Dia_Resumido) THEN
+    IF NOT Ventas_Dias_Guardados() THEN
         RETURN NULL;
     END IF;
     IF TG_OP = 'TRUNCATE' OR TG_TABLE_NAME = 'seccion_dia' THEN
@@ -228,14 +263,13 @@ CREATE TRIGGER ventas_dias_secciones AFTER INSERT OR UPDATE OR DELETE OR TRUNCAT
 -- category its product had, so the days of the sold lines of a product are forgotten when it
 -- changes category, is deleted or comes (back) under a number that has sold lines (an emptied
 -- product table forgets every day). Renaming or repricing a product forgets nothing. Waits for a
--- search that is storing figures, as Ventas_Dias_Cambian.
+-- search that is storing figures, and refuses as Ventas_Dias_Cambian.
 CREATE FUNCTION Ventas_Productos_Cambian() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
     productos INTEGER[];
 BEGIN
-    LOCK TABLE Ventas_Dia_Resumido IN ROW EXCLUSIVE MODE;
-    IF NOT EXISTS (SELECT 1 FROM Ventas_Dia_Resumido) THEN
+    IF NOT Ventas_Dias_Guardados() THEN
         RETURN NULL;
     END IF;
     IF TG_OP = 'TRUNCATE' THEN
@@ -269,8 +303,8 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
     FOR EACH STATEMENT EXECUTE FUNCTION Ventas_Productos_Cambian();
 
 -- The sales sheet's figures of some work days (keys), per day and the category its product has
--- now (NULL for a product since deleted or without category), in the rows of
--- Ventas_Dia_Categoria. The five figures:
+-- now (NULL for a product since deleted or without category), as the rows of
+-- Ventas_Dia_Categoria (each day's figures in one value of Ventas_Cifras). The five figures:
 --   Ventas_Netas  selling prices plus modifiers less the tax they contain, of lines not voided
 --                 (the rule of the sheet's VENTAS NETAS);
 --   Cortesias     courtesy amounts of lines not voided whose control number is their order's;
@@ -292,7 +326,8 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
 -- in the modifiers of lines not voided (the sheet's "IMPUESTOS DE MODIFICADORES"). An order in two
 -- parts counts in both part rows, so part rows are no part of the category's figures. A figure that
 -- does not apply to a row is NULL. Every figure adds up over days. Besides, one row per day holds
--- only Bloques: the blocks of 1024 line numbers its lines fall in (for Ventas_Dia_Bloque).
+-- only Bloques (and no figures): the blocks of 1024 line numbers its lines fall in (for
+-- Ventas_Dia_Bloque).
 -- The days' orders come through the work-date index, each with the parts of the day it was
 -- opened in (an array), and their lines by the order's key, one index probe per order, then
 -- their products' categories in one hash join (the OFFSET 0 keeps it out of the probes). The lines
@@ -301,12 +336,9 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
 -- type; the part rows are the sums per set of parts spread over the parts of the set. The joins
 -- are hash joins in the work memory sized here to the days (about 1 MB a day), and the statement
 -- runs without JIT compilation, which would cost more than the statement itself.
-CREATE FUNCTION Ventas_Dias_Categoria(dias TEXT[])
-RETURNS TABLE (Dia TEXT, ID_Categoria INTEGER, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,
-               Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER,
-               Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, ID_Tipo_Impuesto INTEGER,
-               Impuesto_Modificadores NUMERIC, Bloques BIGINT[])
-LANGUAGE plpgsql STABLE SET work_mem = '32MB' SET jit = off SET enable_mergejoin = off AS $$
+CREATE FUNCTION Ventas_Dias_Categoria(dias TEXT[]) RETURNS TABLE (Dia TEXT, Cifras Ventas_Cifras, Bloques BIGINT[])
+LANGUAGE plpgsql STABLE SET search_path = public, pg_temp SET work_mem = '32MB' SET jit = off SET enable_mergejoin = off
+AS $$
 BEGIN
     IF COALESCE(cardinality(dias), 0) = 0 THEN
         RETURN;
@@ -366,7 +398,7 @@ BEGIN
           FROM det JOIN lin ON lin.id = det.id
          WHERE det.clase <> 3 OR (NOT lin.anulada AND lin.su_control)
          GROUP BY 1, 2, 3, 4, 5
-    ), cifras AS (
+    ), filas AS (
         SELECT lineas.clave, lineas.categoria, lineas.netas, NULL::NUMERIC AS cortesias, lineas.promociones,
                lineas.anulaciones, NULL::NUMERIC AS impuestos, NULL::INTEGER AS tipo_cortesia, lineas.promocion,
                lineas.venta_promocion, NULL::INTEGER AS seccion, NULL::NUMERIC AS venta_seccion,
@@ -387,16 +419,17 @@ BEGIN
                  WHERE detalle.secciones IS NOT NULL) partes
          CROSS JOIN LATERAL unnest(partes.secciones) AS s(seccion)
     )
-    SELECT cifras.clave, cifras.categoria, SUM(cifras.netas), SUM(cifras.cortesias), SUM(cifras.promociones),
-           SUM(cifras.anulaciones), SUM(cifras.impuestos), cifras.tipo_cortesia, cifras.promocion,
-           SUM(cifras.venta_promocion), cifras.seccion, SUM(cifras.venta_seccion), cifras.tipo_impuesto,
-           SUM(cifras.impuesto_mod), NULL::BIGINT[]
-      FROM cifras
-     GROUP BY cifras.clave, cifras.categoria, cifras.tipo_cortesia, cifras.promocion, cifras.seccion,
-              cifras.tipo_impuesto
+    SELECT filas.clave,
+           ROW(filas.categoria, SUM(filas.netas), SUM(filas.cortesias), SUM(filas.promociones),
+               SUM(filas.anulaciones), SUM(filas.impuestos), filas.tipo_cortesia, filas.promocion,
+               SUM(filas.venta_promocion), filas.seccion, SUM(filas.venta_seccion), filas.tipo_impuesto,
+               SUM(filas.impuesto_mod))::Ventas_Cifras,
+           NULL::BIGINT[]
+      FROM filas
+     GROUP BY filas.clave, filas.categoria, filas.tipo_cortesia, filas.promocion, filas.seccion,
+              filas.tipo_impuesto
     UNION ALL
-    SELECT bloques_dia.clave, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-           bloques_dia.lista
+    SELECT bloques_dia.clave, NULL, bloques_dia.lista
       FROM bloques_dia;
 END $$;
 
@@ -404,10 +437,9 @@ END $$;
 -- (CantHuespedes, NULL as 0) and the bills (Cuenta rows of the order's control number) of the
 -- orders opened within each part (an order in two parts counts in both, in none in neither). The
 -- opening time of each order and the bounds of each part are worked out once, not once per pair
--- (the OFFSET 0).
-CREATE FUNCTION Ventas_Dias_Seccion(dias TEXT[])
-RETURNS TABLE (Dia TEXT, ID_Seccion_Dia INTEGER, Invitados BIGINT, Cuentas BIGINT)
-LANGUAGE sql STABLE AS $$
+-- (the OFFSET 0). The rows of Ventas_Dia_Seccion.
+CREATE FUNCTION Ventas_Dias_Seccion(dias TEXT[]) RETURNS SETOF Ventas_Dia_Seccion
+LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT com.clave, s.ID_Seccion_dia, SUM(com.huespedes), SUM(com.cuentas)
       FROM (SELECT Clave_Trabajo(c.Fecha_Trabajo) AS clave, COALESCE(c.CantHuespedes, 0) AS huespedes,
                    CAST(date_trunc('second', c.Fecha_Apertura) AS TIME) AS hora,
@@ -416,29 +448,30 @@ LANGUAGE sql STABLE AS $$
              WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(dias)
             OFFSET 0) com
       JOIN (SELECT * FROM Vw_Seccion_Dia OFFSET 0) s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, com.hora)
-     GROUP BY com.clave, s.ID_Seccion_dia
-$$;
+     GROUP BY com.clave, s.ID_Seccion_dia;
+END;
 
 -- Payments per work day and payment type, of some work days (keys): the amounts of the payments
 -- of the order's control number (NULL when the type has none) and the tips of every payment.
 CREATE FUNCTION Ventas_Dias_Pago(dias TEXT[])
 RETURNS TABLE (Dia TEXT, ID_Tipo_Pago INTEGER, Monto NUMERIC, Propinas NUMERIC)
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT Clave_Trabajo(com.Fecha_Trabajo), p.ID_Tipo_Pago, SUM(p.Monto_Pago) FILTER (WHERE p.Control = com.Control),
            SUM(p.Propina)
       FROM Comanda com JOIN Pago p ON p.ID_Comanda = com.ID_Comanda
      WHERE Clave_Trabajo(com.Fecha_Trabajo) = ANY(dias)
-     GROUP BY 1, 2
-$$;
+     GROUP BY 1, 2;
+END;
 
 -- Stores the figures of the work days between two keys that have orders and are not stored yet,
 -- and returns true: the stored rows then hold the whole period. Returns false, storing nothing,
 -- when a change of the day tables not yet committed (or another search storing figures) holds
 -- the stored days' table, or when the transaction cannot store (read only, or a snapshot older
--- than the lock): the caller then works the period out from the day tables. The lock it takes
--- is held until the caller's transaction ends.
+-- than the lock: REPEATABLE READ or SERIALIZABLE, which would store rows changed since): the
+-- caller then works the period out from the day tables. The lock it takes is held until the
+-- caller's transaction ends.
 CREATE FUNCTION Ventas_Resumen_Al_Dia(d1 TEXT, d2 TEXT) RETURNS BOOLEAN
-LANGUAGE plpgsql VOLATILE SET jit = off AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp SET jit = off AS $$
 DECLARE
     faltan TEXT[];
 BEGIN
@@ -458,18 +491,13 @@ BEGIN
         WITH cifras AS MATERIALIZED (
             SELECT * FROM Ventas_Dias_Categoria(faltan)
         ), dias AS (
-            INSERT INTO Ventas_Dia_Categoria (Dia, ID_Categoria, Ventas_Netas, Cortesias, Promociones, Anulaciones,
-                                              Impuestos, ID_Tipo_Cortesia, ID_Promocion, Venta_Promocion,
-                                              ID_Seccion_Dia, Venta_Seccion, ID_Tipo_Impuesto, Impuesto_Modificadores)
-            SELECT c.Dia, c.ID_Categoria, c.Ventas_Netas, c.Cortesias, c.Promociones, c.Anulaciones, c.Impuestos,
-                   c.ID_Tipo_Cortesia, c.ID_Promocion, c.Venta_Promocion, c.ID_Seccion_Dia, c.Venta_Seccion,
-                   c.ID_Tipo_Impuesto, c.Impuesto_Modificadores
-              FROM cifras c WHERE c.Bloques IS NULL
+            INSERT INTO Ventas_Dia_Categoria (Dia, Cifras) SELECT c.Dia, c.Cifras FROM cifras c WHERE c.Bloques IS NULL
         )
         INSERT INTO Ventas_Dia_Bloque
         SELECT c.Dia, 'L', b.n FROM cifras c CROSS JOIN LATERAL unnest(c.Bloques) AS b(n) WHERE b.n IS NOT NULL;
         INSERT INTO Ventas_Dia_Seccion SELECT * FROM Ventas_Dias_Seccion(faltan);
-        INSERT INTO Ventas_Dia_Pago (Dia, ID_Tipo_Pago, Monto, Propinas) SELECT * FROM Ventas_Dias_Pago(faltan);
+        INSERT INTO Ventas_Dia_Pago (Dia, ID_Tipo_Pago, Monto, Propinas)
+        SELECT f.Dia, f.ID_Tipo_Pago, f.Monto, f.Propinas FROM Ventas_Dias_Pago(faltan) f;
         INSERT INTO Ventas_Dia_Bloque
         SELECT DISTINCT Clave_Trabajo(c.Fecha_Trabajo), 'C', c.ID_Comanda / 1024 FROM Comanda c
          WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(faltan) AND c.ID_Comanda IS NOT NULL;
@@ -482,7 +510,7 @@ END $$;
 -- stored now (Ventas_Resumen_Al_Dia): the readers below take their rows from the kept days when
 -- it is so, and work the period out from the day tables when not.
 CREATE FUNCTION Ventas_Periodo(desde TEXT, hasta TEXT, OUT d1 TEXT, OUT d2 TEXT, OUT guardado BOOLEAN)
-LANGUAGE plpgsql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
 BEGIN
     d1 := Clave_Dia(desde);
     d2 := Clave_Dia(hasta);
@@ -493,34 +521,26 @@ END $$;
 -- by category): the figures of Ventas_Dias_Categoria of the period's days, summed by category,
 -- courtesy type, promotion, part of the day and tax type. Lines whose product is gone have no
 -- category (ID_Categoria NULL): the sheet counts them in its headline rows, courtesies,
--- promotions and taxes, and lists no category for them. Read from the stored days
--- (Ventas_Resumen_Al_Dia), or worked out from the day tables when they cannot be stored now.
-CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT)
-RETURNS TABLE (ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC,
-               Promociones NUMERIC, Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER,
-               ID_Promocion INTEGER, Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC,
-               ID_Tipo_Impuesto INTEGER, Impuesto_Modificadores NUMERIC)
-LANGUAGE plpgsql VOLATILE SET jit = off AS $$
+-- promotions and taxes, and lists no category for them (the caller names the categories). Read
+-- from the stored days (Ventas_Resumen_Al_Dia), or worked out from the day tables when they
+-- cannot be stored now.
+CREATE FUNCTION Reporte_Ventas(desde TEXT, hasta TEXT) RETURNS SETOF Ventas_Cifras
+LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp SET jit = off AS $$
 DECLARE
     p RECORD := Ventas_Periodo(desde, hasta);
 BEGIN
     RETURN QUERY
-    SELECT cat.ID_Categoria, cat.Nombre_Categoria, SUM(v.Ventas_Netas), SUM(v.Cortesias), SUM(v.Promociones),
-           SUM(v.Anulaciones), SUM(v.Impuestos), v.ID_Tipo_Cortesia, v.ID_Promocion, SUM(v.Venta_Promocion),
-           v.ID_Seccion_Dia, SUM(v.Venta_Seccion), v.ID_Tipo_Impuesto, SUM(v.Impuesto_Modificadores)
-      FROM (SELECT r.Dia, r.ID_Categoria, r.Ventas_Netas, r.Cortesias, r.Promociones, r.Anulaciones, r.Impuestos,
-                   r.ID_Tipo_Cortesia, r.ID_Promocion, r.Venta_Promocion, r.ID_Seccion_Dia, r.Venta_Seccion,
-                   r.ID_Tipo_Impuesto, r.Impuesto_Modificadores
-              FROM Ventas_Dia_Categoria r WHERE p.guardado AND r.Dia BETWEEN p.d1 AND p.d2
-            UNION ALL
-            SELECT c.Dia, c.ID_Categoria, c.Ventas_Netas, c.Cortesias, c.Promociones, c.Anulaciones, c.Impuestos,
-                   c.ID_Tipo_Cortesia, c.ID_Promocion, c.Venta_Promocion, c.ID_Seccion_Dia, c.Venta_Seccion,
-                   c.ID_Tipo_Impuesto, c.Impuesto_Modificadores
-              FROM Ventas_Dias_Categoria(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END) c
-             WHERE c.Bloques IS NULL) v
+    SELECT cat.ID_Categoria, SUM(v.Ventas_Netas), SUM(v.Cortesias), SUM(v.Promociones), SUM(v.Anulaciones),
+           SUM(v.Impuestos), v.ID_Tipo_Cortesia, v.ID_Promocion, SUM(v.Venta_Promocion), v.ID_Seccion_Dia,
+           SUM(v.Venta_Seccion), v.ID_Tipo_Impuesto, SUM(v.Impuesto_Modificadores)
+      FROM (SELECT (u.Cifras).*
+              FROM (SELECT r.Cifras FROM Ventas_Dia_Categoria r WHERE p.guardado AND r.Dia BETWEEN p.d1 AND p.d2
+                    UNION ALL
+                    SELECT c.Cifras
+                      FROM Ventas_Dias_Categoria(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END) c
+                     WHERE c.Bloques IS NULL) u) v
       LEFT JOIN Categoria cat ON cat.ID_Categoria = v.ID_Categoria
-     GROUP BY cat.ID_Categoria, cat.Nombre_Categoria, v.ID_Tipo_Cortesia, v.ID_Promocion, v.ID_Seccion_Dia,
-              v.ID_Tipo_Impuesto;
+     GROUP BY cat.ID_Categoria, v.ID_Tipo_Cortesia, v.ID_Promocion, v.ID_Seccion_Dia, v.ID_Tipo_Impuesto;
 END $$;
 
 -- Guests and bills per part of the day over the period: for each part (in name order), the guests
@@ -528,7 +548,7 @@ END $$;
 -- orders has 0 and 0.
 CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre citext, Invitados INTEGER, Cuentas INTEGER)
-LANGUAGE plpgsql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
 DECLARE
     p RECORD := Ventas_Periodo(desde, hasta);
 BEGIN
@@ -549,7 +569,7 @@ END $$;
 -- without name and class.
 CREATE FUNCTION Reporte_Ventas_Pagos(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre citext, Efectivo BOOLEAN, Monto NUMERIC, Propinas NUMERIC)
-LANGUAGE plpgsql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
 DECLARE
     p RECORD := Ventas_Periodo(desde, hasta);
 BEGIN
@@ -558,7 +578,8 @@ BEGIN
       FROM (SELECT r.Dia, r.ID_Tipo_Pago, r.Monto, r.Propinas FROM Ventas_Dia_Pago r
              WHERE p.guardado AND r.Dia BETWEEN p.d1 AND p.d2
             UNION ALL
-            SELECT * FROM Ventas_Dias_Pago(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END)) v
+            SELECT f.Dia, f.ID_Tipo_Pago, f.Monto, f.Propinas
+              FROM Ventas_Dias_Pago(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END) f) v
       LEFT JOIN Tipo_Pago tp ON tp.ID_Tipo_Pago = v.ID_Tipo_Pago
      GROUP BY tp.Nombre_Tipo_Pago, tp.Clase
      ORDER BY tp.Nombre_Tipo_Pago;
@@ -570,7 +591,7 @@ END $$;
 CREATE FUNCTION Rep_Especiales(fecha TEXT)
 RETURNS TABLE (IDProducto INTEGER, Nombre VARCHAR(75), Dia1 INTEGER, Dia2 INTEGER, Dia3 INTEGER,
                Dia4 INTEGER, Dia5 INTEGER, Dia6 INTEGER, Dia7 INTEGER)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS $$
 DECLARE
     claves TEXT[];
 BEGIN
@@ -632,7 +653,7 @@ SELECT h.ID_Entrada AS Id_Entrada, h.Id_Empleado,
 CREATE FUNCTION proComparacionVenta(desde TEXT, hasta TEXT)
 RETURNS TABLE (ID_ProductosXCuenta BIGINT, ID_Empleado INTEGER, ID_Comanda INTEGER, ID_Categoria INTEGER,
                ID_Producto INTEGER, Nombre_Completo citext, Precio_Venta NUMERIC(19,4), NumHuespedes INTEGER)
-LANGUAGE sql STABLE SET work_mem = '32MB' SET jit = off AS $$
+LANGUAGE sql STABLE SET work_mem = '32MB' SET jit = off SET search_path = public, pg_temp AS $$
     SELECT l.ID_ProductosXCuenta, l.ID_Empleado, l.ID_Comanda, p.ID_Categoria, l.ID_Producto,
            p.Nombre_Completo, l.Precio_Venta,
            CASE WHEN row_number() OVER (PARTITION BY l.ID_Comanda ORDER BY l.ID_ProductosXCuenta) = 1
@@ -662,13 +683,12 @@ $$;
 ---------------------------------------------------------------------------------------------------
 
 CREATE FUNCTION Nombre_Completo_Empleado(paterno citext, materno citext, nombre citext) RETURNS citext
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CAST(concat_ws(' ', NULLIF(paterno, ''), NULLIF(materno, ''), NULLIF(nombre, '')) AS citext)
-$$;
+LANGUAGE sql IMMUTABLE
+RETURN CAST(concat_ws(' ', NULLIF(paterno, ''), NULLIF(materno, ''), NULLIF(nombre, '')) AS citext);
 
 -- A "ddmmyyyy" work date as "yyyy.mm.dd".
 CREATE FUNCTION Fecha_Trabajo_Puntos(fecha TEXT) RETURNS TEXT
-LANGUAGE sql IMMUTABLE AS $$ SELECT SUBSTRING(fecha,5,4) || '.' || SUBSTRING(fecha,3,2) || '.' || SUBSTRING(fecha,1,2) $$;
+LANGUAGE sql IMMUTABLE RETURN SUBSTRING(fecha,5,4) || '.' || SUBSTRING(fecha,3,2) || '.' || SUBSTRING(fecha,1,2);
 
 -- The courtesies given: one row per courtesy on a sold line that was not voided. Its first ten
 -- columns are those the courtesies report shows, in its order (the courtesy type's key and the two
@@ -722,7 +742,7 @@ SELECT cl.IdTipoCliente,
 CREATE FUNCTION proReporteAnulacion(desde TEXT, hasta TEXT)
 RETURNS TABLE (ID_ProductosXCuenta BIGINT, ID_Comanda INTEGER, ID_Producto INTEGER, ID_Tipo_Anulacion INTEGER,
                Empleado_Anulacion INTEGER, Hora_Anulacion TIMESTAMP, ID_Empleado INTEGER, Monto NUMERIC(19,4))
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS $$
 DECLARE
     d1 TEXT;
     d2 TEXT;
@@ -836,7 +856,7 @@ SELECT CostosXEmpleado.ID_Departamento AS Id_Departamento, Departamentos.Nombre,
 CREATE FUNCTION ImprimirTicket(p_comanda INTEGER, p_control INTEGER, p_cuenta INTEGER)
 RETURNS TABLE (Nombre_Cuenta citext, Cantidad INTEGER, Unitario NUMERIC, Unitario_Original NUMERIC,
                Precio NUMERIC, Precio_Original NUMERIC, Impuesto NUMERIC)
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE BEGIN ATOMIC
     WITH lin AS (
         SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Producto AS producto,
                pxc.Precio_Venta + x.ajuste AS monto, pxc.Precio_Original + x.ajuste AS original, x.impuesto
@@ -855,5 +875,5 @@ LANGUAGE sql STABLE AS $$
            SUM(lin.monto), SUM(lin.original), SUM(lin.impuesto)
       FROM lin LEFT JOIN Producto p ON p.ID_Producto = lin.producto
      GROUP BY lin.producto, p.Nombre_Cuenta, lin.monto, lin.original
-     ORDER BY MIN(lin.id)
-$$;
+     ORDER BY MIN(lin.id);
+END;

@@ -142,6 +142,23 @@ TEST_F(SchemaTest, AnEmployeeLoginReachesNoDatabaseAndNoFunction) {
     exec(QStringLiteral("DROP ROLE %1").arg(employee));
 }
 
+// A temporary table of a session never stands in for a table of the database inside a function:
+// every function of the database (not those of extensions) runs with a search_path that puts the
+// session's temporary tables last, or binds its names when it is made (an SQL body written
+// BEGIN ATOMIC or RETURN). Those that run with their owner's rights belong to the owner role.
+TEST_F(SchemaTest, EveryFunctionFindsItsTablesByAFixedPath) {
+    const QString functions = QStringLiteral(
+        "SELECT p.oid::regprocedure::text FROM pg_proc p WHERE p.pronamespace = 'public'::regnamespace"
+        " AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid"
+        "                  AND d.deptype = 'e') AND %1 ORDER BY 1");
+    EXPECT_EQ(column(db(), functions.arg("p.prosqlbody IS NULL AND NOT EXISTS (SELECT FROM unnest(p.proconfig) c"
+                                         " WHERE c LIKE 'search\\_path=%' AND c LIKE '%pg\\_temp')")),
+              QStringList());
+    EXPECT_EQ(column(db(), functions.arg("p.prosecdef AND pg_get_userbyid(p.proowner) NOT IN ('kavro_owner',"
+                                         " 'kavro_dropper')")),
+              QStringList());
+}
+
 TEST_F(SchemaTest, RepeatedNamesInOtherCapitalsAreDuplicateKeys) {
     Rows(db()).categoria(1, "BEBIDAS").menu(1, "GENERAL");
     struct Case {

@@ -101,18 +101,15 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
     // again). The headline rows and the voids are totals of the category figures: the routine
     // counts by the same rules. Rows without a category (lines whose product is gone) count in the
     // headline rows, the courtesies and the promotions; the category tables list categories only.
+    // The table's figures are the columns of the server's type Ventas_Cifras, in its order, then the
+    // category's name: the routine's rows go in whole, each figure under its own name.
     forms::TempTable ventas(QStringLiteral("tmp_ventas"));
     ventas.create(QStringLiteral(
-        "(ID_Categoria INTEGER, Nombre citext, Ventas_Netas NUMERIC, Cortesias NUMERIC, Promociones NUMERIC,"
-        " Anulaciones NUMERIC, Impuestos NUMERIC, ID_Tipo_Cortesia INTEGER, ID_Promocion INTEGER,"
-        " Venta_Promocion NUMERIC, ID_Seccion_Dia INTEGER, Venta_Seccion NUMERIC, ID_Tipo_Impuesto INTEGER,"
-        " Impuesto_Modificadores NUMERIC, Ventas_Brutas NUMERIC"
+        "(LIKE Ventas_Cifras, Nombre citext, Ventas_Brutas NUMERIC"
         " GENERATED ALWAYS AS (COALESCE(Ventas_Netas,0)+COALESCE(Cortesias,0)+COALESCE(Promociones,0)"
         "+COALESCE(Impuestos,0)) STORED)"));
-    forms::ejecutar(QStringLiteral("INSERT INTO %1 (ID_Categoria, Nombre, Ventas_Netas, Cortesias, Promociones,"
-                                   " Anulaciones, Impuestos, ID_Tipo_Cortesia, ID_Promocion, Venta_Promocion,"
-                                   " ID_Seccion_Dia, Venta_Seccion, ID_Tipo_Impuesto, Impuesto_Modificadores)"
-                                   " SELECT * FROM Reporte_Ventas(%2, %3)")
+    forms::ejecutar(QStringLiteral("INSERT INTO %1 SELECT v.*, c.Nombre_Categoria FROM Reporte_Ventas(%2, %3) v"
+                                   " LEFT JOIN Categoria c ON c.ID_Categoria = v.ID_Categoria")
                         .arg(ventas.name(), d1, d2));
 
     const Pagos pagos = pagosDelPeriodo(d1, d2);
