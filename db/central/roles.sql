@@ -43,10 +43,3 @@ WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'app') \gexec
 SELECT format('REVOKE %I FROM %I', g.rolname, :'dropper')
 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
 WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'dropper') \gexec
-
--- No role reaches a database of the cluster by being a role: PUBLIC loses CONNECT on the cluster's
--- own databases (each central database does the same and grants it to the program's login alone,
--- privileges.sql; the superusers that set the cluster up need no grant). Databases of other
--- programs in the cluster are left as they are.
-SELECT format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', datname)
-FROM pg_database WHERE datname IN ('postgres', 'template1') \gexec

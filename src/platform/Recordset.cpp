@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 #include <type_traits>
@@ -244,7 +246,69 @@ QString displayText(const QVariant& v) {
 
 namespace {
 
-// The snapshot's rows, one field after another in one block (no allocation per row). Rows read
+// Values one after another in blocks of 2^Shift that never move as more come (a std::vector
+// without the copies of its growth).
+template <typename T, int Shift>
+class Blocks {
+public:
+    static constexpr size_t kBlock = size_t(1) << Shift;
+    size_t size() const { return size_; }
+    void clear() {
+        blocks_.clear();
+        size_ = 0;
+    }
+    T& operator[](size_t i) { return blocks_[i >> Shift][i & (kBlock - 1)]; }
+    const T& operator[](size_t i) const { return blocks_[i >> Shift][i & (kBlock - 1)]; }
+    void push_back(T v) {
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
+        (*this)[size_++] = std::move(v);
+    }
+    // The n values from `first` taken out, the later ones moved down.
+    void erase(size_t first, size_t n) {
+        for (size_t i = first; i + n < size_; ++i) (*this)[i] = std::move((*this)[i + n]);
+        size_ -= n;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
+
+// Texts one after another in blocks of 1 MiB that never move as more come: a text's place is its
+// block times the block size plus its offset in the block, and a text lies in one block.
+class TextBlocks {
+public:
+    static constexpr int kShift = 16;
+    static constexpr qint64 kBlock = qint64(1) << kShift;
+
+    void clear() {
+        blocks_.clear();
+        used_ = kBlock;
+    }
+    // The text's place, or -1 when it is longer than a block or its place is beyond 32 bits.
+    qint64 add(const char* text, int length) {
+        const bool fresh = used_ + length > kBlock;
+        const qint64 place = (qint64(blocks_.size()) - (fresh ? 0 : 1)) * kBlock + (fresh ? 0 : used_);
+        if (length > kBlock || place + length > qint64(std::numeric_limits<quint32>::max())) return -1;
+        if (fresh) {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_t(kBlock)));
+            used_ = 0;
+        }
+        std::memcpy(blocks_.back().get() + used_, text, size_t(length));
+        used_ += length;
+        return place;
+    }
+    const char* at(quint32 place) const {
+        const size_t block = place >> kShift;
+        return block < blocks_.size() ? blocks_[block].get() + (place & (kBlock - 1)) : "";   // "": an empty text
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    qint64 used_ = kBlock;   // bytes used in the last block
+};
+
+// The snapshot's rows, one field after another in blocks (no allocation per row). Rows read
 // straight from the central database keep their texts (and amounts) as the server's text in one
 // buffer, converted when read, and their integers as numbers; other values, edited ones and those
 // of a terminal file are kept as QVariants. A row is reached through a view of its fields; a view
@@ -306,52 +370,51 @@ public:
     View<const Rows> operator[](int row) const { return {this, row}; }
     // A new row of empty fields at the end.
     void appendBlank() {
-        cells_.insert(cells_.size(), width_, Slot{0, kEmpty});
+        for (int i = 0; i < width_; ++i) cells_.push_back(Slot{0, kEmpty});
         ++count_;
     }
     // A new row at the end whose fields the caller appends in order (exactly width() of them).
     void add(QVariant&& field) {
-        cells_.append(Slot{quint32(values_.size()), kVariant});
-        values_.append(std::move(field));
+        cells_.push_back(Slot{quint32(values_.size()), kVariant});
+        values_.push_back(std::move(field));
     }
-    void addNull() { cells_.append(Slot{0, kNull}); }
-    void addInt(int n) { cells_.append(Slot{quint32(n), kInt}); }
+    void addNull() { cells_.push_back(Slot{0, kNull}); }
+    void addInt(int n) { cells_.push_back(Slot{quint32(n), kInt}); }
     // A text read as QString::fromUtf8 (latin1: fromLatin1).
     void addText(const char* text, int length, bool latin1 = false) {
-        const qsizetype at = text_.size();
-        if (quint64(at) + quint64(length) > std::numeric_limits<quint32>::max()) {   // beyond the buffer's reach
+        const qint64 at = text_.add(text, length);
+        if (at < 0) {   // beyond the blocks' reach
             add(latin1 ? QString::fromLatin1(text, length) : QString::fromUtf8(text, length));
             return;
         }
-        cells_.append(Slot{quint32(at), latin1 ? -length - kLatin1Base : length});
-        text_.append(text, length);
+        cells_.push_back(Slot{quint32(at), latin1 ? -length - kLatin1Base : length});
     }
     void rowAdded() { ++count_; }
     void remove(int row) {
-        cells_.remove(qsizetype(row) * width_, width_);
+        cells_.erase(size_t(qsizetype(row) * width_), size_t(width_));
         --count_;
     }
     void removeLast() { remove(count_ - 1); }
 
     QVariant value(int row, int field) const {
-        const Slot& s = cells_.at(qsizetype(row) * width_ + field);
-        if (s.length >= 0) return QString::fromUtf8(text_.constData() + s.at, s.length);
+        const Slot& s = cells_[size_t(qsizetype(row) * width_ + field)];
+        if (s.length >= 0) return QString::fromUtf8(text_.at(s.at), s.length);
         switch (s.length) {
             case kVariant: return values_[s.at];
             case kNull: return QVariant(types_[field], nullptr);
             case kEmpty: return QVariant();
             case kInt: return int(s.at);
-            default: return QString::fromLatin1(text_.constData() + s.at, -s.length - kLatin1Base);
+            default: return QString::fromLatin1(text_.at(s.at), -s.length - kLatin1Base);
         }
     }
     void set(int row, int field, const QVariant& v) {
-        Slot& s = cells_[qsizetype(row) * width_ + field];
+        Slot& s = cells_[size_t(qsizetype(row) * width_ + field)];
         if (s.length == kVariant) {
             values_[s.at] = v;
             return;
         }
         s = Slot{quint32(values_.size()), kVariant};
-        values_.append(v);
+        values_.push_back(v);
     }
 
 private:
@@ -364,10 +427,11 @@ private:
         qint32 length;
     };
 
-    // Both grow in place where they can (realloc): a snapshot of many rows is not copied as it grows.
-    QVector<Slot> cells_;
-    QByteArray text_;
-    QVector<QVariant> values_;
+    // All three grow by blocks and never move what they hold: a snapshot of many rows is not
+    // copied as it grows.
+    Blocks<Slot, 13> cells_;
+    TextBlocks text_;
+    Blocks<QVariant, 10> values_;
     QVector<QMetaType> types_;
     int width_ = 0;
     int count_ = 0;

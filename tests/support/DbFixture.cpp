@@ -45,10 +45,12 @@ void adminExec(const QString& sql) {
 QAtomicInt counter;
 }  // namespace
 
-ScratchDatabase::ScratchDatabase() {
+ScratchDatabase::ScratchDatabase(const QString& templateName) {
     name_ = QStringLiteral("t_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
     connName_ = QStringLiteral("test_") + name_;
-    const QString tmpl = qEnvironmentVariable("KAVRO_TEMPLATE", QStringLiteral("kavro_template"));
+    const QString tmpl = templateName.isEmpty()
+                             ? qEnvironmentVariable("KAVRO_TEMPLATE", QStringLiteral("kavro_template"))
+                             : templateName;
     adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, tmpl));
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName_);
     d.setHostName(pgHost());

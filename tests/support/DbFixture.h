@@ -15,10 +15,11 @@ QString pgHost();
 int pgPort();
 QString pgUser();
 
-// Creates database `name` from the template; drops it on destruction.
+// Creates database `name` from the template (or from the cluster's database `templateName`:
+// "template0" gives an empty database); drops it on destruction.
 class ScratchDatabase {
 public:
-    ScratchDatabase();
+    explicit ScratchDatabase(const QString& templateName = QString());
     ~ScratchDatabase();
     ScratchDatabase(const ScratchDatabase&) = delete;
     ScratchDatabase& operator=(const ScratchDatabase&) = delete;
