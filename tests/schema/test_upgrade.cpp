@@ -114,17 +114,54 @@ QStringList missing(const QStringList& a, const QStringList& b) {
     return out;
 }
 
+// The columns of each table of `earlier` that this version's tables (`current`) still have: a
+// column this version dropped on purpose (the end of day's former file stamps) is not compared.
+Tables common(const Tables& earlier, const Tables& current) {
+    Tables out;
+    for (auto t = earlier.cbegin(); t != earlier.cend(); ++t) {
+        if (!current.contains(t.key())) {
+            out.insert(t.key(), t.value());
+            continue;
+        }
+        const QStringList now = current.value(t.key()).split(u',');
+        QStringList kept;
+        for (const QString& c : t.value().split(u','))
+            if (now.contains(c)) kept << c;
+        out.insert(t.key(), kept.join(u','));
+    }
+    return out;
+}
+
 // The fixture's rows (its COPY blocks and sequence values), loaded into a database of this
-// version in place of the rows it came with.
-QByteArray rowsScript(const QByteArray& dump) {
+// version in place of the rows it came with; the values of columns the tables no longer have
+// (`current`) are left out.
+QByteArray rowsScript(const QByteArray& dump, const Tables& current) {
     QByteArray copies, tables;
     bool inCopy = false;
+    QList<bool> keep;   // per column of the COPY block under way
     for (const QByteArray& line : dump.split('\n')) {
+        QByteArray out = line;
         if (line.startsWith("COPY ")) {
             inCopy = true;
-            tables += (tables.isEmpty() ? "" : ", ") + line.mid(5, line.indexOf(' ', 5) - 5);
+            const QByteArray table = line.mid(5, line.indexOf(' ', 5) - 5);
+            tables += (tables.isEmpty() ? "" : ", ") + table;
+            const QStringList now = current.value(QString::fromUtf8(table.mid(table.indexOf('.') + 1))).split(u',');
+            const qsizetype open = line.indexOf('('), close = line.indexOf(')');
+            keep.clear();
+            QByteArrayList kept;
+            for (const QByteArray& c : line.mid(open + 1, close - open - 1).split(',')) {
+                keep << now.contains(QString::fromUtf8(c.trimmed()));
+                if (keep.last()) kept << c.trimmed();
+            }
+            out = line.left(open + 1) + kept.join(", ") + line.mid(close);
+        } else if (inCopy && line != "\\.") {
+            const QByteArrayList fields = line.split('\t');
+            QByteArrayList kept;
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                if (i >= keep.size() || keep[i]) kept << fields[i];
+            out = kept.join('\t');
         }
-        if (inCopy || line.startsWith("SELECT pg_catalog.setval(")) copies += line + '\n';
+        if (inCopy || line.startsWith("SELECT pg_catalog.setval(")) copies += out + '\n';
         if (line == "\\.") inCopy = false;
     }
     return "SET session_replication_role = replica;\nTRUNCATE " + tables + " CASCADE;\n" + copies;
@@ -141,7 +178,8 @@ TEST(Upgrade, AnEarlierDatabaseKeepsEveryRowAndGetsTheMakeUpAndSalesSheetOfAFres
         Ran loaded = psql(earlier.name(), {"-f", dump});
         ASSERT_EQ(loaded.code, 0) << loaded.err.toStdString();
         const QStringList before = structure(earlier.db());
-        const Tables tables = tablesOf(earlier.db());
+        const Tables current = tablesOf(fresh.db());
+        const Tables tables = common(tablesOf(earlier.db()), current);
         const QMap<QString, QStringList> rows = rowsOf(earlier.db(), tables);
         ASSERT_GT(rows.value(QStringLiteral("productosxcuenta")).size(), 10);
 
@@ -156,7 +194,7 @@ TEST(Upgrade, AnEarlierDatabaseKeepsEveryRowAndGetsTheMakeUpAndSalesSheetOfAFres
             QSqlQuery(earlier.db()).exec("DELETE FROM Empresas WHERE CveEmpresa IN (8, 9)");
         }
 
-        Ran loadedFresh = psql(fresh.name(), {}, rowsScript(readFile(dump)));
+        Ran loadedFresh = psql(fresh.name(), {}, rowsScript(readFile(dump), current));
         ASSERT_EQ(loadedFresh.code, 0) << loadedFresh.err.toStdString();
         const QStringList made = structure(fresh.db());
         const QStringList sheetFresh = sheet(fresh.db());
