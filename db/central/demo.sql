@@ -333,6 +333,16 @@ LANGUAGE sql AS $$
      WHERE round(cobrado * t.parte, 4) <> 0;
     SELECT COALESCE(SUM(round(cobrado * t.parte, 4)), 0) FROM pg_temp.demo_partes_impuesto(prod) t
 $$;
+-- The beer promotion (2X1 EN CERVEZAS) sells a beer with a second one of its gift group, the
+-- light beer (8), at nothing: a line of the bill under the promotion whose price, taxes and charge
+-- are 0 and whose original price is the menu price less its taxes (what the promotion took off).
+CREATE FUNCTION pg_temp.demo_obsequio(pxc bigint, comanda integer, cuenta integer, menu integer) RETURNS void
+LANGUAGE sql AS $$
+    INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Preparado,
+                                  Precio_Venta, Precio_Original, ID_Promocion, Control)
+    SELECT pxc, comanda, cuenta, 8, 1, 0, pg_temp.demo_sin_impuestos(8, m.Precio), 1, 1
+      FROM PreciosXMenu m WHERE m.ID_Menu = menu AND m.ID_Producto = 8
+$$;
 
 DO $$
 DECLARE
@@ -359,6 +369,7 @@ DECLARE
     total      numeric(19,4);
     modif      record;
     cancelled  boolean;
+    promo      boolean;
     last_order boolean;
     pkg        integer[];
 BEGIN
@@ -391,6 +402,8 @@ BEGIN
                     -- them. Now and then the manager gives the line away: nothing is charged for it.
                     net := pg_temp.demo_sin_impuestos(prod, price);
                     charged := CASE WHEN NOT cancelled AND (k * j + d) % 9 = 0 THEN 0 ELSE price END;
+                    -- A beer sold and charged comes with its second one of the promotion.
+                    promo := prod IN (8, 9) AND NOT cancelled AND charged = price;
                     INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Comentario,
                                                   Preparado, Precio_Venta, Precio_Original, ID_Tipo_Anulacion,
                                                   ID_Modo_Preparacion, ID_Promocion, ID_Paquete, Empleado_Anulacion,
@@ -400,7 +413,7 @@ BEGIN
                             1, net, net,
                             CASE WHEN cancelled THEN 1 + k % 3 END,
                             CASE WHEN prod BETWEEN 24 AND 33 AND k % 4 = 0 THEN 1 END,
-                            CASE WHEN prod IN (8, 9) THEN 1 END,
+                            CASE WHEN promo THEN 1 END,
                             NULL,
                             CASE WHEN cancelled THEN 3 END,
                             CASE WHEN cancelled THEN opened + interval '12 minutes' END,
@@ -428,6 +441,10 @@ BEGIN
                         IF charged <> price THEN
                             INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto)
                             VALUES (pxc, 1, net - (charged - taxed));
+                        END IF;
+                        IF promo THEN
+                            folio[term] := folio[term] + 1;
+                            PERFORM pg_temp.demo_obsequio((term::text || folio[term]::text)::bigint, comanda, b, menu_id);
                         END IF;
                     END IF;
                 END LOOP;
@@ -553,6 +570,7 @@ DECLARE
     total      numeric(19,4);
     modif      record;
     cancelled  boolean;
+    promo      boolean;
     cortesia   numeric(19,4);
     -- Opening times: breakfast, breakfast, lunch, lunch, dinner, dinner, midnight, after midnight.
     times      interval[] := ARRAY[interval '07:40', interval '10:05', interval '13:20', interval '16:10',
@@ -595,11 +613,13 @@ BEGIN
                                      WHEN prod BETWEEN 34 AND 38 AND k % 2 = 1 THEN price
                                      WHEN prod IN (24, 26, 29, 30) AND k = 5 THEN round(price * 0.20, 2) END;
                     charged := price - COALESCE(cortesia, 0);
+                    -- A beer sold and charged comes with its second one of the promotion.
+                    promo := prod IN (8, 9) AND NOT cancelled AND cortesia IS NULL;
                     INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Preparado,
                                                   Precio_Venta, Precio_Original, ID_Tipo_Anulacion, ID_Promocion,
                                                   Empleado_Anulacion, Hora_Anulacion, Control)
                     VALUES (pxc, comanda, b, prod, 1, net, net,
-                            CASE WHEN cancelled THEN 1 END, CASE WHEN prod IN (8, 9) THEN 1 END,
+                            CASE WHEN cancelled THEN 1 END, CASE WHEN promo THEN 1 END,
                             CASE WHEN cancelled THEN 3 END, CASE WHEN cancelled THEN opened + interval '5 minutes' END, 1);
                     taxed := pg_temp.demo_impuestos(pxc, prod, charged);
                     CONTINUE WHEN cancelled;
@@ -623,6 +643,10 @@ BEGIN
                     IF cortesia IS NOT NULL THEN
                         INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto)
                         VALUES (pxc, CASE WHEN prod BETWEEN 34 AND 38 THEN 3 ELSE 2 END, net - (charged - taxed));
+                    END IF;
+                    IF promo THEN
+                        folio[term] := folio[term] + 1;
+                        PERFORM pg_temp.demo_obsequio((term::text || folio[term]::text)::bigint, comanda, b, term);
                     END IF;
                 END LOOP;
                 INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, Control)

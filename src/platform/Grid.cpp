@@ -439,9 +439,11 @@ bool Grid::commitEdits(QWidget* window) {
     return accepted;
 }
 
-void Grid::cancelEdits(QWidget* window) {
-    if (!window) return;
-    for (Grid* g : window->findChildren<Grid*>()) g->cancelEdit();
+bool Grid::cancelEdits(QWidget* window) {
+    bool dropped = false;
+    if (window)
+        for (Grid* g : window->findChildren<Grid*>()) dropped = g->cancelEdit() || dropped;
+    return dropped;
 }
 
 void Grid::setMaxRows(int rows) {

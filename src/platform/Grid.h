@@ -82,9 +82,10 @@ public:
     bool commitEdit();
     bool cancelEdit();
     // Ends the open cell editors of every grid inside `window`; commitEdits is false when a typed
-    // value was refused (the command that asked should not go on as if it had been typed).
+    // value was refused (the command that asked should not go on as if it had been typed);
+    // cancelEdits is true when it dropped a typing.
     static bool commitEdits(QWidget* window);
-    static void cancelEdits(QWidget* window);
+    static bool cancelEdits(QWidget* window);
 
     // --- Content ----------------------------------------------------------------------------
     // Text as shown (a currency cell "$1,234.50", a percent cell "12.50%", a time cell

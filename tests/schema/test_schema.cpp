@@ -324,6 +324,15 @@ TEST_F(SchemaTest, DemoLoadsWithItsUsersSalesAndCoherentBills) {
                     " FROM ProductosXCuenta x WHERE x.ID_Comanda = c.ID_Comanda AND x.Num_Cuenta = c.Num_Cuenta"
                     " AND x.Control = c.Control AND x.ID_Tipo_Anulacion IS NULL)"),
               0);
+    // The beer promotion sells its second beer at nothing, its price kept as the original price:
+    // the sales sheet's promotions take off what those lines' original prices add up to.
+    EXPECT_GT(count("ProductosXCuenta", "ID_Promocion = 1 AND Precio_Venta = 0 AND Precio_Original > 0"), 0);
+    const QString promociones = scalar(
+        "SELECT SUM(Promociones)::text FROM Reporte_Ventas(to_char(CURRENT_DATE - 10, 'DD/MM/YYYY'),"
+        " to_char(CURRENT_DATE - 1, 'DD/MM/YYYY')) WHERE ID_Categoria IS NOT NULL").toString();
+    EXPECT_GT(promociones.toDouble(), 0);
+    EXPECT_EQ(promociones, scalar("SELECT SUM(Precio_Original - Precio_Venta)::text FROM ProductosXCuenta"
+                                  " WHERE ID_Promocion IS NOT NULL AND ID_Tipo_Anulacion IS NULL").toString());
     // Sold-line numbers start with the recording terminal's digits.
     EXPECT_EQ(count("ProductosXCuenta", "ID_ProductosXCuenta::text NOT LIKE '1%' AND ID_ProductosXCuenta::text NOT LIKE '2%'"), 0);
 

@@ -87,9 +87,9 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
     connect(&events_, &WindowEvents::unloading, this, [this] { onUnloading(); });
     connect(&events_, &WindowEvents::keyPressed, this, [this](QKeyEvent* event) {
         if (settings_.escCloses && event->key() == Qt::Key_Escape) {
-            // Esc cancels: a cell editor's typing is dropped, not written, before the window closes.
-            platform::Grid::cancelEdits(this);
-            unloadWindow(this);
+            // Esc cancels the innermost thing: a cell editor's typing (dropped, not written, the
+            // window stays), else the window.
+            if (!platform::Grid::cancelEdits(this)) unloadWindow(this);
         }
     });
     events_.attach(this);

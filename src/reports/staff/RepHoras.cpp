@@ -152,8 +152,11 @@ void RepHoras::dobleClic(int col, int row) {
     }
 }
 
-// A time typed into an entry's row: that time alone is written back, on the entry's stored date
-// (today's when the entry has none), to the second; then the grid is read again. The same
+// A time typed into an entry's row: that time alone is written back, to the second, on a date
+// the entry already gives it: the stored time's own date; for a missing end the start's date, or
+// the next day when the time is earlier than the start's (a night shift); for a missing start the
+// end's date, or the day before when the time is later than the end's; today's date only for an
+// entry with neither (corrections are made on later days). Then the grid is read again. The same
 // statement works the entry's minutes and cost out again from its times: Minutos the whole
 // minutes from the start to the end, Costo those minutes at the employee's cost per hour in the
 // entry's department (CostosXEmpleado); an entry still without one of its times, or an employee
@@ -169,8 +172,16 @@ void RepHoras::corregirHora(int col, int row) {
         horaNoValida();   // an emptied time: nothing is written
     } else {
         const QString campo = col == kStart ? QStringLiteral("Hora_Inicio") : QStringLiteral("Hora_Final");
-        const QString nueva = QStringLiteral("CAST(COALESCE(%1,LOCALTIMESTAMP) AS DATE) + TIME '%2'")
-                                  .arg(campo, hora.toString(QStringLiteral("HH:mm:ss")));
+        const QString otro = col == kStart ? QStringLiteral("Hora_Final") : QStringLiteral("Hora_Inicio");
+        const QString t = QStringLiteral("TIME '%1'").arg(hora.toString(QStringLiteral("HH:mm:ss")));
+        // A start later than the end's time is of the day before; an end earlier than the start's
+        // time, of the next day.
+        const QString cruza = col == kStart ? QStringLiteral("%1 > CAST(%2 AS TIME) THEN INTERVAL '-1 day'")
+                                            : QStringLiteral("%1 < CAST(%2 AS TIME) THEN INTERVAL '1 day'");
+        const QString nueva =
+            QStringLiteral("COALESCE(CAST(%1 AS DATE) + %3, CAST(%2 AS DATE) + %3 + CASE WHEN %4 ELSE INTERVAL '0' END,"
+                           " CAST(LOCALTIMESTAMP AS DATE) + %3)")
+                .arg(campo, otro, t, cruza.arg(t, otro));
         // SET reads the row as it was: the minutes take the new time from its expression.
         const QString minutos =
             QStringLiteral("CAST(TRUNC(EXTRACT(EPOCH FROM (%2) - (%1)) / 60) AS INTEGER)")

@@ -3,7 +3,8 @@
 // department), each with its employee, department, times, cost per hour, hours, cost and shares of
 // all hours and cost. The entry times can be corrected in the grid: a double click on a start or
 // end time opens it for typing, and the time typed is written back to the entry (HorasXEmpleado)
-// with its minutes and cost worked out again; Esc drops a time still being typed.
+// with its minutes and cost worked out again; Esc drops a time still being typed (a second Esc
+// closes the window).
 #include "forms/framework/ReportWindow.h"
 
 class QComboBox;

@@ -90,8 +90,6 @@ TEST_F(RepHorasTest, ATimeTypedIntoAnEntryIsWrittenAloneWithItsSeconds) {
     platform::Grid* g = w->grid();
     const int row = 11;   // entry 104: started at 10:00, no end yet
     ASSERT_EQ(g->text(1, row), "104");
-    const QString hoy = QDate::currentDate().toString(Qt::ISODate);
-
     struct Case {
         const char* name;
         int col;
@@ -102,10 +100,10 @@ TEST_F(RepHorasTest, ATimeTypedIntoAnEntryIsWrittenAloneWithItsSeconds) {
     };
     const Case cases[] = {
         {"start keeps its date and the seconds typed", 4, "7:45:30", "2007-04-01 07:45:30|", "07:45:30", false},
-        {"an end never stored takes today's date", 5, "19:00", "2007-04-01 07:45:30|" + hoy + " 19:00:00", "19:00:00",
-         false},
-        {"no time of day", 4, "25:61", "2007-04-01 07:45:30|" + hoy + " 19:00:00", "07:45:30", true},
-        {"the stored date stays on a second change", 5, "8:15 PM", "2007-04-01 07:45:30|" + hoy + " 20:15:00",
+        {"an end never stored takes the start's date", 5, "19:00", "2007-04-01 07:45:30|2007-04-01 19:00:00",
+         "19:00:00", false},
+        {"no time of day", 4, "25:61", "2007-04-01 07:45:30|2007-04-01 19:00:00", "07:45:30", true},
+        {"the stored date stays on a second change", 5, "8:15 PM", "2007-04-01 07:45:30|2007-04-01 20:15:00",
          "20:15:00", false},
     };
     for (const Case& c : cases) {
@@ -144,8 +142,6 @@ TEST_F(RepHorasTest, ACorrectedTimeWorksTheMinutesAndTheCostOutAgain) {
     buscar(kDia1, kDia2);
     platform::Grid* g = w->grid();
     ASSERT_EQ(column(g, 1).mid(7), (QStringList{"101", "102", "103", "104", "105", "106", "108"}));
-    // Entry 104 began 1 April 10:00; an end never stored takes today's date.
-    const qint64 hastaHoy = QDate(2007, 4, 1).daysTo(QDate::currentDate()) * 1440 + (23 - 9) * 60;
 
     struct Case {
         const char* name;
@@ -159,8 +155,7 @@ TEST_F(RepHorasTest, ACorrectedTimeWorksTheMinutesAndTheCostOutAgain) {
         {"whole minutes, the seconds dropped", 12, 5, "20:45:59", "165|82.5000", "2.75", "$82.50"},
         {"a start of an entry still without its end", 11, 4, "9:00", "|", "0.00", "$0.00"},
         {"no cost per hour in the department", 14, 4, "11:00", "60|", "1.00", "$0.00"},
-        {"the missing end, at 40 an hour", 11, 5, "23:00",
-         QStringLiteral("%1|%2").arg(hastaHoy).arg(QString::number(hastaHoy * 40 / 60.0, 'f', 4)), "", ""},
+        {"the missing end, at 40 an hour", 11, 5, "23:00", "840|560.0000", "14.00", "$560.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,18 +173,77 @@ TEST_F(RepHorasTest, ACorrectedTimeWorksTheMinutesAndTheCostOutAgain) {
     }
 }
 
-TEST_F(RepHorasTest, EscWhileATimeIsBeingTypedDropsItAndClosesTheWindow) {
+TEST_F(RepHorasTest, AMissingTimeTakesItsDateFromTheEntrysOtherTime) {
+    // Corrections are typed days after the entries (today is not their date): JUAN 2 in SERVICIO,
+    // 50 an hour, entries of today, yesterday and the day before.
+    exec("INSERT INTO HorasXEmpleado (ID_Entrada, Id_Empleado, ID_Departamento, Fecha_Trabajo, Hora_Inicio, Hora_Final)"
+         " SELECT e.id, 2, 2, to_char(CURRENT_DATE - e.dia, 'DDMMYYYY'), CURRENT_DATE - e.dia + e.inicio,"
+         " CURRENT_DATE - e.dia + e.fin FROM (VALUES"
+         " (110, 0, TIME '07:30', NULL::TIME), (111, 1, TIME '07:30', NULL), (112, 2, TIME '22:00', NULL),"
+         " (113, 1, NULL, TIME '15:30'), (114, 1, NULL, TIME '06:00'), (115, 0, NULL, NULL)) AS e(id, dia, inicio, fin)");
+    const QDate hoy = QDate::currentDate();
+    const auto dia = [&](int atras, const char* hora) {
+        return hoy.addDays(-atras).toString(Qt::ISODate) + " " + hora;
+    };
+    buscar(kDia1, hoy);
+    platform::Grid* g = w->grid();
+
+    struct Case {
+        const char* name;
+        int entrada, col;
+        QString typed;
+        QString stored;   // start|end|Minutos|Costo afterwards
+    };
+    const Case cases[] = {
+        {"an end on the start's day", 110, 5, "15:30", dia(0, "07:30:00|") + dia(0, "15:30:00|480|400.0000")},
+        {"yesterday's end, typed the next morning", 111, 5, "15:30",
+         dia(1, "07:30:00|") + dia(1, "15:30:00|480|400.0000")},
+        {"a night shift ends the next day", 112, 5, "6:00", dia(2, "22:00:00|") + dia(1, "06:00:00|480|400.0000")},
+        {"a missing start on the end's day", 113, 4, "7:30", dia(1, "07:30:00|") + dia(1, "15:30:00|480|400.0000")},
+        {"a night shift started the day before", 114, 4, "22:00",
+         dia(2, "22:00:00|") + dia(1, "06:00:00|480|400.0000")},
+        {"neither time: today", 115, 5, "15:30", "|" + dia(0, "15:30:00||")},
+        {"then its start on the end's day", 115, 4, "7:30", dia(0, "07:30:00|") + dia(0, "15:30:00|480|400.0000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int row = int(column(g, 1).indexOf(QString::number(c.entrada))) + 1;
+        ASSERT_GT(row, 7);
+        doubleClickCell(g, 1, 1);
+        doubleClickCell(g, c.col, row);
+        typeCell(g, c.col, row, c.typed);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        EXPECT_EQ(table(QStringLiteral("SELECT to_char(Hora_Inicio, 'YYYY-MM-DD HH24:MI:SS'),"
+                                       " to_char(Hora_Final, 'YYYY-MM-DD HH24:MI:SS'), Minutos::text, Costo::text"
+                                       " FROM HorasXEmpleado WHERE ID_Entrada = %1")
+                            .arg(c.entrada))
+                      .value(0),
+                  c.stored);
+    }
+    EXPECT_EQ(g->text(7, int(column(g, 1).indexOf("112")) + 1), "8.00");   // the row shows it too
+}
+
+TEST_F(RepHorasTest, EscDropsATimeBeingTypedAndASecondEscClosesTheWindow) {
     buscar(kDia1, kDia2);
     platform::Grid* g = w->grid();
     const QStringList before = table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada");
+    const QStringList shown = sheet(g, 1);
     const QPointer<reports::RepHoras> window = w;
     doubleClickCell(g, 5, 10);
     QWidget* editor = typeCellOpen(g, 5, 10, "15:3");   // 17:00 of entry 103, half retyped
     key(editor, Qt::Key_Escape);
     wintest::settle();
+    // The typing only: nothing written, the search still on the sheet, the window open.
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada"), before);
+    EXPECT_EQ(sheet(g, 1), shown);
+    EXPECT_EQ(g->text(5, 10), "17:00:00");
+    EXPECT_TRUE(takeBoxes().isEmpty());
+
+    key(g, Qt::Key_Escape);
+    wintest::settle();
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada"), before);
-    EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
 TEST_F(RepHorasTest, OtherEditsWriteNothing) {
