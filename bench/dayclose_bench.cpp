@@ -256,14 +256,19 @@ int main(int argc, char** argv) {
             platform::fetchFile(at, {dir.filePath(QStringLiteral("one/data")), QStringLiteral("T01"), platform::shares::kFileName});
         const double fetch = seconds(t);
         t.restart();
+        platform::contentDigest(dir.filePath(QStringLiteral("one/plain.mdb")));
+        const double digest = seconds(t);
+        t.restart();
         const platform::ReplaceResult replaced =
             platform::replaceLiveFile(data + QStringLiteral("/Plantilla.mdb"), at, {fetched.content, {}});
         const double replace = seconds(t);
         if (fetched.status != platform::FetchResult::Status::Fetched ||
             replaced.status != platform::ReplaceResult::Status::Replaced)
             rc = 1;
-        std::printf("one terminal file of %.1f MB: plain copy %.3f s, fetch %.3f s, replace %.3f s\n",
-                    double(QFileInfo(dir.filePath(QStringLiteral("one/plain.mdb"))).size()) / 1e6, plain, fetch, replace);
+        std::printf("one terminal file of %.1f MB: plain copy %.3f s, fetch %.3f s (its content's digest %.3f s), "
+                    "replace %.3f s\n",
+                    double(QFileInfo(dir.filePath(QStringLiteral("one/plain.mdb"))).size()) / 1e6, plain, fetch, digest,
+                    replace);
     }
 
     double run = -1;

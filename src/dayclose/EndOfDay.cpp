@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <future>
 #include <optional>
 
 namespace dayclose {
@@ -278,7 +279,20 @@ private:
             const platform::FileLocation live = locations_->liveFile(t.name);
             // What an earlier version left beside the live file goes before anything is read.
             const QStringList legacy = platform::legacyKeptFiles(live);
-            if (fetch(t) && stage(import, t, locations_->fetchedFile(t.name), rows)) collected << t;
+            if (fetch(t)) {
+                // The content's digest is worked out from the copy while its day is staged.
+                const platform::FileLocation copy = locations_->fetchedFile(t.name);
+                std::future<QByteArray> content =
+                    std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
+                const bool staged = stage(import, t, copy, rows);
+                t.content = content.get();
+                if (staged && t.content.isEmpty())
+                    notImported_ << QStringLiteral("La base de datos de la terminal %1 no se puede leer: no se pudo "
+                                                   "leer su contenido")
+                                        .arg(t.name);
+                else if (staged)
+                    collected << t;
+            }
             collectLegacy(import, t, live, legacy, collected, rows);
         }
         progress_->setTerminals(int(active.size()), int(active.size()));
@@ -333,11 +347,8 @@ private:
         const platform::FileLocation live = locations_->liveFile(t.name);
         const platform::FileLocation copy = locations_->fetchedFile(t.name);
         for (int attempt = 1;;) {
-            const FetchResult f = platform::fetchFile(live, copy, options_.retry.waitMs);
-            if (f.status == FetchResult::Status::Fetched) {
-                t.content = f.content;
-                return true;
-            }
+            const FetchResult f = platform::fetchFile(live, copy, options_.retry.waitMs, false);
+            if (f.status == FetchResult::Status::Fetched) return true;
             if (f.status == FetchResult::Status::NoFile) return false;   // a terminal without a database
             if (f.status == FetchResult::Status::Unreadable) {
                 notImported_ << QStringLiteral("La base de datos de la terminal %1 no se puede leer: no es una base de "

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
@@ -379,12 +380,9 @@ void encodeValue(QByteArray& out, sqlite3_stmt* stmt, int column) {
     }
 }
 
-// A row's own 128-bit hash: two 64-bit lanes, each word of the row's bytes mixed in as MurmurHash3's
-// finaliser mixes. Fast, and more than enough to tell rows apart (it guards against accidents, not
-// against someone who crafts rows).
-struct RowHash {
-    quint64 low = 0, high = 0;
-};
+// A row's own 128-bit hash, fed value by value: two 64-bit lanes, each word of the row's values
+// (their types, lengths and bytes) mixed in as MurmurHash3's finaliser mixes. Fast, and more than
+// enough to tell rows apart (it guards against accidents, not against someone who crafts rows).
 quint64 mix(quint64 x) {
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
@@ -393,19 +391,55 @@ quint64 mix(quint64 x) {
     x ^= x >> 33;
     return x;
 }
-RowHash rowHash(const QByteArray& bytes) {
-    RowHash h{0x9e3779b97f4a7c15ULL ^ quint64(bytes.size()), 0x632be59bd9b4e019ULL + quint64(bytes.size())};
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    for (; left > 0; p += 8, left -= 8) {
-        quint64 word = 0;
-        std::memcpy(&word, p, size_t(qMin<qsizetype>(left, 8)));
-        word = qFromLittleEndian(word);
-        h.low = mix(h.low ^ word) + 0x2545f4914f6cdd1dULL;
-        h.high = mix(h.high + word * 0x9fb21c651e98df25ULL) ^ h.low;
+class RowHash {
+public:
+    void word(quint64 w) {
+        low_ = mix(low_ ^ w) + 0x2545f4914f6cdd1dULL;
+        high_ = mix(high_ + w * 0x9fb21c651e98df25ULL) ^ low_;
     }
-    return {mix(h.low), mix(h.high ^ h.low)};
-}
+    void bytes(const char* p, qsizetype n) {
+        word(quint64(n));
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            word(qFromLittleEndian(w));
+        }
+        if (n > 0) {
+            quint64 w = 0;
+            std::memcpy(&w, p, size_t(n));
+            word(qFromLittleEndian(w));
+        }
+    }
+    // One value of the statement's row: its type, then its number or its bytes.
+    void value(sqlite3_stmt* stmt, int column) {
+        const int type = sqlite3_column_type(stmt, column);
+        word(quint64(type));
+        switch (type) {
+            case SQLITE_INTEGER: return word(quint64(sqlite3_column_int64(stmt, column)));
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(stmt, column);
+                quint64 w;
+                std::memcpy(&w, &d, 8);
+                return word(w);
+            }
+            case SQLITE_TEXT: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+                return bytes(text, sqlite3_column_bytes(stmt, column));
+            }
+            case SQLITE_BLOB: {
+                const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+                return bytes(blob, sqlite3_column_bytes(stmt, column));
+            }
+            default: return;
+        }
+    }
+    quint64 low() const { return mix(low_); }
+    quint64 high() const { return mix(high_ ^ low_); }
+
+private:
+    quint64 low_ = 0x9e3779b97f4a7c15ULL;
+    quint64 high_ = 0x632be59bd9b4e019ULL;
+};
 
 void addBytes(QCryptographicHash& hash, const QByteArray& bytes) {
     const quint32 size = qToLittleEndian(quint32(bytes.size()));
@@ -413,51 +447,94 @@ void addBytes(QCryptographicHash& hash, const QByteArray& bytes) {
     hash.addData(bytes);
 }
 
-// The content digest of one schema of an open connection ("main", or an attached file): the user
-// version, the schema's entries (SQLite's own tables aside) and, per table, its row count and the
-// sum of its rows' own hashes, so that neither the rows' order nor their row ids count.
-// sqlite_sequence counts by its rows alone (a file without it is one where it is empty).
-QByteArray digestOf(Sqlite& db, const QString& schema) {
-    QCryptographicHash total(QCryptographicHash::Sha256);
+// What the digest read of a database: the digest itself ("" when it could not be read), and its
+// parts: the user version, the schema's entries, and each table's count and sum of row hashes.
+struct Content {
+    QByteArray digest;
+    qint64 version = 0;
+    QByteArray schema;
+    QMap<QString, QByteArray> tables;
+};
+
+// The content of one schema of an open connection ("main", or an attached file): the user version,
+// the schema's entries (SQLite's own tables aside) and, per table, its row count and the sum of its
+// rows' own hashes, so that neither the rows' order nor their row ids count. sqlite_sequence counts
+// by its rows alone (a file without it is one where it is empty).
+Content contentOf(Sqlite& db, const QString& schema) {
+    Content out;
     const std::optional<qint64> version = db.integer(QStringLiteral("PRAGMA %1.user_version").arg(schema));
-    if (!version) return {};
-    addBytes(total, QByteArray::number(*version));
+    if (!version) return out;
+    out.version = *version;
     const QString own = QStringLiteral("name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    QCryptographicHash entries(QCryptographicHash::Sha256);
     QByteArray bytes;
     bool ok = db.each(QStringLiteral("SELECT type,name,tbl_name,sql FROM %1.sqlite_master WHERE %2 ORDER BY type,name")
                           .arg(schema, own),
                       {}, [&](sqlite3_stmt* s) {
                           bytes.resize(0);
                           for (int c = 0; c < 4; ++c) encodeValue(bytes, s, c);
-                          addBytes(total, bytes);
+                          addBytes(entries, bytes);
                           return true;
                       });
     const std::optional<QStringList> tables = db.texts(
         QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND (%2 OR name='sqlite_sequence') "
                        "ORDER BY name")
             .arg(schema, own));
-    if (!ok || !tables) return {};
+    if (!ok || !tables) return out;
+    out.schema = entries.result();
     for (const QString& table : *tables) {
         quint64 count = 0, low = 0, high = 0;
-        ok = db.each(QStringLiteral("SELECT * FROM %1.%2").arg(schema, quoted(table)), {}, [&](sqlite3_stmt* s) {
-            bytes.resize(0);
-            const int columns = sqlite3_column_count(s);
-            for (int c = 0; c < columns; ++c) encodeValue(bytes, s, c);
-            const RowHash h = rowHash(bytes);
-            low += h.low;
-            high += h.high + (low < h.low ? 1 : 0);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), QStringLiteral("SELECT * FROM %1.%2").arg(schema, quoted(table)).toUtf8().constData(),
+                               -1, &stmt, nullptr) != SQLITE_OK)
+            return out;
+        const int columns = sqlite3_column_count(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            RowHash h;
+            for (int c = 0; c < columns; ++c) h.value(stmt, c);
+            const quint64 l = h.low();
+            low += l;
+            high += h.high() + (low < l ? 1 : 0);
             ++count;
-            return true;
-        });
-        if (!ok) return {};
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return out;
         if (table == QLatin1String("sqlite_sequence") && count == 0) continue;
-        addBytes(total, table.toUtf8());
+        QByteArray sums;
         for (quint64 v : {count, low, high}) {
             const quint64 le = qToLittleEndian(v);
-            total.addData(QByteArrayView(reinterpret_cast<const char*>(&le), 8));
+            sums.append(reinterpret_cast<const char*>(&le), 8);
         }
+        out.tables.insert(table, sums);
     }
-    return total.result().toHex();
+    QCryptographicHash total(QCryptographicHash::Sha256);
+    addBytes(total, QByteArray::number(out.version));
+    total.addData(out.schema);
+    for (auto t = out.tables.cbegin(); t != out.tables.cend(); ++t) {
+        addBytes(total, t.key().toUtf8());
+        total.addData(t.value());
+    }
+    out.digest = total.result().toHex();
+    return out;
+}
+
+QByteArray digestOf(Sqlite& db, const QString& schema) { return contentOf(db, schema).digest; }
+
+// The live file's rows made those of the attached "nuevo" when both have the same schema: only the
+// tables whose rows differ are written again, and the schema stays as it is (a terminal's prepared
+// statements stay valid).
+bool copyRows(Sqlite& db, const Content& now, const Content& fresh) {
+    QStringList tables = now.tables.keys();
+    for (const QString& t : fresh.tables.keys())
+        if (!tables.contains(t)) tables << t;
+    for (const QString& t : std::as_const(tables)) {
+        if (now.tables.value(t) == fresh.tables.value(t)) continue;
+        if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(quoted(t)))) return false;
+        if (fresh.tables.contains(t) && !db.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM nuevo.%1").arg(quoted(t))))
+            return false;
+    }
+    return now.version == fresh.version || db.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(fresh.version));
 }
 
 // The live file's content made that of the attached "nuevo", inside the open transaction.
@@ -606,7 +683,7 @@ QByteArray contentDigest(const QString& file) {
     return digestOf(db, QStringLiteral("main"));
 }
 
-FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int waitMs) {
+FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int waitMs, bool digest) {
     FetchResult r;
     Folder to;
     auto fail = [&r, &to, &copy](const FileOutcome& outcome, FetchResult::Status status = FetchResult::Status::Failed) {
@@ -674,10 +751,12 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
     source.close();
     // The copy is a rollback-journal file of its own, whatever mode the live file is in.
     if (!target.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) return fail(target.failure());
-    if (!target.exec(QStringLiteral("BEGIN"))) return fail(target.failure());
-    r.content = digestOf(target, QStringLiteral("main"));
+    if (digest) {
+        if (!target.exec(QStringLiteral("BEGIN"))) return fail(target.failure());
+        r.content = digestOf(target, QStringLiteral("main"));
+    }
     target.close();
-    if (r.content.isEmpty())
+    if (digest && r.content.isEmpty())
         return fail(FileOutcome::failed(FileFailure::AccessError, QStringLiteral("no se pudo leer su contenido")),
                     FetchResult::Status::Unreadable);
     r.status = FetchResult::Status::Fetched;
@@ -709,7 +788,10 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     Sqlite db;
     if (const FileOutcome o = db.open(realPathOf(folder, live.name), SQLITE_OPEN_READWRITE, waitMs, &checked); !o.ok())
         return fail(o);
-    if (!db.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) || !db.exec(QStringLiteral("ATTACH ? AS nuevo"), {source})) {
+    // The old rows' pages go to the free list as they are (secure_delete on, as some builds have
+    // it, would journal and overwrite every one of them); the new rows take them over.
+    if (!db.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) || !db.exec(QStringLiteral("PRAGMA secure_delete = FAST")) ||
+        !db.exec(QStringLiteral("ATTACH ? AS nuevo"), {source})) {
         const FileOutcome o = db.failure();
         return fail(o.failure == FileFailure::InUse ? o : FileOutcome::failed(FileFailure::AccessError, source));
     }
@@ -722,16 +804,16 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
         if (!exists || now.st_ino != checked.st_ino || now.st_dev != checked.st_dev)
             return result(ReplaceResult::Status::Changed);
     }
-    const QByteArray content = digestOf(db, QStringLiteral("main"));
-    if (content.isEmpty()) return fail(db.failure());
-    if (state.fresh.contains(content)) return result(ReplaceResult::Status::AlreadyNew);
-    if (content != state.fetched) return result(ReplaceResult::Status::Changed);
+    const Content content = contentOf(db, QStringLiteral("main"));
+    if (content.digest.isEmpty()) return fail(db.failure());
+    if (state.fresh.contains(content.digest)) return result(ReplaceResult::Status::AlreadyNew);
+    if (content.digest != state.fetched) return result(ReplaceResult::Status::Changed);
     reached(ReplaceStep::Locked);
 
-    const QByteArray fresh = digestOf(db, QStringLiteral("nuevo"));
-    if (fresh.isEmpty()) return fail(FileOutcome::failed(FileFailure::AccessError, source));
-    if (hooks.recording) hooks.recording(fresh);
-    if (!copyContent(db)) return fail(db.failure());
+    const Content fresh = contentOf(db, QStringLiteral("nuevo"));
+    if (fresh.digest.isEmpty()) return fail(FileOutcome::failed(FileFailure::AccessError, source));
+    if (hooks.recording) hooks.recording(fresh.digest);
+    if (!(content.schema == fresh.schema ? copyRows(db, content, fresh) : copyContent(db))) return fail(db.failure());
     reached(ReplaceStep::Written);
     if (!db.exec(QStringLiteral("COMMIT"))) return fail(db.failure());
     reached(ReplaceStep::Committed);

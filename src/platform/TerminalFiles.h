@@ -112,7 +112,8 @@ struct FetchResult {
     FileOutcome outcome;
     QByteArray content;
 };
-FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int waitMs = 0);
+// `digest` false leaves `content` empty, for a caller that works it out (contentDigest) meanwhile.
+FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int waitMs = 0, bool digest = true);
 
 // The points inside the replace of a live file (a caller may follow them; a test stops there).
 enum class ReplaceStep {

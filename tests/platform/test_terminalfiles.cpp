@@ -235,6 +235,7 @@ TEST_F(TerminalFilesTest, ReplaceWritesTheNewContentIntoTheSameFile) {
     const QList<std::tuple<const char*, bool, Expect>> cases = {
         {"a database", false, Expect::Replaced},
         {"a database in WAL mode with rows in its -wal", true, Expect::Replaced},
+        {"a database of an earlier schema (a table less, an index more)", false, Expect::Replaced},
         {"written since it was fetched", false, Expect::Changed},
         {"written since it was fetched, in WAL mode", true, Expect::Changed},
         {"already the new content", false, Expect::AlreadyNew},
@@ -245,6 +246,8 @@ TEST_F(TerminalFilesTest, ReplaceWritesTheNewContentIntoTheSameFile) {
         SCOPED_TRACE(what);
         arrange(wal);
         QFile::setPermissions(live(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        if (QString::fromLatin1(what).contains("earlier schema"))
+            TerminalFile::read(live()).exec("DROP TABLE Mensajes").exec("CREATE INDEX ix_vieja ON Comanda (Num_Mesa)");
         const FetchResult fetched = fetchFile(at(), copyAt());
         ASSERT_EQ(fetched.status, FetchResult::Status::Fetched);
         struct stat before {};
@@ -273,6 +276,8 @@ TEST_F(TerminalFilesTest, ReplaceWritesTheNewContentIntoTheSameFile) {
                 EXPECT_EQ(f.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt(), 7);
                 EXPECT_EQ(f.scalar("PRAGMA user_version").toInt(), 3);
                 EXPECT_EQ(f.scalar("PRAGMA integrity_check").toString(), "ok");
+                EXPECT_EQ(f.rows("SELECT type || ' ' || name FROM sqlite_master ORDER BY 1"),
+                          TerminalFile::read(fresh()).rows("SELECT type || ' ' || name FROM sqlite_master ORDER BY 1"));
                 EXPECT_EQ(journalMode(live()), wal ? "wal" : "delete");
                 struct stat after {};
                 ::stat(live().toLocal8Bit().constData(), &after);
