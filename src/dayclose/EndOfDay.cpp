@@ -69,6 +69,7 @@ struct Terminal {
     QString name;
     QByteArray content;              // the fetched content's digest
     platform::FileLocation legacy;   // the old file an earlier version kept, whose rows these are
+    platform::FileLocation copy;     // and its fetched copy
 };
 
 class Run {
@@ -266,7 +267,7 @@ private:
         QList<Terminal> active;
         QSqlQuery list = central_.select(QStringLiteral(
             "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
-        while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, {}});
+        while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, {}, {}});
         qint64 rows = 0;
         for (int i = 0; i < active.size(); ++i) {
             Terminal& t = active[i];
@@ -325,8 +326,8 @@ private:
                        const QStringList& names, QList<Terminal>& collected, qint64& rows) {
         for (const QString& name : names) {
             const platform::FileLocation file = live.sibling(name);
-            Terminal t{-(++legacyFiles_), QStringLiteral("%1 (%2)").arg(owner.name, name), {}, file};
             const platform::FileLocation copy = locations_->fetchedFile(owner.name).sibling(name);
+            Terminal t{-(++legacyFiles_), QStringLiteral("%1 (%2)").arg(owner.name, name), {}, file, copy};
             const FetchResult f = platform::fetchFile(file, copy, options_.retry.waitMs);
             if (f.status != FetchResult::Status::Fetched) {
                 if (f.status != FetchResult::Status::NoFile)
@@ -429,6 +430,7 @@ private:
             files << t.name;
             if (!platform::removeWithSideFiles(t.legacy))
                 log({QStringLiteral("Fin de día: no se pudo eliminar "), t.legacy.path()});
+            platform::removeWithSideFiles(t.copy);
         }
         if (!files.isEmpty())
             MsgBox(QStringLiteral("Se importaron las ventas que faltaban en la base central de la base de datos anterior "

@@ -1081,6 +1081,9 @@ TEST_F(EndOfDayTest, FilesAnEarlierVersionKeptAreImportedWithoutUndoingCentralCo
     EXPECT_TRUE(served("CAJA01", 1));
     EXPECT_EQ(QDir(QFileInfo(live("CAJA01")).path()).entryList(QDir::Files),
               QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior2"}));
+    // Its copy in the data folder goes with it.
+    EXPECT_EQ(QDir(shares->data() + "/CAJA01").entryList(QDir::Files),
+              QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior2"}));
 }
 
 // A terminal's database in WAL mode without a -wal file, which a terminal only opens and closes
