@@ -274,7 +274,7 @@ private:
     size_t size_ = 0;
 };
 
-// Texts one after another in blocks of 1 MiB that never move as more come: a text's place is its
+// Texts one after another in blocks of 64 KiB that never move as more come: a text's place is its
 // block times the block size plus its offset in the block, and a text lies in one block.
 class TextBlocks {
 public:
