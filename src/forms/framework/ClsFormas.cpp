@@ -184,7 +184,11 @@ void ClsFormas::onKey(QKeyEvent* event) {
         if (usable(8) && !edicion_) Busqueda();
         break;
     case Qt::Key_F5:
-        if (usable(5) && edicion_) callMember(form, "BotonAceptar");
+        if (usable(5) && edicion_) {
+            callMember(form, "BotonAceptar");
+            // Saved from a cell or a box that is now locked: F6 and the other keys go on working.
+            keepKeyboard(form);
+        }
         break;
     case Qt::Key_F6:
         if (usable(2) && !edicion_) callMember(form, "BotonNuevoModificar", false);
@@ -210,9 +214,10 @@ void ClsFormas::onKey(QKeyEvent* event) {
         if (usable(14) && !edicion_) callMember(form, "BotonRegistroAnterior");
         break;
     case Qt::Key_Escape:
-        if (edicion_)
+        if (edicion_) {
             callMember(form, "BotonCancelar");
-        else
+            keepKeyboard(form);
+        } else
             unloadWindow(form);
         break;
     case Qt::Key_F12:
