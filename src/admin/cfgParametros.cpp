@@ -264,10 +264,7 @@ void cfgParametros::terminarEdicion() {
     mostrarEstado();
 }
 
-void cfgParametros::tomarFoco() {
-    const QWidget* focus = QApplication::focusWidget();
-    if (!focus || !focus->isEnabled() || !(focus == this || isAncestorOf(focus))) setFocus();
-}
+void cfgParametros::tomarFoco() { forms::keepKeyboard(this); }
 
 // --- Toolbar, Edit menu and keys ---------------------------------------------------------------
 

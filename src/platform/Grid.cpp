@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QFontMetricsF>
@@ -837,6 +838,76 @@ void Grid::fitColWidthsToText() {
             }
         if (last > 0 && need > have) setColWidth(last, colWidth(last) + std::ceil((need - have) / d->charWidth()));
     }
+}
+
+double Grid::acceptedColWidth(int col) const {
+    if (col < 1 || col > maxCols()) return 0;
+    const gridsheet::Style& s = d->sheet_.col(col).style;
+    QStringList texts;
+    switch (s.type) {
+    case GridCellType::Number:
+    case GridCellType::Currency:
+    case GridCellType::Percent:
+        if (s.has(gridsheet::Style::Min)) texts << gridsheet::shownNumber(s, s.min);
+        if (s.has(gridsheet::Style::Max)) texts << gridsheet::shownNumber(s, s.max);
+        break;
+    case GridCellType::Combo:
+        texts = s.items;
+        break;
+    default:
+        break;
+    }
+    const QFontMetricsF fm(d->cellFont(s));
+    double px = 0;
+    for (const QString& t : texts) px = std::max(px, fm.horizontalAdvance(t));
+    return px > 0 ? std::ceil((px + 8) / d->charWidth()) : 0;
+}
+
+void Grid::setKeepTextsWhole(bool on) {
+    if (d->keepWhole == on) return;
+    d->keepWhole = on;
+    if (!on) return;
+    // Any news of the model is a change of the sheet (a fill ends with one).
+    const auto schedule = [this] { d->scheduleFit(); };
+    connect(d->model, &QAbstractItemModel::modelReset, this, schedule);
+    connect(d->model, &QAbstractItemModel::dataChanged, this, schedule);
+    connect(d->model, &QAbstractItemModel::rowsInserted, this, schedule);
+    connect(d->model, &QAbstractItemModel::columnsInserted, this, schedule);
+    connect(d->model, &QAbstractItemModel::headerDataChanged, this, schedule);
+    d->scheduleFit();
+}
+
+bool Grid::keepsTextsWhole() const { return d->keepWhole; }
+
+void Grid::Impl::scheduleFit() {
+    if (!keepWhole || wholePending) return;
+    wholePending = true;
+    QTimer::singleShot(0, q, [this] { fitWhole(); });
+}
+
+void Grid::Impl::fitWhole() {
+    wholePending = false;
+    if (!keepWhole || fill > 0) return;
+    q->fitColWidthsToText();
+    for (int c = 1; c <= q->maxCols(); ++c) {
+        if (q->isColHidden(c) || q->colWidth(c) <= 0) continue;
+        if (const double need = q->acceptedColWidth(c); need > q->colWidth(c)) q->setColWidth(c, need);
+    }
+    // The room the shown columns take side by side, with the row headings, the frame and a
+    // vertical scroll bar.
+    int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    if (!view->verticalHeader()->isHidden())
+        width += std::max(view->verticalHeader()->width(), view->verticalHeader()->sizeHint().width());
+    for (int c = 1; c <= sheet_.cols(); ++c) width += colPx(c);
+    if (width > q->minimumWidth()) q->setMinimumWidth(width);
+    // Told only on screen, where the window's layout knows where the grid stands (a grid on a
+    // hidden page tells it when it is shown).
+    if (q->isVisible()) Q_EMIT q->needsWidth(q->minimumWidth());
+}
+
+void Grid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    d->scheduleFit();
 }
 
 void Grid::setRowHeight(int row, double points) {

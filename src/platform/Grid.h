@@ -145,6 +145,15 @@ public:
     // Widens every shown column narrower than maxTextColWidth to it, and the last column of
     // joined cells whose text is wider than they are together; never narrows one.
     void fitColWidthsToText();
+    // The width, in characters, of the widest value the column's cells accept as a whole column
+    // setting: the ends of a number, currency or percent range as the cells show them, or the
+    // longest item of a combo list (0: none, or a range left at its default).
+    double acceptedColWidth(int col) const;
+    // Keeps every heading and text whole on screen: after each change of the sheet, the shown
+    // columns widen (never narrow) to their headings, their texts and the widest values they
+    // accept, and the grid asks its window for the width that shows them side by side.
+    void setKeepTextsWhole(bool on);
+    bool keepsTextsWhole() const;
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     void setColHidden(int col, bool hidden);
@@ -241,6 +250,9 @@ public:
     void applyPageSetup(QPrinter* printer) const;
 
 Q_SIGNALS:
+    // With setKeepTextsWhole, after each fit of a grid on screen: the width its columns need;
+    // its window makes room for it.
+    void needsWidth(int width);
     void buttonClicked(int col, int row, int state);
     void changed(int col, int row);
     void clicked(int col, int row);
@@ -257,6 +269,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend QVector<PrintedText> printPageCells(const Grid& grid, int page);

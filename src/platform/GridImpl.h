@@ -27,6 +27,8 @@ struct Grid::Impl final : gridview::Host {
     int fill = 0;                // > 0 during a fill (beginFill): the screen is told at its end
     int fillCol = 0, fillRow = 0;   // the active cell the program chose during the fill (0: none)
     bool hasFormulas = false;
+    bool keepWhole = false;      // setKeepTextsWhole
+    bool wholePending = false;   // a fit of the columns is on its way
     int refusals = 0;            // typed values refused so far
     GridSelectionMode selMode = GridSelectionMode::Cells;
     int frozenRows = 0, frozenCols = 0;
@@ -70,6 +72,9 @@ struct Grid::Impl final : gridview::Host {
     void configureView(gridview::GridTableView* v);
     void updateBands();
     void layoutBands();
+    // setKeepTextsWhole's fit, run once the current change is over.
+    void scheduleFit();
+    void fitWhole();
     // Runs a change that rebuilds the rows, keeping the active cell where it was (during a fill,
     // the fill's end shows it).
     template <typename F>

@@ -41,6 +41,10 @@ GridPreview::GridPreview(QWidget* parent)
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("barVista"));
+    // A background of its own, the bar's too: a grid left visible behind the preview does not
+    // show through.
+    setAutoFillBackground(true);
+    bar->setAutoFillBackground(true);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 2, 4, 2);
     first_ = barButton(bar, "cmdPrimera", QStringLiteral("|<"), QStringLiteral("Primera página"), QStyle::SP_MediaSkipBackward);

@@ -495,6 +495,13 @@ void Grid::applyPageSetup(QPrinter* printer) const {
     printer->setPageOrientation(d->orientation == GridOrientation::Landscape ? QPageLayout::Landscape
                                                                               : QPageLayout::Portrait);
     QMarginsF m(d->marginLeft / 20.0, d->marginTop / 20.0, d->marginRight / 20.0, d->marginBottom / 20.0);
+    // A printer adds its own unprintable border; a page printed to a file has none, so it keeps
+    // at least 6 mm clear of every edge beyond the report's margins (6.5 mm: the sheet's border
+    // lines lie half outside the printed area). The preview shows it so too.
+    if (!pdfFolder().isEmpty()) {
+        constexpr double kFileBorder = 6.5 / 25.4 * 72;   // points
+        m += QMarginsF(kFileBorder, kFileBorder, kFileBorder, kFileBorder);
+    }
     if (!printer->setPageMargins(m, QPageLayout::Point)) {
         // Narrower than the printer can print: its own minimum there instead.
         QPageLayout layout = printer->pageLayout();

@@ -231,6 +231,15 @@ void Sheet::apply(const GridRange& g, const Style& s) {
         }
 }
 
+QString shownNumber(const Style& s, double v) {
+    const QString n = formatNumber(std::abs(v), s.decimals, s.thousands);
+    const bool neg = v < 0 && n != formatNumber(0, s.decimals, false);
+    const QString sign = neg ? QStringLiteral("-") : QString();
+    if (s.type == GridCellType::Currency) return sign + s.symbol + n;
+    if (s.type == GridCellType::Percent) return sign + n + QLatin1Char('%');
+    return sign + n;
+}
+
 QString Sheet::rawText(int c, int r) const {
     const Cell* cell = find(c, r);
     if (!cell) return QString();
@@ -246,13 +255,7 @@ QString Sheet::text(int c, int r) const {
     case GridCellType::Currency:
     case GridCellType::Percent: {
         const auto v = parseNumber(raw);
-        if (!v) return raw;
-        const QString n = formatNumber(std::abs(*v), s.decimals, s.thousands);
-        const bool neg = *v < 0 && n != formatNumber(0, s.decimals, false);
-        const QString sign = neg ? QStringLiteral("-") : QString();
-        if (s.type == GridCellType::Currency) return sign + s.symbol + n;
-        if (s.type == GridCellType::Percent) return sign + n + QLatin1Char('%');
-        return sign + n;
+        return v ? shownNumber(s, *v) : raw;
     }
     case GridCellType::Time: {
         const auto secs = parseTimeSeconds(raw);

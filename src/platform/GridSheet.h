@@ -86,6 +86,8 @@ struct Span {
 // Text forms shared by the sheet and its editors.
 std::optional<double> parseNumber(const QString& text);                 // "$1,234.50", "12.5%", "-3"
 QString formatNumber(double v, int decimals, bool thousands);
+// A number as a number, currency or percent cell of that style shows it.
+QString shownNumber(const Style& style, double v);
 std::optional<int> parseTimeSeconds(const QString& text);              // "hhmmss", "hh:mm:ss", "hh:mm"
 QDate parseDate(const QString& text);   // "dd/mm/yyyy" or "d/m/yyyy", a time may follow; null otherwise
 QString columnLetters(int col);                                         // 1 -> "A", 27 -> "AA"

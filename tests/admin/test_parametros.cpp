@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -237,6 +239,41 @@ TEST_F(ParametrosTest, ItsKeysReachItWhileEveryBoxIsDisabledAndItsBorderIsFixed)
     EXPECT_TRUE(w->editando());
     press(Qt::Key_Escape);
     EXPECT_FALSE(w->editando());
+}
+
+TEST_F(ParametrosTest, AFixedBorderKeepsTheSheetsSize) {
+    // Dragging the lower right corner outwards or inwards leaves the window as it was: no empty
+    // margins around the sheet, nothing of it cut.
+    main->window()->resize(1400, 1000);
+    auto* w = open<cfgParametros>();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QSize size = sub->size();
+    const QSize sheet = w->size();
+    for (const QPoint by : {QPoint(200, 150), QPoint(-120, -100)}) {
+        const QPoint corner(sub->width() - 2, sub->height() - 2);
+        QMouseEvent hover(QEvent::MouseMove, corner, sub->mapToGlobal(corner), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sub, &hover);   // the pointer over the corner, then pressed
+        QMouseEvent press(QEvent::MouseButtonPress, corner, sub->mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(sub, &press);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = corner + by * step / 4;
+            QMouseEvent move(QEvent::MouseMove, at, sub->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(sub, &move);
+        }
+        const QPoint end = corner + by;
+        QMouseEvent release(QEvent::MouseButtonRelease, end, sub->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(sub, &release);
+        wintest::settle();
+        EXPECT_EQ(sub->size(), size);
+        EXPECT_EQ(w->size(), sheet);
+        // The frame's edges around the sheet are as wide on every side.
+        const QRect inside = w->geometry();
+        EXPECT_EQ(sub->width() - 1 - inside.right(), inside.left());
+        EXPECT_EQ(sub->height() - 1 - inside.bottom(), inside.left());
+    }
 }
 
 }  // namespace

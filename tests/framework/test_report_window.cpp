@@ -8,6 +8,8 @@
 #include "support/FakeMainWindow.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -81,6 +83,45 @@ TEST(ReportWindowPattern, PrintItemsBaseHeaderFixedSizeAndBindingAtEveryCommand)
     EXPECT_FALSE(main.toolButtonVisible(20));
     if (previous.isEmpty()) qunsetenv("KAVRO_SETTINGS");
     else qputenv("KAVRO_SETTINGS", previous);
+}
+
+TEST(ReportWindowPattern, OpensMaximisedAmongMaximisedNeighbours) {
+    // A report opened while another child is maximised comes up maximised like it, filling the
+    // area; closed again, the neighbour fills it as before. Alone, it opens at its own size.
+    testsupport::FakeMainWindow main;
+    main.window()->resize(1200, 900);
+    forms::ReportSettings free;
+    free.caption = QStringLiteral("Lista de pagos");
+    auto* alone = new forms::ReportWindow(free);
+    main.showChild(alone);
+    settle();
+    auto* aloneSub = qobject_cast<QMdiSubWindow*>(alone->parentWidget());
+    ASSERT_NE(aloneSub, nullptr);
+    EXPECT_FALSE(aloneSub->isMaximized());
+    EXPECT_GE(aloneSub->width(), 900);
+    forms::unloadWindow(alone);
+    settle();
+
+    auto* neighbour = new QWidget;
+    neighbour->setWindowTitle(QStringLiteral("Cuentas"));
+    main.showChild(neighbour);
+    auto* neighbourSub = qobject_cast<QMdiSubWindow*>(neighbour->parentWidget());
+    neighbourSub->showMaximized();
+    settle();
+    const QRect area = main.area()->viewport()->rect();
+    ASSERT_EQ(neighbourSub->geometry(), area);
+
+    auto* w = new forms::ReportWindow(free);
+    main.showChild(w);
+    settle();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), area);
+    EXPECT_EQ(main.area()->activeSubWindow(), sub);
+    forms::unloadWindow(w);
+    settle();
+    EXPECT_EQ(neighbourSub->geometry(), area);
 }
 
 }  // namespace

@@ -332,3 +332,69 @@ TEST_F(GridPrintTest, ThePreviewBarPagesAndZooms) {
     click("cmdAjustarAncho");
     EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
 }
+
+TEST_F(GridPrintTest, PagesToAFileKeepTheirInkOffTheEdges) {
+    // A printer adds its own unprintable border; a PDF file does not: its pages keep 6 mm clear
+    // of every edge beyond the report's own margins. A bordered sheet scaled to the page's width,
+    // a header at the top and the page footer at the right, drawn and measured.
+    if (!testsupport::canDrawPdfPages()) GTEST_SKIP() << "pdftoppm is missing";
+    struct Case {
+        const char* name;
+        int left, top, right, bottom;   // the report's margins, in twips
+    };
+    const Case cases[] = {{"no margins of its own", 0, 0, 0, 0}, {"margins of its own", 350, 100, 720, 100}};
+    grid.setMaxCols(12);
+    fill(200);
+    for (int c = 1; c <= 12; ++c) {
+        grid.setColWidth(c, 14);
+        grid.setText(c, 1, QStringLiteral("COLUMNA %1").arg(c));
+    }
+    grid.setPrintBorder(true);
+    grid.setPrintHeader("/lKAVRO VARAZOVA/c/fb1VENTAS/fb0/rTOTAL");
+    grid.setPrintFooter("/rpágina /p de /pc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setPrintMarginLeft(c.left);
+        grid.setPrintMarginTop(c.top);
+        grid.setPrintMarginRight(c.right);
+        grid.setPrintMarginBottom(c.bottom);
+        ASSERT_TRUE(grid.print());
+        constexpr double mmPerTwip = 25.4 / 1440, kPixel = 25.4 / 150;   // a pixel of smoothing
+        for (int page : {1, pdfPageCount(grid.lastPrintFile())}) {
+            const QImage image = testsupport::pdfPageImage(grid.lastPrintFile(), page, 150);
+            ASSERT_FALSE(image.isNull());
+            const QMarginsF ink = testsupport::inkMarginsMm(image, 150);
+            EXPECT_GE(ink.left(), 6 + c.left * mmPerTwip - kPixel) << "page " << page;
+            EXPECT_GE(ink.top(), 6 + c.top * mmPerTwip - kPixel) << "page " << page;
+            EXPECT_GE(ink.right(), 6 + c.right * mmPerTwip - kPixel) << "page " << page;
+            EXPECT_GE(ink.bottom(), 6 + c.bottom * mmPerTwip - kPixel) << "page " << page;
+            // The sheet still fills the page's width between the margins.
+            EXPECT_LT(ink.left() + ink.right(), 12 + (c.left + c.right) * mmPerTwip + 3) << "page " << page;
+        }
+    }
+}
+
+TEST_F(GridPrintTest, ThePreviewBarHidesWhatLiesBehindIt) {
+    // A report window leaves its grid visible behind the preview: the bar has its own
+    // background, and the sheet's rows do not show through its page number and buttons.
+    QWidget sheet;
+    sheet.resize(700, 500);
+    fill(60);
+    for (int r = 1; r <= 60; ++r) grid.setText(2, r, QStringLiteral("PLATOS FUERTES %1 XXXXXXXXXX").arg(r));
+    grid.setParent(&sheet);
+    struct GiveBack {   // the fixture's grid is not the sheet's to delete
+        Grid& g;
+        ~GiveBack() { g.setParent(nullptr); }
+    } giveBack{grid};
+    grid.setGeometry(sheet.rect());
+    GridPreview preview(&sheet);
+    preview.setGeometry(sheet.rect());
+    sheet.show();
+    preview.bind(&grid);
+    QApplication::processEvents();
+    ASSERT_NE(preview.findChild<QWidget*>("barVista"), nullptr);
+    const QImage withGrid = sheet.grab().toImage();
+    grid.hide();
+    const QImage alone = sheet.grab().toImage();
+    EXPECT_TRUE(withGrid == alone) << "the grid shows through the preview";
+}

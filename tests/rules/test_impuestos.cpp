@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <gtest/gtest.h>
 
 using namespace rules;
@@ -181,6 +182,32 @@ TEST_F(ImpuestosTest, ThePopUpMenuAndTheChecksOfEachPeriod) {
     key(w->TxtNombre, Qt::Key_F5);
     EXPECT_TRUE(takeBoxes().isEmpty());
     EXPECT_EQ(periods(), (QStringList{"2015-01-01 00:00||0.160000", "2020-06-15 00:00|2020-06-15|0.080000"}));
+}
+
+TEST_F(ImpuestosTest, KeysGoOnWorkingAfterASaveFromACell) {
+    // F6, a rate typed into the grid, F5 straight from the cell, F6 again: the window kept the
+    // keyboard, so the second F6 edits, and Esc after it cancels; nothing else needs a click.
+    taxes();
+    auto* w = open<OpTipoImpuestos>();
+    const auto press = [this](int k) {
+        // The key goes where the keyboard is: the focused control, or the program's window.
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to ? to : static_cast<QWidget*>(main->window()), Qt::Key(k));
+        wintest::settle();
+    };
+    key(w->TxtNombre, Qt::Key_F6);
+    ASSERT_TRUE(editing(w));
+    typeCellOpen(w->sprPorcentajes, 4, 2, QStringLiteral("17"));
+    press(Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    ASSERT_FALSE(editing(w));
+    EXPECT_EQ(periods().last(), "2015-01-01 00:00||0.170000");
+    press(Qt::Key_F6);
+    EXPECT_TRUE(editing(w));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(editing(w));
+    press(Qt::Key_F6);   // and after Esc from the edit too
+    EXPECT_TRUE(editing(w));
 }
 
 }  // namespace

@@ -151,4 +151,37 @@ TEST_F(PromocionesTest, DeletingAPromotionTakesItsRulesOrLeavesEverything) {
     EXPECT_EQ(column(w->sprDetalle, 3), QStringList{"5"});
 }
 
+TEST_F(PromocionesTest, TheRuleGridShowsItsHeadingsAndLargestValuesWhole) {
+    // Eight-digit counts, the largest discount and group names of 25 letters: every heading and
+    // cell shows whole at the window's size, and so does what is typed or chosen in a new rule.
+    rows().insert("Grupo_Promocional", {{"ID_Grupo_Promocional", 7}, {"Nombre_Gpo_Promocional", "BEBIDAS MEZCLADAS MAÑANAS"}});
+    rows().insert("Grupo_Obsequios", {{"ID_Grupo_Obsequio", 2}, {"Nombre_Gpo_Obsequio", "MOJITO O MARGARITA GRANDE"}});
+    promocion(1, "2X1");
+    regla(10, 1, 99999999, 1, 1);
+    exec("UPDATE Detalle_Promocion SET CantMaxima = 99999999, CantObsequios = 99999999, Descuento = 9999.99");
+    auto* w = open<OpPromociones>();
+    w->sstFolder->setCurrentIndex(1);
+    wintest::settle();
+    auto* g = w->sprDetalle;
+    EXPECT_EQ(g->text(3, 1), "99999999");
+    EXPECT_EQ(g->text(10, 1), "CERVEZA DE REGALO");
+    expectWholeOnScreen(g);
+    testsupport::snap(w, QStringLiteral("promociones_enteros"));
+
+    QList<double> widths;
+    for (int c = 1; c <= g->maxCols(); ++c) widths << g->colWidth(c);
+    key(w->TxtNombre, Qt::Key_F6);
+    w->sstFolder->setCurrentIndex(1);
+    gridKey(g, Qt::Key_Insert);
+    for (int c : {3, 4, 5}) typeCell(g, c, 2, QStringLiteral("99999999"));
+    wintest::chooseCell(g, 8, 2, QStringLiteral("BEBIDAS MEZCLADAS MAÑANAS"));
+    wintest::chooseCell(g, 10, 2, QStringLiteral("MOJITO O MARGARITA GRANDE"));
+    EXPECT_EQ(g->text(5, 2), "99999999");
+    expectWholeOnScreen(g);
+    QList<double> after;
+    for (int c = 1; c <= g->maxCols(); ++c) after << g->colWidth(c);
+    EXPECT_EQ(after, widths) << "the columns were already wide enough for what they accept";
+    key(w->TxtNombre, Qt::Key_Escape);
+}
+
 }  // namespace

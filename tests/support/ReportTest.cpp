@@ -55,10 +55,7 @@ int ReportTest::tempTables() {
 }
 
 void ReportTest::expectWholeTexts(platform::Grid* grid) {
-    for (int col = 1; col <= grid->maxCols(); ++col) {
-        if (grid->isColHidden(col) || grid->colWidth(col) <= 0) continue;
-        EXPECT_GE(grid->colWidth(col), grid->maxTextColWidth(col)) << "column " << col;
-    }
+    expectColumnsFitTexts(grid);
     for (int page = 1; page <= grid->printPageCount(); ++page)
         for (const platform::PrintedText& t : platform::printPageCells(*grid, page))
             EXPECT_LE(t.width, t.room + 0.5) << "page " << page << ": " << t.text.toStdString();

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -124,6 +125,30 @@ void WindowTest::gridKey(platform::Grid* grid, int k) {
     v->setFocus();
     QTest::keyClick(v, Qt::Key(k));
     settle();
+}
+
+void WindowTest::expectColumnsFitTexts(platform::Grid* grid) {
+    for (int col = 1; col <= grid->maxCols(); ++col) {
+        if (grid->isColHidden(col) || grid->colWidth(col) <= 0) continue;
+        EXPECT_GE(grid->colWidth(col), grid->maxTextColWidth(col))
+            << grid->objectName().toStdString() << " column " << col << " \"" << grid->text(col, 0).toStdString() << '"';
+    }
+}
+
+void WindowTest::expectWholeOnScreen(platform::Grid* grid) {
+    expectColumnsFitTexts(grid);
+    QTableView* v = viewOf(grid);
+    ASSERT_NE(v, nullptr);
+    EXPECT_LE(v->horizontalHeader()->length(), v->viewport()->width())
+        << grid->objectName().toStdString() << ": the columns need scrolling";
+    // Nothing around the view cuts it: it lies inside each of its parents up to the window.
+    const QRect shown(QPoint(0, 0), v->viewport()->size());
+    for (QWidget* p = v->viewport()->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        EXPECT_TRUE(p->rect().contains(QRect(v->viewport()->mapTo(p, QPoint(0, 0)), shown.size())))
+            << grid->objectName().toStdString() << " is cut by " << p->metaObject()->className() << ' '
+            << p->objectName().toStdString();
+        if (p->inherits("QMdiSubWindow")) break;
+    }
 }
 
 QStringList WindowTest::column(platform::Grid* grid, int col) {

@@ -64,6 +64,12 @@ public:
     static QWidget* typeCellOpen(platform::Grid* grid, int col, int row, const QString& text);
     static void gridKey(platform::Grid* grid, int key);
 
+    // Every shown column of the grid is as wide as its heading and its texts.
+    static void expectColumnsFitTexts(platform::Grid* grid);
+    // That, and the shown columns stand side by side in the grid's view at the window's size:
+    // every heading and text shows whole without scrolling.
+    static void expectWholeOnScreen(platform::Grid* grid);
+
 protected:
     // Column texts of the grid's visible rows.
     static QStringList column(platform::Grid* grid, int col);

@@ -5,14 +5,18 @@
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/MultiLineBox.h"
 #include "forms/framework/WindowProtocol.h"
+#include "platform/Grid.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 
 namespace forms {
 
@@ -40,8 +44,28 @@ void ClsFormas::Asigna(QWidget* PfrmForma, const QString& /*PsFuncion*/) {
         haveValidators_ = true;
     }
     AsignacionTextBox(form_, validators_);
+    // Every grid of the window shows its headings and texts whole.
+    for (platform::Grid* grid : form_->findChildren<platform::Grid*>()) {
+        connect(grid, &platform::Grid::needsWidth, this, [this] { hacerLugar(); });
+        grid->setKeepTextsWhole(true);
+    }
     ActivarAceptarCancelar(false);
     events_.attach(form_);
+}
+
+void ClsFormas::hacerLugar() {
+    // The window's own minimum size stands over what its layout asks: widen it to the layout's
+    // minimum, which now holds the grid's (its frame in the MDI area follows).
+    QLayout* layout = form_ ? form_->layout() : nullptr;
+    if (!layout) return;
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);   // the grid's new minimum reaches it
+    layout->invalidate();
+    const int need = layout->totalMinimumSize().width();
+    if (need > form_->minimumWidth()) form_->setMinimumWidth(need);
+    // Its frame in the MDI area widens with it (a maximised one fills the area as it is).
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form_->parentWidget()))
+        if (!sub->isMaximized() && sub->width() < sub->minimumSizeHint().width())
+            sub->resize(sub->minimumSizeHint().width(), sub->height());
 }
 
 void ClsFormas::LimpiarControles() {
@@ -184,7 +208,11 @@ void ClsFormas::onKey(QKeyEvent* event) {
         if (usable(8) && !edicion_) Busqueda();
         break;
     case Qt::Key_F5:
-        if (usable(5) && edicion_) callMember(form, "BotonAceptar");
+        if (usable(5) && edicion_) {
+            callMember(form, "BotonAceptar");
+            // Saved from a cell or a box that is now locked: F6 and the other keys go on working.
+            keepKeyboard(form);
+        }
         break;
     case Qt::Key_F6:
         if (usable(2) && !edicion_) callMember(form, "BotonNuevoModificar", false);
@@ -210,9 +238,10 @@ void ClsFormas::onKey(QKeyEvent* event) {
         if (usable(14) && !edicion_) callMember(form, "BotonRegistroAnterior");
         break;
     case Qt::Key_Escape:
-        if (edicion_)
+        if (edicion_) {
             callMember(form, "BotonCancelar");
-        else
+            keepKeyboard(form);
+        } else
             unloadWindow(form);
         break;
     case Qt::Key_F12:

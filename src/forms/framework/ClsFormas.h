@@ -32,8 +32,9 @@ public:
 
     // Binds the controller to the record window (called once, at the end of the window's load,
     // after it opened its recordset and bound its controls): from now on the window's
-    // activation, deactivation, unload and keys reach the controller. Attaches the validators
-    // and puts the toolbar and the Edit menu into the browse state. `PsFuncion` has no effect.
+    // activation, deactivation, unload and keys reach the controller. Attaches the validators,
+    // has every grid of the window keep its texts whole (Grid::setKeepTextsWhole) and puts the
+    // toolbar and the Edit menu into the browse state. `PsFuncion` has no effect.
     void Asigna(QWidget* PfrmForma, const QString& PsFuncion = QString());
     QWidget* FrmForma() const { return form_; }
 
@@ -78,6 +79,8 @@ private:
     void onUnload();
     void onKey(QKeyEvent* event);
     void statusHint();
+    // Widens the window to what its grids need to show their texts whole.
+    void hacerLugar();
 
     QPointer<QWidget> form_;
     WindowEvents events_;

@@ -2,6 +2,7 @@
 
 #include "forms/framework/MultiLineBox.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -118,6 +119,12 @@ QLabel* labelFor(QWidget* window, const QString& name, bool caseSensitive) {
         if (auto* label = qobject_cast<QLabel*>(w))
             if (tagOf(label).compare(name, cs) == 0) return label;
     return nullptr;
+}
+
+void keepKeyboard(QWidget* window) {
+    if (!window || !window->isVisible()) return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isEnabled() || !(focus == window || window->isAncestorOf(focus))) window->setFocus();
 }
 
 void unloadWindow(QWidget* window) {

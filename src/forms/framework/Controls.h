@@ -44,6 +44,10 @@ QString captionOf(const QLabel* label);
 // The first label of the window whose tag equals `name` (case-sensitive or not).
 QLabel* labelFor(QWidget* window, const QString& name, bool caseSensitive);
 
+// The window keeps the keyboard: when no enabled control of it has the focus (the one that had
+// it went disabled or away), the window itself takes it, so that its keys still reach it.
+void keepKeyboard(QWidget* window);
+
 // Unloads a child window: closes its MDI sub-window when it has one, else the window itself.
 void unloadWindow(QWidget* window);
 

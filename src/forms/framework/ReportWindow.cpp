@@ -175,10 +175,12 @@ void ReportWindow::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     grid_->fitColWidthsToText();   // a window its opener filled before showing it
-    // The first showing: a window that opens maximised, or at its own size.
+    // The first showing: a window that opens maximised, or at its own size. One that the MDI
+    // area already maximised (its neighbours are) stays so, filling the area.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         if (settings_.size == ReportSettings::Size::Maximised) sub->showMaximized();
-        else if (settings_.size == ReportSettings::Size::Free) sub->resize(sub->sizeHint().expandedTo(QSize(900, 600)));
+        else if (settings_.size == ReportSettings::Size::Free && !sub->isMaximized())
+            sub->resize(sub->sizeHint().expandedTo(QSize(900, 600)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -113,8 +114,11 @@ public:
 
 private:
     void apply() {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget()))
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget())) {
             sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+            // The frame's layout holds the window at its size hint (its fixed size).
+            if (QLayout* frame = sub->layout()) frame->setSizeConstraint(QLayout::SetFixedSize);
+        }
     }
     QWidget* window_;
 };

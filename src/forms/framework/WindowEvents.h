@@ -54,7 +54,8 @@ private:
 };
 
 // A child window of fixed size (a fixed border): the MDI sub-window it stands in, now or once it
-// is placed into one, has no minimise or maximise box.
+// is placed into one, has no minimise or maximise box, and its frame cannot be dragged to another
+// size: it keeps the size that holds the window.
 void setFixedBorder(QWidget* window);
 
 }  // namespace forms

@@ -2,6 +2,7 @@
 #include "SalesDay.h"
 
 #include "platform/Grid.h"
+#include "support/Pdf.h"
 #include "reports/sales/RepVentas.h"
 
 #include <QDateEdit>
@@ -83,6 +84,17 @@ TEST_F(VentasTest, TheFixtureDaySheetRowByRow) {
     EXPECT_EQ(w->grid()->value(2, 5), "264.50");
     EXPECT_EQ(w->grid()->cellType(2, 9), platform::GridCellType::Number);
     testsupport::snap(w, QStringLiteral("RepVentas"));
+
+    // Printed to a file, the sheet, its header and its footer keep 6 mm off every edge of the
+    // paper beyond the report's margins (1.8 mm at the top and bottom, 6.2 mm at the left).
+    const QString pdf = printedFile(w);
+    if (pdf.isEmpty() || !testsupport::canDrawPdfPages()) return;
+    const QImage page = testsupport::pdfPageImage(pdf, 1, 150);
+    const QMarginsF ink = testsupport::inkMarginsMm(page, 150);
+    EXPECT_GE(ink.left(), 6 + 6.17);
+    EXPECT_GE(ink.top(), 6 + 1.76);
+    EXPECT_GE(ink.right(), 6);
+    EXPECT_GE(ink.bottom(), 6 + 1.76);
 }
 
 TEST_F(VentasTest, ALineWhoseProductIsGoneCountsInNetAndGrossSales) {
