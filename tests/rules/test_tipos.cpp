@@ -153,6 +153,16 @@ TEST_F(TiposTest, ARefusedUpdateStaysInEditModeAndWritesNoLinks) {
               (QStringList{"2|8", "2|9"}));
 }
 
+// A product grid shows its longest names whole at the window's size.
+TEST_F(TiposTest, TheProductGridShowsLongNamesWhole) {
+    rows().categoria(1, "BEBIDAS").producto(8, "MICHELADA MAMUT DE MANGO CON CHAMOY WWW", 1)
+        .insert("Grupo_Promocional", {{"ID_Grupo_Promocional", 1}, {"Nombre_Gpo_Promocional", "CERVEZAS"}})
+        .insert("Detalle_Gpo_Promocional", {{"ID_Grupo_Promocional", 1}, {"ID_Producto", 8}});
+    auto* w = open<OpGpoPromocional>();
+    ASSERT_EQ(column(w->sprProductos, 2), QStringList{"MICHELADA MAMUT DE MANGO CON CHAMOY WWW"});
+    expectWholeOnScreen(w->sprProductos);
+}
+
 TEST_F(TiposTest, NewCancellationTypeReturnsStockAndUntickingWritesZero) {
     rows().insert("Tipos_Anulacion", {{"Nombre_Tipos_Anulacion", "ERROR"}, {"Regresa_Existencia", 1}});
     auto* w = open<OpTiposAnulacion>();
