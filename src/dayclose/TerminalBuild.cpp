@@ -266,9 +266,9 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
         return;
     }
 
-    // The active terminals in menu order, and the stamps of those the caller lets us serve.
+    // The active terminals in menu order, and what is known of the files of those the caller lets us serve.
     QList<TerminalDelivery> deliveries;
-    QMap<int, ServedTerminal> stamps;
+    QMap<int, ServedTerminal> servable;
     QMap<int, QString> menus;   // menu -> its copy, for the menus of the terminals served
     {
         QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral(
@@ -280,7 +280,7 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
             d.menu = q.value(2).toInt();
             for (const ServedTerminal& s : served) {
                 if (s.id != d.id) continue;
-                stamps.insert(d.id, s);
+                servable.insert(d.id, s);
                 menus.insert(d.menu, menuFile(locations->data, d.menu));
             }
             deliveries << d;
@@ -289,8 +289,8 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
 
     if (buildAll(templateFile, working, menus, r)) {
         for (TerminalDelivery& d : deliveries) {
-            if (stamps.contains(d.id) &&
-                !deliver(d, stamps.value(d.id), *locations, menus.value(d.menu), working, retry, hooks, r))
+            if (servable.contains(d.id) &&
+                !deliver(d, servable.value(d.id), *locations, menus.value(d.menu), working, retry, hooks, r))
                 break;   // the data folder or a share is full: the next run goes on
             r.deliveries << d;
             if (d.result == Result::Served && hooks.delivered) hooks.delivered(d);
