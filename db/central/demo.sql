@@ -1,4 +1,5 @@
--- Demo restaurant for the run command (loaded after schema.sql and routines.sql).
+-- Demo restaurant for the run command (loaded after schema.sql and routines.sql, inside the one
+-- transaction of scripts/dbload).
 -- Names of the restaurant, its people and its dishes are invented.
 --
 -- Employee passwords are left NULL here; the run script enciphers the demo passwords listed in
@@ -7,7 +8,6 @@
 -- The sales cover the three days before the day the database is loaded; the work date is that
 -- day, so the reports have recent data to show.
 
-BEGIN;
 
 -- Company and site ---------------------------------------------------------------------------------
 
@@ -538,7 +538,6 @@ $$;
 
 DROP TABLE demo_producto;
 
-COMMIT;
 
 -- Sales reports: seven more days of sales --------------------------------------------------------------
 -- The ten to four days before the load: eight orders a day spread over every part of the day, the
@@ -546,7 +545,6 @@ COMMIT;
 -- past midnight), with specials, the beer promotion, courtesies, a voided soft drink (two taxes)
 -- a day, modifiers, every payment type and tips. Sold-line numbers go on from 5000 per terminal.
 
-BEGIN;
 
 DO $$
 DECLARE
@@ -666,7 +664,6 @@ $$;
 UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Comanda) + 1 FROM Comanda) WHERE ID_Parametro = 'FOLIOCOMANDA';
 UPDATE Parametros SET Valor_Num = (SELECT MAX(ID_Pago) + 1 FROM Pago) WHERE ID_Parametro = 'FOLIOPAGO';
 
-COMMIT;
 
 -- Labour reports: clock-in entries of the seven days of sales before the last three ------------------
 -- The waiter works a split shift (two entries a day), the second waiter, the cook and the cashier
@@ -674,7 +671,6 @@ COMMIT;
 -- that evening ends after midnight on the day's work date; the administrator works the office
 -- hours. Minutes come from the times, the cost from the employee's cost per hour in the
 -- department.
-BEGIN;
 INSERT INTO HorasXEmpleado (Id_Empleado, ID_Departamento, Fecha_Trabajo, Hora_Inicio, Hora_Final, Minutos, Costo)
 SELECT s.empleado, s.departamento, to_char(CURRENT_DATE - d, 'DDMMYYYY'),
        CURRENT_DATE - d + s.entrada, CURRENT_DATE - d + s.salida,
@@ -688,14 +684,12 @@ SELECT s.empleado, s.departamento, to_char(CURRENT_DATE - d, 'DDMMYYYY'),
        AS s(empleado, departamento, entrada, salida)
   JOIN CostosXEmpleado c ON c.ID_Empleado = s.empleado AND c.ID_Departamento = s.departamento
  ORDER BY d DESC, s.empleado, s.entrada;
-COMMIT;
 
 -- Control reports: courtesy authorisations and card customers ------------------------------------------
 -- The manager who authorised each courtesy of the demo days with a comment (every fourth courtesy
 -- has no authorisation recorded), and four customers with a card of the house, three of them gold
 -- card (kind 2), each charged with some of the demo's paid bills.
 
-BEGIN;
 
 INSERT INTO Cortesia_Autorizacion (ID_ProductosXCuenta, ID_Tipo_Cortesia, ID_Gerente, Comentario)
 SELECT c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, CASE WHEN c.n % 2 = 0 THEN 3 ELSE 1 END,
@@ -716,4 +710,3 @@ SELECT cu.ID_Comanda, cu.Num_Cuenta, 1 + cu.n / 4 % 4, CASE WHEN cu.n % 3 = 0 TH
           FROM Cuenta WHERE Pagada = 1) cu
  WHERE cu.n % 4 = 0;
 
-COMMIT;

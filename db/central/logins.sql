@@ -12,7 +12,7 @@
 -- several that differ only in letter case, are refused with an error.
 -- It runs with the rights of its owner (privileges.sql makes it the role that may drop roles);
 -- only the program's login may execute it.
-CREATE OR REPLACE FUNCTION Borrar_Login_Empleado(p_usuario text) RETURNS integer
+CREATE OR REPLACE FUNCTION public.Borrar_Login_Empleado(p_usuario text) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 SET kavro.grupo_empleados = 'kavro_employees' AS $$
 DECLARE
@@ -47,4 +47,4 @@ BEGIN
     RETURN 1;
 END
 $$;
-REVOKE EXECUTE ON FUNCTION Borrar_Login_Empleado(text) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION public.Borrar_Login_Empleado(text) FROM PUBLIC;

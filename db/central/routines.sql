@@ -208,6 +208,9 @@ END $$;
 -- orders' blocks hold its order's number; for a tax, modifier or courtesy, those whose lines'
 -- blocks hold its line's number (Ventas_Dia_Bloque). A row whose order (or line) is on no kept day
 -- touches none: the statement that puts that order (or line) on a day forgets that day.
+-- It runs only as the statement trigger of those tables below: for any other table (a temporary
+-- table of a session, whose columns could be of a type of the session's making) it refuses, so
+-- nothing of a caller's making ever runs with the owner's rights. Nobody may execute it directly.
 CREATE FUNCTION Ventas_Dias_Cambian() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
@@ -215,19 +218,25 @@ DECLARE
     parte TEXT[];
     tabla TEXT;
 BEGIN
+    IF TG_RELID NOT IN ('public.comanda'::regclass, 'public.cuenta'::regclass, 'public.pago'::regclass,
+                        'public.productosxcuenta'::regclass, 'public.impuestosxcuenta'::regclass,
+                        'public.modificador'::regclass, 'public.cortesia'::regclass, 'public.seccion_dia'::regclass)
+       OR TG_LEVEL <> 'STATEMENT' OR TG_WHEN <> 'AFTER' THEN
+        RAISE EXCEPTION 'Ventas_Dias_Cambian no se ejecuta en la tabla %', TG_RELID::regclass;
+    END IF;
     IF NOT Ventas_Dias_Guardados() THEN
         RETURN NULL;
     END IF;
-    IF TG_OP = 'TRUNCATE' OR TG_TABLE_NAME = 'seccion_dia' THEN
+    IF TG_OP = 'TRUNCATE' OR TG_RELID = 'public.seccion_dia'::regclass THEN
         PERFORM Ventas_Dias_Olvidar(NULL);
         RETURN NULL;
     END IF;
     FOREACH tabla IN ARRAY CASE TG_OP WHEN 'INSERT' THEN ARRAY['nuevas'] WHEN 'DELETE' THEN ARRAY['viejas']
                                       ELSE ARRAY['nuevas', 'viejas'] END LOOP
         EXECUTE format(CASE
-            WHEN TG_TABLE_NAME = 'comanda' THEN
+            WHEN TG_RELID = 'public.comanda'::regclass THEN
                 'SELECT array_agg(DISTINCT Clave_Trabajo(t.Fecha_Trabajo)) FROM %I t'
-            WHEN TG_TABLE_NAME IN ('productosxcuenta', 'cuenta', 'pago') THEN
+            WHEN TG_RELID IN ('public.productosxcuenta'::regclass, 'public.cuenta'::regclass, 'public.pago'::regclass) THEN
                 'SELECT array_agg(DISTINCT b.Dia) FROM Ventas_Dia_Bloque b'
                 ' WHERE b.Tabla = ''C'' AND b.Bloque IN (SELECT DISTINCT t.ID_Comanda / 1024 FROM %I t)'
             ELSE
@@ -263,12 +272,16 @@ CREATE TRIGGER ventas_dias_secciones AFTER INSERT OR UPDATE OR DELETE OR TRUNCAT
 -- category its product had, so the days of the sold lines of a product are forgotten when it
 -- changes category, is deleted or comes (back) under a number that has sold lines (an emptied
 -- product table forgets every day). Renaming or repricing a product forgets nothing. Waits for a
--- search that is storing figures, and refuses as Ventas_Dias_Cambian.
+-- search that is storing figures, and refuses as Ventas_Dias_Cambian (and, as it, for any table
+-- but Producto).
 CREATE FUNCTION Ventas_Productos_Cambian() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
     productos INTEGER[];
 BEGIN
+    IF TG_RELID <> 'public.producto'::regclass OR TG_LEVEL <> 'STATEMENT' OR TG_WHEN <> 'AFTER' THEN
+        RAISE EXCEPTION 'Ventas_Productos_Cambian no se ejecuta en la tabla %', TG_RELID::regclass;
+    END IF;
     IF NOT Ventas_Dias_Guardados() THEN
         RETURN NULL;
     END IF;

@@ -641,7 +641,8 @@ CREATE INDEX ix_clientexcuenta_cliente ON ClienteXCuenta (CveCliente);
 --             "No se puede borrar este registro por estar en uso en la tabla ...";
 --   MESSAGE = the server's own wording for a foreign key, naming the day table last
 --             ('... violates foreign key constraint "..." on table "ProductosXCuenta"').
--- Changing the key of such a row is refused the same way.
+-- Changing the key of such a row is refused the same way. The function runs only as the row
+-- trigger of the catalog tables below; on any other table it refuses to run.
 --
 -- Arguments: the catalog key column, then pairs (day table, day column).
 ---------------------------------------------------------------------------------------------------
@@ -653,6 +654,13 @@ DECLARE
     in_use     boolean;
     i          integer := 1;
 BEGIN
+    IF TG_RELID NOT IN ('public.producto'::regclass, 'public.modo_preparacion'::regclass,
+                        'public.tipo_modificador'::regclass, 'public.tipos_anulacion'::regclass,
+                        'public.promocion'::regclass, 'public.tipo_cortesia'::regclass,
+                        'public.tipos_impuesto'::regclass, 'public.tipo_pago'::regclass, 'public.empleado'::regclass)
+       OR TG_LEVEL <> 'ROW' OR TG_WHEN <> 'BEFORE' THEN
+        RAISE EXCEPTION 'refuse_delete_in_use no se ejecuta en la tabla %', TG_RELID::regclass;
+    END IF;
     IF TG_OP = 'UPDATE' AND (to_jsonb(NEW) ->> lower(key_column)) IS NOT DISTINCT FROM old_key THEN
         RETURN NEW;
     END IF;

@@ -1,50 +1,32 @@
 -- What a central database made by an earlier version of this program lacks, added in place and
--- keeping every row (run by scripts/dbupgrade as a superuser, inside its one transaction, before
--- the tables added since are made from schema.sql; safe to run again). psql variable: routines,
--- the names of the objects routines.sql makes ('{name,...}', lower case).
+-- keeping every row (run by scripts/dbupgrade as the owner role, inside its one transaction, after
+-- db/central/upgrade-check.sql and before the tables added since are made from schema.sql; safe to
+-- run again). psql variable: drops, the statements that drop what routines.sql makes again.
 
--- Not a central database: nothing is touched.
+-- A database whose rows that come with it (schema.sql: the permission names, the parameters and
+-- the switches) are missing, as a load cut short by an earlier version left it, is not upgraded:
+-- the tables are named.
 DO $$
+DECLARE
+    missing text;
 BEGIN
-    IF to_regclass('public.parametros') IS NULL OR to_regclass('public.comanda') IS NULL THEN
-        RAISE EXCEPTION 'database % is not a central database of this program (no Parametros, no Comanda)',
-            current_database();
+    SELECT string_agg(t, ', ') INTO missing FROM (
+        SELECT 'Permisos' AS t WHERE NOT EXISTS (SELECT FROM Permisos)
+        UNION ALL SELECT 'Parametros' WHERE NOT EXISTS (SELECT FROM Parametros)
+        UNION ALL SELECT 'Funciones' WHERE NOT EXISTS (SELECT FROM Funciones)) m;
+    IF missing IS NOT NULL THEN
+        RAISE EXCEPTION 'database % lacks the rows that come with it in %: it was not loaded whole; nothing was changed',
+            current_database(), missing
+            USING HINT = 'Load it again into an empty database (scripts/dbload), or restore it from a backup.';
     END IF;
 END
 $$;
 
--- The views, server functions, types and kept-figure tables of routines.sql go (with what hangs
--- on them: the triggers routines.sql puts on the day tables), to be made again by routines.sql
--- as this version writes them; so do the functions earlier versions made and this one no longer
--- does. Views first, then functions, then tables and types.
-SELECT format('DROP %s IF EXISTS %s CASCADE', kind, object)
-FROM (
-    SELECT CASE c.relkind WHEN 'v' THEN 1 WHEN 'm' THEN 1 ELSE 3 END AS step,
-           CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE'
-                          ELSE 'TABLE' END AS kind,
-           c.oid::regclass::text AS object
-    FROM pg_class c
-    WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'S')
-      AND c.relname = ANY (:'routines'::text[])
-    UNION ALL
-    SELECT 2, CASE p.prokind WHEN 'a' THEN 'AGGREGATE' WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END,
-           p.oid::regprocedure::text
-    FROM pg_proc p
-    WHERE p.pronamespace = 'public'::regnamespace
-      AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
-                                                AND d.deptype = 'e')
-      AND p.proname = ANY (:'routines'::text[] || ARRAY['comandas_seccion_dia', 'lineas_periodo',
-                                                        'procomparacionventamodificadores', 'rep_ventas_imp_mod'])
-    UNION ALL
-    SELECT 4, CASE t.typtype WHEN 'd' THEN 'DOMAIN' ELSE 'TYPE' END, t.oid::regtype::text
-    FROM pg_type t
-    WHERE t.typnamespace = 'public'::regnamespace AND t.typtype IN ('c', 'd', 'e', 'r')
-      AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_class c WHERE c.oid = t.typrelid) = 'c')
-      AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_type'::regclass AND d.objid = t.oid
-                                                AND d.deptype = 'e')
-      AND t.typname = ANY (:'routines'::text[])
-) o
-ORDER BY step, object \gexec
+-- The views, server functions, types and kept-figure tables of routines.sql go (the statements of
+-- db/central/upgrade-check.sql, which made sure nothing but the program's own hangs on them), to
+-- be made again by routines.sql as this version writes them; so do the functions earlier versions
+-- made and this one no longer does.
+SELECT s FROM unnest(string_to_array(:'drops', E'\n')) AS s WHERE s <> '' \gexec
 
 -- Parts of the day: the first version keyed them by name; they are numbered now (two parts may
 -- share a name), in the order the table holds them.

@@ -133,12 +133,18 @@ TEST_F(SchemaTest, AnEmployeeLoginReachesNoDatabaseAndNoFunction) {
                                           "FROM unnest(ARRAY['%2', 'postgres', 'template1']) d")
                                .arg(employee, central)),
               (QStringList{central + " false true", "postgres false false", "template1 false false"}));
-    // Functions: the employee runs none, the program's login every one.
-    EXPECT_EQ(column(db(), QStringLiteral("SELECT count(*) FILTER (WHERE has_function_privilege('%1', p.oid, 'EXECUTE')) "
-                                          "|| ' ' || count(*) FILTER (WHERE NOT has_function_privilege('kavro_db', p.oid, "
-                                          "'EXECUTE')) FROM pg_proc p WHERE p.pronamespace = 'public'::regnamespace")
+    // Functions: the employee runs none; the program's login every one but the trigger functions
+    // (a trigger fires without the right; with it, the login could attach one to a table of its own).
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT p.oid::regprocedure || ' ' || has_function_privilege('%1', p.oid, 'EXECUTE')"
+                                          " || ' ' || has_function_privilege('kavro_db', p.oid, 'EXECUTE')"
+                                          " FROM pg_proc p WHERE p.pronamespace = 'public'::regnamespace"
+                                          " AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass"
+                                          " AND d.objid = p.oid AND d.deptype = 'e')"
+                                          " AND (has_function_privilege('%1', p.oid, 'EXECUTE')"
+                                          " OR has_function_privilege('kavro_db', p.oid, 'EXECUTE') = (p.prorettype = 'trigger'::regtype))"
+                                          " ORDER BY 1")
                                .arg(employee)),
-              QStringList{"0 0"});
+              QStringList());
     exec(QStringLiteral("DROP ROLE %1").arg(employee));
 }
 

@@ -1,0 +1,5 @@
+-- The administrator's own part of a set-up session (roles, grants, settings, extensions): the
+-- session's own role and a search_path of the system catalog alone, so that nothing a database,
+-- a role or an object of the database holds decides what a name means here.
+RESET ROLE;
+SET search_path = pg_catalog, pg_temp;

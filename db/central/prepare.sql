@@ -1,0 +1,10 @@
+-- Before the program's objects are made or changed (run as the administrator, after roles.sql;
+-- psql variables owner and app): the extension the tables need, made by the administrator; the
+-- settings the database, the program's login and the owner role carry of their own (ALTER
+-- DATABASE/ROLE ... SET, which would steer every later session) cleared; and the owner role's
+-- right to make its objects in the schema public.
+CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public;
+SELECT format('ALTER DATABASE %I RESET ALL', current_database()) \gexec
+SELECT format('ALTER ROLE %I RESET ALL', r), format('ALTER ROLE %I IN DATABASE %I RESET ALL', r, current_database())
+FROM unnest(ARRAY[:'app', :'owner']) AS r \gexec
+SELECT format('GRANT USAGE, CREATE ON SCHEMA public TO %I', :'owner') \gexec
