@@ -43,3 +43,9 @@ WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'app') \gexec
 SELECT format('REVOKE %I FROM %I', g.rolname, :'dropper')
 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
 WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'dropper') \gexec
+
+-- Nor does the owner role: the work on the program's objects is done as it, so it may do nothing
+-- a role it were a member of could (read or write the server's files, run its programs).
+SELECT format('REVOKE %I FROM %I', g.rolname, :'owner')
+FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'owner') \gexec

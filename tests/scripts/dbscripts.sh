@@ -162,6 +162,7 @@ CREATE FUNCTION public.open_door() RETURNS integer LANGUAGE sql SECURITY DEFINER
 GRANT EXECUTE ON FUNCTION public.open_door() TO ${tag}_app;
 ALTER DATABASE $db SET search_path = evil, public;
 RESET ROLE;
+GRANT pg_execute_server_program TO ${tag}_own;
 SET ROLE ${tag}_app;
 ALTER ROLE ${tag}_app SET default_transaction_isolation = 'serializable';
 RESET ROLE;
@@ -173,9 +174,9 @@ SQL
   done
   echo "DROP SCHEMA evil CASCADE; DROP FUNCTION public.open_door();" | sql "$db" 2>/dev/null
   script dbupgrade "$db" || fail "dbupgrade once the leftovers were dropped"
-  expect_eq "the settings cleared, the database the administrator's, nobody a superuser" \
-    "$(echo "SELECT (SELECT count(*) FROM pg_db_role_setting s WHERE s.setdatabase = d.oid OR s.setrole = '${tag}_app'::regrole) || ' ' || pg_get_userbyid(d.datdba) || ' ' || (SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app') FROM pg_database d WHERE d.datname = '$db'" | sql postgres)" \
-    "0 ${PGUSER:-postgres} false"
+  expect_eq "the settings cleared, the database the administrator's, nobody a superuser nor a member of a role" \
+    "$(echo "SELECT (SELECT count(*) FROM pg_db_role_setting s WHERE s.setdatabase = d.oid OR s.setrole = '${tag}_app'::regrole) || ' ' || pg_get_userbyid(d.datdba) || ' ' || (SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app') || ' ' || (SELECT count(*) FROM pg_auth_members WHERE member = '${tag}_own'::regrole) FROM pg_database d WHERE d.datname = '$db'" | sql postgres)" \
+    "0 ${PGUSER:-postgres} false 0"
   ;;
 socket_closed)
   # Another local account cannot reach the private cluster (it trusts whoever reaches the socket).
