@@ -19,6 +19,10 @@
 \if :{?employees} \else \set employees kavro_employees \endif
 \if :{?dropper} \else \set dropper kavro_dropper \endif
 
+-- Roles are the whole cluster's: two set-up scripts at once (on two databases) wait for each other
+-- here rather than change the same roles together and fail.
+LOCK TABLE pg_catalog.pg_authid IN SHARE ROW EXCLUSIVE MODE;
+
 SELECT format('CREATE ROLE %I NOLOGIN', :'owner')
 WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'owner') \gexec
 SELECT format('CREATE ROLE %I LOGIN', :'app')
