@@ -492,18 +492,32 @@ QString pdfFolder() { return setting(QStringLiteral("Printing/PdfFolder")).toStr
 }  // namespace
 
 void Grid::applyPageSetup(QPrinter* printer) const {
-    printer->setPageOrientation(d->orientation == GridOrientation::Landscape ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait);
+    const QPageLayout::Orientation orientation =
+        d->orientation == GridOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    printer->setPageOrientation(orientation);
     QMarginsF m(d->marginLeft / 20.0, d->marginTop / 20.0, d->marginRight / 20.0, d->marginBottom / 20.0);
-    // A printer adds its own unprintable border; a page printed to a file has none, so it keeps
-    // at least 6 mm clear of every edge beyond the report's margins (6.5 mm: the sheet's border
-    // lines lie half outside the printed area). The preview shows it so too.
-    if (!pdfFolder().isEmpty()) {
+    // Where the job goes decides what stays clear of the paper's edges, and the preview, on a
+    // printer of its own, shows the page so too. A printer keeps its own unprintable border: the
+    // report's margins, or that border where they are narrower. A page printed to a file has none,
+    // so it keeps at least 6 mm clear of every edge beyond the report's margins (6.5 mm: the sheet's
+    // border lines lie half outside the printed area); so does the preview when there is neither a
+    // folder for files nor a printer.
+    QMarginsF least;
+    const QPrinterInfo device = pdfFolder().isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
+    if (device.isNull()) {
         constexpr double kFileBorder = 6.5 / 25.4 * 72;   // points
         m += QMarginsF(kFileBorder, kFileBorder, kFileBorder, kFileBorder);
+    } else {
+        QPrinter probe(device, QPrinter::HighResolution);
+        probe.setPageOrientation(orientation);
+        QPageLayout layout = probe.pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        least = layout.minimumMargins();
     }
+    m = QMarginsF(std::max(m.left(), least.left()), std::max(m.top(), least.top()), std::max(m.right(), least.right()),
+                  std::max(m.bottom(), least.bottom()));
     if (!printer->setPageMargins(m, QPageLayout::Point)) {
-        // Narrower than the printer can print: its own minimum there instead.
+        // Narrower than this printer can print: its own minimum there instead.
         QPageLayout layout = printer->pageLayout();
         layout.setUnits(QPageLayout::Point);
         const QMarginsF min = layout.minimumMargins();
