@@ -16,7 +16,8 @@ namespace {
 int widthOf(int part) { return part == 2 ? 4 : 2; }   // the year takes four digits
 
 bool isSeparator(const QString& text) {
-    return text == QLatin1String("/") || text == QLatin1String("-") || text == QLatin1String(".");
+    return text == QLatin1String("/") || text == QLatin1String("-") || text == QLatin1String(".") ||
+           text == QLatin1String(" ");
 }
 
 }  // namespace

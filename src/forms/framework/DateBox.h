@@ -4,7 +4,7 @@
 //
 // - A click into the box, or reaching it with Tab, readies it for typing: the first digit typed
 //   starts a new date. Digits fill the day, the month and the year in the order the box shows
-//   them ("03122026" gives 03/12/2026); a separator ("/", "-", ".") closes the day or month
+//   them ("03122026" gives 03/12/2026); a separator ("/", "-", ".", a blank) closes the day or month
 //   typed so far ("3/12/2026"). Backspace takes back the last digit typed.
 // - The date is taken as soon as its four-digit year is complete, and otherwise when the typing
 //   ends (Enter, Tab, the focus leaving the box): a two-digit year is one of 2000 to 2099.

@@ -279,6 +279,8 @@ TEST_F(PatternTest, DateBoxesTakeTypedDates) {
     const Typed typed[] = {
         {"eight digits", {"03", "12", "2026"}, "", 0, QDate(2026, 12, 3)},
         {"separators and a one-digit day", {"3", "12", "2026"}, "/", 0, QDate(2026, 12, 3)},
+        {"other separators, one-digit day and month", {"3", "1", "2027"}, ".", 0, QDate(2027, 1, 3)},
+        {"blanks between", {"03", "12", "2026"}, " ", 0, QDate(2026, 12, 3)},
         {"a two-digit year and Enter", {"03", "12", "26"}, "", Qt::Key_Enter, QDate(2026, 12, 3)},
         {"a two-digit year and Tab", {"03", "12", "26"}, "", Qt::Key_Tab, QDate(2026, 12, 3)},
         {"a leap day", {"29", "02", "2028"}, "", 0, QDate(2028, 2, 29)},
