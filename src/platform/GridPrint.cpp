@@ -142,7 +142,7 @@ public:
         colW_.assign(size_t(sh.cols() + 1), 0);
         rowH_.assign(size_t(sh.rows() + 1), 0);
         QVector<int> cols, rows;
-        for (int c = 1; c <= sh.lastDataCol(); ++c)
+        for (int c = 1; c <= lastPrintedCol(); ++c)
             if (const int px = d.colPx(c); px > 0) {
                 colW_[size_t(c)] = px * sx_;
                 cols << c;
@@ -277,6 +277,29 @@ public:
 
 private:
     static QFont printableFont(QFont f) { return gridPrintableFont(f); }
+
+    // The last column holding data, or beyond it the last one a text runs on into (a title
+    // wider than its column on a sheet without data to its right prints whole).
+    int lastPrintedCol() const {
+        const auto& sh = d_.sheet_;
+        const int last = sh.lastDataCol();
+        int printed = last;
+        if (last < 1 || last >= sh.cols()) return last;
+        for (int r = 1; r <= sh.lastDataRow(); ++r) {
+            if (d_.rowPx(r) <= 0) continue;
+            // Only the rightmost text of a row, with free cells after it, can run on past `last`.
+            int c = last;
+            while (c >= 1 && gridview::isFreeCell(sh, c, r)) --c;
+            if (c < 1 || sh.spanAt(c, r)) continue;
+            const QString text = sh.text(c, r);
+            if (text.isEmpty()) continue;
+            const double need = QFontMetricsF(printableFont(d_.cellFont(sh.effective(c, r))), dev_).horizontalAdvance(text) +
+                                2 * 3 * sx_;
+            const auto o = gridview::overflowOf(sh, c, r, need, [&](int col) { return d_.colPx(col) * sx_; });
+            printed = std::max(printed, o.last);
+        }
+        return printed;
+    }
 
     // The columns of each band at a scale: whole columns; every band after the first starts with
     // the repeated columns (left out when they would take more than half the page).

@@ -374,6 +374,23 @@ TEST_F(GridPrintTest, PagesToAFileKeepTheirInkOffTheEdges) {
     }
 }
 
+TEST_F(GridPrintTest, ATitleRunningOnPastTheLastColumnWithDataPrintsWhole) {
+    // A report's title in a narrow column, before any search fills the columns to its right: the
+    // page takes in the empty columns the title runs on into, so that it is not cut.
+    grid.setMaxCols(8);
+    grid.setMaxRows(3);
+    for (int c = 1; c <= 8; ++c) grid.setColWidth(c, 6);
+    grid.setText(2, 1, QStringLiteral("INFORME DE VENTAS DEL PERIODO"));
+    grid.setText(1, 3, QStringLiteral("1"));
+    bool found = false;
+    for (const PrintedText& t : printPageCells(grid, 1))
+        if (t.text.startsWith(QStringLiteral("INFORME"))) {
+            found = true;
+            EXPECT_LE(t.width, t.room + 0.5) << "the title is cut";
+        }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(GridPrintTest, ThePreviewShowsTheMarginsThePagePrintsWith) {
     // A bordered sheet as wide as the page and a footer at its right, the report's own right
     // margin 0 (as the sales sheet's preview sets it). The preview's page keeps the room at its
