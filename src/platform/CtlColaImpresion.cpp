@@ -12,13 +12,18 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
 
 namespace {
 
+// A ticket is 32 columns wide, or as wide as its longest line up to 48 columns (the type is made
+// smaller to fit the roll); a longer line goes on on the next at its last blank, so that no word
+// or amount is cut.
 constexpr int kColumns = 32;
+constexpr int kMaxColumns = 48;
 
 // A piece of a printed line in one style.
 struct Run {
@@ -34,19 +39,35 @@ int lineLength(const Line& line) {
     return n;
 }
 
-// The texts laid out in printed lines of at most 32 columns: each text begins on a line of its
-// own, "<N>" and CR LF break the line, the style codes switch bold and double height.
+QString lineText(const Line& line) {
+    QString s;
+    for (const Run& r : line) s += r.text;
+    return s;
+}
+
+// The line's characters from `from` (to its end, or `count` of them), styles kept.
+Line part(const Line& line, int from, int count = -1) {
+    Line out;
+    int at = 0;
+    for (const Run& r : line) {
+        const int size = int(r.text.size());
+        const int start = std::max(from - at, 0);
+        const int end = count < 0 ? size : std::min(size, from + count - at);
+        if (end > start) out.append({r.text.mid(start, end - start), r.bold, r.high});
+        at += size;
+    }
+    return out;
+}
+
+// The texts laid out in printed lines: each text begins on a line of its own, "<N>" and CR LF
+// break the line, the style codes switch bold and double height; a line past 48 columns is
+// broken at its last blank within them (one blank is dropped there), or cut where it has none.
 QList<Line> layout(const QStringList& texts) {
     static const QRegularExpression token(QStringLiteral("<N>|<B>|</B>|<H>|</H>|\r\n"));
     QList<Line> lines{Line()};
     bool bold = false, high = false;
-    const auto put = [&](QString text) {
-        while (!text.isEmpty()) {
-            if (lineLength(lines.last()) == kColumns) lines.append(Line());
-            const int room = kColumns - lineLength(lines.last());
-            lines.last().append({text.left(room), bold, high});
-            text = text.mid(room);
-        }
+    const auto put = [&](const QString& text) {
+        if (!text.isEmpty()) lines.last().append({text, bold, high});
     };
     for (const QString& text : texts) {
         if (!lines.last().isEmpty()) lines.append(Line());
@@ -65,7 +86,24 @@ QList<Line> layout(const QStringList& texts) {
         put(text.mid(at));
     }
     if (lines.last().isEmpty()) lines.removeLast();
-    return lines;
+    QList<Line> out;
+    for (Line line : lines) {
+        while (lineLength(line) > kMaxColumns) {
+            const int blank = int(lineText(line).lastIndexOf(QLatin1Char(' '), kMaxColumns));
+            const int cut = blank > 0 ? blank : kMaxColumns;
+            out.append(part(line, 0, cut));
+            line = part(line, blank > 0 ? cut + 1 : cut);
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+// The columns the printed ticket is wide.
+int columnsOf(const QList<Line>& lines) {
+    int widest = kColumns;
+    for (const Line& line : lines) widest = std::max(widest, lineLength(line));
+    return std::min(widest, kMaxColumns);
 }
 
 std::atomic<qint32> lastJob{0};
@@ -177,8 +215,9 @@ bool CtlColaImpresion::print(const QString& pdfFolder, qint32 number, const Job&
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(100);
-    // 32 columns across the printable width.
-    font.setPixelSize(std::max(1, int(100 * page.width() / QFontMetricsF(font, &printer).horizontalAdvance(QString(kColumns, u'M')))));
+    // The ticket's columns across the printable width.
+    const int columns = columnsOf(lines);
+    font.setPixelSize(std::max(1, int(100 * page.width() / QFontMetricsF(font, &printer).horizontalAdvance(QString(columns, u'M')))));
     const double row = page.height() / std::max(rows, 1);
     double y = 0;
     for (const Line& line : lines) {
@@ -211,11 +250,7 @@ bool CtlColaImpresion::print(const QString& pdfFolder, qint32 number, const Job&
 
 QStringList CtlColaImpresion::plainLines(const QStringList& texts) {
     QStringList out;
-    for (const Line& line : layout(texts)) {
-        QString s;
-        for (const Run& r : line) s += r.text;
-        out << s;
-    }
+    for (const Line& line : layout(texts)) out << lineText(line);
     return out;
 }
 

@@ -5,7 +5,8 @@
 //
 // Texts are in the ticket mark-up: "<N>" a new line, "<B>" and "</B>" bold on and off, "<H>" and
 // "</H>" double height on and off, CR LF a line break inside a text; each text begins on a line of
-// its own. Tickets are 32 columns wide.
+// its own. Tickets are 32 columns wide, or as wide as their longest line up to 48 columns (the
+// type made smaller to fit the roll); a line past 48 columns goes on on the next at a blank.
 //
 // Where a closed job goes:
 //   - setting Printing/SpoolFolder set: one text file per job in that folder, written whole or not

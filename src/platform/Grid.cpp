@@ -268,6 +268,8 @@ void Grid::Impl::setStyle(const GridRange& range, const Style& style) {
 void Grid::Impl::configureView(GridTableView* v) {
     v->setModel(model);
     v->setItemDelegate(delegate);
+    // The grid lines are drawn with each cell (GridDelegate), leaving out those a text runs over.
+    v->setShowGrid(false);
     v->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(v, &QWidget::customContextMenuRequested, q, [this] { Q_EMIT q->rightClicked(); });
     v->horizontalHeader()->setDefaultSectionSize(defaultColPx());

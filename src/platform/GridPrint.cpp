@@ -142,7 +142,7 @@ public:
         colW_.assign(size_t(sh.cols() + 1), 0);
         rowH_.assign(size_t(sh.rows() + 1), 0);
         QVector<int> cols, rows;
-        for (int c = 1; c <= sh.lastDataCol(); ++c)
+        for (int c = 1; c <= lastPrintedCol(); ++c)
             if (const int px = d.colPx(c); px > 0) {
                 colW_[size_t(c)] = px * sx_;
                 cols << c;
@@ -277,6 +277,29 @@ public:
 
 private:
     static QFont printableFont(QFont f) { return gridPrintableFont(f); }
+
+    // The last column holding data, or beyond it the last one a text runs on into (a title
+    // wider than its column on a sheet without data to its right prints whole).
+    int lastPrintedCol() const {
+        const auto& sh = d_.sheet_;
+        const int last = sh.lastDataCol();
+        int printed = last;
+        if (last < 1 || last >= sh.cols()) return last;
+        for (int r = 1; r <= sh.lastDataRow(); ++r) {
+            if (d_.rowPx(r) <= 0) continue;
+            // Only the rightmost text of a row, with free cells after it, can run on past `last`.
+            int c = last;
+            while (c >= 1 && gridview::isFreeCell(sh, c, r)) --c;
+            if (c < 1 || sh.spanAt(c, r)) continue;
+            const QString text = sh.text(c, r);
+            if (text.isEmpty()) continue;
+            const double need = QFontMetricsF(printableFont(d_.cellFont(sh.effective(c, r))), dev_).horizontalAdvance(text) +
+                                2 * 3 * sx_;
+            const auto o = gridview::overflowOf(sh, c, r, need, [&](int col) { return d_.colPx(col) * sx_; });
+            printed = std::max(printed, o.last);
+        }
+        return printed;
+    }
 
     // The columns of each band at a scale: whole columns; every band after the first starts with
     // the repeated columns (left out when they would take more than half the page).
@@ -492,18 +515,32 @@ QString pdfFolder() { return setting(QStringLiteral("Printing/PdfFolder")).toStr
 }  // namespace
 
 void Grid::applyPageSetup(QPrinter* printer) const {
-    printer->setPageOrientation(d->orientation == GridOrientation::Landscape ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait);
+    const QPageLayout::Orientation orientation =
+        d->orientation == GridOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    printer->setPageOrientation(orientation);
     QMarginsF m(d->marginLeft / 20.0, d->marginTop / 20.0, d->marginRight / 20.0, d->marginBottom / 20.0);
-    // A printer adds its own unprintable border; a page printed to a file has none, so it keeps
-    // at least 6 mm clear of every edge beyond the report's margins (6.5 mm: the sheet's border
-    // lines lie half outside the printed area). The preview shows it so too.
-    if (!pdfFolder().isEmpty()) {
+    // Where the job goes decides what stays clear of the paper's edges, and the preview, on a
+    // printer of its own, shows the page so too. A printer keeps its own unprintable border: the
+    // report's margins, or that border where they are narrower. A page printed to a file has none,
+    // so it keeps at least 6 mm clear of every edge beyond the report's margins (6.5 mm: the sheet's
+    // border lines lie half outside the printed area); so does the preview when there is neither a
+    // folder for files nor a printer.
+    QMarginsF least;
+    const QPrinterInfo device = pdfFolder().isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
+    if (device.isNull()) {
         constexpr double kFileBorder = 6.5 / 25.4 * 72;   // points
         m += QMarginsF(kFileBorder, kFileBorder, kFileBorder, kFileBorder);
+    } else {
+        QPrinter probe(device, QPrinter::HighResolution);
+        probe.setPageOrientation(orientation);
+        QPageLayout layout = probe.pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        least = layout.minimumMargins();
     }
+    m = QMarginsF(std::max(m.left(), least.left()), std::max(m.top(), least.top()), std::max(m.right(), least.right()),
+                  std::max(m.bottom(), least.bottom()));
     if (!printer->setPageMargins(m, QPageLayout::Point)) {
-        // Narrower than the printer can print: its own minimum there instead.
+        // Narrower than this printer can print: its own minimum there instead.
         QPageLayout layout = printer->pageLayout();
         layout.setUnits(QPageLayout::Point);
         const QMarginsF min = layout.minimumMargins();

@@ -328,7 +328,53 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                 }
         }
     }
+    if (const auto* view = qobject_cast<const QTableView*>(option.widget)) paintGridLines(painter, option, view, c, r);
     paintBorders(painter, option.rect, sh.find(c, r), 1.0);
+}
+
+Overflow GridDelegate::spreadOf(const QTableView* view, int c, int r) const {
+    const auto& sh = host_->sheet();
+    const QString text = sh.text(c, r);
+    if (text.isEmpty()) return {c, c};
+    const double need = QFontMetricsF(host_->cellFont(sh.effective(c, r))).horizontalAdvance(text) + 2 * 3;
+    return overflowOf(sh, c, r, need, [view](int col) {
+        return view->isColumnHidden(col - 1) ? 0.0 : double(view->columnWidth(col - 1));
+    });
+}
+
+void GridDelegate::paintGridLines(QPainter* p, const QStyleOptionViewItem& option, const QTableView* view, int c,
+                                  int r) const {
+    const auto& sh = host_->sheet();
+    // Does a text run on over the line between this cell and the next shown column?
+    int next = c + 1;
+    while (next <= sh.cols() && view->isColumnHidden(next - 1)) ++next;
+    bool runsOn = false;
+    if (next <= sh.cols() && !sh.spanAt(c, r)) {
+        if (!isFreeCell(sh, c, r)) {
+            runsOn = spreadOf(view, c, r).last >= next;
+        } else {
+            // The nearest cells with a text on either side, whose text may cross this one.
+            for (int n = c - 1; n >= 1 && c - n <= 64 && !runsOn; --n) {
+                if (isFreeCell(sh, n, r)) continue;
+                runsOn = !sh.spanAt(n, r) && spreadOf(view, n, r).last >= next;
+                break;
+            }
+            for (int n = next; n <= sh.cols() && n - c <= 64 && !runsOn; ++n) {
+                if (isFreeCell(sh, n, r)) continue;
+                runsOn = !sh.spanAt(n, r) && spreadOf(view, n, r).first <= c;
+                break;
+            }
+        }
+    }
+    const QWidget* w = option.widget;
+    const QColor color = QColor::fromRgba(
+        QRgb(unsigned((w ? w->style() : QApplication::style())->styleHint(QStyle::SH_Table_GridLineColor, &option, w))));
+    p->save();
+    p->setPen(QPen(color, 0));
+    const QRect& rc = option.rect;
+    p->drawLine(rc.bottomLeft(), rc.bottomRight());
+    if (!runsOn) p->drawLine(rc.topRight(), rc.bottomRight());
+    p->restore();
 }
 
 void GridDelegate::paintText(QPainter* p, const QRect& cellRect, const QTableView* view, int c, int r,

@@ -63,6 +63,11 @@ private:
     int shownRows_ = 0, shownCols_ = 0;
 };
 
+// The columns a cell's text covers, first to last.
+struct Overflow {
+    int first, last;
+};
+
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -89,6 +94,11 @@ private:
     // onlyIn: draw only when the text reaches that column (a neighbour's share).
     void paintText(QPainter* p, const QRect& cellRect, const QTableView* view, int col, int row, const QString& text,
                    const QColor& selectedColor, int onlyIn = 0) const;
+    // The cell's grid lines, at its bottom and right edges; no line where a text runs on from
+    // this cell into the next (the view's own lines would cross it).
+    void paintGridLines(QPainter* p, const QStyleOptionViewItem& option, const QTableView* view, int col, int row) const;
+    // The columns the text of a cell spreads over on screen (the cell alone when it has none).
+    Overflow spreadOf(const QTableView* view, int col, int row) const;
 
     Host* host_;
     mutable QPointer<QComboBox> lastCombo_;
@@ -99,9 +109,6 @@ private:
 // to the left when aligned right, both ways when centred). widthOf(col) gives a column's width
 // on the surface: 0 for a hidden column, < 0 past the surface's edge. Returns the columns the
 // text covers; the cell alone when it fits or cannot spread.
-struct Overflow {
-    int first, last;
-};
 Overflow overflowOf(const gridsheet::Sheet& sheet, int col, int row, double textWidth,
                     const std::function<double(int)>& widthOf);
 // An empty text cell outside any span: overflowing text may cross it.

@@ -6,6 +6,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -488,4 +490,44 @@ TEST(Grid, FrozenRowsStayInViewWhileTheRestScrolls) {
     EXPECT_GT(s.view()->rowAt(band->height() + 1), 100);
     s.grid.setFrozenRows(0);
     EXPECT_FALSE(band && s.view()->findChildren<QTableView*>().contains(band));
+}
+
+TEST(Grid, GridLinesStayOutOfTextsThatRunOn) {
+    // A title or a period line runs on into the empty cells beside it: no grid line crosses it.
+    // Between cells that hold texts of their own, and below every row, the lines stay.
+    Shown s(5, 4);
+    s.grid.setColHeadersVisible(false);
+    s.grid.setRowHeadersVisible(false);
+    for (int c = 1; c <= 5; ++c) s.grid.setColWidth(c, 8);
+    s.grid.setText(2, 1, QStringLiteral("INFORME DE CUENTAS DEL PERIODO"));   // over columns 3 and 4
+    s.grid.setText(1, 2, QStringLiteral("A"));
+    s.grid.setText(2, 2, QStringLiteral("B"));
+    s.grid.setText(5, 3, QStringLiteral("05/03/07 - 05/03/07 al cierre"));   // right-aligned: runs on to the left
+    s.grid.setAlignment(GridRange::cell(5, 3), GridAlign::Right);
+    QCoreApplication::processEvents();
+    QTableView* v = s.view();
+    const QImage image = v->viewport()->grab().toImage();
+    QStyleOptionViewItem option;
+    const QColor line = QColor::fromRgba(QRgb(unsigned(v->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, v))));
+    // The share of a row's height that the line after column `col` takes.
+    const auto lineAfter = [&](int col, int row) {
+        const int x = v->columnViewportPosition(col - 1) + v->columnWidth(col - 1) - 1;
+        const int top = v->rowViewportPosition(row - 1), height = v->rowHeight(row - 1) - 1;
+        int on = 0;
+        for (int y = top; y < top + height; ++y) on += image.pixelColor(x, y) == line;
+        return double(on) / height;
+    };
+    const struct {
+        int col, row;
+        bool shown;
+    } lines[] = {{1, 1, true}, {2, 1, false}, {3, 1, false}, {1, 2, true}, {2, 2, true},
+                 {3, 3, false}, {4, 3, false}, {1, 4, true}, {3, 4, true}};
+    for (const auto& l : lines) {
+        if (l.shown) EXPECT_GT(lineAfter(l.col, l.row), 0.9) << "after column " << l.col << ", row " << l.row;
+        else EXPECT_LT(lineAfter(l.col, l.row), 0.5) << "after column " << l.col << ", row " << l.row;
+    }
+    // The line below the title's row runs on under it.
+    const int y = v->rowViewportPosition(0) + v->rowHeight(0) - 1;
+    const int x = v->columnViewportPosition(2) + v->columnWidth(2) / 2;
+    EXPECT_EQ(image.pixelColor(x, y), line);
 }

@@ -374,6 +374,75 @@ TEST_F(GridPrintTest, PagesToAFileKeepTheirInkOffTheEdges) {
     }
 }
 
+TEST_F(GridPrintTest, ATitleRunningOnPastTheLastColumnWithDataPrintsWhole) {
+    // A report's title in a narrow column, before any search fills the columns to its right: the
+    // page takes in the empty columns the title runs on into, so that it is not cut.
+    grid.setMaxCols(8);
+    grid.setMaxRows(3);
+    for (int c = 1; c <= 8; ++c) grid.setColWidth(c, 6);
+    grid.setText(2, 1, QStringLiteral("INFORME DE VENTAS DEL PERIODO"));
+    grid.setText(1, 3, QStringLiteral("1"));
+    bool found = false;
+    for (const PrintedText& t : printPageCells(grid, 1))
+        if (t.text.startsWith(QStringLiteral("INFORME"))) {
+            found = true;
+            EXPECT_LE(t.width, t.room + 0.5) << "the title is cut";
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(GridPrintTest, ThePreviewShowsTheMarginsThePagePrintsWith) {
+    // A bordered sheet as wide as the page and a footer at its right, the report's own right
+    // margin 0 (as the sales sheet's preview sets it). The preview's page keeps the room at its
+    // edges that the printed file keeps, also when no folder for files is set and there is no
+    // printer to ask. Measured on the PDF's page and on the preview's page as shown.
+    if (!testsupport::canDrawPdfPages()) GTEST_SKIP() << "pdftoppm is missing";
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a printer is installed";
+    grid.setMaxCols(12);
+    fill(40);
+    for (int c = 1; c <= 12; ++c) {
+        grid.setColWidth(c, 14);
+        grid.setText(c, 1, QStringLiteral("COLUMNA %1").arg(c));
+    }
+    grid.setPrintBorder(true);
+    grid.setPrintFooter("/rpágina /p de /pc");
+    grid.setPrintMarginLeft(350);
+    grid.setPrintMarginRight(0);
+    ASSERT_TRUE(grid.print());
+    const QImage printed = testsupport::pdfPageImage(grid.lastPrintFile(), 1, 150);
+    ASSERT_FALSE(printed.isNull());
+    const QMarginsF ink = testsupport::inkMarginsMm(printed, 150);
+    const double paperMm = printed.width() / 150.0 * 25.4;
+
+    {
+        QSettings ini(dir.filePath("settings.ini"), QSettings::IniFormat);
+        ini.remove("Printing/PdfFolder");
+    }
+    GridPreview preview;
+    preview.resize(700, 900);
+    preview.bind(&grid);
+    preview.show();
+    QApplication::processEvents();
+    preview.previewWidget()->setZoomMode(QPrintPreviewWidget::FitInView);
+    QApplication::processEvents();
+    const QImage shown = preview.previewWidget()->grab().toImage();
+    // The paper: the box of the white pixels; its ink: what is not white inside it.
+    const auto white = [&](int x, int y) { return shown.pixelColor(x, y) == QColor(Qt::white); };
+    QRect paper, inked;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (white(x, y)) paper |= QRect(x, y, 1, 1);
+    ASSERT_GT(paper.width(), 100);
+    for (int y = paper.top() + 1; y < paper.bottom(); ++y)
+        for (int x = paper.left() + 1; x < paper.right(); ++x)
+            if (qGray(shown.pixel(x, y)) < 200) inked |= QRect(x, y, 1, 1);
+    ASSERT_TRUE(inked.isValid());
+    const double mmPerPixel = paperMm / paper.width();
+    EXPECT_NEAR((paper.right() - inked.right()) * mmPerPixel, ink.right(), 2.0);
+    EXPECT_NEAR((inked.left() - paper.left()) * mmPerPixel, ink.left(), 2.0);
+    EXPECT_GE((paper.right() - inked.right()) * mmPerPixel, 5.0);
+}
+
 TEST_F(GridPrintTest, ThePreviewBarHidesWhatLiesBehindIt) {
     // A report window leaves its grid visible behind the preview: the bar has its own
     // background, and the sheet's rows do not show through its page number and buttons.

@@ -2,6 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "forms/framework/Controls.h"
+#include "forms/framework/DateBox.h"
 #include "forms/framework/MainWindowPort.h"
 #include "platform/DbError.h"
 #include "platform/Grid.h"
@@ -9,8 +10,8 @@
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QEvent>
 #include <QFrame>
@@ -73,6 +74,9 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
     preview_ = new platform::GridPreview(sheet);
     preview_->setObjectName(settings_.previewName);
     preview_->hide();
+    // Tab goes on from the sheet to the next control (the filters), as everywhere in the window;
+    // the arrow keys walk the cells.
+    if (auto* view = qobject_cast<QAbstractItemView*>(grid_->focusProxy())) view->setTabKeyNavigation(false);
     sheetLayout->addWidget(grid_, 0, 0);
     sheetLayout->addWidget(preview_, 0, 0);
     layout->addWidget(sheet, 1);
@@ -120,7 +124,8 @@ void ReportWindow::applyPrintSettings() {
     if (s.title.isEmpty())
         grid_->setPrintHeader(baseHeader_ + productLine());
     else
-        grid_->setPrintHeader(productLine() + QStringLiteral("/n/n/c/fz\"18\"/fb1") + s.title + QStringLiteral("/fb0/n"));
+        grid_->setPrintHeader(productLine() + QStringLiteral("/n/n/c/fz\"18\"/fb1") + s.title + QStringLiteral("/fb0/n") +
+                              (titlePeriod_.isEmpty() ? QString() : QStringLiteral("/c/fz\"10\"") + titlePeriod_ + QStringLiteral("/n")));
     if (s.footer) grid_->setPrintFooter(footerFor(QDateTime::currentDateTime()));
     if (s.gridBorderNone) grid_->setShowBorder(false);
     if (s.marginTop) grid_->setPrintMarginTop(*s.marginTop);
@@ -175,6 +180,13 @@ void ReportWindow::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     grid_->fitColWidthsToText();   // a window its opener filled before showing it
+    // The keyboard starts in the filters: the first date box (or filter) has the focus.
+    if (frame_)
+        for (QWidget* w : frame_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->focusPolicy() & Qt::TabFocus && !qobject_cast<QLabel*>(w)) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
     // The first showing: a window that opens maximised, or at its own size. One that the MDI
     // area already maximised (its neighbours are) stays so, filling the area.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
@@ -232,12 +244,10 @@ void ReportWindow::addFilter(const QString& caption, QWidget* control) {
 
 QDateEdit* ReportWindow::addDatePicker(const QString& name, const QString& caption, DateDisplay display,
                                        const QDate& date) {
-    auto* picker = new QDateEdit(frame_);
+    auto* picker = new DateBox(display == DateDisplay::DayMonthYear ? QStringLiteral("dd/MM/yyyy")
+                                                                    : QLocale().dateFormat(QLocale::ShortFormat),
+                               frame_);
     picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(display == DateDisplay::DayMonthYear
-                                 ? QStringLiteral("dd/MM/yyyy")
-                                 : QLocale().dateFormat(QLocale::ShortFormat));
     picker->setDate(date);
     addFilter(caption, picker);
     return picker;
@@ -259,6 +269,7 @@ QToolButton* ReportWindow::addSearchButton(const QString& name) {
     button->setIconSize(QSize(22, 22));
     button->setToolTip(QStringLiteral("Buscar registros"));
     button->setAutoRaise(false);
+    button->setFocusPolicy(Qt::StrongFocus);
     addFilter(QString(), button);
     return button;
 }

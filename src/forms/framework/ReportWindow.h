@@ -95,6 +95,8 @@ public:
 
     // The header text printed before the product line (appended headers).
     void setBaseHeader(const QString& header) { baseHeader_ = header; }
+    // The period a whole header prints on its own line under the title (empty: none).
+    void setTitlePeriod(const QString& period) { titlePeriod_ = period; }
 
     // The product line every printed header carries.
     static QString productLine();
@@ -114,7 +116,9 @@ protected:
     // Binds the preview to the grid (the next preview shows the grid as it is then).
     void bindPreview();
 
-    // Filter frame helpers: a caption label and its control, left to right.
+    // Filter frame helpers: a caption label and its control, left to right. The date pickers are
+    // date boxes that take a typed date (DateBox); the search button takes the focus when clicked,
+    // so that a date being typed is taken (or refused) before the search reads it.
     QDateEdit* addDatePicker(const QString& name, const QString& caption, DateDisplay display,
                              const QDate& date = QDate::currentDate());
     QComboBox* addCombo(const QString& name, const QString& caption);
@@ -143,6 +147,7 @@ private:
     platform::Grid* grid_ = nullptr;
     platform::GridPreview* preview_ = nullptr;
     QString baseHeader_;
+    QString titlePeriod_;
     bool shown_ = false;
 };
 

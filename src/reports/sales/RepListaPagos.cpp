@@ -19,7 +19,7 @@ forms::ReportSettings ajustes() {
     forms::ReportSettings s;
     s.caption = QStringLiteral("Lista de pagos");
     s.gridName = QStringLiteral("fpsCortesias");
-    s.title = QStringLiteral("INFORME DE CORTESIAS");
+    s.title = QStringLiteral("LISTA DE PAGOS");
     s.marginTop = 100;
     s.marginBottom = 100;
     s.marginLeft = 350;
@@ -65,6 +65,8 @@ void RepListaPagos::disenoHoja() {
 void RepListaPagos::Buscar() {
     grid()->setMaxRows(0);
     const QDate desde = dtpFechaIni->date(), hasta = dtpFechaFin->date();
+    // The printed list names the period it holds.
+    setTitlePeriod(forms::textoPeriodo(desde, hasta));
     runSearch([&] { llenar(desde, hasta); });
 }
 

@@ -31,10 +31,12 @@ Totales filasTotales(platform::Grid* grid, const QDate& desde, const QDate& hast
     t.costo = sumaCosto.isNull() ? Money::fromWhole(1) : Money::fromVariant(sumaCosto);
     t.horas = deMinutos(sumaMinutos.isNull() ? 1 : minutos(sumaMinutos)).rounded(2);
 
+    // The rows show the sums themselves (0 when no entry has a cost or minutes, as an entry still
+    // open): they total what the rows below them list. The stand-ins serve only as divisors.
     int row = forms::AgregaRenglonMonto(grid, QStringLiteral("COSTO TOTAL"));
-    forms::writeAmount(grid, 2, row, t.costo);
+    forms::writeAmount(grid, 2, row, Money::fromVariant(sumaCosto));
     row = forms::AgregaRenglonMonto(grid, QStringLiteral("TOTAL HORAS"));
-    forms::writeAmount(grid, 2, row, t.horas, forms::AmountCell::Decimal);
+    forms::writeAmount(grid, 2, row, deMinutos(minutos(sumaMinutos)).rounded(2), forms::AmountCell::Decimal);
     row = forms::AgregaRenglonMonto(grid, QStringLiteral("EMPLEADOS QUE CHECARON"));
     forms::writeAmount(grid, 2, row, Money::fromWhole(rs->value(2).toLongLong()), forms::AmountCell::Number);
     return t;

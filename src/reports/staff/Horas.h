@@ -23,7 +23,7 @@ data::Money porcentajeSobre(const data::Money& part, const data::Money& total);
 // `columna`) of the period.
 QString periodo(const QDate& desde, const QDate& hasta, const QString& columna = QStringLiteral("Fecha_Trabajo"));
 
-// The figures the top rows show and the share columns divide by.
+// The figures the share columns divide by.
 struct Totales {
     data::Money costo;   // the total cost, 1 when no entry has a cost
     data::Money horas;   // the total hours (1 minute when no entry has minutes), rounded to two decimals
@@ -31,7 +31,7 @@ struct Totales {
 
 // The top rows of the hours summary and the time sheet, appended below what the grid holds:
 // "COSTO TOTAL", "TOTAL HORAS" and "EMPLEADOS QUE CHECARON" (the number of clock-in entries) of
-// the period. Raises platform::DbException.
+// the period; an empty sum shows 0. Raises platform::DbException.
 Totales filasTotales(platform::Grid* grid, const QDate& desde, const QDate& hasta);
 
 // A heading row appended below what the grid holds: the texts from column 1 on, columns 1 to

@@ -3,6 +3,7 @@
 #include "SalesDay.h"
 
 #include "forms/framework/Controls.h"
+#include "forms/framework/ReportData.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/Grid.h"
 #include "platform/GridPreview.h"
@@ -19,13 +20,16 @@
 #include "support/Pdf.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 namespace salestest {
@@ -237,7 +241,7 @@ TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
              return static_cast<ReportWindow*>(w);
          },
          {"KAVRO VARAZOVA", "INFORME DE DETALLES DE PAGO", "Total de Pagos", "$261.50"}},
-        {"RepListaPagos",   // under the title of the courtesies report
+        {"RepListaPagos",   // under its own title, with the period it lists
          [this] {
              auto* w = open<reports::RepListaPagos>();
              typeDate(w->dtpFechaIni, kDay);
@@ -245,7 +249,7 @@ TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
              click(w->cmbBuscar);
              return static_cast<ReportWindow*>(w);
          },
-         {"KAVRO VARAZOVA", "INFORME DE CORTESIAS", "TARJETA DE CREDITO", "$70.00"}},
+         {"KAVRO VARAZOVA", "LISTA DE PAGOS", forms::textoPeriodo(kDay, kDay), "TARJETA DE CREDITO", "$70.00"}},
     };
     for (const Print& p : prints) {
         SCOPED_TRACE(p.name);
@@ -254,10 +258,101 @@ TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
         expectWholeTexts(w->grid());
         if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
         for (const QString& t : p.texts) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("INFORME DE CORTESIAS")) << text.toStdString();   // none under the courtesies title
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("página 1 de \\d")))) << text.toStdString();
         forms::unloadWindow(w);
         wintest::settle();
     }
+}
+
+// The date boxes take a date typed as a person types it, through real key events, on every kind
+// of box: day, month and four-digit year ("dd/MM/yyyy") and the system's short date. What is
+// typed goes into the box's parts in the order it shows them.
+TEST_F(PatternTest, DateBoxesTakeTypedDates) {
+    struct Typed {
+        const char* name;
+        QStringList parts;   // day, month, year as typed (placed in the box's order)
+        QString between;     // typed between the parts
+        int end;             // the key that ends the typing (0: none, the date is complete)
+        QDate expected;      // null: refused with a message, the box keeps its date
+    };
+    const Typed typed[] = {
+        {"eight digits", {"03", "12", "2026"}, "", 0, QDate(2026, 12, 3)},
+        {"separators and a one-digit day", {"3", "12", "2026"}, "/", 0, QDate(2026, 12, 3)},
+        {"other separators, one-digit day and month", {"3", "1", "2027"}, ".", 0, QDate(2027, 1, 3)},
+        {"blanks between", {"03", "12", "2026"}, " ", 0, QDate(2026, 12, 3)},
+        {"a two-digit year and Enter", {"03", "12", "26"}, "", Qt::Key_Enter, QDate(2026, 12, 3)},
+        {"a two-digit year and Tab", {"03", "12", "26"}, "", Qt::Key_Tab, QDate(2026, 12, 3)},
+        {"a leap day", {"29", "02", "2028"}, "", 0, QDate(2028, 2, 29)},
+        {"a day that cannot be", {"31", "02", "2026"}, "", 0, QDate()},
+        {"a month that cannot be", {"03", "13", "2026"}, "", 0, QDate()},
+        {"no year", {"03", "12", ""}, "", Qt::Key_Return, QDate()},
+        {"a three-digit year", {"03", "12", "202"}, "", Qt::Key_Tab, QDate()},
+    };
+    const auto digitsInOrder = [](QDateEdit* box, const QStringList& parts, const QString& between) {
+        const QString f = box->displayFormat();
+        QList<std::pair<qsizetype, QString>> placed = {
+            {f.indexOf('d'), parts[0]}, {f.indexOf('M'), parts[1]}, {f.indexOf('y'), parts[2]}};
+        std::sort(placed.begin(), placed.end());
+        QStringList out;
+        for (const auto& p : placed) out << p.second;
+        return out.join(between);
+    };
+    auto* cuentas = open<reports::RepCuentas>();
+    auto* pmix = open<reports::RepPMIX>();
+    auto* especiales = open<reports::RepEspeciales>();
+    for (QDateEdit* box : {cuentas->dtpFecha, pmix->dtpFecha, especiales->dtpFecha}) {
+        SCOPED_TRACE(box->parentWidget()->parentWidget()->objectName().toStdString());
+        // The year shows with its four digits, whatever the short form says.
+        EXPECT_TRUE(box->displayFormat().contains("yyyy")) << box->displayFormat().toStdString();
+        auto* text = box->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        for (const Typed& t : typed) {
+            SCOPED_TRACE(t.name);
+            box->setDate(kDay);
+            main->activate(box->parentWidget()->parentWidget());
+            wintest::settle();
+            // A click into the text (anywhere), then the digits.
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+            QTest::keyClicks(box, digitsInOrder(box, t.parts, t.between));
+            if (t.end) QTest::keyClick(box, Qt::Key(t.end));
+            wintest::settle();
+            const QStringList boxes = takeBoxes();
+            if (t.expected.isValid()) {
+                EXPECT_EQ(box->date(), t.expected);
+                EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+                EXPECT_TRUE(text->text().contains(QString::number(t.expected.year()))) << text->text().toStdString();
+            } else {
+                EXPECT_EQ(box->date(), kDay);
+                ASSERT_EQ(boxes.size(), 1);
+                EXPECT_TRUE(boxes[0].startsWith("La fecha \"")) << boxes[0].toStdString();
+                EXPECT_EQ(text->text(), QLocale().toString(kDay, box->displayFormat()));
+            }
+        }
+    }
+
+    // The keyboard reaches the boxes: the window opens with the focus in its first box, Tab goes
+    // on to the next control, and from the sheet Tab leaves the sheet.
+    auto* pagos = open<reports::RepCuentas>();
+    EXPECT_EQ(QApplication::focusWidget(), pagos->dtpFecha);
+    QTest::keyClick(pagos->dtpFecha, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), pagos->dtpFechaFin);
+    pagos->grid()->setFocus();
+    QWidget* inGrid = QApplication::focusWidget();
+    QTest::keyClick(inGrid, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), inGrid);
+
+    // A date typed and not yet ended is the one the search uses: the click on the search
+    // button takes it first.
+    pmix->dtpFecha->setDate(kDay);
+    pmix->dtpFechaFin->setDate(kDay);
+    main->activate(pmix);
+    wintest::settle();
+    pmix->dtpFecha->setFocus();
+    QTest::keyClicks(pmix->dtpFecha, digitsInOrder(pmix->dtpFecha, {"04", "03", "07"}, ""));
+    click(pmix->cmdBuscar);
+    EXPECT_EQ(pmix->dtpFecha->date(), QDate(2007, 3, 4));
+    EXPECT_EQ(pmix->grid()->text(5, 2), forms::textoPeriodo(QDate(2007, 3, 4), kDay));
 }
 
 class ReportMenuTest : public testsupport::ProgramDbTest {};

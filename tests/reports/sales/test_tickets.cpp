@@ -8,6 +8,7 @@
 #include "support/Pdf.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLocale>
 
@@ -223,7 +224,8 @@ TEST_F(TicketTest, FeatureSwitches) {
 }
 
 // Without a spool folder the ticket is printed: as a PDF when the settings say so, the mark-up
-// turned into lines of 32 columns.
+// turned into lines as wide as the longest (the totals lines take 33 columns): no amount or word
+// is split, and nothing is drawn past the roll's margin.
 TEST_F(TicketTest, PrintedTicket) {
     setSetting("Printing/SpoolFolder", QString());
     setSetting("Printing/PdfFolder", logFolder() + "/../ticket-pdf");
@@ -231,13 +233,29 @@ TEST_F(TicketTest, PrintedTicket) {
     ASSERT_FALSE(cola.lastJobFile().isEmpty());
     EXPECT_TRUE(cola.lastJobFile().endsWith(".pdf"));
     const QString text = testsupport::pdfPageText(cola.lastJobFile(), 1);
-    if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
-    for (const char* t : {"Folio: 9 Cuenta: 1 Serie: A", "TACOS(2@50)", "Total", "152.00", "la federacion."})
-        EXPECT_TRUE(text.simplified().contains(t)) << t << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains("<"));
+    if (testsupport::canReadPdfText()) {
+        for (const char* t : {"Folio: 9 Cuenta: 1 Serie: A", "TACOS(2@50)", "Total", "152.00", "la federacion."})
+            EXPECT_TRUE(text.simplified().contains(t)) << t << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("<"));
+        // Each amount and the total in words on one printed line, whole.
+        for (const char* line : {"^\\s*Subtotal:\\s+\\d+\\.\\d\\d\\s*$", "^\\s*IVA:\\s+\\d+\\.\\d\\d\\s*$",
+                                 "^Ciento cincuenta y dos pesos 00/100 M\\.N\\.\\s*$"})
+            EXPECT_TRUE(text.contains(QRegularExpression(line, QRegularExpression::MultilineOption)))
+                << line << "\n" << text.toStdString();
+    }
+    if (testsupport::canDrawPdfPages()) {
+        const QMarginsF ink = testsupport::inkMarginsMm(testsupport::pdfPageImage(cola.lastJobFile(), 1, 300), 300);
+        EXPECT_GE(ink.right(), 3.5);   // the 4 mm margin, less a pixel or two of a glyph's edge
+        EXPECT_GE(ink.left(), 3.5);
+    }
 
-    EXPECT_EQ(platform::CtlColaImpresion::plainLines({"<B>Folio: 9</B>", "<N>\r\nMesa 12<N>Clientes: 3", QString(40, u'x')}),
-              (QStringList{"Folio: 9", "", "", "Mesa 12", "Clientes: 3", QString(32, u'x'), QString(8, u'x')}));
+    // Lines as wide as the longest up to 48 columns; past that, broken at a blank.
+    const QString words = "Novecientos noventa y nueve mil novecientos noventa y nueve pesos 00/100 M.N.";
+    EXPECT_EQ(platform::CtlColaImpresion::plainLines({"<B>Folio: 9</B>", "<N>\r\nMesa 12<N>Clientes: 3", QString(40, u'x'),
+                                                      words, QString(50, u'y')}),
+              (QStringList{"Folio: 9", "", "", "Mesa 12", "Clientes: 3", QString(40, u'x'),
+                           "Novecientos noventa y nueve mil novecientos", "noventa y nueve pesos 00/100 M.N.",
+                           QString(48, u'y'), "yy"}));
 }
 
 // What does not fit or is missing: the ticket printer's message, a line in the daily log, no job

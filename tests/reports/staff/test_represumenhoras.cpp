@@ -63,11 +63,11 @@ TEST_F(RepResumenHorasTest, TheSheetOfAPeriodRowByRow) {
 }
 
 TEST_F(RepResumenHorasTest, EmptyPeriodsAndPeriodsOfZeroMinutes) {
-    // Without entries (also a period whose end comes before its start): the top rows' stand-ins
-    // 1 and 1 minute, no department or employee, the TOTAL rows with their empty shares.
+    // Without entries (also a period whose end comes before its start): the top rows' sums of
+    // nothing, 0, no department or employee, the TOTAL rows with their empty shares.
     for (const auto& [desde, hasta] : {std::pair{QDate(2007, 5, 2), QDate(2007, 5, 2)}, std::pair{kDia2, kDia1}}) {
         EXPECT_EQ(buscar(desde, hasta),
-                  (QStringList{"COSTO TOTAL|$1.00", "TOTAL HORAS|0.02", "EMPLEADOS QUE CHECARON|0", "",
+                  (QStringList{"COSTO TOTAL|$0.00", "TOTAL HORAS|0.00", "EMPLEADOS QUE CHECARON|0", "",
                                "Resumen de Horas X Departamento", kDepartamentos, "TOTAL|0.00|$0.00|$0.00", "",
                                "Resumen de Horas X Empleado", kEmpleados, "TOTAL|0.00|$0.00|$0.00||0.00%", ""}));
     }
