@@ -228,8 +228,9 @@ OpProductos::OpProductos(QWidget* parent) : RecordForm(productosSettings(), pare
     connect(txtBoton, &QLineEdit::textChanged, this, [this](const QString& stored) { botonGuardadoCambio(stored); });
     for (QLineEdit* line : txtBotonU) connect(line, &QLineEdit::textChanged, this, [this] { lineaCambio(); });
 
-    // Load: the lists of the combos and of the grids (read again after the connection was opened
-    // anew), the window recordset. Each list shows the current row's value once filled.
+    // Load: the lists of the combos (read again after the connection was opened anew), then, by the
+    // record-window pattern, the grids' lists and the window recordset. Each list shows the current
+    // row's value once filled.
     const auto lista = [this](QComboBox* combo, QLineEdit* oculto, const QString& sql, const QString& ninguno,
                               const QVariant& claveNinguno) {
         listaDeVentana([this, combo, oculto, sql, ninguno, claveNinguno] {
@@ -253,10 +254,6 @@ OpProductos::OpProductos(QWidget* parent) : RecordForm(productosSettings(), pare
     lista(cmbCategoria, txtCategoria,
           QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"), QString(),
           QVariant());
-    for (RowStateLinkGrid* grid : {impuestos_, menus_})
-        listaDeVentana([grid] {
-            if (!grid->loadCombo()) raiseLastError();
-        });
 
     bindField(txtId, QStringLiteral("ID_Producto"));
     bindField(TxtCompleto, QStringLiteral("Nombre_Completo"));

@@ -4,6 +4,7 @@
 #include "data/ClsAdo.h"
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Controls.h"
+#include "forms/framework/LinkGrids.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/MultiLineBox.h"
 #include "platform/MessageBox.h"
@@ -246,6 +247,11 @@ bool RecordForm::leerDatos() {
     const int apertura = ado.Conexion().openings();
     bool todo = true;
     for (const auto& llenar : listas_) todo = leerConReintento(llenar) && todo;
+    // The combo lists of the window's link grids.
+    for (RowStateLinkGrid* grid : findChildren<RowStateLinkGrid*>())
+        todo = leerConReintento([grid] {
+                   if (!grid->loadCombo()) raiseLastError();
+               }) && todo;
     if (!rsConsulta || !rsConsulta->isOpen()) {
         // The window recordset opens quietly (Establece_consulta): only a lost connection is said.
         const QString sql = QStringLiteral("SELECT * FROM ") + settings_.table;

@@ -162,12 +162,13 @@ protected:
     static QVariant fechaValor(const QDateEdit* picker);
     // Lists a control bound to a column of the window recordset (Ligar_Campos binds them).
     void bindField(QWidget* control, const QString& column);
-    // A list the window offers (a combo's or a grid's items, read from the database): `llenar`
-    // fills it anew, showing the current row's value, and raises DbException when it cannot
-    // (raiseLastError for a helper that reports failure by its result). The lists are filled at
-    // load, before the recordset opens, and again after the connection was opened anew (the
-    // user's "Reintentar" after a lost connection). While one of them, or the window recordset,
-    // could not be read, the window cannot be edited, deleted from or moved in.
+    // A list the window offers in a combo (its items read from the database): `llenar` fills it
+    // anew, showing the current row's value, and raises DbException when it cannot
+    // (raiseLastError for a helper that reports failure by its result). These lists and the combo
+    // lists of the window's link grids are read at load, before the recordset opens, and again
+    // after the connection was opened anew (the user's "Reintentar" after a lost connection).
+    // While one of them, or the window recordset, could not be read, the window cannot be edited;
+    // moves and deletes wait only for the recordset.
     void listaDeVentana(std::function<void()> llenar);
     // Raises the connection's latest error (a read that failed quietly).
     [[noreturn]] static void raiseLastError();
