@@ -174,14 +174,6 @@ std::optional<qint32> claveElegida(const QComboBox* combo) {
     return parseKey(combo->currentData().toString());
 }
 
-void llenaCombo(QComboBox* combo, const QString& sql) {
-    try {
-        data::Llena_Combo(combo, sql);
-    } catch (const platform::DbException& e) {
-        data::Acceso_Datos().Maneja_Error(e.error());
-    }
-}
-
 QString bandera(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
 
 }  // namespace
@@ -236,17 +228,32 @@ OpProductos::OpProductos(QWidget* parent) : RecordForm(productosSettings(), pare
     connect(txtBoton, &QLineEdit::textChanged, this, [this](const QString& stored) { botonGuardadoCambio(stored); });
     for (QLineEdit* line : txtBotonU) connect(line, &QLineEdit::textChanged, this, [this] { lineaCambio(); });
 
-    // Load: the lists of the combos (read once), the window recordset, the grids' lists.
-    llenaCombo(cmbImpresoras, QStringLiteral("SELECT Nombre_Grupo_Impresoras,ID_Grupo_Impresoras FROM Grupo_Impresoras "
-                                             "ORDER BY Nombre_Grupo_Impresoras"));
-    llenaCombo(cmbModificadores, QStringLiteral("SELECT Nombre_Grupo_Modificadores,ID_Grupo_Modificadores FROM "
-                                                "Grupo_Modificadores ORDER BY Nombre_Grupo_Modificadores"));
-    llenaCombo(cmbCategoria,
-               QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"));
-    cmbModificadores->addItem(kNinguna, -1);
-    cmbModificadores->setCurrentIndex(cmbModificadores->count() - 1);
-    cmbImpresoras->addItem(kNinguno, 0);
-    cmbImpresoras->setCurrentIndex(cmbImpresoras->count() - 1);
+    // Load: the lists of the combos (read again after the connection was opened anew), then, by the
+    // record-window pattern, the grids' lists and the window recordset. Each list shows the current
+    // row's value once filled.
+    const auto lista = [this](QComboBox* combo, QLineEdit* oculto, const QString& sql, const QString& ninguno,
+                              const QVariant& claveNinguno) {
+        listaDeVentana([this, combo, oculto, sql, ninguno, claveNinguno] {
+            combo->clear();
+            data::Llena_Combo(combo, sql);
+            if (!ninguno.isEmpty()) {
+                combo->addItem(ninguno, claveNinguno);
+                combo->setCurrentIndex(combo->count() - 1);
+            }
+            if (!oculto->text().isEmpty()) grupoMostrado(combo, oculto->text(), ninguno);
+        });
+    };
+    lista(cmbImpresoras, txtImpresoras,
+          QStringLiteral("SELECT Nombre_Grupo_Impresoras,ID_Grupo_Impresoras FROM Grupo_Impresoras "
+                         "ORDER BY Nombre_Grupo_Impresoras"),
+          kNinguno, 0);
+    lista(cmbModificadores, txtModificador,
+          QStringLiteral("SELECT Nombre_Grupo_Modificadores,ID_Grupo_Modificadores FROM "
+                         "Grupo_Modificadores ORDER BY Nombre_Grupo_Modificadores"),
+          kNinguna, -1);
+    lista(cmbCategoria, txtCategoria,
+          QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"), QString(),
+          QVariant());
 
     bindField(txtId, QStringLiteral("ID_Producto"));
     bindField(TxtCompleto, QStringLiteral("Nombre_Completo"));

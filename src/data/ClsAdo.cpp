@@ -116,25 +116,32 @@ void ClsAdo::log(const QVariantList& items) {
 
 bool ClsAdo::Conectar(const QString& PsNom_servidor, const QString& PsBase_de_datos, QString& PsUID,
                       QString& PsPasswd) {
-    try {
-        Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
-        return true;
-    } catch (const DbException& e) {
-        DbError failure = e.error();
-        const QString fallbackUser = platform::secretSetting(QStringLiteral("Database/FallbackUser")).toString();
-        if (failure.number == dberr::Unspecified && !fallbackUser.isEmpty()) {
-            PsUID = fallbackUser;
-            PsPasswd = platform::secretSetting(QStringLiteral("Database/FallbackPassword")).toString();
-            try {
-                Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
-                return true;
-            } catch (const DbException& again) {
-                failure = again.error();
-            }
+    // One attempt; a failure is written to the daily log with what was tried and the server's
+    // answer (never the password), so that the administrator can tell why.
+    const auto attempt = [&]() -> std::optional<DbError> {
+        try {
+            Conexion().open(PsNom_servidor, PsBase_de_datos, PsUID, PsPasswd);
+            return std::nullopt;
+        } catch (const DbException& e) {
+            Escribe_Bitacora(QStringLiteral(" No se pudo conectar a la base de datos: servidor \"%1\", puerto %2, "
+                                            "base de datos \"%3\", usuario \"%4\": %5")
+                                 .arg(PsNom_servidor, QString::number(platform::DbConnection::centralPort()),
+                                      PsBase_de_datos, PsUID, e.error().description));
+            return e.error();
         }
-        Maneja_Error(failure);
-        return false;
+    };
+    std::optional<DbError> failure = attempt();
+    if (!failure) return true;
+    // The fallback login is for a server that could not be reached, never for a refused login.
+    const QString fallbackUser = platform::secretSetting(QStringLiteral("Database/FallbackUser")).toString();
+    if (failure->number == dberr::Unspecified && !fallbackUser.isEmpty()) {
+        PsUID = fallbackUser;
+        PsPasswd = platform::secretSetting(QStringLiteral("Database/FallbackPassword")).toString();
+        failure = attempt();
+        if (!failure) return true;
     }
+    Maneja_Error(*failure);
+    return false;
 }
 
 void ClsAdo::Cerrar() {
@@ -364,6 +371,13 @@ void ClsAdo::Maneja_Error(const DbError& error) {
         case dberr::IntegrityError:
             break;
         default: {
+            // A recordset closed because the connection is gone is the lost connection, said as such.
+            if (error.number == dberr::ObjectClosed &&
+                (!Conexion().isOpen() ||
+                 (!Conexion().errors().isEmpty() && Conexion().errors().first().number == dberr::ConnectionClosed))) {
+                connectionLost(error);
+                return;
+            }
             const QString number = QString::number(error.number);
             MsgBox(QStringLiteral("Error no controlado en BD ") + number + QStringLiteral("    ") + error.description);
             log({QStringLiteral("Error no controlado en BD "), number, QStringLiteral("    "), error.description});

@@ -2,16 +2,46 @@
 
 #include "platform/System.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
+#include <cerrno>
+#include <chrono>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace platform {
 
 namespace {
 
 const QString kPostgresSource = QStringLiteral("PostgreSQL");
+const QString kSqliteSource = QStringLiteral("SQLite");
+
+// The error fields the server sent with a failed statement's result (none without a result).
+ServerFields fieldsOf(const PGresult* result) {
+    ServerFields f;
+    if (!result) return f;
+    const auto field = [result](int code) { return QString::fromUtf8(PQresultErrorField(result, code)); };
+    f.sqlState = field(PG_DIAG_SQLSTATE);
+    f.primary = field(PG_DIAG_MESSAGE_PRIMARY);
+    f.schema = field(PG_DIAG_SCHEMA_NAME);
+    f.table = field(PG_DIAG_TABLE_NAME);
+    f.column = field(PG_DIAG_COLUMN_NAME);
+    f.constraint = field(PG_DIAG_CONSTRAINT_NAME);
+    return f;
+}
+
+// The fields of the result a failed QPSQL query still holds.
+ServerFields fieldsOf(const QSqlQuery& query) {
+    const QSqlResult* result = query.result();
+    if (!result) return {};
+    const QVariant handle = result->handle();
+    const char* type = handle.typeName();
+    if (!type || (qstrcmp(type, "PGresult*") != 0 && qstrcmp(type, "pg_result*") != 0)) return {};
+    return fieldsOf(*static_cast<const PGresult* const*>(handle.constData()));
+}
 
 // The server's error of a statement run through libpq, as the driver would have reported it.
 QSqlError serverError(PGconn* conn, const PGresult* result, const QString& driverText) {
@@ -20,10 +50,9 @@ QSqlError serverError(PGconn* conn, const PGresult* result, const QString& drive
     return QSqlError(driverText, QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)),
                      QSqlError::StatementError, state);
 }
-const QString kSqliteSource = QStringLiteral("SQLite");
 
-// The server's primary message: without the severity prefix, the DETAIL/HINT/CONTEXT lines and the
-// "(SQLSTATE)" the driver appends.
+// The message of an error without fields (the driver's own, SQLite's): without the severity
+// prefix, the DETAIL/HINT/CONTEXT lines and the "(SQLSTATE)" the driver appends.
 QString primaryMessage(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty()) text = error.driverText();
@@ -36,24 +65,68 @@ QString primaryMessage(const QSqlError& error) {
     return text.trimmed();
 }
 
-QString quotedName(const QString& text, const QString& before) {
-    // The last "<before> "name"" of the text.
-    const QRegularExpression re(QRegularExpression::escape(before) + QStringLiteral("\\s+\"([^\"]+)\""));
-    QString found;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) found = it.next().captured(1);
-    return found;
+// Why a connection could not be made: the server's SQLSTATE (empty when the server was not
+// reached or did not answer), its message, and whether the server asked for a password that
+// was not given.
+struct ConnectFailure {
+    QString sqlState;
+    QString message;
+    bool passwordNeeded = false;
+};
+
+constexpr int kConnectTimeoutSeconds = 15;
+
+// Connects straight through libpq to learn how a connection attempt ends. libpq keeps the
+// server's error of a refused connection to itself (no result to read its fields from); in
+// verbose mode it writes the error's SQLSTATE after the severity ("FATAL:  28P01: ..."), which
+// is where it is read from here, never from the wording of the message.
+std::optional<ConnectFailure> tryConnect(const QString& host, int port, const QString& database, const QString& user,
+                                         const QString& password) {
+    const QByteArray h = host.toUtf8(), p = QByteArray::number(port), d = database.toUtf8(), u = user.toUtf8(),
+                     w = password.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+    const char* values[] = {h.constData(), p.constData(), d.constData(), u.constData(), w.constData(), "UTF8",
+                            nullptr};
+    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectStartParams(keys, values, 0), PQfinish);
+    if (!conn) return ConnectFailure{QString(), QStringLiteral("Sin memoria para la conexión"), false};
+    PQsetErrorVerbosity(conn.get(), PQERRORS_VERBOSE);
+    // libpq leaves the time limit of a started connection to its caller.
+    const QDeadlineTimer deadline{std::chrono::seconds{kConnectTimeoutSeconds}};
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    bool timedOut = false;
+    while (PQstatus(conn.get()) != CONNECTION_BAD && step != PGRES_POLLING_OK && step != PGRES_POLLING_FAILED) {
+        pollfd wait{PQsocket(conn.get()), short(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (wait.fd < 0) break;
+        const qint64 left = deadline.remainingTime();
+        const int ready = left <= 0 ? 0 : ::poll(&wait, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+        step = PQconnectPoll(conn.get());
+    }
+    if (!timedOut && PQstatus(conn.get()) == CONNECTION_OK) return std::nullopt;
+    ConnectFailure failure;
+    failure.passwordNeeded = PQconnectionNeedsPassword(conn.get()) == 1;
+    const QString text = QString::fromUtf8(PQerrorMessage(conn.get()));
+    // "<severity>:  <SQLSTATE>: <message>" (the last attempt's, when several addresses were tried).
+    static const QRegularExpression coded(QStringLiteral(":  ([0-9A-Z]{5}): ([^\\n]*)"));
+    auto it = coded.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        failure.sqlState = m.captured(1);
+        failure.message = m.captured(2).trimmed();
+    }
+    if (failure.message.isEmpty()) failure.message = text.simplified();
+    if (timedOut)
+        failure.message = QStringLiteral("El servidor no respondió en %1 segundos").arg(kConnectTimeoutSeconds);
+    return failure;
 }
 
-bool looksLikeLoginRefusal(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("password authentication failed|authentication failed|role \"[^\"]*\" does not exist|"
-                       "pg_hba\\.conf|no password supplied|password is required"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re.match(text).hasMatch();
-}
+}  // namespace
 
-int portFromEnvironment() {
+int DbConnection::centralPort() {
     bool ok = false;
     int port = qEnvironmentVariable("PGPORT").toInt(&ok);
     if (ok && port > 0) return port;
@@ -61,8 +134,6 @@ int portFromEnvironment() {
     if (ok && port > 0) return port;
     return 5432;
 }
-
-}  // namespace
 
 DbConnection::DbConnection(QString connectionName) : name_(std::move(connectionName)) {}
 
@@ -78,33 +149,46 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-    db.setHostName(server);
-    db.setPort(portFromEnvironment());
-    db.setDatabaseName(database);
-    db.setUserName(user);
-    db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
-    if (!db.open()) {
-        const QSqlError e = db.lastError();
+    const int port = centralPort();
+    // The login is tried first on a connection of its own, whose failure says why by its code:
+    // a refused login (class 28, or a password the server asked for and was not given) is told
+    // from a server that could not be reached or did not let the login in for another reason.
+    if (const auto failure = tryConnect(server, port, database, user, password)) {
         DbErrorEntry entry;
-        entry.description = primaryMessage(e);
+        entry.description = failure->message;
         entry.source = kPostgresSource;
-        if (looksLikeLoginRefusal(e.databaseText())) {
+        if (failure->sqlState.startsWith(QLatin1String("28")) || failure->passwordNeeded) {
             entry.number = dberr::LoginFailed;
             entry.nativeError = 18456;
             entry.sqlState = QStringLiteral("28000");
         } else {
             entry.number = dberr::Unspecified;
             entry.nativeError = 0;
-            entry.sqlState = QStringLiteral("08001");
+            entry.sqlState = failure->sqlState.isEmpty() ? QStringLiteral("08001") : failure->sqlState;
         }
+        errors_ = {entry};
+        throw DbException(DbError{entry.number, entry.description, entry.source});
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    db.setHostName(server);
+    db.setPort(port);
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setPassword(password);
+    // The session's transactions are READ COMMITTED whatever the role's or the database's default
+    // says. Given at connect time, it is the session's own default: RESET ALL comes back to it.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c default_transaction_isolation=read\\\\ committed'")
+                             .arg(kConnectTimeoutSeconds));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        DbErrorEntry entry{dberr::Unspecified, 0, primaryMessage(e), kPostgresSource, QStringLiteral("08001")};
         errors_ = {entry};
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
         throw DbException(DbError{entry.number, entry.description, entry.source});
     }
     applySessionSettings();
+    ++openings_;
 }
 
 void DbConnection::reconnect() {
@@ -163,13 +247,19 @@ bool DbConnection::isPostgres() const {
     return QSqlDatabase::contains(name_) && database().driverName() == QLatin1String("QPSQL");
 }
 
-QString DbConnection::spelledTableName(const QString& serverName) const {
+QString DbConnection::spelledTableName(const QString& serverName, const QString& schema) const {
     // The schema's spelling first: a table comment that is the table's name in other letters.
-    if (isPostgres() && isOpen()) {
+    if (isPostgres() && isOpen() && !serverName.isEmpty()) {
         QSqlQuery q(database());
-        if (q.exec(QStringLiteral("SELECT obj_description(to_regclass('%1'), 'pg_class')")
-                       .arg(QString(serverName).replace(u'\'', QLatin1String("''")))) &&
-            q.next()) {
+        q.prepare(QStringLiteral(
+            "SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
+            "AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid)))"));
+        q.addBindValue(serverName);
+        q.addBindValue(schema);
+        q.addBindValue(schema);
+        if (q.exec() && q.next()) {
             const QString comment = q.value(0).toString().trimmed();
             if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
         }
@@ -179,15 +269,16 @@ QString DbConnection::spelledTableName(const QString& serverName) const {
     return serverName;
 }
 
-DbError DbConnection::mapError(const QSqlError& error) {
+DbError DbConnection::mapError(const QSqlError& error, const ServerFields& fields) {
     DbErrorEntry entry;
     const bool pg = isPostgres();
     entry.source = pg ? kPostgresSource : kSqliteSource;
-    entry.sqlState = pg ? error.nativeErrorCode() : QString();
-    entry.description = primaryMessage(error);
+    entry.sqlState = !pg ? QString() : !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
+    entry.description = fields.primary.isEmpty() ? primaryMessage(error) : fields.primary;
     const QString state = entry.sqlState;
 
-    const bool lost = !isOpen() || state.startsWith(QLatin1String("08")) ||
+    PGconn* const conn = pg ? pgConnection() : nullptr;
+    const bool lost = !isOpen() || (conn && PQstatus(conn) != CONNECTION_OK) || state.startsWith(QLatin1String("08")) ||
                       state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
                       state == QLatin1String("57P03");
     if (lost) {
@@ -197,21 +288,19 @@ DbError DbConnection::mapError(const QSqlError& error) {
             entry.description = QStringLiteral("Se perdio la conexión con el servidor");
         markLost();
     } else if (pg && state == QLatin1String("23505")) {
+        // A primary key's constraint is the table's name and "_pkey"; any other is a unique index.
         entry.number = dberr::IntegrityError;
-        const QString constraint = quotedName(entry.description, QStringLiteral("constraint"));
-        entry.nativeError = constraint.endsWith(QLatin1String("_pkey"), Qt::CaseInsensitive)
+        entry.nativeError = fields.constraint.endsWith(QLatin1String("_pkey"), Qt::CaseInsensitive)
                                 ? dberr::NativeDuplicateKey
                                 : dberr::NativeDuplicateIndex;
     } else if (pg && state == QLatin1String("23503")) {
+        // The error's table is the referencing one (the one that keeps the row in use).
         entry.number = dberr::IntegrityError;
         entry.nativeError = dberr::NativeForeignKey;
-        // The referencing table is the last one the message names ("... on table "x"").
-        QString table = quotedName(entry.description, QStringLiteral("on table"));
-        if (table.isEmpty()) table = quotedName(error.databaseText(), QStringLiteral("table"));
-        const QString constraint = quotedName(entry.description, QStringLiteral("constraint"));
         // The translator takes the text from 8 characters after the first comma up to the next one.
         entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table %1, restriccion %2: %3")
-                                .arg(spelledTableName(table), constraint, entry.description);
+                                .arg(spelledTableName(fields.table, fields.schema), fields.constraint,
+                                     entry.description);
     } else if (pg && state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;
@@ -282,8 +371,9 @@ QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariant
     }
     if (!ok) {
         const QSqlError err = q.lastError();
+        const ServerFields fields = fieldsOf(q);
         if (isOpen()) endStatementSavepoint(savepoint, true);
-        throw DbException(mapError(err));
+        throw DbException(mapError(err, fields));
     }
     endStatementSavepoint(savepoint, false);
     return q;
@@ -360,6 +450,7 @@ void DbConnection::Copy::abandon() {
 
 void DbConnection::Copy::fail(PGresult* result) {
     const QSqlError error = serverError(conn_, result, QStringLiteral("QPSQL: COPY"));
+    const ServerFields fields = fieldsOf(result);
     if (result) PQclear(result);
     if (open_) {
         abandon();
@@ -371,7 +462,7 @@ void DbConnection::Copy::fail(PGresult* result) {
             back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
         }
     }
-    throw DbException(c_.mapError(error));
+    throw DbException(c_.mapError(error, fields));
 }
 
 int DbConnection::execute(const QString& sql, const QVariantList& params) {
@@ -395,9 +486,10 @@ bool DbConnection::selectRows(const QString& sql, const std::function<void(const
     };
     auto failure = [&](PGresult* result) {
         const QSqlError error = serverError(conn, result, QStringLiteral("QPSQL: Unable to create query"));
+        const ServerFields fields = fieldsOf(result);
         if (result) PQclear(result);
         undo();
-        return DbException(mapError(error));
+        return DbException(mapError(error, fields));
     };
     if (PQsendQuery(conn, sql.toUtf8().constData()) != 1) throw failure(nullptr);
     PQsetSingleRowMode(conn);

@@ -22,6 +22,12 @@ struct pg_result;
 
 namespace platform {
 
+// The fields of a server error (libpq's PQresultErrorField): its SQLSTATE, primary message and
+// the objects it names. Empty for errors that came without them.
+struct ServerFields {
+    QString sqlState, primary, schema, table, column, constraint;
+};
+
 class DbConnection {
 public:
     explicit DbConnection(QString connectionName = QStringLiteral("kavro"));
@@ -29,11 +35,15 @@ public:
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
 
+    // The central database's port: PGPORT, else the setting Database/Port, else 5432.
+    static int centralPort();
     // Opens the central database: the server word is the PostgreSQL host (a name, an address or
-    // a socket folder); the port comes from PGPORT, else the setting Database/Port, else 5432.
-    // The session runs with DateStyle 'ISO, DMY', standard_conforming_strings on and no JIT.
-    // Throws DbException: LoginFailed with SQLState 28000 in the error list when the login is
-    // refused, Unspecified when the server cannot be reached.
+    // a socket folder); the port is centralPort(). The session runs with DateStyle 'ISO, DMY',
+    // standard_conforming_strings on, no JIT, and READ COMMITTED transactions (also after RESET
+    // ALL). Throws DbException: LoginFailed with SQLState 28000 in the error list when the
+    // server refuses the login (SQLSTATE class 28, or a password it asked for and was not
+    // given), Unspecified when the server cannot be reached or refuses for another reason. The
+    // error list's entry holds the server's message (or libpq's, when no server answered).
     void open(const QString& server, const QString& database, const QString& user,
               const QString& password);
     // The session settings the program's statements rely on (DateStyle, standard_conforming_strings,
@@ -44,6 +54,9 @@ public:
     // statements that still belong to it fail (generic failure, 0x80004005) until the caller ends
     // it, so the part of it that comes after the loss is not written on its own.
     void reconnect();
+    // How many times open() succeeded: a window that read its lists on an earlier opening reads
+    // them again.
+    int openings() const { return openings_; }
     // Opens a terminal database file (SQLite); readOnly opens it without any right to write.
     void openFile(const QString& path, bool readOnly = false);
     bool isOpen() const;
@@ -115,15 +128,17 @@ public:
     // The table named in a foreign-key refusal is written as the schema spells it (unquoted names
     // reach the server folded to lower case): the table's comment when it is the table's name in
     // other letters, else the matching name of this list, else the server's name.
+    // `schema` is the error's schema ("": the table visible on the search path).
     void setTableNames(const QStringList& names) { tableNames_ = names; }
-    QString spelledTableName(const QString& serverName) const;
+    QString spelledTableName(const QString& serverName, const QString& schema = QString()) const;
 
     // Expires when the connection object is destroyed (recordsets that outlive it stop using it).
     std::weak_ptr<int> lifetimeToken() const { return alive_; }
 
     // Turns a failed QSqlQuery / QSqlDatabase error into the translator's error and fills the
-    // error list; the connection lost becomes ConnectionClosed (3709).
-    DbError mapError(const class QSqlError& error);
+    // error list; the connection lost becomes ConnectionClosed (3709). Every decision is taken
+    // from the SQLSTATE and the error's fields (the server's messages may be in any language).
+    DbError mapError(const class QSqlError& error, const ServerFields& fields = {});
 
 private:
     QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {});
@@ -144,6 +159,7 @@ private:
     bool inTransaction_ = false;
     bool transactionLost_ = false;   // lost with the connection, not yet ended by the caller
     int savepoint_ = 0;
+    int openings_ = 0;
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -721,8 +721,8 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
                 keyColumns = keys.values();
             }
         } catch (const DbException&) {
+            if (!con.isOpen()) throw;   // the connection's error list says why
             con.setErrors(savedErrors);
-            if (!con.isOpen()) throw;
             tableColumns.clear();
             keyColumns.clear();
         }

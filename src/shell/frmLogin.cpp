@@ -128,6 +128,11 @@ bool frmLogin::Form_Load(const QStringList& words) {
         } catch (...) {
             connected = false;
         }
+    } else {
+        data::Escribe_Bitacora(
+            QStringLiteral(" No se pudo conectar a la base de datos: %1")
+                .arg(user.isEmpty() ? QStringLiteral("la configuración no tiene el usuario (Database/User)")
+                                    : QStringLiteral("la línea de órdenes no nombra el servidor y la base de datos")));
     }
     password.fill(QLatin1Char(' '));
     if (!connected) {

@@ -246,6 +246,37 @@ TEST_F(CategoriaTest, UnknownCodeShowsNoTypeAndIsRefused) {
     EXPECT_TRUE(editing(w));
 }
 
+// The server stops under a logged-in user: the window says the connection was lost instead of
+// opening empty, cannot be edited while its rows could not be read, and once the server is back
+// Reintentar reads them and the new row is saved as typed; never "Error no controlado en BD 3704".
+TEST_F(CategoriaTest, AStoppedServerIsSaidAndNothingIsEditedUntilItIsBack) {
+    threeRows();
+    const QString perdida = QStringLiteral("Se perdio la conexión con el servidor");
+    serverGone(true);
+    testsupport::boxes().queue(MsgAnswer::Retry);    // the server is still stopped: said again
+    testsupport::boxes().queue(MsgAnswer::Cancel);
+    auto* w = open<OpCategoria>();
+    EXPECT_EQ(takeBoxes(), (QStringList{perdida, perdida}));
+    EXPECT_EQ(panel1(), "Registros: 0");
+
+    testsupport::boxes().queue(MsgAnswer::Cancel);     // still stopped: not editable
+    key(w->TxtNombre, Qt::Key_Insert);
+    EXPECT_EQ(takeBoxes(), QStringList{perdida});
+    EXPECT_FALSE(editing(w));
+
+    testsupport::boxes().queue(MsgAnswer::Retry, [this] { serverBack(); });
+    key(w->TxtNombre, Qt::Key_Insert);
+    ASSERT_TRUE(editing(w));
+    type(w->TxtNombre, QStringLiteral("cafes"));
+    choose(w->cmbTipo, QStringLiteral("Sin Ventas"));
+    EXPECT_EQ(takeBoxes(), QStringList{perdida});
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "2|POSTRES|S", "7|VINOS|R", "8|CAFES|N"}));
+    EXPECT_EQ(panel1(), "Registros: 4");
+}
+
 }  // namespace
 
 namespace {

@@ -384,6 +384,34 @@ TEST_F(ProductosTest, RefusedInsertAndRefusedDeleteKeepEverything) {
     EXPECT_EQ(column(w->sprMenus, 4).size(), 2);
 }
 
+// The server was restarted under a logged-in user: the products window meets the lost connection
+// while it reads its lists and says so once; after Reintentar every list is read again, so the
+// product shows its printer group, F6 offers every group, and a save keeps it.
+TEST_F(ProductosTest, AfterALostConnectionReintentarReadsEveryListAgain) {
+    catalogo();
+    rows().producto(1, "AGUA", 1);
+    exec("UPDATE Producto SET ID_Grupo_Impresoras = 3, ID_Grupo_Modificadores = 4 WHERE ID_Producto = 1");
+    serverGone(false);
+    testsupport::boxes().queue(MsgAnswer::Retry);
+    auto* w = open<OpProductos>();
+    EXPECT_EQ(takeBoxes(), QStringList{"Se perdio la conexión con el servidor"});
+    EXPECT_EQ(w->cmbImpresoras->currentText(), "COCINA");
+    EXPECT_EQ(w->cmbModificadores->currentText(), "TERMINOS");
+    EXPECT_EQ(w->cmbCategoria->currentText(), "BEBIDAS");
+    EXPECT_EQ(w->impuestos()->comboNames(), (QStringList{"IEPS", "IVA"}));
+
+    key(w->TxtCompleto, Qt::Key_F6);
+    ASSERT_TRUE(editing(w));
+    QStringList offered;
+    for (int i = 0; i < w->cmbImpresoras->count(); ++i) offered << w->cmbImpresoras->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"COCINA", "NINGUNO"}));
+    retype(w->txtExistencia, "999");
+    key(w->TxtCompleto, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_EQ(table("SELECT ID_Grupo_Impresoras, ID_Grupo_Modificadores, ID_Categoria, Existencia::int FROM Producto"),
+              QStringList{"3|4|1|999"});
+}
+
 }  // namespace
 
 namespace {
@@ -465,7 +493,7 @@ TEST_F(ProductosTest, EmptiedPriceAndPriceWithoutMenuAreNeverSavedSilently) {
     wintest::settle();
     const QStringList shown = takeBoxes();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QLatin1String("null"), Qt::CaseInsensitive)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QLatin1String("precio"))) << shown[0].toStdString();   // the column named
     EXPECT_EQ(precios(1), (QStringList{"1|10.0000", "2|13.0000"}));   // never 0: the product is not free
 
     key(w->TxtCompleto, Qt::Key_F6);

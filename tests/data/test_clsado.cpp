@@ -1,6 +1,8 @@
 // The data-access object on real PostgreSQL tables.
 #include "DataTest.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -298,6 +300,23 @@ TEST_F(ClsAdoTest, ALostConnectionIsShownAndTheUserRetriesOrEnds) {
     EXPECT_EQ(exitCodes(), QList<int>{1});
 }
 
+// A recordset left closed by a lost connection is the lost connection to the user, never
+// "Error no controlado en BD 3704"; one the program closed itself is still that error.
+TEST_F(ClsAdoTest, AClosedRecordsetAfterALostConnectionIsSaidAsTheLostConnection) {
+    const DbError closed{dberr::ObjectClosed, "La operación no está permitida si el objeto está cerrado", "ADODB"};
+    testsupport::boxes().queue(MsgAnswer::Cancel);
+    ado().Conexion().setErrors({{dberr::ConnectionClosed, 0, "sin conexión", "PostgreSQL", "08006"}});
+    ado().Maneja_Error(closed);
+    EXPECT_EQ(testsupport::boxes().texts(), QStringList{"Se perdio la conexión con el servidor"});
+    EXPECT_EQ(exitCodes(), QList<int>{1});
+
+    testsupport::boxes().clear();
+    ado().Conexion().clearErrors();
+    ado().Maneja_Error(closed);
+    EXPECT_EQ(testsupport::boxes().texts(),
+              QStringList{"Error no controlado en BD 3704    La operación no está permitida si el objeto está cerrado"});
+}
+
 TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
     data::resetAccesoDatos();
     auto& a = data::Acceso_Datos();
@@ -319,6 +338,33 @@ TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
     EXPECT_EQ(pwd, "clave-de-respaldo");
     EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
     EXPECT_FALSE(programEnded());
+
+    // A refused password never starts the fallback login, also when one is set.
+    exec("DO $$BEGIN CREATE ROLE kavro_prueba_clave LOGIN PASSWORD 'correcta'; "
+         "EXCEPTION WHEN duplicate_object THEN NULL; END$$");
+    uid = "kavro_prueba_clave";
+    pwd = "equivocada";
+    EXPECT_FALSE(a.Conectar(testsupport::pgHost(), dbName(), uid, pwd));
+    EXPECT_EQ(uid, "kavro_prueba_clave");
+    EXPECT_EQ(pwd, "equivocada");
+    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
+    EXPECT_FALSE(programEnded());
+
+    // Every failed attempt is in the daily log: server, port, database, user and the server's
+    // answer, never a password.
+    QFile daily(QDir(logFolder()).filePath("KavroComTra" + QDate::currentDate().toString("ddMMyyyy") + ".log"));
+    ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(daily.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    const QString port = QString::number(platform::DbConnection::centralPort());
+    EXPECT_TRUE(lines[0].contains("\"nadie\"") && lines[0].contains(dbName()) && lines[0].contains(port));
+    EXPECT_TRUE(lines[1].contains("\"/no/such/folder\"") && lines[1].contains("puerto " + port));
+    EXPECT_TRUE(lines[4].contains("\"respaldo\""));
+    EXPECT_TRUE(lines[5].contains("\"kavro_prueba_clave\"") && lines[5].contains(testsupport::pgHost()));
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains("clave-de-respaldo") || line.contains("equivocada")) << line.toStdString();
+        EXPECT_TRUE(line.contains(": ") && !line.trimmed().endsWith(':')) << line.toStdString();
+    }
 
     uid = testsupport::pgUser();
     pwd.clear();

@@ -75,13 +75,38 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
 }
 
 TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
-    DbConnection other(QStringLiteral("map_login"));
-    EXPECT_EQ(failureOf([&] { other.open(testsupport::pgHost(), dbName(), "nadie", "x"); }).number, dberr::LoginFailed);
-    ASSERT_EQ(other.errors().size(), 1);
-    EXPECT_EQ(other.errors()[0].sqlState, "28000");
-    EXPECT_EQ(failureOf([&] { other.open("/no/such/folder", dbName(), testsupport::pgUser(), ""); }).number,
-              dberr::Unspecified);
-    EXPECT_FALSE(other.isOpen());
+    // The cluster asks this one role for its password (the server's messages are in Spanish).
+    exec("DO $$BEGIN CREATE ROLE kavro_prueba_clave LOGIN PASSWORD 'correcta'; "
+         "EXCEPTION WHEN duplicate_object THEN NULL; END$$");
+    exec("ALTER ROLE kavro_prueba_clave PASSWORD 'correcta'");
+    exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO kavro_prueba_clave").arg(dbName()));
+    struct Case {
+        const char* what;
+        QString host, user, password;
+        long number;     // 0: opens
+        QString sqlState;
+    };
+    const QString host = testsupport::pgHost();
+    const Case cases[] = {
+        {"a role that does not exist", host, "nadie", "x", dberr::LoginFailed, "28000"},
+        {"a wrong password", host, "kavro_prueba_clave", "equivocada", dberr::LoginFailed, "28000"},
+        {"no password where one is asked for", host, "kavro_prueba_clave", "", dberr::LoginFailed, "28000"},
+        {"a server that cannot be reached", "/no/such/folder", testsupport::pgUser(), "", dberr::Unspecified, "08001"},
+        {"the right password", host, "kavro_prueba_clave", "correcta", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbConnection other(QStringLiteral("map_login"));
+        EXPECT_EQ(failureOf([&] { other.open(c.host, dbName(), c.user, c.password); }).number, c.number);
+        EXPECT_EQ(other.isOpen(), c.number == 0);
+        if (c.number == 0) continue;
+        ASSERT_EQ(other.errors().size(), 1);
+        EXPECT_EQ(other.errors()[0].sqlState, c.sqlState);
+        EXPECT_FALSE(other.errors()[0].description.isEmpty());
+        if (c.password.size() > 3) {
+            EXPECT_FALSE(other.errors()[0].description.contains(c.password));
+        }
+    }
 
     // Session settings of the program's connection.
     QSqlQuery q = con.select("SELECT current_setting('DateStyle'), current_setting('standard_conforming_strings'), "
@@ -102,6 +127,29 @@ TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
               dberr::ConnectionClosed);
     EXPECT_FALSE(con.inTransaction());
     EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::ConnectionClosed);
+}
+
+// Whatever isolation the role or the database asks for by default, the program's transactions are
+// READ COMMITTED (the only level the day's sales may be changed in), also after RESET ALL.
+TEST_F(DbConnectionTest, TheSessionIsReadCommittedWhateverTheDefaults) {
+    exec(QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET default_transaction_isolation = 'serializable'")
+             .arg(testsupport::pgUser(), dbName()));
+    exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_isolation = 'repeatable read'").arg(dbName()));
+    DbConnection program(QStringLiteral("isolation_test"));
+    program.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+    const auto isolation = [&] {
+        QSqlQuery q = program.select("SELECT current_setting('transaction_isolation')");
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    EXPECT_EQ(isolation(), "read committed");
+    program.beginTransaction();
+    EXPECT_EQ(isolation(), "read committed");
+    program.rollbackTransaction();
+    program.execute("RESET ALL");
+    EXPECT_EQ(isolation(), "read committed");
+    program.execute("SET default_transaction_isolation = 'serializable'");
+    program.execute("RESET default_transaction_isolation");
+    EXPECT_EQ(isolation(), "read committed");
 }
 
 }  // namespace

@@ -37,13 +37,13 @@ QSqlDatabase adminDb() {
     return db;
 }
 
+QAtomicInt counter;
+}  // namespace
+
 void adminExec(const QString& sql) {
     QSqlQuery q(adminDb());
     if (!q.exec(sql)) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
 }
-
-QAtomicInt counter;
-}  // namespace
 
 ScratchDatabase::ScratchDatabase(const QString& templateName) {
     name_ = QStringLiteral("t_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));

@@ -15,6 +15,10 @@ QString pgHost();
 int pgPort();
 QString pgUser();
 
+// Runs a statement as the cluster's administrator, connected to its database postgres (for
+// what is done to a database from outside it); fails the test on error.
+void adminExec(const QString& sql);
+
 // Creates database `name` from the template (or from the cluster's database `templateName`:
 // "template0" gives an empty database); drops it on destruction.
 class ScratchDatabase {

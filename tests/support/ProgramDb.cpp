@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QSqlQuery>
 
 namespace testsupport {
 
@@ -53,6 +54,18 @@ void ProgramDbTest::setSetting(const QString& key, const QVariant& value) {
     }
     // As the program requires of its settings file: nobody but its owner reads or writes it.
     QFile::setPermissions(dir_->filePath("kavro.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void ProgramDbTest::serverGone(bool down) {
+    if (down) adminExec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(dbName()));
+    QSqlQuery pid = data::Acceso_Datos().Conexion().select(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(pid.next());
+    // Waits until the session is gone.
+    exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid.value(0).toInt()));
+}
+
+void ProgramDbTest::serverBack() {
+    adminExec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(dbName()));
 }
 
 QString ProgramDbTest::logFolder() const { return dir_->filePath("logs"); }

@@ -23,6 +23,11 @@ protected:
     const QList<int>& exitCodes() const { return exits_; }
     bool programEnded() const { return !exits_.isEmpty(); }
 
+    // The server goes away under the program: its session is ended (as a restart of the server
+    // ends it). `down` true: the database lets no new session in either, until serverBack().
+    void serverGone(bool down);
+    void serverBack();
+
     // Writes a key of the program's settings file for this test (the file stays private to its owner).
     void setSetting(const QString& key, const QVariant& value);
     QString logFolder() const;

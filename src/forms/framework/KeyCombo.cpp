@@ -26,6 +26,12 @@ void KeyCombo::fill(const QString& sql) {
     keyChanged(hidden_->text());
 }
 
+void KeyCombo::reload(const QString& sql) {
+    combo_->clear();
+    data::Llena_Combo(combo_, sql);
+    keyChanged(hidden_->text());
+}
+
 std::optional<qint32> KeyCombo::key() const { return parseKey(hidden_->text()); }
 
 QString KeyCombo::sql() const {

@@ -21,6 +21,9 @@ public:
     // Appends one item per row of a statement of two columns, name and key (a failure is shown
     // and leaves the list as it was), then shows the item of the hidden box's key.
     void fill(const QString& sql);
+    // Fills the list anew from `sql` (what it held goes first) and shows the item of the hidden
+    // box's key; raises DbException when the statement fails (the list is then empty).
+    void reload(const QString& sql);
     // The key in the hidden box (nothing when it is empty or not a whole number).
     std::optional<qint32> key() const;
     // That key as an SQL value: its digits, or NULL.

@@ -262,12 +262,15 @@ RowStateLinkGrid::RowStateLinkGrid(Grid* grid, Settings settings, std::function<
     });
 }
 
-void RowStateLinkGrid::loadCombo() {
+bool RowStateLinkGrid::loadCombo() {
+    bool all = true;
     for (Combo& combo : combos_) {
         combo.names.clear();
         combo.ids.clear();
         platform::RecordsetPtr rs;
-        if (data::Acceso_Datos().Establece_consulta(rs, combo.query) && rs->isOpen()) {
+        const bool read = data::Acceso_Datos().Establece_consulta(rs, combo.query) && rs->isOpen();
+        all = all && read;
+        if (read) {
             for (rs->recordCount() > 0 ? rs->moveFirst() : void(); !rs->eof(); rs->moveNext()) {
                 const auto id = parseKey(platform::displayText(rs->value(0)));
                 if (!id) continue;
@@ -277,6 +280,7 @@ void RowStateLinkGrid::loadCombo() {
         }
         grid_->setComboItems(GridRange::wholeColumn(combo.nameCol), combo.names.join(u'\t'));
     }
+    return all;
 }
 
 const QStringList& RowStateLinkGrid::comboNames() const {

@@ -188,8 +188,9 @@ public:
     platform::Grid* grid() const { return grid_; }
     const Settings& settings() const { return settings_; }
 
-    // Reads the combo lists (names and ids) once; the constructor calls it.
-    void loadCombo();
+    // Reads the combo lists (names and ids) anew; the constructor calls it. False when one of
+    // them could not be read (it is then empty; the connection's error list says why).
+    bool loadCombo();
     // The names and ids of the combo of comboQuery (or of the first combo cell).
     const QStringList& comboNames() const;
     const QVector<qint32>& comboIds() const;

@@ -4,6 +4,7 @@
 #include "data/ClsAdo.h"
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Controls.h"
+#include "forms/framework/LinkGrids.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/MultiLineBox.h"
 #include "platform/MessageBox.h"
@@ -141,7 +142,7 @@ ListaClaves crearListaClaves(QWidget* parent, const QString& listName, const QSt
     ListaClaves pair;
     std::tie(pair.lista, pair.clave) = listaYOculto(parent, listName, keyName, tooltip);
     pair.par = new KeyCombo(pair.lista, pair.clave, parent);
-    pair.par->fill(sql);
+    if (!sql.isEmpty()) pair.par->fill(sql);
     return pair;
 }
 
@@ -175,7 +176,9 @@ ListaCodigos RecordForm::crearListaCodigos(const QString& listName, const QStrin
 
 ListaClaves RecordForm::crearListaClaves(const QString& listName, const QString& keyName, const QString& sql,
                                          const QString& tooltip) {
-    return forms::crearListaClaves(this, listName, keyName, sql, tooltip);
+    ListaClaves pair = forms::crearListaClaves(this, listName, keyName, QString(), tooltip);
+    listaDeVentana([par = pair.par, sql] { par->reload(sql); });
+    return pair;
 }
 
 QDateEdit* RecordForm::crearFecha(const QString& name) {
@@ -207,9 +210,74 @@ QString RecordForm::banderaSql(const QCheckBox* box) {
 
 void RecordForm::bindField(QWidget* control, const QString& column) { bound_.append(Bound{control, column}); }
 
+namespace {
+
+// Runs a read of the window's data. A failure goes to the translator: a lost connection shows
+// "Se perdio la conexión con el servidor", and when the user's Reintentar opened the connection
+// again the read runs again. False when the read failed.
+bool leerConReintento(const std::function<void()>& leer) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    for (;;) {
+        const int apertura = ado.Conexion().openings();
+        try {
+            leer();
+            return true;
+        } catch (const platform::DbException& e) {
+            ado.Maneja_Error(e.error());
+            if (ado.Conexion().openings() == apertura) return false;
+        }
+    }
+}
+
+}  // namespace
+
+void RecordForm::listaDeVentana(std::function<void()> llenar) { listas_.append(std::move(llenar)); }
+
+void RecordForm::raiseLastError() {
+    const auto& errors = data::Acceso_Datos().Conexion().errors();
+    if (errors.isEmpty())
+        throw platform::DbException(platform::DbError{platform::dberr::Unspecified,
+                                                      QStringLiteral("No se pudo leer la lista"), QString()});
+    const platform::DbErrorEntry& e = errors.first();
+    throw platform::DbException(platform::DbError{e.number, e.description, e.source});
+}
+
+bool RecordForm::leerDatos() {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    const int apertura = ado.Conexion().openings();
+    bool todo = true;
+    for (const auto& llenar : listas_) todo = leerConReintento(llenar) && todo;
+    // The combo lists of the window's link grids.
+    for (RowStateLinkGrid* grid : findChildren<RowStateLinkGrid*>())
+        todo = leerConReintento([grid] {
+                   if (!grid->loadCombo()) raiseLastError();
+               }) && todo;
+    if (!rsConsulta || !rsConsulta->isOpen()) {
+        // The window recordset opens quietly (Establece_consulta): only a lost connection is said.
+        const QString sql = QStringLiteral("SELECT * FROM ") + settings_.table;
+        todo = leerConReintento([&] {
+                   if (!ado.Establece_consulta(rsConsulta, sql)) raiseLastError();
+               }) && todo;
+        Ligar_Campos(true);
+    }
+    // A Reintentar met on the way opened the connection anew: what was read before it is read again.
+    if (todo && ado.Conexion().openings() != apertura) return leerDatos();
+    leidos_ = todo;
+    aperturaLeida_ = ado.Conexion().openings();
+    return todo;
+}
+
+bool RecordForm::datosLeidos() {
+    if (leidos_ && aperturaLeida_ == data::Acceso_Datos().Conexion().openings() && rsConsulta &&
+        rsConsulta->isOpen())
+        return true;
+    return leerDatos();
+}
+
+bool RecordForm::consultaLeida() { return (rsConsulta && rsConsulta->isOpen()) || datosLeidos(); }
+
 void RecordForm::cargar() {
-    data::Acceso_Datos().Establece_consulta(rsConsulta, QStringLiteral("SELECT * FROM ") + settings_.table);
-    Ligar_Campos(true);
+    leerDatos();
     Formas.Asigna(this);
     llenarAlActivar_ = true;
 }
@@ -271,6 +339,8 @@ void RecordForm::refrescarVinculos() {
 }
 
 void RecordForm::Form_Activate(bool /*primera*/) {
+    // The connection was opened anew while another window was active: the lists are read again.
+    if (leidos_ && !Formas.Edicion() && aperturaLeida_ != data::Acceso_Datos().Conexion().openings()) leerDatos();
     escribirCuenta();
     // The grids belong to the record shown: the find dialog may have moved the recordset while
     // another window was active.
@@ -281,6 +351,8 @@ void RecordForm::Form_Activate(bool /*primera*/) {
 
 void RecordForm::BotonNuevoModificar(bool PbNuevo) {
     if (Formas.Edicion() || !rsConsulta) return;
+    // Nothing is edited against lists or a recordset that could not be read.
+    if (!datosLeidos()) return;
     if (PbNuevo) {
         nuevo_ = true;
         try {
@@ -402,7 +474,7 @@ void RecordForm::BotonCancelar() {
 }
 
 void RecordForm::BotonBorrar() {
-    if (Formas.Edicion() || !rsConsulta) return;
+    if (Formas.Edicion() || !rsConsulta || !consultaLeida()) return;
     BusyPointer busy(this);
     const auto clave = claveActual();
     if (clave && *clave != 0 &&
@@ -445,7 +517,7 @@ void RecordForm::buscarClave(std::optional<qint32> clave) {
 }
 
 void RecordForm::moverA(const QString& direction) {
-    if (Formas.Edicion()) return;
+    if (Formas.Edicion() || !consultaLeida()) return;
     data::Acceso_Datos().Desplazar(rsConsulta.get(), direction);
     refrescarVinculos();
 }

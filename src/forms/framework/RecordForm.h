@@ -19,6 +19,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -60,7 +61,7 @@ struct ListaCodigos {
 ListaCodigos crearListaCodigos(QWidget* parent, const QString& listName, const QString& codeName,
                                const QList<CodeText>& codes, const QString& tooltip);
 // A key-list pair (KeyCombo): the list, disabled as in the browse state, filled from `sql`
-// (name, key), and the hidden box bound to the key column.
+// (name, key; "" fills nothing), and the hidden box bound to the key column.
 struct ListaClaves {
     QComboBox* lista = nullptr;
     QLineEdit* clave = nullptr;
@@ -149,6 +150,7 @@ protected:
     QCheckBox* crearCasilla(const QString& name, const QString& caption, const QString& tooltip);
     ListaCodigos crearListaCodigos(const QString& listName, const QString& codeName, const QList<CodeText>& codes,
                                    const QString& tooltip);
+    // The same, the list one of the window's lists (listaDeVentana).
     ListaClaves crearListaClaves(const QString& listName, const QString& keyName, const QString& sql,
                                  const QString& tooltip);
     // A date picker ("dd/mm/yyyy", a calendar to choose from), disabled as in the browse state;
@@ -160,7 +162,18 @@ protected:
     static QVariant fechaValor(const QDateEdit* picker);
     // Lists a control bound to a column of the window recordset (Ligar_Campos binds them).
     void bindField(QWidget* control, const QString& column);
-    // Load: opens the window recordset, binds the controls, attaches the controller.
+    // A list the window offers in a combo (its items read from the database): `llenar` fills it
+    // anew, showing the current row's value, and raises DbException when it cannot
+    // (raiseLastError for a helper that reports failure by its result). These lists and the combo
+    // lists of the window's link grids are read at load, before the recordset opens, and again
+    // after the connection was opened anew (the user's "Reintentar" after a lost connection).
+    // While one of them, or the window recordset, could not be read, the window cannot be edited;
+    // moves and deletes wait only for the recordset.
+    void listaDeVentana(std::function<void()> llenar);
+    // Raises the connection's latest error (a read that failed quietly).
+    [[noreturn]] static void raiseLastError();
+    // Load: fills the lists, opens the window recordset, binds the controls, attaches the
+    // controller. A lost connection is shown (Reintentar reads again).
     void cargar();
 
     // Writes "Registros: " and the record count into status panel 1.
@@ -225,8 +238,18 @@ private:
     // was typed (the key aside), so that the user can correct it and save again.
     void reabrirNuevo();
 
+    // The lists and the window recordset read, after the connection's latest opening (read
+    // again when not); false when they could not be.
+    bool datosLeidos();
+    bool leerDatos();
+    // The window recordset is open (read again when it is not).
+    bool consultaLeida();
+
     Settings settings_;
     QList<Bound> bound_;
+    QList<std::function<void()>> listas_;
+    bool leidos_ = false;             // every list and the recordset were read
+    int aperturaLeida_ = -1;          // the connection's opening they were read on
     bool nuevo_ = false;
     bool deshacer_ = false;           // deshacerGuardado was called during the save
     bool llenarAlActivar_ = true;     // the first-activation flag
