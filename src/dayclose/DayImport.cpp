@@ -582,9 +582,14 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 }
 
 qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
-                                  bool insertOnly) {
+                                  QList<std::pair<int, QString>>* overwritten) {
     const QString terminals = arrayText(ids);
     qint64 written = 0;
+    // Whether these terminals' rows were imported before (their files kept since): then what was
+    // imported is known, row by row.
+    QSqlQuery before = central_.select(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]))"), {terminals});
+    const bool reimport = before.next() && before.value(0).toBool();
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
         const QString table = name(t.name);
@@ -594,20 +599,36 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
         QStringList set, sameKey;
         for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
         for (const QString& k : keys) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+        // A row's key and the print of its updated values, as recorded of what was imported.
+        const QString key = QStringLiteral("ROW(%1)::text").arg(qualified(keys, QStringLiteral("s.")));
+        auto print = [&](const QString& prefix) {
+            return QStringLiteral("md5(ROW(%1)::text)::uuid").arg(qualified(updated, prefix));
+        };
+        const QString imported = QStringLiteral("h.ID_Terminal=s.Terminal_Origen AND h.Tabla='%1' AND h.Clave=%2")
+                                     .arg(table, key);
         // Insert what is missing; update by the key alone what differs (compared as text, so that
         // a change of letter case is written too); leave identical rows alone.
         auto upsert = [&](const QString& rowCondition) {
-            if (insertOnly)
-                return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
-                                      "ON CONFLICT (%5) DO NOTHING")
-                    .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','));
-            return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
+            return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE Terminal_Origen=ANY(?::integer[])%4 "
                                   "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
                 .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','), set.join(u','),
                      qualified(updated, table + u'.', QStringLiteral(","), QStringLiteral("::text")),
                      qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
         };
         try {
+            // What is imported of these terminals is recorded (the rows' keys and the prints of
+            // their updated values), so that a later import of the same file knows which rows the
+            // terminal changed since.
+            auto record = [&] {
+                if (reimport)
+                    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                                    "Tabla=?"),
+                                     {terminals, table});
+                central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Clave,Huella) SELECT "
+                                                "s.Terminal_Origen,?,%1,%2 FROM %3 s WHERE s.Terminal_Origen=ANY(?::integer[])")
+                                     .arg(key, print(QStringLiteral("s.")), staging_[ti]),
+                                 {table, terminals});
+            };
             // When no central key lies in the terminals' key ranges, every staged row is new: the
             // rows go in by COPY, as staging sent them (without the terminal's number).
             if (!centralMayHold(ti, ids)) {
@@ -627,6 +648,7 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                 }
                 copy.add(block);
                 written += copy.finish();
+                record();
                 if (progress) progress(written);
                 continue;
             }
@@ -641,7 +663,31 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                                                        "Terminal_Origen=ANY(?::integer[]) AND NOT Existente")
                                             .arg(table, all.join(u','), staging_[ti]),
                                         {terminals});
-            if (!insertOnly) written += central_.execute(upsert(QStringLiteral(" AND Existente")), {terminals});
+            // A file imported before: a row the terminal did not change since is left as the central
+            // database holds it (a correction made there stays); a row both changed takes the
+            // terminal's values, and is named.
+            QString unchanged;
+            if (reimport) {
+                unchanged = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Fin_Dia_Importado h WHERE %1 AND h.Huella=%2)")
+                                .arg(imported, print(QStringLiteral("s.")));
+                if (overwritten) {
+                    QSqlQuery both = central_.select(
+                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN Fin_Dia_Importado h ON %3 JOIN %4 c ON %5 "
+                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND s.Existente AND h.Huella<>%6 AND "
+                                       "h.Huella<>%7 AND ROW(%8) IS DISTINCT FROM ROW(%9) ORDER BY s.Terminal_Origen,%10")
+                            .arg(described(keys, QStringLiteral("s.")), staging_[ti], imported, table,
+                                 sameKey.join(QStringLiteral(" AND ")), print(QStringLiteral("s.")),
+                                 print(QStringLiteral("c.")),
+                                 qualified(updated, QStringLiteral("s."), QStringLiteral(","), QStringLiteral("::text")),
+                                 qualified(updated, QStringLiteral("c."), QStringLiteral(","), QStringLiteral("::text")),
+                                 qualified(keys, QStringLiteral("s."))),
+                        {terminals});
+                    while (both.next())
+                        overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(table, both.value(1).toString())});
+                }
+            }
+            written += central_.execute(upsert(QStringLiteral(" AND Existente") + unchanged), {terminals});
+            record();
             if (progress) progress(written);
         } catch (const DbException& e) {
             if (refusal) {
@@ -665,6 +711,14 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
         }
     }
     return written;
+}
+
+}  // namespace dayclose
+
+namespace dayclose {
+
+void DayImport::forgetImported(platform::DbConnection& central, int id) {
+    central.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=?"), {id});
 }
 
 }  // namespace dayclose

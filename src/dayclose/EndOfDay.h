@@ -8,9 +8,7 @@
 //   2. Each active terminal's database is fetched into the data folder as one consistent snapshot
 //      (a file locked by a writer is tried again for a few seconds; a share that cannot be reached
 //      asks "Falla de comunicación con ..." Abort / Retry / Ignore), opened checked, and its day
-//      tables read and staged (DayImport). An old file an earlier version of the program kept
-//      beside the live file is read too: its rows the central database lacks are imported, and
-//      it is removed.
+//      tables read and staged (DayImport).
 //   3. The reconciliation measures are recorded; keys that would overwrite another sale are
 //      reported and their terminals left out.
 //   4. In one transaction: every terminal's rows (each terminal all or nothing), the work date
@@ -53,6 +51,9 @@ struct EndOfDayOptions {
     std::function<void(RunStep)> reached;       // hears each step as the run passes it
     // Hears each step inside the replace of a terminal's live file.
     std::function<void(const QString& terminal, platform::ReplaceStep)> replacing;
+    // The day the user confirmed ("ddmmyyyy"): when another station closed it meanwhile, the run
+    // closes nothing and says so. "": the day that is due.
+    QString day;
 };
 
 // The whole run on the shared central connection and the files of the settings, with its

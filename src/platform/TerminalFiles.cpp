@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -788,12 +787,22 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     Sqlite db;
     if (const FileOutcome o = db.open(realPathOf(folder, live.name), SQLITE_OPEN_READWRITE, waitMs, &checked); !o.ok())
         return fail(o);
+    // The new content is in UTF-8, and SQLite writes a file in the encoding it was made with.
+    const std::optional<QStringList> encoding = db.texts(QStringLiteral("PRAGMA main.encoding"));
+    if (!encoding || encoding->isEmpty()) return fail(db.failure());
+    if (encoding->constFirst().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        return fail(FileOutcome::failed(FileFailure::AccessError,
+                                        QStringLiteral("%1 está en %2; solo se reemplaza una base de datos en UTF-8")
+                                            .arg(live.path(), encoding->constFirst())));
     // The old rows' pages go to the free list as they are (secure_delete on, as some builds have
     // it, would journal and overwrite every one of them); the new rows take them over.
-    if (!db.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) || !db.exec(QStringLiteral("PRAGMA secure_delete = FAST")) ||
-        !db.exec(QStringLiteral("ATTACH ? AS nuevo"), {source})) {
+    if (!db.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) || !db.exec(QStringLiteral("PRAGMA secure_delete = FAST")))
+        return fail(db.failure());
+    if (!db.exec(QStringLiteral("ATTACH ? AS nuevo"), {source})) {
         const FileOutcome o = db.failure();
-        return fail(o.failure == FileFailure::InUse ? o : FileOutcome::failed(FileFailure::AccessError, source));
+        if (o.failure == FileFailure::InUse) return fail(o);
+        r.sourceFailed = true;
+        return fail(FileOutcome::failed(FileFailure::AccessError, source));
     }
     if (!db.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return fail(db.failure());
     // Under the lock: still the file checked, still no link beside it (the -journal of this
@@ -807,11 +816,21 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     const Content content = contentOf(db, QStringLiteral("main"));
     if (content.digest.isEmpty()) return fail(db.failure());
     if (state.fresh.contains(content.digest)) return result(ReplaceResult::Status::AlreadyNew);
-    if (content.digest != state.fetched) return result(ReplaceResult::Status::Changed);
+    if (content.digest != state.fetched) {
+        // Made by the run serving it, and written since (a terminal sells on its new database).
+        const std::optional<QStringList> mark =
+            state.servedBy.isEmpty() ? std::nullopt
+                                     : db.texts(QStringLiteral("SELECT Ejecucion FROM main.%1").arg(quoted(shares::kServedByTable)));
+        if (mark && mark->contains(state.servedBy)) return result(ReplaceResult::Status::AlreadyNew);
+        return result(ReplaceResult::Status::Changed);
+    }
     reached(ReplaceStep::Locked);
 
     const Content fresh = contentOf(db, QStringLiteral("nuevo"));
-    if (fresh.digest.isEmpty()) return fail(FileOutcome::failed(FileFailure::AccessError, source));
+    if (fresh.digest.isEmpty()) {
+        r.sourceFailed = true;
+        return fail(FileOutcome::failed(FileFailure::AccessError, source));
+    }
     if (hooks.recording) hooks.recording(fresh.digest);
     if (!(content.schema == fresh.schema ? copyRows(db, content, fresh) : copyContent(db))) return fail(db.failure());
     reached(ReplaceStep::Written);
@@ -820,40 +839,6 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     db.exec(QStringLiteral("DETACH nuevo"));
     return result(ReplaceResult::Status::Replaced);
 }
-
-QStringList legacyKeptFiles(const FileLocation& live) {
-    QStringList out;
-    Folder folder;
-    if (!openFolder(live, folder).ok()) return out;
-    removeSides(folder, live.name + shares::kNewSuffix);
-    struct stat liveStat {};
-    const bool liveThere = folder.statAt(live.name, liveStat) && S_ISREG(liveStat.st_mode);
-    const QRegularExpression pattern(u'^' + QRegularExpression::escape(live.name + shares::kKeptSuffix) +
-                                     QStringLiteral("([2-9]|[1-9][0-9]+)?$"));
-    DIR* dir = ::fdopendir(::dup(folder.fd.get()));
-    if (!dir) return out;
-    QStringList names;
-    while (const dirent* e = ::readdir(dir)) {
-        const QString n = QFile::decodeName(e->d_name);
-        if (pattern.match(n).hasMatch()) names << n;
-    }
-    ::closedir(dir);
-    for (const QString& n : std::as_const(names)) {
-        struct stat st {};
-        if (!folder.statAt(n, st)) continue;
-        // A second name of the live file itself, left by a replace stopped half-way: only the name goes.
-        if (liveThere && S_ISREG(st.st_mode) && st.st_dev == liveStat.st_dev && st.st_ino == liveStat.st_ino) {
-            ::unlinkat(folder.fd.get(), nameOf(n).constData(), 0);
-            continue;
-        }
-        out << n;
-    }
-    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    return out;
-}
-
 
 bool removeWithSideFiles(const QString& file) {
     bool ok = true;
@@ -882,7 +867,7 @@ FileOutcome replaceFile(const QString& source, const QString& target, bool durab
     const QFileInfo info(target);
     if (const FileOutcome o = openFolder(info.path(), QString(), folder, false); !o.ok()) return o;
     const QString name = info.fileName();
-    const QString temp = name + shares::kNewSuffix;
+    const QString temp = name + QStringLiteral(".temporal");
     removeSides(folder, temp);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return FileOutcome::failed(FileFailure::AccessError, source);
