@@ -595,16 +595,15 @@ CREATE TABLE Fin_Dia_Terminal (
     Siguiente_Renglon    BIGINT                                   -- its next sold-line running number
 );
 
--- What the end of day imported of each terminal whose file it has not replaced since: per day row,
--- its key and a print (md5) of the values an import updates. When the same file comes again, a
--- row whose print is unchanged was not changed by the terminal and is left as the central database
--- holds it. A terminal's rows go once its file is replaced.
+-- What the end of day imported of each terminal whose file it has not replaced since: per day
+-- table, the terminal's rows as the import read them (COPY's text form, the terminal's id first).
+-- When the same file comes again, a row the terminal did not change since is left as the central
+-- database holds it. A terminal's rows go once its file is replaced.
 CREATE TABLE Fin_Dia_Importado (
     ID_Terminal  INTEGER NOT NULL,
     Tabla        TEXT NOT NULL,
-    Clave        TEXT NOT NULL,
-    Huella       UUID NOT NULL,
-    PRIMARY KEY (ID_Terminal, Tabla, Clave)
+    Filas        TEXT NOT NULL,
+    PRIMARY KEY (ID_Terminal, Tabla)
 );
 
 -- What the terminals record beside the day tables: who authorised a courtesy and why, and the

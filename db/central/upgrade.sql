@@ -83,9 +83,8 @@ ALTER TABLE IF EXISTS Fin_Dia_Terminal ADD COLUMN IF NOT EXISTS Siguiente_Renglo
 CREATE TABLE IF NOT EXISTS Fin_Dia_Importado (
     ID_Terminal  INTEGER NOT NULL,
     Tabla        TEXT NOT NULL,
-    Clave        TEXT NOT NULL,
-    Huella       UUID NOT NULL,
-    PRIMARY KEY (ID_Terminal, Tabla, Clave)
+    Filas        TEXT NOT NULL,
+    PRIMARY KEY (ID_Terminal, Tabla)
 );
 
 -- Indexes added since: the reports' period condition and the companies' short names (two

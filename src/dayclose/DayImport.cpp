@@ -599,13 +599,10 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
         QStringList set, sameKey;
         for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
         for (const QString& k : keys) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
-        // A row's key and the print of its updated values, as recorded of what was imported.
-        const QString key = QStringLiteral("ROW(%1)::text").arg(qualified(keys, QStringLiteral("s.")));
-        auto print = [&](const QString& prefix) {
-            return QStringLiteral("md5(ROW(%1)::text)::uuid").arg(qualified(updated, prefix));
+        // The updated values of a row, compared as text.
+        auto values = [&](const QString& prefix) {
+            return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
         };
-        const QString imported = QStringLiteral("h.ID_Terminal=s.Terminal_Origen AND h.Tabla='%1' AND h.Clave=%2")
-                                     .arg(table, key);
         // Insert what is missing; update by the key alone what differs (compared as text, so that
         // a change of letter case is written too); leave identical rows alone.
         auto upsert = [&](const QString& rowCondition) {
@@ -616,18 +613,23 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                      qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
         };
         try {
-            // What is imported of these terminals is recorded (the rows' keys and the prints of
-            // their updated values), so that a later import of the same file knows which rows the
+            // What is imported of these terminals is recorded: each terminal's rows of the table as
+            // staging sent them, so that a later import of the same file knows which rows the
             // terminal changed since.
             auto record = [&] {
                 if (reimport)
                     central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
                                                     "Tabla=?"),
                                      {terminals, table});
-                central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Clave,Huella) SELECT "
-                                                "s.Terminal_Origen,?,%1,%2 FROM %3 s WHERE s.Terminal_Origen=ANY(?::integer[])")
-                                     .arg(key, print(QStringLiteral("s.")), staging_[ti]),
-                                 {table, terminals});
+                platform::DbConnection::Copy kept(central_, QStringLiteral("Fin_Dia_Importado"),
+                                                  {QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"),
+                                                   QStringLiteral("Filas")});
+                for (int id : ids) {
+                    QByteArray text = staged_[size_t(ti)].texts.value(id);
+                    text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
+                    kept.add(QByteArray::number(id) + '\t' + t.name + '\t' + text + '\n');
+                }
+                kept.finish();
             };
             // When no central key lies in the terminals' key ranges, every staged row is new: the
             // rows go in by COPY, as staging sent them (without the terminal's number).
@@ -668,18 +670,35 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             // terminal's values, and is named.
             QString unchanged;
             if (reimport) {
-                unchanged = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Fin_Dia_Importado h WHERE %1 AND h.Huella=%2)")
-                                .arg(imported, print(QStringLiteral("s.")));
+                // The rows imported before, in a table of their own.
+                const QString earlier = staging_[ti] + QStringLiteral("_Antes");
+                if (!created_.contains(earlier)) {
+                    central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, LIKE %2)")
+                                         .arg(earlier, table));
+                    created_ << earlier;
+                }
+                central_.execute(QStringLiteral("TRUNCATE ") + earlier);
+                {
+                    QSqlQuery rows = central_.select(
+                        QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
+                        {terminals, table});
+                    platform::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + all);
+                    while (rows.next()) copy.add(rows.value(0).toString().toUtf8());
+                    copy.finish();
+                }
+                QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")};
+                for (const QString& k : keys) sameRow << QStringLiteral("a.%1=s.%1").arg(k);
+                unchanged = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
+                                .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")),
+                                     values(QStringLiteral("s.")));
                 if (overwritten) {
                     QSqlQuery both = central_.select(
-                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN Fin_Dia_Importado h ON %3 JOIN %4 c ON %5 "
-                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND s.Existente AND h.Huella<>%6 AND "
-                                       "h.Huella<>%7 AND ROW(%8) IS DISTINCT FROM ROW(%9) ORDER BY s.Terminal_Origen,%10")
-                            .arg(described(keys, QStringLiteral("s.")), staging_[ti], imported, table,
-                                 sameKey.join(QStringLiteral(" AND ")), print(QStringLiteral("s.")),
-                                 print(QStringLiteral("c.")),
-                                 qualified(updated, QStringLiteral("s."), QStringLiteral(","), QStringLiteral("::text")),
-                                 qualified(updated, QStringLiteral("c."), QStringLiteral(","), QStringLiteral("::text")),
+                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 JOIN %5 c ON %6 "
+                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND s.Existente AND %7 IS DISTINCT FROM %8 "
+                                       "AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 ORDER BY s.Terminal_Origen,%10")
+                            .arg(described(keys, QStringLiteral("s.")), staging_[ti], earlier,
+                                 sameRow.join(QStringLiteral(" AND ")), table, sameKey.join(QStringLiteral(" AND ")),
+                                 values(QStringLiteral("s.")), values(QStringLiteral("a.")), values(QStringLiteral("c.")),
                                  qualified(keys, QStringLiteral("s."))),
                         {terminals});
                     while (both.next())
