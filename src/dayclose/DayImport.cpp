@@ -2,7 +2,9 @@
 
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
+#include "platform/Sqlite.h"
 
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,7 +12,6 @@
 #include <charconv>
 #include <future>
 #include <optional>
-#include <sqlite3.h>
 
 namespace dayclose {
 
@@ -238,16 +239,15 @@ std::optional<TableText> readQuickly(const QByteArray& file, int table, int term
     TableText text(table, terminal);
     const QStringList cols = columns(*text.t);
     const int n = int(cols.size());
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statement = nullptr;
     bool done = false;
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)).toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK &&
-        sqlite3_column_count(statement) == n) {
+    const platform::Sqlite db(QFile::decodeName(file));
+    platform::SqliteStatement query(db.handle(),
+                                    QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)));
+    if (query.ok() && query.columns() == n) {
+        sqlite3_stmt* statement = query.get();
         int step = SQLITE_ROW;
         bool taken = true;
-        while (taken && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+        while (taken && (step = query.step()) == SQLITE_ROW) {
             text.startRow();
             for (int c = 0; c < n && taken; ++c) {
                 const DayColumn& column = text.t->columns[size_t(c)];
@@ -269,8 +269,6 @@ std::optional<TableText> readQuickly(const QByteArray& file, int table, int term
         }
         done = taken && step == SQLITE_DONE;
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
     if (!done) return std::nullopt;
     return text;
 }
