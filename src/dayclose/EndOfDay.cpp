@@ -443,10 +443,10 @@ private:
     void finish(const QString& closed) {
         if (!locations_) readLocations();
         // The run, as its new databases name it: the day it closed and the instant its import was recorded.
-        QSqlQuery run = central_.select(
+        QSqlQuery thisRun = central_.select(
             QStringLiteral("SELECT Dia_Cerrado || ' ' || to_char(Inicio, 'YYYY-MM-DD HH24:MI:SS.US') FROM Fin_Dia "
                            "WHERE ID_Fin_Dia=1"));
-        const QString mark = run.next() ? run.value(0).toString() : QString();
+        const QString mark = thisRun.next() ? thisRun.value(0).toString() : QString();
         QList<ServedTerminal> served;
         QSqlQuery rows = central_.select(QStringLiteral(
             "SELECT ID_Terminal,Nombre_Terminal,Contenido,Contenido_Nuevo,Siguiente_Renglon FROM Fin_Dia_Terminal WHERE "

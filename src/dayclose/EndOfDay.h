@@ -21,10 +21,13 @@
 //      terminado".
 //
 // A run that finds the state of a run stopped after step 4 finishes that run (step 5) without
-// advancing the work date again. One run at a time: a second one is refused with a message. A
-// connection to the central database lost once the import began ends the run with what is true of
-// the day (imported or not, or unknown when it was lost inside the commit); the next run finds out
-// and finishes.
+// advancing the work date again, from any station: what step 5 needs of each terminal (the fetched
+// content's digest, its next sold-line number) is recorded with the day. A failure of this station
+// in step 5 stops the run there, the terminals not released. A run confirmed for a day that another
+// station closed meanwhile closes nothing. One run at a time: a second one is refused with a
+// message. A connection to the central database lost once the import began (or while the terminals
+// are released) ends the run with what is true of the day (imported or not, or unknown when it was
+// lost inside the commit); the next run finds out and finishes.
 #include "dayclose/TerminalBuild.h"
 
 #include <functional>
