@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
         const double digest = seconds(t);
         t.restart();
         const platform::ReplaceResult replaced =
-            platform::replaceLiveFile(data + QStringLiteral("/Plantilla.mdb"), at, {fetched.content, {}});
+            platform::replaceLiveFile(data + QStringLiteral("/Plantilla.mdb"), at, {fetched.content, {}, {}});
         const double replace = seconds(t);
         if (fetched.status != platform::FetchResult::Status::Fetched ||
             replaced.status != platform::ReplaceResult::Status::Replaced)

@@ -591,7 +591,19 @@ CREATE TABLE Fin_Dia_Terminal (
     Importada            SMALLINT NOT NULL DEFAULT 0,
     Servida              SMALLINT NOT NULL DEFAULT 0,
     Contenido            citext,
-    Contenido_Nuevo      citext
+    Contenido_Nuevo      citext,
+    Siguiente_Renglon    BIGINT                                   -- its next sold-line running number
+);
+
+-- What the end of day imported of each terminal whose file it has not replaced since: per day
+-- table, the terminal's rows as the import read them (COPY's text form, the terminal's id first).
+-- When the same file comes again, a row the terminal did not change since is left as the central
+-- database holds it. A terminal's rows go once its file is replaced.
+CREATE TABLE Fin_Dia_Importado (
+    ID_Terminal  INTEGER NOT NULL,
+    Tabla        TEXT NOT NULL,
+    Filas        TEXT NOT NULL,
+    PRIMARY KEY (ID_Terminal, Tabla)
 );
 
 -- What the terminals record beside the day tables: who authorised a courtesy and why, and the
@@ -822,6 +834,7 @@ COMMENT ON TABLE Modificador IS 'Modificador';
 COMMENT ON TABLE Pago IS 'Pago';
 COMMENT ON TABLE Fin_Dia IS 'Fin_Dia';
 COMMENT ON TABLE Fin_Dia_Terminal IS 'Fin_Dia_Terminal';
+COMMENT ON TABLE Fin_Dia_Importado IS 'Fin_Dia_Importado';
 COMMENT ON TABLE Cortesia_Autorizacion IS 'Cortesia_Autorizacion';
 COMMENT ON TABLE Cliente IS 'Cliente';
 COMMENT ON TABLE ClienteXCuenta IS 'ClienteXCuenta';

@@ -59,6 +59,15 @@ ALTER TABLE IF EXISTS Fin_Dia_Terminal ADD COLUMN IF NOT EXISTS Contenido citext
     DROP COLUMN IF EXISTS Wal_Existe, DROP COLUMN IF EXISTS Wal_Tamano, DROP COLUMN IF EXISTS Wal_Modificado,
     DROP COLUMN IF EXISTS Nuevo_Tamano, DROP COLUMN IF EXISTS Nuevo_Modificado, DROP COLUMN IF EXISTS Anterior,
     DROP COLUMN IF EXISTS Anterior_Tamano, DROP COLUMN IF EXISTS Anterior_Modificado;
+-- Each terminal's next sold-line number, so that any station finishes a run; and what was
+-- imported of each terminal not served since.
+ALTER TABLE IF EXISTS Fin_Dia_Terminal ADD COLUMN IF NOT EXISTS Siguiente_Renglon BIGINT;
+CREATE TABLE IF NOT EXISTS Fin_Dia_Importado (
+    ID_Terminal  INTEGER NOT NULL,
+    Tabla        TEXT NOT NULL,
+    Filas        TEXT NOT NULL,
+    PRIMARY KEY (ID_Terminal, Tabla)
+);
 
 -- Indexes added since: the reports' period condition and the companies' short names (two
 -- companies of one short name stop the upgrade: rename one first).

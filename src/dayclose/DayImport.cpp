@@ -2,7 +2,9 @@
 
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
+#include "platform/Sqlite.h"
 
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,7 +12,6 @@
 #include <charconv>
 #include <future>
 #include <optional>
-#include <sqlite3.h>
 
 namespace dayclose {
 
@@ -238,16 +239,15 @@ std::optional<TableText> readQuickly(const QByteArray& file, int table, int term
     TableText text(table, terminal);
     const QStringList cols = columns(*text.t);
     const int n = int(cols.size());
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statement = nullptr;
     bool done = false;
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)).toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK &&
-        sqlite3_column_count(statement) == n) {
+    const platform::Sqlite db(QFile::decodeName(file));
+    platform::SqliteStatement query(db.handle(),
+                                    QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)));
+    if (query.ok() && query.columns() == n) {
+        sqlite3_stmt* statement = query.get();
         int step = SQLITE_ROW;
         bool taken = true;
-        while (taken && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+        while (taken && (step = query.step()) == SQLITE_ROW) {
             text.startRow();
             for (int c = 0; c < n && taken; ++c) {
                 const DayColumn& column = text.t->columns[size_t(c)];
@@ -269,8 +269,6 @@ std::optional<TableText> readQuickly(const QByteArray& file, int table, int term
         }
         done = taken && step == SQLITE_DONE;
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
     if (!done) return std::nullopt;
     return text;
 }
@@ -582,9 +580,14 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 }
 
 qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
-                                  bool insertOnly) {
+                                  QList<std::pair<int, QString>>* overwritten) {
     const QString terminals = arrayText(ids);
     qint64 written = 0;
+    // Whether these terminals' rows were imported before (their files kept since): then what was
+    // imported is known, row by row.
+    QSqlQuery before = central_.select(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]))"), {terminals});
+    const bool reimport = before.next() && before.value(0).toBool();
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
         const QString table = name(t.name);
@@ -594,20 +597,38 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
         QStringList set, sameKey;
         for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
         for (const QString& k : keys) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+        // The updated values of a row, compared as text.
+        auto values = [&](const QString& prefix) {
+            return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
+        };
         // Insert what is missing; update by the key alone what differs (compared as text, so that
         // a change of letter case is written too); leave identical rows alone.
         auto upsert = [&](const QString& rowCondition) {
-            if (insertOnly)
-                return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
-                                      "ON CONFLICT (%5) DO NOTHING")
-                    .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','));
-            return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE Terminal_Origen=ANY(?::integer[])%4 "
+            return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE Terminal_Origen=ANY(?::integer[])%4 "
                                   "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
                 .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','), set.join(u','),
                      qualified(updated, table + u'.', QStringLiteral(","), QStringLiteral("::text")),
                      qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
         };
         try {
+            // What is imported of these terminals is recorded: each terminal's rows of the table as
+            // staging sent them, so that a later import of the same file knows which rows the
+            // terminal changed since.
+            auto record = [&] {
+                if (reimport)
+                    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                                    "Tabla=?"),
+                                     {terminals, table});
+                platform::DbConnection::Copy kept(central_, QStringLiteral("Fin_Dia_Importado"),
+                                                  {QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"),
+                                                   QStringLiteral("Filas")});
+                for (int id : ids) {
+                    QByteArray text = staged_[size_t(ti)].texts.value(id);
+                    text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
+                    kept.add(QByteArray::number(id) + '\t' + t.name + '\t' + text + '\n');
+                }
+                kept.finish();
+            };
             // When no central key lies in the terminals' key ranges, every staged row is new: the
             // rows go in by COPY, as staging sent them (without the terminal's number).
             if (!centralMayHold(ti, ids)) {
@@ -627,6 +648,7 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                 }
                 copy.add(block);
                 written += copy.finish();
+                record();
                 if (progress) progress(written);
                 continue;
             }
@@ -641,7 +663,48 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                                                        "Terminal_Origen=ANY(?::integer[]) AND NOT Existente")
                                             .arg(table, all.join(u','), staging_[ti]),
                                         {terminals});
-            if (!insertOnly) written += central_.execute(upsert(QStringLiteral(" AND Existente")), {terminals});
+            // A file imported before: a row the terminal did not change since is left as the central
+            // database holds it (a correction made there stays); a row both changed takes the
+            // terminal's values, and is named.
+            QString unchanged;
+            if (reimport) {
+                // The rows imported before, in a table of their own.
+                const QString earlier = staging_[ti] + QStringLiteral("_Antes");
+                if (!created_.contains(earlier)) {
+                    central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, LIKE %2)")
+                                         .arg(earlier, table));
+                    created_ << earlier;
+                }
+                central_.execute(QStringLiteral("TRUNCATE ") + earlier);
+                {
+                    QSqlQuery rows = central_.select(
+                        QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
+                        {terminals, table});
+                    platform::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + all);
+                    while (rows.next()) copy.add(rows.value(0).toString().toUtf8());
+                    copy.finish();
+                }
+                QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")};
+                for (const QString& k : keys) sameRow << QStringLiteral("a.%1=s.%1").arg(k);
+                unchanged = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
+                                .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")),
+                                     values(QStringLiteral("s.")));
+                if (overwritten) {
+                    QSqlQuery both = central_.select(
+                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 JOIN %5 c ON %6 "
+                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND s.Existente AND %7 IS DISTINCT FROM %8 "
+                                       "AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 ORDER BY s.Terminal_Origen,%10")
+                            .arg(described(keys, QStringLiteral("s.")), staging_[ti], earlier,
+                                 sameRow.join(QStringLiteral(" AND ")), table, sameKey.join(QStringLiteral(" AND ")),
+                                 values(QStringLiteral("s.")), values(QStringLiteral("a.")), values(QStringLiteral("c.")),
+                                 qualified(keys, QStringLiteral("s."))),
+                        {terminals});
+                    while (both.next())
+                        overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(table, both.value(1).toString())});
+                }
+            }
+            written += central_.execute(upsert(QStringLiteral(" AND Existente") + unchanged), {terminals});
+            record();
             if (progress) progress(written);
         } catch (const DbException& e) {
             if (refusal) {
@@ -665,6 +728,14 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
         }
     }
     return written;
+}
+
+}  // namespace dayclose
+
+namespace dayclose {
+
+void DayImport::forgetImported(platform::DbConnection& central, int id) {
+    central.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=?"), {id});
 }
 
 }  // namespace dayclose

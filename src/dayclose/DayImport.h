@@ -82,9 +82,16 @@ public:
     // transaction), a few statements per table; returns the rows inserted or changed, which
     // `progress` also hears table by table. A row the central database refuses raises
     // platform::DbException, and `refusal` then says which (table, key, the server's reason).
-    // `insertOnly`: the rows the central database already has are left as they are, never updated.
+    // What is imported is recorded per terminal (table Fin_Dia_Importado): a terminal whose rows
+    // come again (its file kept since) overwrites only the rows it changed since, so a correction
+    // made centrally to a row the terminal left alone stays. `overwritten` hears each row both the
+    // terminal and the central database changed, which takes the terminal's values (the terminal's
+    // id, "<table> (<key>)").
     qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
-                           const std::function<void(qint64)>& progress = {}, bool insertOnly = false);
+                           const std::function<void(qint64)>& progress = {},
+                           QList<std::pair<int, QString>>* overwritten = nullptr);
+    // Forgets what was imported of a terminal whose file was replaced: its rows never come again.
+    static void forgetImported(platform::DbConnection& central, int id);
 
 private:
     void drop();

@@ -65,11 +65,10 @@ QString describe(const DayMeasures& m) {
 }
 
 struct Terminal {
-    int id = 0;   // an old file an earlier version kept has a number of its own in the run, below 0
+    int id = 0;
     QString name;
-    QByteArray content;              // the fetched content's digest
-    platform::FileLocation legacy;   // the old file an earlier version kept, whose rows these are
-    platform::FileLocation copy;     // and its fetched copy
+    QByteArray content;   // the fetched content's digest
+    qint64 folio = 0;     // the next running number of its sold lines
 };
 
 class Run {
@@ -92,8 +91,20 @@ public:
             }
             QSqlQuery state = central_.select(
                 QStringLiteral("SELECT Dia_Cerrado,Fase FROM Fin_Dia WHERE ID_Fin_Dia=1"));
-            if (state.next() && state.value(1).toString().compare(kImported, Qt::CaseInsensitive) == 0) {
-                const QString closed = state.value(0).toString().trimmed();
+            const bool unfinished =
+                state.next() && state.value(1).toString().compare(kImported, Qt::CaseInsensitive) == 0;
+            // The day the user confirmed, closed by another station meanwhile: nothing else is closed.
+            const QString due = unfinished ? state.value(0).toString().trimmed()
+                                           : data::parameterText(QStringLiteral("FECHA_TRABAJO")).trimmed();
+            if (!options_.day.isEmpty() && options_.day != due) {
+                end();
+                MsgBox(QStringLiteral("El fin de día del %1 ya lo ejecutó otra estación; no se cerró ningún otro día.")
+                           .arg(parseWorkDate(options_.day) ? shownDate(options_.day) : options_.day),
+                       MsgButtons::Ok, MsgIcon::Information);
+                return;
+            }
+            if (unfinished) {
+                const QString closed = due;
                 MsgBox(QStringLiteral("El fin de día del %1 quedó sin terminar: ahora se termina (la base de datos "
                                       "de las terminales y el aviso de continuar), sin volver a avanzar la fecha de "
                                       "trabajo.")
@@ -128,7 +139,15 @@ private:
     // Where a run stopped by a lost connection left the day and the terminals.
     QString unfinishedMessage() const {
         QString state;
-        if (committing_ && !committed_)
+        if (releasing_)
+            return QStringLiteral("El fin de día no terminó: se perdió la conexión con el servidor mientras se avisaba a "
+                                  "las terminales que continúen; puede que el aviso se haya dado o que no.\r\nVuelva a "
+                                  "ejecutar el fin de día: si pregunta por el día ya cerrado, lo termina; si pregunta por el "
+                                  "día siguiente, el aviso se dio y el fin de día está terminado (responda No).");
+        if (distributed_)
+            state = QStringLiteral("Las ventas del día ya se importaron, la fecha de trabajo avanzó y las terminales tienen "
+                                   "su base de datos nueva, pero quedaron detenidas: no se les pudo avisar que continúen.");
+        else if (committing_ && !committed_)
             state = QStringLiteral("Se perdió mientras se confirmaba la importación: puede que las ventas del día se "
                                    "hayan importado y la fecha de trabajo haya avanzado, o que no; las terminales "
                                    "quedaron detenidas. Al volver a ejecutarlo, el fin de día averigua cuál fue y lo "
@@ -208,15 +227,11 @@ private:
              describe(import.centralMeasures(closed))});
         reached(RunStep::Measured);
 
-        // The terminals of a conflict stay out; when an old file an earlier version kept is one of
-        // them, only the old files do, so that a terminal is never held back by its old file.
+        // The terminals of a conflict stay out.
         QSet<int> blocked;
         for (const DayConflict& c : import.conflicts(names)) {
             notImported_ << c.text;
-            const bool withLive = std::any_of(c.terminals.cbegin(), c.terminals.cend(), [](int id) { return id > 0; });
-            const bool withLegacy = std::any_of(c.terminals.cbegin(), c.terminals.cend(), [](int id) { return id < 0; });
-            for (int id : c.terminals)
-                if (!(withLive && withLegacy && id > 0)) blocked.insert(id);
+            for (int id : c.terminals) blocked.insert(id);
         }
 
         progress_->setPhase(QStringLiteral("Importando las ventas del día"));
@@ -244,8 +259,15 @@ private:
         committed_ = true;
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" importado; fecha de trabajo "), next});
         reached(RunStep::Committed);
-        removeLegacyFiles(importable, imported);
 
+        if (!overwritten_.isEmpty()) {
+            QStringList rows;
+            for (const auto& [id, row] : std::as_const(overwritten_)) rows << names.value(id) + QStringLiteral(": ") + row;
+            MsgBox(QStringLiteral("Estos registros se corrigieron en la base central y la terminal también los cambió "
+                                  "después; quedaron como los trae la terminal:\r\n") +
+                       rows.join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Fin día"));
+        }
         if (!notImported_.isEmpty())
             MsgBox(QStringLiteral("No se importaron las ventas de estas terminales; conservan su base de datos y se "
                                   "importarán en un fin de día siguiente:") +
@@ -267,7 +289,7 @@ private:
         QList<Terminal> active;
         QSqlQuery list = central_.select(QStringLiteral(
             "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
-        while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, {}, {}});
+        while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, 0});
         qint64 rows = 0;
         for (int i = 0; i < active.size(); ++i) {
             Terminal& t = active[i];
@@ -277,9 +299,6 @@ private:
                 notImported_ << data::invalidTerminalNameMessage(t.name);
                 continue;
             }
-            const platform::FileLocation live = locations_->liveFile(t.name);
-            // What an earlier version left beside the live file goes before anything is read.
-            const QStringList legacy = platform::legacyKeptFiles(live);
             if (fetch(t)) {
                 // The content's digest is worked out from the copy while its day is staged.
                 const platform::FileLocation copy = locations_->fetchedFile(t.name);
@@ -294,13 +313,12 @@ private:
                 else if (staged)
                     collected << t;
             }
-            collectLegacy(import, t, live, legacy, collected, rows);
         }
         progress_->setTerminals(int(active.size()), int(active.size()));
     }
 
     // Reads a fetched copy into the staging tables; false (reported) when it cannot be imported.
-    bool stage(DayImport& import, const Terminal& t, const platform::FileLocation& copy, qint64& rows) {
+    bool stage(DayImport& import, Terminal& t, const platform::FileLocation& copy, qint64& rows) {
         platform::DbConnection terminal(kTerminalConnection);
         QString problem = openFetchedCopy(terminal, copy, t.name);
         qint64 read = 0;
@@ -309,6 +327,15 @@ private:
                 read = n;
                 progress_->setRows(rows + n);
             });
+        // What the distribution gives the terminal is recorded with the day, so any station finishes.
+        if (problem.isEmpty()) {
+            try {
+                t.folio = nextSoldLineFolio(terminal, t.id);
+            } catch (const DbException& e) {
+                problem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2")
+                              .arg(t.name, e.error().description);
+            }
+        }
         terminal.close();
         if (!problem.isEmpty()) {
             notImported_ << problem;
@@ -316,31 +343,6 @@ private:
         }
         rows += read;
         return true;
-    }
-
-    // The old files an earlier version of the program kept beside a terminal's live file: each is
-    // read like a live file, and its rows the central database lacks are imported (rows it has are
-    // left as they are: the central database may have corrected them since); once imported, the
-    // file goes. One that cannot be read or imported stays, and the run says so.
-    void collectLegacy(DayImport& import, const Terminal& owner, const platform::FileLocation& live,
-                       const QStringList& names, QList<Terminal>& collected, qint64& rows) {
-        for (const QString& name : names) {
-            const platform::FileLocation file = live.sibling(name);
-            const platform::FileLocation copy = locations_->fetchedFile(owner.name).sibling(name);
-            Terminal t{-(++legacyFiles_), QStringLiteral("%1 (%2)").arg(owner.name, name), {}, file, copy};
-            const FetchResult f = platform::fetchFile(file, copy, options_.retry.waitMs);
-            if (f.status != FetchResult::Status::Fetched) {
-                if (f.status != FetchResult::Status::NoFile)
-                    notImported_ << QStringLiteral("La base de datos anterior %1 de la terminal %2 no se puede leer y se "
-                                                   "conserva: %3")
-                                        .arg(file.path(), owner.name, f.outcome.description);
-                continue;
-            }
-            t.content = f.content;
-            log({QStringLiteral("Fin de día: se importa lo que falta de la base anterior de "), owner.name, u' ',
-                 file.path()});
-            if (stage(import, t, copy, rows)) collected << t;
-        }
     }
 
     // The terminal's live file into its fetched copy; false when the terminal is left out.
@@ -380,23 +382,20 @@ private:
 
     // The terminals' rows, each terminal all or nothing: all at once, or, when the central
     // database refuses a row, each terminal on its own so that only the terminal with that row
-    // stays out (reported). The old files an earlier version kept bring only the rows the central
-    // database lacks. The terminals imported.
+    // stays out (reported). The terminals imported.
     QSet<int> importAll(DayImport& import, const QList<Terminal>& terminals) {
         QSet<int> imported;
         if (terminals.isEmpty()) return imported;
         auto progress = [this](qint64 rows) { progress_->setRows(rows); };
-        QList<int> ids, live, legacy;
-        for (const Terminal& t : terminals) {
-            ids << t.id;
-            (t.legacy.isEmpty() ? live : legacy) << t.id;
-        }
+        QList<int> ids;
+        for (const Terminal& t : terminals) ids << t.id;
         const QString all = QStringLiteral("fin_dia_todas");
         central_.savepoint(all);
         try {
-            qint64 rows = live.isEmpty() ? 0 : import.importTerminals(live, nullptr, progress);
-            if (!legacy.isEmpty()) rows += import.importTerminals(legacy, nullptr, progress, true);
+            QList<std::pair<int, QString>> overwritten;
+            const qint64 rows = import.importTerminals(ids, nullptr, progress, &overwritten);
             central_.releaseSavepoint(all);
+            overwritten_ << overwritten;
             log({QStringLiteral("Fin de día: filas escritas "), rows});
             return QSet<int>(ids.cbegin(), ids.cend());
         } catch (const DbException& e) {
@@ -409,9 +408,11 @@ private:
             central_.savepoint(one);
             DayImport::Refusal refusal;
             try {
-                import.importTerminals({t.id}, &refusal, progress, !t.legacy.isEmpty());
+                QList<std::pair<int, QString>> overwritten;
+                import.importTerminals({t.id}, &refusal, progress, &overwritten);
                 central_.releaseSavepoint(one);
                 imported.insert(t.id);
+                overwritten_ << overwritten;
             } catch (const DbException& e) {
                 if (e.error().number == platform::dberr::ConnectionClosed) throw;
                 central_.rollbackToSavepoint(one);
@@ -420,24 +421,6 @@ private:
             }
         }
         return imported;
-    }
-
-    // The old files an earlier version kept, whose rows are now central, go; the run says which.
-    void removeLegacyFiles(const QList<Terminal>& terminals, const QSet<int>& imported) {
-        QStringList files;
-        for (const Terminal& t : terminals) {
-            if (t.legacy.isEmpty() || !imported.contains(t.id)) continue;
-            files << t.name;
-            if (!platform::removeWithSideFiles(t.legacy))
-                log({QStringLiteral("Fin de día: no se pudo eliminar "), t.legacy.path()});
-            platform::removeWithSideFiles(t.copy);
-        }
-        if (!files.isEmpty())
-            MsgBox(QStringLiteral("Se importaron las ventas que faltaban en la base central de la base de datos anterior "
-                                  "que una versión anterior del programa dejó junto a la de estas terminales, y se "
-                                  "eliminó:\r\n") +
-                       files.join(QStringLiteral("\r\n")),
-                   MsgButtons::Ok, MsgIcon::Information);
     }
 
     void recordState(const QString& closed, const QString& next, const QList<Terminal>& collected,
@@ -449,10 +432,9 @@ private:
                          {closed, next, kImported});
         central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Terminal"));
         for (const Terminal& t : collected) {
-            if (!t.legacy.isEmpty()) continue;
             central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Terminal (ID_Terminal,Nombre_Terminal,Importada,Servida,"
-                                            "Contenido) VALUES (?,?,?,0,?)"),
-                             {t.id, t.name, imported.contains(t.id) ? 1 : 0, QString::fromLatin1(t.content)});
+                                            "Contenido,Siguiente_Renglon) VALUES (?,?,?,0,?,?)"),
+                             {t.id, t.name, imported.contains(t.id) ? 1 : 0, QString::fromLatin1(t.content), t.folio});
         }
     }
 
@@ -460,13 +442,20 @@ private:
     // the new database, "!ON" is queued, and the run is over.
     void finish(const QString& closed) {
         if (!locations_) readLocations();
+        // The run, as its new databases name it: the day it closed and the instant its import was recorded.
+        QSqlQuery thisRun = central_.select(
+            QStringLiteral("SELECT Dia_Cerrado || ' ' || to_char(Inicio, 'YYYY-MM-DD HH24:MI:SS.US') FROM Fin_Dia "
+                           "WHERE ID_Fin_Dia=1"));
+        const QString mark = thisRun.next() ? thisRun.value(0).toString() : QString();
         QList<ServedTerminal> served;
         QSqlQuery rows = central_.select(QStringLiteral(
-            "SELECT ID_Terminal,Nombre_Terminal,Contenido,Contenido_Nuevo FROM Fin_Dia_Terminal WHERE Importada=1 AND "
-            "Servida=0 ORDER BY ID_Terminal"));
+            "SELECT ID_Terminal,Nombre_Terminal,Contenido,Contenido_Nuevo,Siguiente_Renglon FROM Fin_Dia_Terminal WHERE "
+            "Importada=1 AND Servida=0 ORDER BY ID_Terminal"));
         while (rows.next()) {
             ServedTerminal t;
             t.id = rows.value(0).toInt();
+            t.folio = rows.value(4).toLongLong();
+            t.run = mark;
             t.fetched = rows.value(2).toString().toLatin1();
             // A run an earlier version left unfinished recorded no content: its fetched copy tells it.
             if (t.fetched.isEmpty())
@@ -483,6 +472,7 @@ private:
             progress_->setTerminal(d.name);
             progress_->setTerminals(++done, int(served.size()));
             try {
+                DayImport::forgetImported(central_, d.id);
                 central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {d.id});
             } catch (const DbException& e) {
                 if (e.error().number == platform::dberr::ConnectionClosed) throw;
@@ -524,12 +514,14 @@ private:
 
         progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));
         // The run is over when "!ON" is queued: both are committed together.
-        const Broadcast start = Enciende_Terminales([](platform::DbConnection& c) {
+        distributed_ = true;
+        const Broadcast start = Enciende_Terminales([this](platform::DbConnection& c) {
             c.execute(QStringLiteral("UPDATE Fin_Dia SET Fase=?,Fin=LOCALTIMESTAMP WHERE ID_Fin_Dia=1"), {kFinished});
+            releasing_ = true;
         });
         if (!start.ok)
-            throw RunFailure{start.message + QStringLiteral("\r\nNo se pudo avisar a las terminales que continúen; "
-                                                            "el siguiente fin de día lo hará.")};
+            throw RunFailure{start.message + QStringLiteral("\r\nNo se pudo avisar a las terminales que continúen: quedaron "
+                                                            "detenidas. Vuelva a ejecutar el fin de día para terminarlo.")};
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" terminado")});
         end();
         MsgBox(QStringLiteral("Proceso terminado"), MsgButtons::Ok, MsgIcon::Information);
@@ -559,10 +551,12 @@ private:
     bool locked_ = false;
     std::optional<FileLocations> locations_;
     QStringList notImported_;
-    int legacyFiles_ = 0;
+    QList<std::pair<int, QString>> overwritten_;   // rows both a terminal and the central database changed
     bool stopQueued_ = false;   // "!OFF " is queued and "!ON" not yet
     bool committing_ = false;   // the commit of the day's import was sent
     bool committed_ = false;    // the day's import and the new work date are committed
+    bool distributed_ = false;  // every terminal that could be served has its new database
+    bool releasing_ = false;    // the commit of "!ON" and the run's end was sent
 };
 
 }  // namespace
@@ -588,7 +582,9 @@ void mnuUtlProcFin_Click() {
     if (MsgBox(QStringLiteral("¿Desea ejecutar el fin de día del %1?").arg(parseWorkDate(day) ? shownDate(day) : day),
                MsgButtons::YesNo, MsgIcon::Question, QString(), 1) != MsgAnswer::Yes)
         return;
-    runEndOfDay();
+    EndOfDayOptions options;
+    options.day = day;
+    runEndOfDay(options);
 }
 
 }  // namespace dayclose

@@ -8,9 +8,7 @@
 //   2. Each active terminal's database is fetched into the data folder as one consistent snapshot
 //      (a file locked by a writer is tried again for a few seconds; a share that cannot be reached
 //      asks "Falla de comunicación con ..." Abort / Retry / Ignore), opened checked, and its day
-//      tables read and staged (DayImport). An old file an earlier version of the program kept
-//      beside the live file is read too: its rows the central database lacks are imported, and
-//      it is removed.
+//      tables read and staged (DayImport).
 //   3. The reconciliation measures are recorded; keys that would overwrite another sale are
 //      reported and their terminals left out.
 //   4. In one transaction: every terminal's rows (each terminal all or nothing), the work date
@@ -23,10 +21,13 @@
 //      terminado".
 //
 // A run that finds the state of a run stopped after step 4 finishes that run (step 5) without
-// advancing the work date again. One run at a time: a second one is refused with a message. A
-// connection to the central database lost once the import began ends the run with what is true of
-// the day (imported or not, or unknown when it was lost inside the commit); the next run finds out
-// and finishes.
+// advancing the work date again, from any station: what step 5 needs of each terminal (the fetched
+// content's digest, its next sold-line number) is recorded with the day. A failure of this station
+// in step 5 stops the run there, the terminals not released. A run confirmed for a day that another
+// station closed meanwhile closes nothing. One run at a time: a second one is refused with a
+// message. A connection to the central database lost once the import began (or while the terminals
+// are released) ends the run with what is true of the day (imported or not, or unknown when it was
+// lost inside the commit); the next run finds out and finishes.
 #include "dayclose/TerminalBuild.h"
 
 #include <functional>
@@ -53,6 +54,9 @@ struct EndOfDayOptions {
     std::function<void(RunStep)> reached;       // hears each step as the run passes it
     // Hears each step inside the replace of a terminal's live file.
     std::function<void(const QString& terminal, platform::ReplaceStep)> replacing;
+    // The day the user confirmed ("ddmmyyyy"): when another station closed it meanwhile, the run
+    // closes nothing and says so. "": the day that is due.
+    QString day;
 };
 
 // The whole run on the shared central connection and the files of the settings, with its

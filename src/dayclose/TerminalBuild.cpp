@@ -130,7 +130,7 @@ bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString
 }
 
 // The terminal's own database in the working copy: its menu's copy with its number and folio.
-FileOutcome prepareFor(const TerminalDelivery& d, const QString& menuCopy, const QString& working) {
+FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QString& menuCopy, const QString& working) {
     const FileOutcome copied = platform::replaceFile(menuCopy, working, false);
     if (!copied.ok()) return copied;
     DbConnection terminal(kWorkingConnection);
@@ -141,6 +141,12 @@ FileOutcome prepareFor(const TerminalDelivery& d, const QString& menuCopy, const
         for (int i = 0; i < 2; ++i)
             terminal.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=? COLLATE NOCASE"),
                              {values[i], QString::fromLatin1(kPerTerminalKeys[i])});
+        if (!run.isEmpty()) {
+            const QString table = platform::shares::kServedByTable;
+            terminal.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejecucion TEXT)").arg(table));
+            terminal.execute(QStringLiteral("DELETE FROM %1").arg(table));
+            terminal.execute(QStringLiteral("INSERT INTO %1 (Ejecucion) VALUES (?)").arg(table), {run});
+        }
         terminal.commitTransaction();
         terminal.close();
     } catch (const platform::DbException& e) {
@@ -151,10 +157,8 @@ FileOutcome prepareFor(const TerminalDelivery& d, const QString& menuCopy, const
     return {};
 }
 
-// The next running number of the terminal's sold lines, from its own fetched copy: one more than
-// the highest running number among the copy's lines that carry the terminal's digits, never below
-// the copy's own FOLIOPRODUCTOSX nor below kFirstSoldLineFolio. No other terminal's lines count,
-// whatever digits their numbers begin with.
+}  // namespace
+
 qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
     const QString digits = QString::number(terminalId);
     qint64 next = kFirstSoldLineFolio;
@@ -177,6 +181,16 @@ qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
     return next;
 }
 
+namespace {
+
+// A failure of this station while a terminal's database is prepared: the distribution stops.
+bool stationFailure(BuildReport& r, const TerminalDelivery& d, const QString& why) {
+    r.failure = QStringLiteral("No se pudo preparar en esta estación la base de datos de la terminal %1: %2\r\nLas "
+                               "terminales quedaron detenidas; vuelva a ejecutar el fin de día para terminarlo.")
+                    .arg(d.name, why);
+    return false;
+}
+
 bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocations& locations,
              const QString& menuCopy, const QString& working, const RetryPolicy& retry, const DistributionHooks& hooks,
              BuildReport& r) {
@@ -189,26 +203,29 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
     const platform::FileLocation live = locations.liveFile(d.name);
     if (live.isEmpty()) return failed(Result::FileFailure, FileFailure::BadName, platform::fileFailureText(FileFailure::BadName));
 
-    {
+    d.folio = served.folio;
+    if (d.folio <= 0) {
+        // Recorded without its folio: the fetched copy in this station's data folder tells it.
         DbConnection copy(kCopyConnection);
         const QString problem = openFetchedCopy(copy, locations.fetchedFile(d.name), d.name);
-        if (!problem.isEmpty()) return failed(Result::Unreadable, FileFailure::None, problem);
+        if (!problem.isEmpty()) return stationFailure(r, d, problem);
         try {
             d.folio = nextSoldLineFolio(copy, d.id);
         } catch (const platform::DbException& e) {
-            return failed(Result::Unreadable, FileFailure::None, e.error().description);
+            return stationFailure(r, d, e.error().description);
         }
     }
-    const FileOutcome prepared = prepareFor(d, menuCopy, working);
+    const FileOutcome prepared = prepareFor(d, served.run, menuCopy, working);
     if (prepared.diskFull) {
         r.failure = diskFullMessage(locations.data);
         return false;
     }
-    if (!prepared.ok()) return failed(Result::FileFailure, prepared.failure, prepared.description);
+    if (!prepared.ok()) return stationFailure(r, d, prepared.description);
 
     platform::LiveFileState state;
     state.fetched = served.fetched;
     state.fresh = served.fresh;
+    state.servedBy = served.run;
     platform::ReplaceHooks replaceHooks;
     if (hooks.recording) replaceHooks.recording = [&](const QByteArray& fresh) { hooks.recording(d, fresh); };
     if (hooks.replacing) replaceHooks.reached = [&](platform::ReplaceStep step) { hooks.replacing(d, step); };
@@ -227,6 +244,7 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
                               QStringLiteral("su base de datos cambió después de recogerse y no se reemplazó"));
             case platform::ReplaceResult::Status::Failed: break;
         }
+        if (o.sourceFailed) return stationFailure(r, d, o.outcome.description);
         if (o.outcome.diskFull)
             return failed(Result::FileFailure, o.outcome.failure, QStringLiteral("no queda espacio en su disco"));
         if (o.outcome.failure != FileFailure::InUse)
@@ -291,7 +309,7 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
         for (TerminalDelivery& d : deliveries) {
             if (servable.contains(d.id) &&
                 !deliver(d, servable.value(d.id), *locations, menus.value(d.menu), working, retry, hooks, r))
-                break;   // the data folder or a share is full: the next run goes on
+                break;   // this station failed: the next run goes on
             r.deliveries << d;
             if (d.result == Result::Served && hooks.delivered) hooks.delivered(d);
         }
@@ -320,7 +338,7 @@ QStringList BuildReport::foliosExhausted() const {
 QString BuildReport::communicationErrors() const {
     QString text;
     for (const TerminalDelivery& d : deliveries)
-        if (d.result == Result::FileFailure || d.result == Result::Changed || d.result == Result::Unreadable)
+        if (d.result == Result::FileFailure || d.result == Result::Changed)
             text += QStringLiteral("\r\n") + d.name + u' ' + d.description;
     return text;
 }

@@ -30,6 +30,8 @@
 #include <functional>
 #include <optional>
 
+namespace platform { class DbConnection; }
+
 namespace dayclose {
 
 // A terminal the caller lets the distribution serve: its file was collected and imported in this
@@ -39,6 +41,12 @@ struct ServedTerminal {
     QByteArray fetched;
     // A run resumed: the new content an earlier attempt recorded just before its replace.
     QList<QByteArray> fresh;
+    // The next running number of its sold lines (nextSoldLineFolio of its fetched copy), recorded
+    // when its day was staged; 0 for a run recorded without it: the fetched copy tells it.
+    qint64 folio = 0;
+    // The run serving it, written into its new database (platform::shares::kServedByTable): a run
+    // resumed knows the live file as served even after the terminal sold on it. "": no mark.
+    QString run;
 };
 
 // The running numbers of sold lines: seven digits.
@@ -67,7 +75,6 @@ struct TerminalDelivery {
         InUse,        // the live file stayed in use
         FileFailure,  // the live file could not be reached or written (failure, description)
         Changed,      // the live file changed since it was fetched
-        Unreadable,   // the fetched copy could not be read for the terminal's folio
     };
     int id = 0;
     QString name;
@@ -89,7 +96,9 @@ struct DistributionHooks {
 };
 
 struct BuildReport {
-    QString failure;              // why nothing was distributed; "" when the build was whole
+    // Why the distribution stopped, at a failure of this station (not of a terminal): the build,
+    // a terminal's database prepared in the data folder, the data folder full; "" when it did not.
+    QString failure;
     platform::DbError dbError;    // the database error behind the failure, when there was one
     QList<TableCopyReport> copies;
     QList<TerminalDelivery> deliveries;   // every active terminal, in distribution order
@@ -100,8 +109,8 @@ struct BuildReport {
     // The terminals served with a running number past kLastSoldLineFolio, or whose next key passes
     // kLastSoldLineKey.
     QStringList foliosExhausted() const;
-    // For each terminal left unserved by a file failure, a change since the fetch or an unreadable
-    // copy: CR LF, its name, one blank and the description (the run lists them after
+    // For each terminal left unserved by a file failure or a change since the fetch: CR LF, its
+    // name, one blank and the description (the run lists them after
     // "Error de comunicación con terminales:").
     QString communicationErrors() const;
 };
@@ -114,5 +123,11 @@ QString diskFullMessage(const QString& folder);
 
 BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry = {},
                                const DistributionHooks& hooks = {});
+
+// The next running number of the terminal's sold lines, from its open fetched copy: one more than
+// the highest running number among the copy's lines that carry the terminal's digits, never below
+// the copy's own FOLIOPRODUCTOSX nor below kFirstSoldLineFolio. No other terminal's lines count,
+// whatever digits their numbers begin with. Raises platform::DbException.
+qint64 nextSoldLineFolio(platform::DbConnection& copy, int terminalId);
 
 }  // namespace dayclose

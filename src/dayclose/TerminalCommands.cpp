@@ -43,6 +43,8 @@ Broadcast queue(const QString& command, const std::function<void(platform::DbCon
             c.rollbackTransaction();
         } catch (const platform::DbException&) {
         }
+        // The caller tells what a lost connection leaves undone.
+        if (e.error().number == platform::dberr::ConnectionClosed) throw;
         return {false, QString::number(e.error().number) + e.error().description};
     }
 }

@@ -17,7 +17,8 @@ struct Broadcast {
 
 // Queues "!OFF " (stop; five characters, the last a blank) or "!ON" (start). Shows nothing: a
 // failure leaves nothing of the command written and says why, as the failure's number
-// immediately followed by its description. Not to be called inside an open transaction.
+// immediately followed by its description; a lost connection raises platform::DbException. Not
+// to be called inside an open transaction.
 // `alongside` writes what must be committed together with the command (or not at all).
 Broadcast Apaga_Terminales();
 Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside = {});

@@ -73,11 +73,9 @@ struct FileLocation {
 namespace shares {
 inline const QString kFileName = QStringLiteral("Kavro_Terminal.mdb");
 inline const QString kTemplateName = QStringLiteral("Plantilla.mdb");
-// What earlier versions of the program left beside a live file: the old live file kept under a
-// second name ("Kavro_Terminal.mdb.anterior", ".anterior2", ...) and the new file while it was
-// written ("Kavro_Terminal.mdb.kavro-nuevo").
-inline const QString kKeptSuffix = QStringLiteral(".anterior");
-inline const QString kNewSuffix = QStringLiteral(".kavro-nuevo");
+// The table of a terminal database made by the end of day: one row (Ejecucion) naming the run that
+// made it, so that the run knows the file as its own after the terminal sold on it.
+inline const QString kServedByTable = QStringLiteral("Fin_Dia_Servida");
 
 // Setting Paths/TerminalsRoot ("" when it is not set).
 QString root();
@@ -134,36 +132,33 @@ struct ReplaceHooks {
 struct LiveFileState {
     QByteArray fetched;          // as it was fetched
     QList<QByteArray> fresh;     // new content a run may already have put in place
+    QString servedBy;            // the run serving it: a live file whose shares::kServedByTable names it is new
 };
 
 struct ReplaceResult {
     enum class Status {
         Replaced,     // the live file is the new database
-        AlreadyNew,   // the live file already was one of the `fresh` contents
+        AlreadyNew,   // the live file already was one of the `fresh` contents, or made by `servedBy`
         Changed,      // the live file's content is not the fetched one: left as it is
         Failed,       // `outcome` says why; the live file is as it was
     };
     Status status = Status::Failed;
     FileOutcome outcome;
+    bool sourceFailed = false;   // Failed because `source` could not be read: the program's own file
 };
 
 // Makes the live file's content that of `source` (a database of the program's own), inside one
 // exclusive write transaction on the live file: the live file must still hold the fetched content
 // (else Changed); its tables, indexes, triggers and views become those of `source`, with their rows,
 // and its user version that of `source`. The live file keeps its name, inode, owner, mode and
-// journal mode. A terminal's connection stays open and valid: a write it makes meanwhile waits for
+// journal mode. A live file in another text encoding than UTF-8 is refused (Failed, naming it). A terminal's connection stays open and valid: a write it makes meanwhile waits for
 // the lock (one still held after `waitMs` makes the replace InUse) and then lands in the new content.
 ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
                               const ReplaceHooks& hooks = {}, int waitMs = 0);
 
-// The files an earlier version of the program kept beside a live file ("<name>.anterior",
-// "<name>.anterior2", ...), by name, after removing what it left of no use: its new file
-// ("<name>.kavro-nuevo" and side files) and a kept name that is only a second name of the live file.
-QStringList legacyKeptFiles(const FileLocation& live);
-
 // Puts a copy of `source` in place of `target`, both in the program's own data folder, readable by
-// the program's user alone: written beside the target and renamed over it; the target's side files
-// are removed. `durable` false leaves the flushes to the disk out (scratch files rebuilt each run).
+// the program's user alone: written beside the target into a temporary file ("<target>.temporal")
+// and renamed over it; the target's side files are removed. `durable` false leaves the flushes to the disk out (scratch files rebuilt each run).
 FileOutcome replaceFile(const QString& source, const QString& target, bool durable = true);
 
 // Removes a file and its side files; true when none is left.

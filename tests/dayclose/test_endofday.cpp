@@ -10,6 +10,7 @@
 #include "dayclose/EndOfDay.h"
 #include "dayclose/Register.h"
 #include "dayclose/WorkDate.h"
+#include "platform/System.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
 #include "support/ProgramDb.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <algorithm>
@@ -317,7 +319,7 @@ public:
     QString live(const QString& terminal) const { return shares->live(terminal); }
 
     static dayclose::EndOfDayOptions quick(std::function<void(RunStep)> reached = {}) {
-        return {{2, 0}, std::move(reached), {}};
+        return {{2, 0}, std::move(reached), {}, {}};
     }
     void run(const dayclose::EndOfDayOptions& options = quick()) { dayclose::runEndOfDay(options); }
 
@@ -328,6 +330,10 @@ public:
                          if (s == step) throw Killed{};
                      })),
                      Killed);
+        reconnect();
+    }
+    // The program started again after it was killed: a new session.
+    void reconnect() {
         platform::DbConnection& c = data::Acceso_Datos().Conexion();
         c.close();
         c.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
@@ -390,6 +396,9 @@ public:
 };
 
 const QStringList kQueued = {"!OFF |1,19|0", "!ON|1,19|0"};
+const QString kResumed = QStringLiteral(
+    "El fin de día del 01/02/2026 quedó sin terminar: ahora se termina (la base de datos de las terminales y el aviso "
+    "de continuar), sin volver a avanzar la fecha de trabajo.");
 
 TEST_F(EndOfDayTest, ANormalRunFromTheMenuItemAfterItsQuestionAndASecondRightAfter) {
     arrange();
@@ -643,20 +652,18 @@ TEST_F(EndOfDayTest, LinksInsideAShareAreNeverFollowed) {
         EXPECT_TRUE(QDir(shares->data() + "/CAJA01").entryList(QDir::Files).isEmpty());
     }
 
-    // A side file of an old file an earlier version kept, a link: that old file is named and kept,
-    // the terminal itself imported and served.
+    // Other files beside the live file (as a development build once kept them), one with a side
+    // file that is a link: none is looked at, imported or removed; the terminal is served.
     arrange();
     fillOutside();
     TerminalFile(live("CAJA01") + ".anterior").comanda(602, "01022026");
     ASSERT_TRUE(QFile::link(outside.filePath("Kavro_Terminal.mdb-journal"), live("CAJA01") + ".anterior-journal"));
+    TerminalFile(live("CAJA01") + ".kavro-nuevo").comanda(603, "01022026");
     const QStringList outsideBefore = outsideBytes();
     run();
-    EXPECT_EQ(boxes().texts(),
-              QStringList({kNotImported + "La base de datos anterior " + live("CAJA01") + ".anterior de la terminal "
-                                          "CAJA01 no se puede leer y se conserva: " + live("CAJA01") +
-                                          ".anterior-journal" + symbolic,
-                           kDone}));
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
     EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_TRUE(QFile::exists(live("CAJA01") + ".kavro-nuevo"));
     EXPECT_TRUE(served("CAJA01", 1));
     EXPECT_TRUE(QFile::exists(live("CAJA01") + ".anterior"));
     EXPECT_EQ(outsideBytes(), outsideBefore);
@@ -1037,55 +1044,6 @@ TEST_F(EndOfDayTest, AKillInsideTheReplaceLeavesAWholeFileAndTheNextRunFinishes)
     }
 }
 
-// What an earlier version of the program left beside a live file: the old file it kept, with a
-// sale written into it after its end of day, comes in without undoing a correction made in the
-// central database since; one whose late sale took the number the terminal's new file gave its
-// first sale stays out (reported, kept) without holding the terminal back; its half-written new
-// file goes.
-TEST_F(EndOfDayTest, FilesAnEarlierVersionKeptAreImportedWithoutUndoingCentralCorrections) {
-    arrange();
-    const QString day = live("CAJA01") + ".dia";
-    QFile::copy(live("CAJA01"), day);
-    run();
-    ASSERT_EQ(boxes().texts(), QStringList(kDone));
-    // The sales sheet is searched between the runs: it keeps the closed day's figures, and the late
-    // sale the next run imports into that day makes it forget them.
-    EXPECT_EQ(scalar("SELECT Ventas_Resumen_Al_Dia('20260201', '20260201')").toBool(), true);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Ventas_Dia_Resumido WHERE Dia = '20260201'").toInt(), 1);
-    exec("UPDATE ProductosXCuenta SET Comentario = 'CORREGIDO EN LA CENTRAL' WHERE ID_ProductosXCuenta = 1001");
-    QFile::rename(day, live("CAJA01") + ".anterior");
-    TerminalFile::read(live("CAJA01") + ".anterior").comanda(602, "01022026");
-    TerminalFile(live("CAJA01") + ".anterior2").comanda(605, "02022026").vendido(11000000, 605, 1, 20, "40");
-    QFile f(live("CAJA01") + ".kavro-nuevo");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("a medio escribir");
-    f.close();
-    sell(live("CAJA01"), 603);
-
-    boxes().clear();
-    run();
-    EXPECT_EQ(boxes().texts(),
-              QStringList({"Se importaron las ventas que faltaban en la base central de la base de datos anterior que una "
-                           "versión anterior del programa dejó junto a la de estas terminales, y se eliminó:\r\nCAJA01 "
-                           "(Kavro_Terminal.mdb.anterior)",
-                           kNotImported + "Las terminales CAJA01 (Kavro_Terminal.mdb.anterior2) y CAJA01 traen el mismo "
-                                          "registro de ProductosXCuenta (ID_ProductosXCuenta 11000000)",
-                           kDone}));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Ventas_Dia_Resumido WHERE Dia = '20260201'").toInt(), 0);
-    QStringList all = kAllKeys;
-    all[0] = "Comanda 501 502 503 602 603";
-    all[2] = "ProductosXCuenta 191 1001 1002 11000000";
-    EXPECT_EQ(keys(), all);
-    EXPECT_EQ(row("SELECT Comentario FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 1001"), "CORREGIDO EN LA CENTRAL");
-    EXPECT_EQ(row("SELECT ID_Comanda FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 11000000"), "603");
-    EXPECT_TRUE(served("CAJA01", 1));
-    EXPECT_EQ(QDir(QFileInfo(live("CAJA01")).path()).entryList(QDir::Files),
-              QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior2"}));
-    // Its copy in the data folder goes with it.
-    EXPECT_EQ(QDir(shares->data() + "/CAJA01").entryList(QDir::Files),
-              QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior2"}));
-}
-
 // A terminal's database in WAL mode without a -wal file, which a terminal only opens and closes
 // after it was fetched (SQLite writes the file's header then): served without a false alarm. A
 // correction made in the central database survives that terminal being out of reach for a run,
@@ -1166,6 +1124,7 @@ TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesI
         std::optional<RunStep> step;                   // the run's step where the connection is lost
         std::optional<platform::ReplaceStep> replace;  // or the step of CAJA01's replace
         QString state;
+        bool served = false;                           // the terminals have their new database
     };
     const Case cases[] = {
         {"after the collection", RunStep::Collected, std::nullopt,
@@ -1177,6 +1136,10 @@ TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesI
          "averigua cuál fue y lo termina."},
         {"after the commit", RunStep::Committed, std::nullopt, imported},
         {"while a terminal's new database is recorded", std::nullopt, platform::ReplaceStep::Locked, imported},
+        {"while the terminals are released", RunStep::Distributed, std::nullopt,
+         "Las ventas del día ya se importaron, la fecha de trabajo avanzó y las terminales tienen su base de datos nueva, "
+         "pero quedaron detenidas: no se les pudo avisar que continúen.",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1199,7 +1162,7 @@ TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesI
                                                     c.state + "\r\nVuelva a ejecutar el fin de día para terminarlo.",
                                                 lost}));
         EXPECT_EQ(queue().size(), 1);   // "!OFF " alone: the terminals wait
-        EXPECT_TRUE(untouched("CAJA01"));
+        EXPECT_EQ(untouched("CAJA01"), !c.served);
         boxes().clear();
         run();
         EXPECT_EQ(boxes().texts().last(), kDone);
@@ -1258,6 +1221,113 @@ TEST_F(EndOfDayTest, AFullDataFolderStopsTheRunWithItsOwnMessage) {
         EXPECT_TRUE(served("CAJA01", 1));
         EXPECT_TRUE(served("TERRAZA19", 19));
     }
+}
+
+// A run stopped after its import is finished from another station, whose data folder holds none
+// of the fetched copies: each terminal gets its database with the sold-line number recorded with
+// the day.
+TEST_F(EndOfDayTest, AnotherStationFinishesARunFromWhatTheDayRecorded) {
+    arrange();
+    TerminalFile::read(live("CAJA01")).comanda(504, "01022026").vendido(11000041, 504, 1, 10, "30");
+    runKilledAt(RunStep::Committed);
+    QTemporaryDir otherStation;
+    ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
+    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList({kResumed, kDone}));
+    EXPECT_TRUE(served("CAJA01", 1));
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(TerminalFile::read(live("CAJA01")).scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = "
+                                                        "'FOLIOPRODUCTOSX'").toLongLong(),
+              1000042);
+    EXPECT_EQ(queue(), kQueued);
+}
+
+// Two stations with the question open: the first closes the day; the second's Yes then closes
+// nothing (the day it named is closed) and says so.
+TEST_F(EndOfDayTest, AYesClosesOnlyTheDayItsQuestionNamed) {
+    arrange();
+    data::loginState().Permisos_Actuales = QStringLiteral("|OPERACION|");
+    boxes().queue(MsgAnswer::Yes, [this] { run(); });
+    dayclose::mnuUtlProcFin_Click();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({"¿Desea ejecutar el fin de día del 01/02/2026?", kDone,
+                           "El fin de día del 01/02/2026 ya lo ejecutó otra estación; no se cerró ningún otro día."}));
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_EQ(queue(), kQueued);
+    EXPECT_EQ(keys(), kAllKeys);
+}
+
+// A terminal imported but not served (it sold after it was fetched) keeps its file and is
+// imported again by the next run: a payment corrected centrally in between stays; a bill both the
+// central database and the terminal changed takes the terminal's values and is named; the
+// terminal's new sale comes in.
+TEST_F(EndOfDayTest, AFileImportedAgainKeepsTheCorrectionsOfRowsTheTerminalLeftAlone) {
+    arrange();
+    run(quick([this](RunStep s) {
+        if (s == RunStep::Collected) sell(live("CAJA01"), 601);
+    }));
+    ASSERT_EQ(boxes().texts(),
+              QStringList({"Error de comunicación con terminales:\r\nCAJA01 su base de datos cambió después de "
+                           "recogerse y no se reemplazó",
+                           kDone}));
+    exec("UPDATE Pago SET Monto_Pago = 1011.9533 WHERE ID_Pago = 701");
+    exec("UPDATE Cuenta SET Num_Impresiones = 5 WHERE ID_Comanda = 501");
+    TerminalFile::read(live("CAJA01")).exec("UPDATE Cuenta SET Num_Impresiones = 2 WHERE ID_Comanda = 501");
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({"Estos registros se corrigieron en la base central y la terminal también los cambió "
+                           "después; quedaron como los trae la terminal:\r\nCAJA01: Cuenta (ID_Comanda 501, Num_Cuenta 1)",
+                           kDone}));
+    EXPECT_EQ(row("SELECT Monto_Pago FROM Pago WHERE ID_Pago = 701"), "1011.9533");
+    EXPECT_EQ(row("SELECT Num_Impresiones FROM Cuenta WHERE ID_Comanda = 501"), "2");
+    EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 601"), "1");
+    EXPECT_TRUE(served("CAJA01", 1));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM Fin_Dia_Importado"), "0");   // served: its rows never come again
+}
+
+// Killed right after a terminal's new database was committed and before the run recorded it, and
+// the terminal sold on its new database since: the next run knows the file as served, leaves it
+// as it is (the sale with it) and finishes without a false alarm.
+TEST_F(EndOfDayTest, AFileServedAndSoldOnBeforeItWasRecordedIsKnownAsServed) {
+    arrange();
+    dayclose::EndOfDayOptions options = quick();
+    options.replacing = [](const QString& name, platform::ReplaceStep s) {
+        if (name == "CAJA01" && s == platform::ReplaceStep::Committed) throw Killed{};
+    };
+    EXPECT_THROW(run(options), Killed);
+    reconnect();
+    sell(live("CAJA01"), 601);
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList({kResumed, kDone}));
+    EXPECT_EQ(TerminalFile::read(live("CAJA01")).rows("SELECT ID_Comanda FROM Comanda"), QStringList({"601"}));
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(queue(), kQueued);
+}
+
+// A terminal's database in UTF-16: its day is imported, and its file is left as it is with a
+// message naming the file and why; the other terminal is served.
+TEST_F(EndOfDayTest, ALiveFileInUtf16IsLeftNamingTheFileAndWhy) {
+    arrange();
+    const QString utf16 = live("CAJA01") + ".utf16";
+    ASSERT_EQ(QProcess::execute("sh", {"-c", "{ echo \"PRAGMA encoding='UTF-16le';\"; sqlite3 \"$0\" .dump; } | sqlite3 \"$1\"",
+                                       live("CAJA01"), utf16}),
+              0);
+    ASSERT_TRUE(QFile::remove(live("CAJA01")));
+    ASSERT_TRUE(QFile::rename(utf16, live("CAJA01")));
+    ASSERT_EQ(TerminalFile::read(live("CAJA01")).scalar("PRAGMA encoding").toString(), "UTF-16le");
+    before["CAJA01"] = fileBytes(live("CAJA01"));
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({"Error de comunicación con terminales:\r\nCAJA01 Error de acceso a la ruta o el archivo (" +
+                               live("CAJA01") + " está en UTF-16le; solo se reemplaza una base de datos en UTF-8)",
+                           kDone}));
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_TRUE(untouched("CAJA01"));
+    EXPECT_TRUE(served("TERRAZA19", 19));
 }
 
 }  // namespace

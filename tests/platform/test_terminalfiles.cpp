@@ -220,11 +220,11 @@ TEST_F(TerminalFilesTest, AFileAnotherProgramWritesIsReadAsCommittedAndNotReplac
                "INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) SELECT i, '01022026' FROM n;");
     QElapsedTimer clock;
     clock.start();
-    const ReplaceResult busy = replaceLiveFile(fresh(), at(), {r.content, {}}, {}, 200);
+    const ReplaceResult busy = replaceLiveFile(fresh(), at(), {r.content, {}, {}}, {}, 200);
     EXPECT_EQ(busy.outcome.failure, FileFailure::InUse);
     EXPECT_GE(clock.elapsed(), 150);
     writer.say("ROLLBACK;");
-    EXPECT_EQ(replaceLiveFile(fresh(), at(), {r.content, {}}).status, ReplaceResult::Status::Replaced);
+    EXPECT_EQ(replaceLiveFile(fresh(), at(), {r.content, {}, {}}).status, ReplaceResult::Status::Replaced);
 }
 
 // The replace of a live file's content: the new content in the same file (its inode, mode and
@@ -252,7 +252,7 @@ TEST_F(TerminalFilesTest, ReplaceWritesTheNewContentIntoTheSameFile) {
         ASSERT_EQ(fetched.status, FetchResult::Status::Fetched);
         struct stat before {};
         ::stat(live().toLocal8Bit().constData(), &before);
-        LiveFileState state{fetched.content, {}};
+        LiveFileState state{fetched.content, {}, {}};
         if (expect == Expect::Changed) TerminalFile::read(live()).comanda(3, "01022026");
         if (expect == Expect::AlreadyNew) state.fresh = {QByteArray("otro"), fetched.content};
         if (expect == Expect::Unreachable) QDir(dir.filePath("CAJA01")).removeRecursively();
@@ -284,8 +284,11 @@ TEST_F(TerminalFilesTest, ReplaceWritesTheNewContentIntoTheSameFile) {
                 EXPECT_EQ(after.st_ino, before.st_ino);
                 EXPECT_EQ(after.st_mode, before.st_mode);
                 EXPECT_EQ(steps, QList<ReplaceStep>({ReplaceStep::Locked, ReplaceStep::Written, ReplaceStep::Committed}));
-                EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList({"*.anterior*", "*.kavro-nuevo*"}, QDir::Files),
-                          QStringList());
+                // Nothing but the live file and SQLite's own side files.
+                for (const QString& n : QDir(QFileInfo(live()).path()).entryList(QDir::Files))
+                    EXPECT_TRUE(QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb-wal", "Kavro_Terminal.mdb-shm"})
+                                    .contains(n))
+                        << n.toStdString();
                 break;
             }
             case Expect::Changed:
@@ -322,7 +325,7 @@ TEST_F(TerminalFilesTest, ATerminalThatKeepsItsConnectionSellsIntoTheNewContent)
             if (s == ReplaceStep::Locked)
                 terminal.send("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (601, '02022026');");
         };
-        ASSERT_EQ(replaceLiveFile(fresh(), at(), {fetched.content, {}}, hooks).status, ReplaceResult::Status::Replaced);
+        ASSERT_EQ(replaceLiveFile(fresh(), at(), {fetched.content, {}, {}}, hooks).status, ReplaceResult::Status::Replaced);
         EXPECT_EQ(terminal.say("SELECT COUNT(*) FROM Comanda;"), "1\n");
         terminal.say("INSERT INTO Comanda (ID_Comanda, Fecha_Trabajo) VALUES (602, '02022026');");
         EXPECT_EQ(terminal.errors(), "");
@@ -366,7 +369,7 @@ TEST_F(TerminalFilesTest, AKillAtAnyWriteOfTheReplaceLeavesAWholeFileThatTheNext
             EXPECT_EQ(TerminalFile::read(live()).scalar("PRAGMA integrity_check").toString(), "ok");
             const QByteArray now = contentDigest(live());
             EXPECT_TRUE(now == old || now == fresh);
-            const ReplaceResult again = replaceLiveFile(this->fresh(), at(), {old, {fresh}});
+            const ReplaceResult again = replaceLiveFile(this->fresh(), at(), {old, {fresh}, {}});
             EXPECT_TRUE(again.status == ReplaceResult::Status::Replaced || again.status == ReplaceResult::Status::AlreadyNew)
                 << int(again.status) << again.outcome.description.toStdString();
             EXPECT_EQ(contentDigest(live()), fresh);
@@ -421,7 +424,7 @@ TEST_F(TerminalFilesTest, LinksAtTheFileOrItsSideFilesAreRefusedAndNamed) {
         c.link(*this, o);
 
         const FetchResult f = fetchFile(at(), copyAt());
-        const ReplaceResult r = replaceLiveFile(fresh(), at(), {good.content, {}});
+        const ReplaceResult r = replaceLiveFile(fresh(), at(), {good.content, {}, {}});
         for (const FileOutcome& outcome : {f.outcome, r.outcome}) {
             EXPECT_EQ(outcome.failure, FileFailure::AccessError);
             EXPECT_TRUE(outcome.link);
@@ -469,22 +472,6 @@ TEST_F(TerminalFilesTest, TheCheckedOpenRefusesWhatIsNoTerminalDatabase) {
     DbConnection db(QStringLiteral("checked"));
     EXPECT_EQ(openCheckedCopy(db, copy(), required), "falta la columna Comanda.Fecha_Trabajo");
     EXPECT_EQ(openCheckedCopy(db, dir.filePath("ninguno.mdb"), required), "no hay archivo");
-}
-
-// What an earlier version left beside a live file: its new file and a second name of the live file
-// go at once; the old files it kept are listed, in order, for the run to read.
-TEST_F(TerminalFilesTest, TheLegacyFilesBesideALiveFile) {
-    arrange();
-    for (const char* n : {".anterior", ".anterior2", ".anterior10", ".anteriorX"}) TerminalFile(live() + n).comanda(1, "01022026");
-    writeText(live() + ".kavro-nuevo", "a medio escribir");
-    writeText(live() + ".kavro-nuevo-journal", "x");
-    ASSERT_EQ(::link(live().toLocal8Bit().constData(), (live() + ".anterior3").toLocal8Bit().constData()), 0);
-    EXPECT_EQ(legacyKeptFiles(at()),
-              QStringList({"Kavro_Terminal.mdb.anterior", "Kavro_Terminal.mdb.anterior2", "Kavro_Terminal.mdb.anterior10"}));
-    EXPECT_EQ(QDir(QFileInfo(live()).path()).entryList(QDir::Files),
-              QStringList({"Kavro_Terminal.mdb", "Kavro_Terminal.mdb.anterior", "Kavro_Terminal.mdb.anterior10",
-                           "Kavro_Terminal.mdb.anterior2", "Kavro_Terminal.mdb.anteriorX"}));
-    EXPECT_EQ(fetchFile(at(), copyAt()).status, FetchResult::Status::Fetched);   // a single name again
 }
 
 }  // namespace
