@@ -304,6 +304,7 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
 }
 
 void RecordForm::BotonAceptar() {
+    guardado_ = false;
     if (!Formas.Edicion() || !rsConsulta) return;
     BusyPointer busy(this);
     if (!camposCompletos() || !valoresValidos()) return;
@@ -340,6 +341,7 @@ void RecordForm::BotonAceptar() {
             reabrirNuevo();   // nothing was kept: the typed record is still to be saved
             return;
         }
+        guardado_ = true;
     } else {
         const auto clave = claveActual();
         if (!clave) {
@@ -347,6 +349,7 @@ void RecordForm::BotonAceptar() {
             return;
         }
         const bool updated = ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false);
+        guardado_ = updated;
         if (!updated && settings_.cancelOnFailedUpdate) {
             ado.Termina_Transaccion();
             BotonCancelar();
@@ -362,7 +365,10 @@ void RecordForm::BotonAceptar() {
             ado.Cancela_Transaccion();
             return;
         }
-        if (!ado.Termina_Transaccion()) return;   // nothing was kept: still editing what was typed
+        if (!ado.Termina_Transaccion()) {
+            guardado_ = false;
+            return;   // nothing was kept: still editing what was typed
+        }
         try {
             rsConsulta->requery();
         } catch (const platform::DbException& e) {
@@ -375,6 +381,13 @@ void RecordForm::BotonAceptar() {
     terminarEdicion();
     refrescarVinculos();
     escribirCuenta();
+}
+
+bool RecordForm::saveUnsavedWork() {
+    if (!Formas.Edicion()) return true;
+    guardado_ = false;
+    callMember(this, "BotonAceptar");
+    return guardado_ && !Formas.Edicion();
 }
 
 void RecordForm::reabrirNuevo() {
@@ -406,7 +419,8 @@ void RecordForm::BotonBorrar() {
     BusyPointer busy(this);
     const auto clave = claveActual();
     if (clave && *clave != 0 &&
-        MsgBox(QStringLiteral("¿Esta seguro de borrar el registro?"), MsgButtons::YesNo, MsgIcon::Question) ==
+        platform::ConfirmBox(QStringLiteral("¿Esta seguro de borrar el registro?"), MsgButtons::YesNo,
+                             MsgIcon::Question) ==
             platform::MsgAnswer::Yes) {
         data::ClsAdo& ado = data::Acceso_Datos();
         ado.Inicia_Transaccion();
