@@ -235,14 +235,16 @@ FrmUsuarios::FrmUsuarios(QWidget* parent) : forms::RecordWindow(parent) {
     deps.assignedExtra = {QStringLiteral("0")};
     new forms::GridMover(sprDepartamentos, sprDepartamentosXUsuario, cmdAgregarDep, cmdRetDep, deps, this);
 
-    auto* pares = new QGridLayout;
-    pares->addWidget(titulada(this, QStringLiteral("Label14"), QStringLiteral("Permisos disponibles"), sprGrupos), 0, 0);
-    pares->addWidget(botones(this, cmdAgregar, cmdQuitar), 0, 1);
-    pares->addWidget(titulada(this, QStringLiteral("Label15"), QStringLiteral("Permisos asignados"), sprGruposXUsuario), 0, 2);
-    pares->addWidget(titulada(this, QStringLiteral("Label16"), QStringLiteral("Departamentos disponibles"), sprDepartamentos), 1, 0);
-    pares->addWidget(botones(this, cmdAgregarDep, cmdRetDep), 1, 1);
+    // The two pairs side by side, so that the window fits a screen of 768 lines.
+    auto* pares = new QHBoxLayout;
+    pares->addWidget(titulada(this, QStringLiteral("Label14"), QStringLiteral("Permisos disponibles"), sprGrupos), 1);
+    pares->addWidget(botones(this, cmdAgregar, cmdQuitar));
+    pares->addWidget(titulada(this, QStringLiteral("Label15"), QStringLiteral("Permisos asignados"), sprGruposXUsuario), 1);
+    pares->addSpacing(12);
+    pares->addWidget(titulada(this, QStringLiteral("Label16"), QStringLiteral("Departamentos disponibles"), sprDepartamentos), 1);
+    pares->addWidget(botones(this, cmdAgregarDep, cmdRetDep));
     pares->addWidget(titulada(this, QStringLiteral("Label17"), QStringLiteral("Departamentos asignados"),
-                              sprDepartamentosXUsuario), 1, 2);
+                              sprDepartamentosXUsuario), 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
@@ -610,7 +612,7 @@ void FrmUsuarios::BotonBorrar() {
     const auto clave = empleado();
     if (!clave) return;
     forms::BusyPointer busy(this);
-    if (MsgBox(QStringLiteral("¿Esta seguro de borrar al usuario?"), MsgButtons::YesNo, MsgIcon::Question, QString(), 1) !=
+    if (platform::ConfirmBox(QStringLiteral("¿Esta seguro de borrar al usuario?"), MsgButtons::YesNo, MsgIcon::Question) !=
         MsgAnswer::Yes)
         return;
     const QString usuario = txtUsuario->text();

@@ -252,6 +252,12 @@ void cfgParametros::BotonAceptar() {
     terminarEdicion();
 }
 
+bool cfgParametros::saveUnsavedWork() {
+    if (!editando_) return true;
+    BotonAceptar();
+    return !editando_;
+}
+
 void cfgParametros::BotonCancelar() {
     for (const Clave& c : claves_) c.box->setText(c.cargado);
     terminarEdicion();

@@ -5,6 +5,7 @@
 // the toolbar ("Modificar registro", "Aceptar", "Cancelar", "Cerrar") and its keys (F6, F5,
 // Esc) itself.
 #include "forms/framework/WindowEvents.h"
+#include "forms/framework/WindowProtocol.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ class QLineEdit;
 
 namespace admin {
 
-class cfgParametros : public QWidget {
+class cfgParametros : public QWidget, public forms::UnsavedWork {
     Q_OBJECT
 public:
     explicit cfgParametros(QWidget* parent = nullptr);
@@ -29,6 +30,10 @@ public:
     Q_INVOKABLE void BotonCancelar();
 
     bool editando() const { return editando_; }
+
+    // Unsaved work: the sheet in editing; saved as F5 saves it.
+    bool hasUnsavedWork() const override { return editando_; }
+    bool saveUnsavedWork() override;
 
     QLineEdit* txtFecha = nullptr;
     QLineEdit* txtBDTerm = nullptr;

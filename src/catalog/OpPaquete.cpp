@@ -164,7 +164,7 @@ void OpPaquete::BotonNuevoModificar(bool PbNuevo) {
 void OpPaquete::BotonBorrar() {
     if (!paquete()) return;
     BusyPointer busy(this);
-    if (MsgBox(QStringLiteral("¿Esta seguro de borrar el registro?"), MsgButtons::YesNo, MsgIcon::Question) ==
+    if (platform::ConfirmBox(QStringLiteral("¿Esta seguro de borrar el registro?"), MsgButtons::YesNo, MsgIcon::Question) ==
             MsgAnswer::Yes) {
         if (QListWidgetItem* item = lstSecciones->currentItem()) {
             data::Acceso_Datos().Borrar(rsConsulta.get(), QStringLiteral("Secciones_Paquete"), std::nullopt,

@@ -184,8 +184,8 @@ bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla
 bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const std::optional<QString>& PsMensaje,
                     const QString& PsCondicion, bool PbPosicionar, int* PlnFilas) {
     if (PsMensaje) {
-        if (MsgBox(QStringLiteral("¿Esta seguro de borrar ") + *PsMensaje, MsgButtons::YesNo, MsgIcon::Question,
-                   CpsTitulo) == platform::MsgAnswer::No)
+        if (platform::ConfirmBox(QStringLiteral("¿Esta seguro de borrar ") + *PsMensaje, MsgButtons::YesNo,
+                                 MsgIcon::Question, CpsTitulo) != platform::MsgAnswer::Yes)
             return false;
     }
     try {

@@ -16,9 +16,10 @@ using platform::MsgButtons;
 namespace {
 
 // The first question (Yes / No) and, when given, the second (OK / Cancel); no icon, no title.
+// No and Cancel are the default buttons: Enter, Enter changes nothing.
 bool confirmed(const QString& question, const QString& warning = QString()) {
-    if (MsgBox(question, MsgButtons::YesNo) != MsgAnswer::Yes) return false;
-    return warning.isEmpty() || MsgBox(warning, MsgButtons::OkCancel) == MsgAnswer::Ok;
+    if (platform::ConfirmBox(question, MsgButtons::YesNo) != MsgAnswer::Yes) return false;
+    return warning.isEmpty() || platform::ConfirmBox(warning, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
 // Runs the work in one transaction of the shared connection. The data-access object shows why a

@@ -881,6 +881,15 @@ void Grid::setKeepTextsWhole(bool on) {
 
 bool Grid::keepsTextsWhole() const { return d->keepWhole; }
 
+int Grid::wholeWidth() const {
+    QTableView* view = d->view;
+    int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    if (!view->verticalHeader()->isHidden())
+        width += std::max(view->verticalHeader()->width(), view->verticalHeader()->sizeHint().width());
+    for (int c = 1; c <= d->sheet_.cols(); ++c) width += d->colPx(c);
+    return width;
+}
+
 void Grid::Impl::scheduleFit() {
     if (!keepWhole || wholePending) return;
     wholePending = true;
@@ -895,12 +904,7 @@ void Grid::Impl::fitWhole() {
         if (q->isColHidden(c) || q->colWidth(c) <= 0) continue;
         if (const double need = q->acceptedColWidth(c); need > q->colWidth(c)) q->setColWidth(c, need);
     }
-    // The room the shown columns take side by side, with the row headings, the frame and a
-    // vertical scroll bar.
-    int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    if (!view->verticalHeader()->isHidden())
-        width += std::max(view->verticalHeader()->width(), view->verticalHeader()->sizeHint().width());
-    for (int c = 1; c <= sheet_.cols(); ++c) width += colPx(c);
+    const int width = q->wholeWidth();
     if (width > q->minimumWidth()) q->setMinimumWidth(width);
     // Told only on screen, where the window's layout knows where the grid stands (a grid on a
     // hidden page tells it when it is shown).

@@ -154,6 +154,9 @@ public:
     // accept, and the grid asks its window for the width that shows them side by side.
     void setKeepTextsWhole(bool on);
     bool keepsTextsWhole() const;
+    // The width the grid needs on screen to show its shown columns side by side, with the row
+    // headings, its frame and a vertical scroll bar.
+    int wholeWidth() const;
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     void setColHidden(int col, bool hidden);

@@ -8,6 +8,19 @@
 namespace platform {
 namespace {
 
+QMessageBox::StandardButton standardButton(MsgAnswer answer) {
+    switch (answer) {
+        case MsgAnswer::Ok: return QMessageBox::Ok;
+        case MsgAnswer::Cancel: return QMessageBox::Cancel;
+        case MsgAnswer::Abort: return QMessageBox::Abort;
+        case MsgAnswer::Retry: return QMessageBox::Retry;
+        case MsgAnswer::Ignore: return QMessageBox::Ignore;
+        case MsgAnswer::Yes: return QMessageBox::Yes;
+        case MsgAnswer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
 class QtMessageService final : public MessageService {
 public:
     MsgAnswer show(const MsgBoxRequest& r) override {
@@ -21,35 +34,13 @@ public:
             case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
             case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
         }
+        const std::vector<MsgAnswer> answers = buttonsOf(r.buttons);
         std::vector<std::pair<QMessageBox::StandardButton, MsgAnswer>> buttons;
-        switch (r.buttons) {
-            case MsgButtons::Ok: buttons = {{QMessageBox::Ok, MsgAnswer::Ok}}; break;
-            case MsgButtons::OkCancel:
-                buttons = {{QMessageBox::Ok, MsgAnswer::Ok}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
-                break;
-            case MsgButtons::AbortRetryIgnore:
-                buttons = {{QMessageBox::Abort, MsgAnswer::Abort},
-                           {QMessageBox::Retry, MsgAnswer::Retry},
-                           {QMessageBox::Ignore, MsgAnswer::Ignore}};
-                break;
-            case MsgButtons::YesNoCancel:
-                buttons = {{QMessageBox::Yes, MsgAnswer::Yes},
-                           {QMessageBox::No, MsgAnswer::No},
-                           {QMessageBox::Cancel, MsgAnswer::Cancel}};
-                break;
-            case MsgButtons::YesNo:
-                buttons = {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}};
-                break;
-            case MsgButtons::RetryCancel:
-                buttons = {{QMessageBox::Retry, MsgAnswer::Retry},
-                           {QMessageBox::Cancel, MsgAnswer::Cancel}};
-                break;
-        }
+        for (MsgAnswer a : answers) buttons.emplace_back(standardButton(a), a);
         QMessageBox::StandardButtons set;
         for (auto& b : buttons) set |= b.first;
         box.setStandardButtons(set);
-        const int def = (r.defaultButton >= 0 && r.defaultButton < int(buttons.size())) ? r.defaultButton : 0;
-        box.setDefaultButton(buttons[def].first);
+        box.setDefaultButton(standardButton(defaultAnswer(r)));
         const int clicked = box.exec();
         for (auto& b : buttons)
             if (clicked == b.first) return b.second;
@@ -73,6 +64,32 @@ QString& titleSlot() {
 
 }  // namespace
 
+std::vector<MsgAnswer> buttonsOf(MsgButtons buttons) {
+    switch (buttons) {
+        case MsgButtons::Ok: return {MsgAnswer::Ok};
+        case MsgButtons::OkCancel: return {MsgAnswer::Ok, MsgAnswer::Cancel};
+        case MsgButtons::AbortRetryIgnore: return {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore};
+        case MsgButtons::YesNoCancel: return {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel};
+        case MsgButtons::YesNo: return {MsgAnswer::Yes, MsgAnswer::No};
+        case MsgButtons::RetryCancel: return {MsgAnswer::Retry, MsgAnswer::Cancel};
+    }
+    return {MsgAnswer::Ok};
+}
+
+MsgAnswer defaultAnswer(const MsgBoxRequest& request) {
+    const std::vector<MsgAnswer> answers = buttonsOf(request.buttons);
+    const int i = request.defaultButton;
+    return i >= 0 && i < int(answers.size()) ? answers[size_t(i)] : answers.front();
+}
+
+int safeButton(MsgButtons buttons) {
+    const std::vector<MsgAnswer> answers = buttonsOf(buttons);
+    for (MsgAnswer safe : {MsgAnswer::Cancel, MsgAnswer::No})
+        for (size_t i = 0; i < answers.size(); ++i)
+            if (answers[i] == safe) return int(i);
+    return 0;
+}
+
 MessageService& messageService() { return *slot(); }
 
 std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService> service) {
@@ -93,6 +110,10 @@ MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QS
     r.title = title.isEmpty() ? applicationTitle() : title;
     r.defaultButton = defaultButton;
     return messageService().show(r);
+}
+
+MsgAnswer ConfirmBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) {
+    return MsgBox(text, buttons, icon, title, safeButton(buttons));
 }
 
 }  // namespace platform

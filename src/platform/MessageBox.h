@@ -3,6 +3,7 @@
 // The program shows them through QMessageBox; tests install a scripted double.
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -34,9 +35,21 @@ std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService
 QString applicationTitle();
 void setApplicationTitle(const QString& title);
 
+// The buttons of a set, in the order they are shown (a request's default button indexes it).
+std::vector<MsgAnswer> buttonsOf(MsgButtons buttons);
+// The answer Enter gives on the box: its default button (the first when the index is out of range).
+MsgAnswer defaultAnswer(const MsgBoxRequest& request);
+// The index of the set's safe button: Cancel where there is one, else No, else the first.
+int safeButton(MsgButtons buttons);
+
 // Shows a box; an empty title shows the application's title.
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
                  MsgIcon icon = MsgIcon::None, const QString& title = QString(),
                  int defaultButton = 0);
+
+// Asks before something that deletes data or drops work: the safe button (No, Cancel) is the
+// default, so Enter never does the destructive thing.
+MsgAnswer ConfirmBox(const QString& text, MsgButtons buttons = MsgButtons::YesNo,
+                     MsgIcon icon = MsgIcon::None, const QString& title = QString());
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
+#include "forms/framework/WindowEvents.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -29,6 +30,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <functional>
 
 namespace shell {
@@ -116,7 +118,7 @@ void MDIPrincipal::buildMenus() {
         {QStringLiteral("BotonImprimir"), [this] { callOnActive("BotonImprimir"); }},
         {QStringLiteral("BotonPreview"), [this] { callOnActive("BotonPreview"); }},
         {QStringLiteral("cerrar"), [this] { closeActiveChild(); }},
-        {QStringLiteral("salir"), [this] { close(); }},
+        {QStringLiteral("salir"), [this] { salir(); }},
         {QStringLiteral("iconos"), [this] { arrangeIcons(); }},
         {QStringLiteral("horizontal"), [this] { tileHorizontally(); }},
         {QStringLiteral("vertical"), [this] { tileVertically(); }},
@@ -364,25 +366,7 @@ QString MDIPrincipal::statusPanel(int panel) const {
     return panel >= 1 && panel <= 4 ? panel_[panel]->text() : QString();
 }
 
-QMdiSubWindow* MDIPrincipal::subWindowOf(QWidget* child) const {
-    for (QMdiSubWindow* w : mdi_->subWindowList())
-        if (w->widget() == child) return w;
-    return nullptr;
-}
-
-void MDIPrincipal::showChild(QWidget* child) {
-    if (!child) return;
-    QMdiSubWindow* sub = subWindowOf(child);
-    if (!sub) {
-        sub = mdi_->addSubWindow(child);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    if (sub->isMinimized()) sub->showNormal();
-    else sub->show();
-    child->show();
-    mdi_->setActiveSubWindow(sub);
-    sub->raise();
-}
+void MDIPrincipal::showChild(QWidget* child) { forms::showInArea(mdi_, child); }
 
 QWidget* MDIPrincipal::activeChild() const {
     QMdiSubWindow* sub = mdi_->currentSubWindow();
@@ -516,9 +500,35 @@ void MDIPrincipal::cambioContrasena() {
     if (passwordDialog_->unloaded()) passwordDialog_.reset();
 }
 
+void MDIPrincipal::salir() { close(); }
+
+bool MDIPrincipal::unsavedWorkAnswered() {
+    // The windows in the order they were last active, the active one first; each is brought to
+    // the front before its question, so that the user sees what is asked about.
+    QList<QMdiSubWindow*> order = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    std::reverse(order.begin(), order.end());
+    for (const QPointer<QMdiSubWindow> sub : order) {
+        if (!sub) continue;
+        auto* work = dynamic_cast<forms::UnsavedWork*>(sub->widget());
+        if (!work || !work->hasUnsavedWork()) continue;
+        if (sub->isMinimized()) sub->showNormal();
+        mdi_->setActiveSubWindow(sub);
+        const platform::MsgAnswer answer =
+            platform::MsgBox(QStringLiteral("¿Desea guardar los cambios?"), platform::MsgButtons::YesNoCancel,
+                             platform::MsgIcon::Question, sub->windowTitle());
+        if (answer == platform::MsgAnswer::Cancel) return false;
+        if (answer == platform::MsgAnswer::Yes && (!sub || !work->saveUnsavedWork())) return false;
+    }
+    return true;
+}
+
 void MDIPrincipal::closeEvent(QCloseEvent* event) {
-    // Every child window closes first (each runs its own closing); one that refuses keeps the
-    // program open.
+    // Work not saved is asked about first; then every child window closes (each runs its own
+    // closing); one that refuses keeps the program open.
+    if (!unsavedWorkAnswered()) {
+        event->ignore();
+        return;
+    }
     mdi_->closeAllSubWindows();
     for (QMdiSubWindow* w : mdi_->subWindowList()) {
         if (w->isVisible()) {

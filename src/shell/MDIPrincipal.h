@@ -54,6 +54,9 @@ public:
     QString statusPanel(int panel) const override;
     void showChild(QWidget* child) override;
     QWidget* activeChild() const override;
+    // Closes the main window: the program ends unless a question about unsaved work is answered
+    // with Cancelar or its save fails.
+    void salir() override;
 
     // Elements the child windows and the tests reach.
     QMdiArea* mdiArea() const;
@@ -95,7 +98,9 @@ private:
     void callOnActive(const char* member);
     void callOnActive(const char* member, bool argument);
     QString askFile(const QString& title, const QString& filter);
-    QMdiSubWindow* subWindowOf(QWidget* child) const;
+    // Asks "¿Desea guardar los cambios?" for each child window holding unsaved work; false
+    // when the program must stay (Cancelar, or a save that did not succeed).
+    bool unsavedWorkAnswered();
 
     MdiArea* mdi_ = nullptr;
     QAction* tool_[22] = {};

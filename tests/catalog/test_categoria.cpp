@@ -157,6 +157,18 @@ TEST_F(CategoriaTest, DeleteAsksAndKeepsTheWindowOnANeighbour) {
     EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
+TEST_F(CategoriaTest, EnterOnTheDeleteQuestionKeepsTheRecord) {
+    threeRows();
+    auto* w = open<OpCategoria>();
+    testsupport::boxes().queueEnter();
+    key(w->TxtNombre, Qt::Key_Delete);
+    ASSERT_EQ(testsupport::boxes().shown().size(), 1);
+    EXPECT_EQ(platform::defaultAnswer(testsupport::boxes().shown().constLast()), MsgAnswer::No);
+    EXPECT_EQ(takeBoxes(), QStringList{"¿Esta seguro de borrar el registro?"});
+    EXPECT_EQ(count(QStringLiteral("Categoria")), 3);
+    EXPECT_EQ(w->txtId->text(), "1");
+}
+
 TEST_F(CategoriaTest, DeleteRefusedWhenProductsUseTheCategory) {
     threeRows();
     rows().producto(10, QStringLiteral("AGUA"), 1);

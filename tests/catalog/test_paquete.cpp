@@ -139,7 +139,13 @@ TEST_F(PaqueteTest, ChangedSectionReplacesItsProducts) {
     EXPECT_EQ(w->lstSecciones->currentRow(), 0);
     EXPECT_EQ(column(w->sprProductos, 2), QStringList{"COCA"});
 
-    // Deleting a section takes its products with it.
+    // Enter on the question deletes nothing; Sí deletes the section with its products.
+    testsupport::boxes().queueEnter();
+    key(w->lblproducto, Qt::Key_Delete);
+    ASSERT_EQ(testsupport::boxes().shown().size(), 1);
+    EXPECT_EQ(platform::defaultAnswer(testsupport::boxes().shown().first()), MsgAnswer::No);
+    takeBoxes();
+    EXPECT_EQ(secciones(w), (QStringList{"BEBIDA", "DON'T"}));
     testsupport::boxes().queue(MsgAnswer::Yes);
     key(w->lblproducto, Qt::Key_Delete);
     takeBoxes();

@@ -12,11 +12,13 @@
 #include "support/WindowTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using platform::MsgAnswer;
@@ -141,6 +143,55 @@ TEST_F(DayUtilitiesTest, EachUtilityAsksThenDoesAllItsWorkOrNothing) {
                  "INSERT INTO Detallecolaimpresion VALUES (1, 1, '1 LIMONADA'), (2, 1, '1 LIMONADA')");
         }
     }
+}
+
+TEST_F(DayUtilitiesTest, EnterOnEveryQuestionChangesNothing) {
+    // Each question and warning has No or Cancel as its default button: a person pressing Enter
+    // through them deletes nothing.
+    for (const char* item : {"mnuBorrarCola", "mnuDesfirmar", "mnuBorrarDatos"}) {
+        SCOPED_TRACE(item);
+        boxes().clear();
+        boxes().queueEnter();
+        boxes().queueEnter();
+        main->item(QString::fromLatin1(item))->trigger();
+        wintest::settle();
+        ASSERT_EQ(boxes().shown().size(), 1);
+        EXPECT_EQ(platform::defaultAnswer(boxes().shown().first()), MsgAnswer::No);
+        EXPECT_EQ(state(), kUntouched);
+        // Past the question with Sí, Enter on the warning is Cancel.
+        boxes().clear();
+        boxes().queue(MsgAnswer::Yes);
+        boxes().queueEnter();
+        main->item(QString::fromLatin1(item))->trigger();
+        wintest::settle();
+        if (boxes().shown().size() > 1) {
+            EXPECT_EQ(platform::defaultAnswer(boxes().shown()[1]), MsgAnswer::Cancel);
+            EXPECT_EQ(state(), kUntouched);
+        } else {
+            boxes().clear();   // the one-question utility ran; put its employees back
+            exec("UPDATE Empleado SET Id_Terminal = 3 WHERE Id_Empleado = 1");
+        }
+    }
+
+    // The real message box: Enter, Enter on "Borrar Todos Los Datos" keeps every sale.
+    auto scripted = platform::setMessageService(nullptr);
+    QStringList seen;
+    QTimer enter;
+    enter.setInterval(50);
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) seen << label->text();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Return);
+    });
+    enter.start();
+    main->item(QStringLiteral("mnuBorrarDatos"))->trigger();
+    wintest::settle();
+    enter.stop();
+    platform::setMessageService(std::move(scripted));
+    EXPECT_EQ(seen, QStringList("En verdad desea eliminar los datos?"));
+    EXPECT_EQ(state(), kUntouched);
 }
 
 TEST_F(DayUtilitiesTest, AUtilityNeedsThePermissionThatShowsIt) {

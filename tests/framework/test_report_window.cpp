@@ -1,6 +1,8 @@
 // The report-window pattern on a window of its own: the File menu's print items, a base header
 // before the product line, fixed size, binding the preview at every command.
 #include "forms/framework/Controls.h"
+#include "forms/framework/DrillDown.h"
+#include "forms/framework/RecordWindow.h"
 #include "forms/framework/ReportWindow.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/Grid.h"
@@ -13,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,7 +58,7 @@ TEST(ReportWindowPattern, PrintItemsBaseHeaderFixedSizeAndBindingAtEveryCommand)
     EXPECT_TRUE(main.closeItemVisible());
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
-    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
     // The opener's header prints before the product line, once however often it is set again.
     w->setBaseHeader(QStringLiteral("Ana Ruiz Periodo 01/02/2007 - 05/02/2007"));
@@ -122,6 +125,63 @@ TEST(ReportWindowPattern, OpensMaximisedAmongMaximisedNeighbours) {
     forms::unloadWindow(w);
     settle();
     EXPECT_EQ(neighbourSub->geometry(), area);
+}
+
+TEST(ReportWindowPattern, EveryChildOpensMaximisedAmongMaximisedNeighbours) {
+    // Whatever opens it (a menu, or another window showing a window it filled) and whatever its
+    // size: among maximised neighbours a child window fills the area like them. A fixed-size
+    // window takes its own size again once the neighbours are restored.
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::function<void(testsupport::FakeMainWindow&, QWidget*)> open;
+        QSize ownSize;   // empty: no fixed size
+    };
+    const auto fromMenu = [](testsupport::FakeMainWindow& m, QWidget* w) { m.showChild(w); };
+    const auto fromWindow = [](testsupport::FakeMainWindow&, QWidget* w) { forms::mostrarVentana(w); };
+    const Case cases[] = {
+        {"free report from the menu", [] { return new forms::ReportWindow(forms::ReportSettings{}); }, fromMenu, {}},
+        {"fixed report from another window", [] { return new forms::ReportWindow(detalle()); }, fromWindow,
+         QSize(760, 520)},
+        {"fixed report from the menu", [] { return new forms::ReportWindow(detalle()); }, fromMenu, QSize(760, 520)},
+        {"fixed-border window", [] {
+             auto* w = new QWidget;
+             w->setFixedSize(420, 300);
+             forms::setFixedBorder(w);
+             return w;
+         }, fromMenu, QSize(420, 300)},
+        {"record window", [] { return new forms::RecordWindow; }, fromMenu, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeMainWindow main;
+        main.window()->resize(1200, 900);
+        main.window()->show();
+        auto* neighbour = new QWidget;
+        neighbour->setWindowTitle(QStringLiteral("Cuentas"));
+        main.showChild(neighbour);
+        auto* neighbourSub = qobject_cast<QMdiSubWindow*>(neighbour->parentWidget());
+        neighbourSub->showMaximized();
+        settle();
+        const QRect area = main.area()->viewport()->rect();
+        ASSERT_EQ(neighbourSub->geometry(), area);
+
+        QWidget* w = c.make();
+        c.open(main, w);
+        settle();
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isMaximized());
+        EXPECT_EQ(sub->geometry(), area);
+        EXPECT_EQ(main.area()->activeSubWindow(), sub);
+        if (!c.ownSize.isEmpty()) {
+            sub->showNormal();
+            settle();
+            EXPECT_EQ(w->size(), c.ownSize);
+            EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        }
+        main.closeAll();
+    }
 }
 
 }  // namespace

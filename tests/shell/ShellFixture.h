@@ -3,6 +3,7 @@
 // key and the database login, a connected program database, employees with stored passwords and
 // permissions, and a way to act on a modal dialog while it runs.
 #include "support/ProgramDb.h"
+#include "support/WindowTest.h"   // readable texts in failures, and the window-driving helpers
 
 #include <QDate>
 #include <QSet>
@@ -15,9 +16,6 @@
 
 class QWidget;
 namespace shell { class MDIPrincipal; }
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace shelltest {
 

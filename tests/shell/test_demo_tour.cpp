@@ -1,5 +1,7 @@
 // The demo database tried as a newcomer does: the demo administrator logs in and opens every
-// window the menus offer, one after the other. Each opens on the demo rows without an error box.
+// window the menus offer, one after the other, on the work area of a 1366x768 screen. Each opens
+// on the demo rows without an error box, inside the main window's area (or maximised), with every
+// column of a report whole.
 #include "ShellFixture.h"
 
 #include "admin/Register.h"
@@ -15,8 +17,11 @@
 #include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmLogin.h"
+#include "forms/framework/ReportWindow.h"
+#include "platform/Grid.h"
 #include "support/Screenshot.h"
 #include "support/Scripted.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +91,28 @@ TEST_F(DemoTourTest, EveryWindowOfTheMenusOpensOnTheDemoDatabase) {
         EXPECT_EQ(child->objectName(), QString::fromLatin1(e.target));
         EXPECT_EQ(testsupport::boxes().texts(), QStringList());
         testsupport::boxes().clear();
-        testsupport::snap(child, QStringLiteral("demo_") + QString::fromLatin1(e.target));
+        testsupport::snap(main, QStringLiteral("demo_") + QString::fromLatin1(e.target));
+        // It fits the area at its opening size, or fills it maximised, and cuts none of its
+        // controls; a report shows every column whole unless its sheet is wider than the area
+        // (it then fills the area).
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        const QRect area = main->mdiArea()->viewport()->rect();
+        EXPECT_TRUE(sub->isMaximized() || area.contains(sub->geometry()))
+            << "opens at " << sub->width() << 'x' << sub->height() << " in an area of " << area.width() << 'x'
+            << area.height();
+        for (QWidget* control : child->findChildren<QWidget*>()) {
+            bool scrolled = false;   // inside a scrolling view, where the view shows what is out of sight
+            for (QWidget* p = control->parentWidget(); p && p != child; p = p->parentWidget())
+                scrolled = scrolled || p->inherits("QAbstractScrollArea");
+            if (scrolled || !control->isVisible()) continue;
+            EXPECT_TRUE(child->rect().contains(QRect(control->mapTo(child, QPoint(0, 0)), control->size())))
+                << control->metaObject()->className() << ' ' << control->objectName().toStdString() << " is cut";
+        }
+        if (auto* report = qobject_cast<forms::ReportWindow*>(child)) {
+            if (report->grid()->wholeWidth() <= area.width()) wintest::WindowTest::expectWholeOnScreen(report->grid());
+            else EXPECT_TRUE(sub->isMaximized());
+        }
         main->mdiArea()->closeAllSubWindows();
         settle();
         EXPECT_EQ(testsupport::boxes().texts(), QStringList());

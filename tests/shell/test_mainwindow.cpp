@@ -3,6 +3,14 @@
 // wallpaper.
 #include "ShellFixture.h"
 
+#include "admin/cfgParametros.h"
+#include "catalog/OpProductos.h"
+#include "forms/framework/ReportWindow.h"
+#include "platform/Grid.h"
+#include "support/GridInput.h"
+#include "support/Rows.h"
+#include "support/WindowTest.h"
+
 #include "data/Routines.h"
 #include "platform/DbError.h"
 #include "shell/MDIPrincipal.h"
@@ -16,11 +24,13 @@
 #include <QDate>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -471,5 +481,161 @@ TEST_F(MainWindowDbTest, WallpaperSettingRoundTrip) {
     EXPECT_TRUE(main.wallpaper().isNull());
     EXPECT_EQ(shell::wallpaperSetting(), picture);
 }
+
+
+namespace {
+
+using platform::MsgAnswer;
+
+class SalirTest : public ShellDbTest {
+protected:
+    void SetUp() override {
+        ShellDbTest::SetUp();
+        testsupport::Rows(db()).categoria(1, "BEBIDAS").menu(1, "NORMAL").producto(1, "AGUA", 1).precio(1, 1, "10");
+    }
+    QString existencia() { return scalar("SELECT Existencia::int::text FROM Producto WHERE ID_Producto=1").toString(); }
+    QString precio() { return scalar("SELECT Precio::text FROM PreciosXMenu WHERE ID_Producto=1").toString(); }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The products window in the main window, modified (F6) with "999" being typed in Existencia.
+    catalog::OpProductos* typing(shell::MDIPrincipal& main) {
+        auto* w = new catalog::OpProductos;
+        main.showChild(w);
+        settle();
+        w->txtExistencia->setFocus();
+        QTest::keyClick(w->txtExistencia, Qt::Key_F6);
+        settle();
+        EXPECT_TRUE(w->formas().Edicion());
+        w->txtExistencia->setFocus();
+        w->txtExistencia->selectAll();
+        QTest::keyClicks(w->txtExistencia, QStringLiteral("999"));
+        return w;
+    }
+};
+
+// Salir by its key, its menu item, F12 in a record window or the main window's close box: a
+// window holding unsaved work asks "¿Desea guardar los cambios?". Sí saves what was typed and the
+// program ends; No ends it without saving; Cancelar stays with the work as it was typed.
+TEST_F(SalirTest, UnsavedWorkIsAskedAboutByEveryWayOut) {
+    struct Way {
+        const char* name;
+        std::function<void(shell::MDIPrincipal&, catalog::OpProductos*)> quit;
+    };
+    const Way ways[] = {
+        {"Archivo > Salir", [](shell::MDIPrincipal& m, catalog::OpProductos*) { m.item("mnuArSalir")->trigger(); }},
+        {"F12", [](shell::MDIPrincipal&, catalog::OpProductos* w) { QTest::keyClick(w->txtExistencia, Qt::Key_F12); }},
+        {"close box", [](shell::MDIPrincipal& m, catalog::OpProductos*) { m.close(); }},
+    };
+    EXPECT_EQ(shell::MDIPrincipal().item("mnuArSalir")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    const QString before = existencia();
+    for (const Way& way : ways) {
+        for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::No, MsgAnswer::Yes}) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(int(answer)));
+            exec(QStringLiteral("UPDATE Producto SET Existencia=%1 WHERE ID_Producto=1").arg(before));
+            auto main = std::make_unique<shell::MDIPrincipal>();
+            main->show();
+            QPointer<catalog::OpProductos> w = typing(*main);
+            const QString caption = w->windowTitle();
+            boxes().clear();
+            boxes().queue(answer);
+            way.quit(*main, w);
+            settle();
+            ASSERT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+            const platform::MsgBoxRequest& box = boxes().shown().first();
+            EXPECT_EQ(box.buttons, platform::MsgButtons::YesNoCancel);
+            EXPECT_EQ(box.title, caption);   // the window asked about
+            EXPECT_EQ(existencia(), answer == MsgAnswer::Yes ? "999" : before);
+            EXPECT_EQ(main->isVisible(), answer == MsgAnswer::Cancel);
+            if (answer == MsgAnswer::Cancel) {
+                ASSERT_FALSE(w.isNull());
+                EXPECT_TRUE(w->formas().Edicion());
+                EXPECT_EQ(w->txtExistencia->text(), "999");
+            }
+            boxes().clear();
+            boxes().queue(MsgAnswer::No);
+            main.reset();
+            settle();
+            boxes().clear();
+        }
+    }
+}
+
+// A price still being typed in its cell is unsaved work too: Sí saves it. A save that fails (a
+// required field emptied) keeps the program open with the work; nothing unsaved quits at once.
+TEST_F(SalirTest, WorkInACellIsSavedAndAFailedSaveStays) {
+    auto main = std::make_unique<shell::MDIPrincipal>();
+    main->show();
+    auto* w = new catalog::OpProductos;
+    main->showChild(w);
+    settle();
+    QTest::keyClick(w->txtExistencia, Qt::Key_F6);
+    w->TabProductos->setCurrentIndex(1);
+    settle();
+    QWidget* editor = wintest::WindowTest::typeCellOpen(w->sprMenus, 4, wintest::rowOf(w->sprMenus, 3, "NORMAL"), "16,5");
+    ASSERT_NE(editor, nullptr);
+    boxes().clear();
+    boxes().queue(MsgAnswer::Yes);
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    if (boxes().shown().isEmpty()) main->item("mnuArSalir")->trigger();   // where no shortcut reaches offscreen
+    settle();
+    EXPECT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+    EXPECT_EQ(precio(), "16.5000");
+    EXPECT_FALSE(main->isVisible());
+
+    main = std::make_unique<shell::MDIPrincipal>();
+    main->show();
+    w = new catalog::OpProductos;
+    main->showChild(w);
+    settle();
+    QTest::keyClick(w->txtExistencia, Qt::Key_F6);
+    w->TxtCompleto->selectAll();
+    w->TxtCompleto->del();
+    boxes().clear();
+    boxes().queue(MsgAnswer::Yes);
+    main->item("mnuArSalir")->trigger();
+    settle();
+    ASSERT_GE(boxes().texts().size(), 2);
+    EXPECT_EQ(boxes().texts().first(), "¿Desea guardar los cambios?");
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(scalar("SELECT Nombre_Completo FROM Producto WHERE ID_Producto=1").toString(), "AGUA");
+
+    // Cancelled: nothing unsaved is left, and the program ends without a question.
+    forms::callMember(w, "BotonCancelar");
+    settle();
+    boxes().clear();
+    main->item("mnuArSalir")->trigger();
+    settle();
+    EXPECT_EQ(boxes().texts(), QStringList());
+    EXPECT_FALSE(main->isVisible());
+}
+
+// The parameter sheet in editing is unsaved work as well.
+TEST_F(SalirTest, TheParameterSheetInEditingAsks) {
+    auto main = std::make_unique<shell::MDIPrincipal>();
+    main->show();
+    auto* w = new admin::cfgParametros;
+    main->showChild(w);
+    settle();
+    w->BotonNuevoModificar(false);
+    ASSERT_TRUE(w->editando());
+    boxes().clear();
+    boxes().queue(MsgAnswer::Cancel);
+    main->item("mnuArSalir")->trigger();
+    settle();
+    EXPECT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+    EXPECT_TRUE(main->isVisible());
+    boxes().clear();
+    boxes().queue(MsgAnswer::No);
+    main->item("mnuArSalir")->trigger();
+    settle();
+    EXPECT_FALSE(main->isVisible());
+}
+
+}  // namespace
 
 #include "test_mainwindow.moc"

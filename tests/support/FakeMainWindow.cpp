@@ -1,5 +1,8 @@
 #include "support/FakeMainWindow.h"
 
+#include "forms/framework/WindowEvents.h"
+#include "platform/System.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -54,14 +57,12 @@ QString FakeMainWindow::statusPanel(int panel) const {
 
 void FakeMainWindow::popupSpread(const QPoint& globalPos) { spreadPopups.append(globalPos); }
 
+void FakeMainWindow::salir() { platform::endProgram(0); }
+
 void FakeMainWindow::showChild(QWidget* child) {
     if (!child) return;
     shown.append(child);
-    auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
-    if (!sub || sub->mdiArea() != area_) sub = area_->addSubWindow(child);
-    sub->show();
-    child->show();
-    area_->setActiveSubWindow(sub);
+    forms::showInArea(area_, child);   // as the program's main window shows it
     QApplication::processEvents();
 }
 

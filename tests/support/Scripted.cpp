@@ -14,7 +14,7 @@ platform::MsgAnswer ScriptedMessages::show(const platform::MsgBoxRequest& reques
         const auto [answer, meanwhile] = answers_.front();
         answers_.pop_front();
         if (meanwhile) meanwhile();
-        return answer;
+        return answer ? *answer : platform::defaultAnswer(request);
     }
     if (request.buttons == platform::MsgButtons::Ok) return platform::MsgAnswer::Ok;
     ADD_FAILURE() << "unexpected message box with a choice: " << request.text.toStdString();

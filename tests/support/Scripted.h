@@ -1,7 +1,8 @@
 #pragma once
 // Scripted doubles of the message-box and file-dialog services. Each box shown is recorded; its
 // answer comes from the queue (OK / the default button when the queue is empty and the box has
-// a single button). A box with a choice and no queued answer fails the running test.
+// a single button). A box with a choice and no queued answer fails the running test. Each request
+// keeps the box's default button; queueEnter answers with it, as Enter on the real box does.
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace testsupport {
@@ -18,6 +20,8 @@ public:
     platform::MsgAnswer show(const platform::MsgBoxRequest& request) override;
 
     void queue(platform::MsgAnswer answer) { answers_.push_back({answer, {}}); }
+    // The next box is answered with Enter: its default button.
+    void queueEnter() { answers_.push_back({std::nullopt, {}}); }
     // The answer, and what happens (as the person answering makes it happen) before it is given.
     void queue(platform::MsgAnswer answer, std::function<void()> meanwhile) {
         answers_.push_back({answer, std::move(meanwhile)});
@@ -29,7 +33,7 @@ public:
 
 private:
     QList<platform::MsgBoxRequest> shown_;
-    std::deque<std::pair<platform::MsgAnswer, std::function<void()>>> answers_;
+    std::deque<std::pair<std::optional<platform::MsgAnswer>, std::function<void()>>> answers_;
 };
 
 class ScriptedFiles : public platform::FileDialogService {

@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace forms {
 
@@ -64,8 +65,10 @@ void ClsFormas::hacerLugar() {
     if (need > form_->minimumWidth()) form_->setMinimumWidth(need);
     // Its frame in the MDI area widens with it (a maximised one fills the area as it is).
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form_->parentWidget()))
-        if (!sub->isMaximized() && sub->width() < sub->minimumSizeHint().width())
+        if (!sub->isMaximized() && sub->width() < sub->minimumSizeHint().width()) {
             sub->resize(sub->minimumSizeHint().width(), sub->height());
+            keepInArea(sub);   // still inside the area, or maximised where it has no room
+        }
 }
 
 void ClsFormas::LimpiarControles() {
@@ -170,6 +173,12 @@ bool ClsFormas::Revisar_Campos_Obligatorios() {
 }
 
 void ClsFormas::onActivate() {
+    if (!lugarHecho_) {
+        // Once shown, the window makes room for all its layout needs (what its controls asked
+        // while it was being filled included).
+        lugarHecho_ = true;
+        QTimer::singleShot(0, this, [this] { hacerLugar(); });
+    }
     takeCommands(form_, [self = QPointer<ClsFormas>(this)] {
         if (self) self->MostrarBotones(false);
     });
@@ -245,7 +254,9 @@ void ClsFormas::onKey(QKeyEvent* event) {
             unloadWindow(form);
         break;
     case Qt::Key_F12:
-        platform::endProgram(0);
+        // "Salir", as the menu's: unsaved work is asked about first.
+        if (mw) mw->salir();
+        else platform::endProgram(0);
         break;
     default:
         break;

@@ -88,6 +88,7 @@ private:
     bool haveValidators_ = false;
     bool edicion_ = false;
     bool noKeyDown_ = false;
+    bool lugarHecho_ = false;   // room made at the first activation
 };
 
 }  // namespace forms

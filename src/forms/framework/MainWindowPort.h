@@ -38,6 +38,8 @@ public:
     // Pops the grid pop-up menu up at a screen position: "&Nuevo" and "&Borrar" call SpreadNuevo
     // and SpreadBorrar by name on the active child window. A main window without it ignores it.
     virtual void popupSpread(const QPoint& /*globalPos*/) {}
+    // "Salir": ends the program as File > Salir does (windows with unsaved work ask first).
+    virtual void salir() = 0;
 };
 
 // The child window whose commands the toolbar and the menus show. Qt announces the newly active

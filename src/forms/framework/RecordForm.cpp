@@ -376,6 +376,7 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
 }
 
 void RecordForm::BotonAceptar() {
+    guardado_ = false;
     if (!Formas.Edicion() || !rsConsulta) return;
     BusyPointer busy(this);
     if (!camposCompletos() || !valoresValidos()) return;
@@ -412,6 +413,7 @@ void RecordForm::BotonAceptar() {
             reabrirNuevo();   // nothing was kept: the typed record is still to be saved
             return;
         }
+        guardado_ = true;
     } else {
         const auto clave = claveActual();
         if (!clave) {
@@ -419,6 +421,7 @@ void RecordForm::BotonAceptar() {
             return;
         }
         const bool updated = ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false);
+        guardado_ = updated;
         if (!updated && settings_.cancelOnFailedUpdate) {
             ado.Termina_Transaccion();
             BotonCancelar();
@@ -434,7 +437,10 @@ void RecordForm::BotonAceptar() {
             ado.Cancela_Transaccion();
             return;
         }
-        if (!ado.Termina_Transaccion()) return;   // nothing was kept: still editing what was typed
+        if (!ado.Termina_Transaccion()) {
+            guardado_ = false;
+            return;   // nothing was kept: still editing what was typed
+        }
         try {
             rsConsulta->requery();
         } catch (const platform::DbException& e) {
@@ -447,6 +453,13 @@ void RecordForm::BotonAceptar() {
     terminarEdicion();
     refrescarVinculos();
     escribirCuenta();
+}
+
+bool RecordForm::saveUnsavedWork() {
+    if (!Formas.Edicion()) return true;
+    guardado_ = false;
+    callMember(this, "BotonAceptar");
+    return guardado_ && !Formas.Edicion();
 }
 
 void RecordForm::reabrirNuevo() {
@@ -478,7 +491,8 @@ void RecordForm::BotonBorrar() {
     BusyPointer busy(this);
     const auto clave = claveActual();
     if (clave && *clave != 0 &&
-        MsgBox(QStringLiteral("¿Esta seguro de borrar el registro?"), MsgButtons::YesNo, MsgIcon::Question) ==
+        platform::ConfirmBox(QStringLiteral("¿Esta seguro de borrar el registro?"), MsgButtons::YesNo,
+                             MsgIcon::Question) ==
             platform::MsgAnswer::Yes) {
         data::ClsAdo& ado = data::Acceso_Datos();
         ado.Inicia_Transaccion();

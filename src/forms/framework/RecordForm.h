@@ -122,6 +122,9 @@ public:
     Q_INVOKABLE virtual void Ligar_Campos(bool PbLigar);
     Q_INVOKABLE void BotonFiltro();
 
+    // Saved only when the whole save ended well (a failed update that ends the edit is no save).
+    bool saveUnsavedWork() override;
+
     // The new-record flag: true while a new row is being edited.
     bool nuevoRegistro() const { return nuevo_; }
     // The key shown in txtId as a number (nothing when empty or not a number).
@@ -252,6 +255,7 @@ private:
     int aperturaLeida_ = -1;          // the connection's opening they were read on
     bool nuevo_ = false;
     bool deshacer_ = false;           // deshacerGuardado was called during the save
+    bool guardado_ = false;           // the last BotonAceptar saved every row it wrote
     bool llenarAlActivar_ = true;     // the first-activation flag
     std::optional<QString> llenadoPara_;   // the key text the link grids were filled for
 };

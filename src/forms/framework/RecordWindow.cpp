@@ -15,4 +15,10 @@ RecordWindow::~RecordWindow() = default;
 
 void RecordWindow::Form_Activate(bool /*primera*/) {}
 
+bool RecordWindow::saveUnsavedWork() {
+    if (!Formas.Edicion()) return true;
+    callMember(this, "BotonAceptar");
+    return !Formas.Edicion();
+}
+
 }  // namespace forms

@@ -16,7 +16,7 @@
 
 namespace forms {
 
-class RecordWindow : public QWidget, public SearchableWindow {
+class RecordWindow : public QWidget, public SearchableWindow, public UnsavedWork {
     Q_OBJECT
 public:
     explicit RecordWindow(QWidget* parent = nullptr);
@@ -24,6 +24,11 @@ public:
 
     platform::Recordset* Recordset_de_Busqueda() override { return rsConsulta.get(); }
     ClsFormas& formas() { return Formas; }
+
+    // Unsaved work: the edit state. Saving calls the window's BotonAceptar (what a cell holds
+    // typed is put in first); it was saved when the window left the edit state.
+    bool hasUnsavedWork() const override { return Formas.Edicion(); }
+    bool saveUnsavedWork() override;
 
 protected:
     // Runs on every activation of the window, after the controller has put the toolbar, the

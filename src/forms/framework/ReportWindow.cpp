@@ -20,11 +20,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -191,8 +193,19 @@ void ReportWindow::showEvent(QShowEvent* event) {
     // area already maximised (its neighbours are) stays so, filling the area.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         if (settings_.size == ReportSettings::Size::Maximised) sub->showMaximized();
-        else if (settings_.size == ReportSettings::Size::Free && !sub->isMaximized())
-            sub->resize(sub->sizeHint().expandedTo(QSize(900, 600)));
+        else if (settings_.size == ReportSettings::Size::Free && !sub->isMaximized()) {
+            // Its own size shows every column of its grid whole; where the area has no room
+            // for that, it opens maximised.
+            const QMargins m = layout()->contentsMargins();
+            const int frame = sub->sizeHint().width() - sizeHint().width();
+            QSize own = sub->sizeHint().expandedTo(QSize(900, 600));
+            own.setWidth(std::max(own.width(), grid_->wholeWidth() + m.left() + m.right() + frame));
+            const QWidget* area = sub->mdiArea() ? sub->mdiArea()->viewport() : nullptr;
+            if (area && area->isVisible() && (own.width() > area->width() || own.height() > area->height()))
+                sub->showMaximized();
+            else
+                sub->resize(own);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace forms {
 
@@ -109,24 +110,95 @@ public:
     explicit FixedBorder(QWidget* window) : QObject(window), window_(window) { apply(); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::ParentChange) apply();
+        if (watched == sub_ && event->type() == QEvent::WindowStateChange) follow();
         return false;
     }
 
 private:
     void apply() {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget())) {
-            sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinMaxButtonsHint);
-            // The frame's layout holds the window at its size hint (its fixed size).
-            if (QLayout* frame = sub->layout()) frame->setSizeConstraint(QLayout::SetFixedSize);
+        auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+        if (sub == sub_) return;
+        if (sub_) sub_->removeEventFilter(this);
+        sub_ = sub;
+        if (!sub) return;
+        sub->installEventFilter(this);
+        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+        follow();
+    }
+    // Maximised, the window fills the area (its size freed); otherwise the frame's layout holds
+    // it at its own fixed size.
+    void follow() {
+        if (!sub_) return;
+        QLayout* frame = sub_->layout();
+        if (sub_->isMaximized()) {
+            if (!freed_) {
+                fixedMin_ = window_->minimumSize();
+                fixedMax_ = window_->maximumSize();
+                freed_ = true;
+            }
+            window_->setMinimumSize(0, 0);
+            window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            if (frame) frame->setSizeConstraint(QLayout::SetDefaultConstraint);
+            // The frame loses the fixed size its layout gave it.
+            sub_->setMinimumSize(0, 0);
+            sub_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        } else {
+            if (freed_) {
+                window_->setMinimumSize(fixedMin_);
+                window_->setMaximumSize(fixedMax_);
+                freed_ = false;
+            }
+            if (frame) frame->setSizeConstraint(QLayout::SetFixedSize);
         }
     }
     QWidget* window_;
+    QPointer<QMdiSubWindow> sub_;
+    bool freed_ = false;
+    QSize fixedMin_, fixedMax_;
 };
 }  // namespace
 
 void setFixedBorder(QWidget* window) {
     if (!window) return;
     window->installEventFilter(new FixedBorder(window));
+}
+
+void keepInArea(QMdiSubWindow* sub) {
+    QMdiArea* mdi = sub ? sub->mdiArea() : nullptr;
+    if (!mdi || !mdi->viewport()->isVisible() || sub->isMaximized() || sub->isMinimized()) return;
+    const QRect area = mdi->viewport()->rect();
+    const QRect own = sub->geometry();
+    if (area.contains(own)) return;
+    if (own.width() <= area.width() && own.height() <= area.height()) {
+        sub->move(std::min(std::max(own.left(), 0), area.width() - own.width()),
+                  std::min(std::max(own.top(), 0), area.height() - own.height()));
+        return;
+    }
+    // Maximised, it fills the area: only where the least it needs has room there (a window wider
+    // or taller than that stays as it is, reached with the area's scroll bars).
+    const bool fixed = sub->layout() && sub->layout()->sizeConstraint() == QLayout::SetFixedSize;
+    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    if (!fixed && least.width() <= area.width() && least.height() <= area.height()) sub->showMaximized();
+}
+
+QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child) {
+    if (!area || !child) return nullptr;
+    // Its neighbours are maximised when the window active until now is.
+    QMdiSubWindow* current = area->currentSubWindow();
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    if (!sub || sub->mdiArea() != area) {
+        sub = area->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    const bool neighboursMaximised = current && current != sub && current->isVisible() && current->isMaximized();
+    if (neighboursMaximised && !sub->isMaximized()) sub->showMaximized();
+    else if (sub->isMinimized()) sub->showNormal();
+    else sub->show();
+    child->show();
+    keepInArea(sub);
+    area->setActiveSubWindow(sub);
+    sub->raise();
+    return sub;
 }
 
 }  // namespace forms

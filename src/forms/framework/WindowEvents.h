@@ -55,7 +55,19 @@ private:
 
 // A child window of fixed size (a fixed border): the MDI sub-window it stands in, now or once it
 // is placed into one, has no minimise or maximise box, and its frame cannot be dragged to another
-// size: it keeps the size that holds the window.
+// size: it keeps the size that holds the window. Maximised with its neighbours (showInArea), it
+// fills the area like them, and takes its own size again when they are restored.
 void setFixedBorder(QWidget* window);
+
+// Shows a child window in the MDI area (placing it into a sub-window the first time; the
+// sub-window goes when it is closed) and makes it the active one. Every child window opens
+// through here: one opened while its neighbours are maximised opens maximised too, filling the
+// area; otherwise at its own size (a minimised one is restored).
+QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child);
+
+// Keeps a sub-window at its own size inside its MDI area: moved in where it would stand out, or
+// maximised where the area is too small for its own size but not for the least it needs (a
+// fixed-size window is only moved).
+void keepInArea(QMdiSubWindow* sub);
 
 }  // namespace forms

@@ -14,6 +14,18 @@ bool callMember(QObject* window, const char* member);
 // Calls `member(bool)` (BotonNuevoModificar); false when the window lacks it.
 bool callMember(QObject* window, const char* member, bool argument);
 
+// A child window that may hold work not saved yet (a record being added or modified, with what
+// is being typed in a box or a cell). Before the program ends the main window asks about it.
+class UnsavedWork {
+public:
+    virtual ~UnsavedWork() = default;
+    // True while the window holds work that is not saved.
+    virtual bool hasUnsavedWork() const = 0;
+    // Saves that work as F5 would (a value still being typed in a cell included); true when it
+    // was saved, false when the save was refused or failed (the window then keeps the work).
+    virtual bool saveUnsavedWork() = 0;
+};
+
 // Record windows expose the recordset their controls are bound to (read by the find dialog).
 class SearchableWindow {
 public:

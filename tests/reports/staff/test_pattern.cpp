@@ -139,6 +139,7 @@ TEST_F(ControlMenuTest, TheReportItemsOpenTheirWindowsAndTheSummaryOpensByName) 
     reports::registerStaffWindows(shell::registerWindow);
     {
         shell::MDIPrincipal mdi;
+        mdi.resize(1366, 900);   // room for the reports that open at their own size
         mdi.show();
         mdi.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
