@@ -103,9 +103,16 @@ void RepOficialHoras::departamentos(const QString& periodo) {
     for (; !rs->eof(); rs->moveNext())
         forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1))),
                            horas::deMinutos(horas::minutos(rs->value(2))), AmountCell::Decimal);
-    // Entries booked to no department count in the TOTAL too.
+    // Entries booked to no department count in the TOTAL too, under a row of their own, so that the
+    // TOTAL is the sum of the rows above it.
     const platform::RecordsetPtr tot = forms::abrirConsulta(
-        QStringLiteral("SELECT SUM(horas.Minutos) AS Horas FROM HorasXEmpleado horas WHERE %1").arg(periodo));
+        QStringLiteral("SELECT SUM(horas.Minutos) AS Horas,"
+                       " SUM(horas.Minutos) FILTER (WHERE horas.ID_Departamento IS NULL) AS SinDepartamento,"
+                       " COUNT(*) FILTER (WHERE horas.ID_Departamento IS NULL) AS Entradas"
+                       " FROM HorasXEmpleado horas WHERE %1").arg(periodo));
+    if (tot->value(2).toLongLong() > 0)
+        forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("SIN DEPARTAMENTO")),
+                           horas::deMinutos(horas::minutos(tot->value(1))), AmountCell::Decimal);
     const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
     forms::dashedTop(g, row, 2, 3);
     forms::writeAmount(g, 2, row, horas::deMinutos(horas::minutos(tot->value(0))), AmountCell::Decimal);

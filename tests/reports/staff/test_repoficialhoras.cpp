@@ -91,6 +91,8 @@ TEST_F(RepOficialHorasTest, EveryTotalIsTheSumOfItsRows) {
     };
     const Caso casos[] = {
         {"two days", kDia1, kDia2, "", "$960.00", "18.00"},
+        {"entries of no department", kDia1, kDia2, "UPDATE HorasXEmpleado SET ID_Departamento = NULL WHERE ID_Entrada = 101",
+         "$960.00", "18.00"},
         {"one entry still open", kDia2, kDia2, "DELETE FROM HorasXEmpleado WHERE ID_Entrada IN (105, 106)", "$0.00",
          "0.00"},
     };
