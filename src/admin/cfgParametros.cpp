@@ -163,20 +163,21 @@ cfgParametros::cfgParametros(QWidget* parent) : QWidget(parent) {
 }
 
 void cfgParametros::cargar() {
-    try {
+    // Nothing can be changed on a sheet not read; a Reintentar that opens the connection again
+    // reads it again.
+    leido_ = forms::leerConReintento([this] {
         for (Clave& c : claves_) {
             c.box->setText(c.forma == Forma::Numero ? data::parameterNumber(c.key) : data::parameterText(c.key));
             c.cargado = c.box->text();   // as the box shows it (a masked box may show less)
         }
         cmbFont->setCurrentIndex(cmbFont->findText(data::parameterNumber(QStringLiteral("FONTSIZE_COM"))));
+        cmbEmpresa->clear();
         data::Llena_Combo(cmbEmpresa,
                           QStringLiteral("SELECT NombreCorto,CveEmpresa FROM Empresas ORDER BY NombreCorto"));
         const auto empresa = data::parameterInteger(kCompania);
         cmbEmpresa->setCurrentIndex(empresa ? cmbEmpresa->findData(int(*empresa)) : -1);
-        leido_ = true;
-    } catch (const platform::DbException& e) {
-        data::Acceso_Datos().Maneja_Error(e.error());   // nothing can be changed on a sheet not read
-    }
+    });
+    apertura_ = data::Acceso_Datos().Conexion().openings();
 }
 
 void cfgParametros::habilitar(bool editando) {
@@ -187,6 +188,9 @@ void cfgParametros::habilitar(bool editando) {
 // --- Commands --------------------------------------------------------------------------------
 
 void cfgParametros::BotonNuevoModificar(bool /*PbNuevo*/) {
+    // What could not be read at the load, or was read on a connection since lost, is read first.
+    if (editando_) return;
+    if (!leido_ || apertura_ != data::Acceso_Datos().Conexion().openings()) cargar();
     if (!leido_) return;
     editando_ = true;
     habilitar(true);

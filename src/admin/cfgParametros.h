@@ -85,7 +85,8 @@ private:
     QList<Clave> claves_;   // in the order the save writes them
     forms::WindowEvents eventos_;
     bool editando_ = false;
-    bool leido_ = false;    // the parameters could be read at load
+    bool leido_ = false;    // the parameters and the companies could be read
+    int apertura_ = 0;      // the connection's opening they were read on
 };
 
 }  // namespace admin

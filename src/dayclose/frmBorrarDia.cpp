@@ -1,9 +1,9 @@
 #include "dayclose/frmBorrarDia.h"
 
 #include "forms/framework/Controls.h"
+#include "forms/framework/DateBox.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,10 +16,9 @@ frmBorrarDia::frmBorrarDia(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Borrar Día"));
     Label1 = new QLabel(QStringLiteral("Fecha Inicio:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Fecha = new QDateEdit(QDate::currentDate(), this);
+    Fecha = new forms::DateBox(QStringLiteral("dd/MM/yyyy"), this);
     Fecha->setObjectName(QStringLiteral("Fecha"));
-    Fecha->setCalendarPopup(true);
-    Fecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    Fecha->setDate(QDate::currentDate());
 
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(9.75);

@@ -1,10 +1,12 @@
 // The parameter sheet: only the keys whose text changed are written (the company on every save),
 // all of them or none; the work date, the numbers, the terminal folder and the postal code are
 // checked first; a key without its row is reported; Cancel shows the loaded values again.
+#include "support/Scripted.h"
 #include "support/WindowTest.h"
 
 #include "admin/cfgParametros.h"
 #include "data/TerminalNames.h"
+#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -99,6 +101,36 @@ TEST_F(ParametrosTest, OnlyTheChangedKeysAreWrittenAndTheCompanyEveryTime) {
     retype(w->txtRFC, QStringLiteral("ABC"));
     key(w->txtRFC, Qt::Key_F5);
     EXPECT_EQ(cad("RFC"), "ABC");
+}
+
+// The server stops under a logged-in user: the sheet says the connection was lost, cannot be
+// edited while it could not be read, and once the server is back Reintentar reads it whole (the
+// companies once each, the stored one chosen): the save never writes a company nobody chose.
+TEST_F(ParametrosTest, AStoppedServerIsSaidAndTheSheetIsReadAgainBeforeAnEdit) {
+    const QString perdida = QStringLiteral("Se perdio la conexión con el servidor");
+    serverGone(true);
+    testsupport::boxes().queue(platform::MsgAnswer::Cancel);
+    auto* w = open<cfgParametros>();
+    EXPECT_EQ(takeBoxes(), QStringList{perdida});
+    EXPECT_EQ(w->cmbEmpresa->count(), 0);
+
+    testsupport::boxes().queue(platform::MsgAnswer::Cancel);   // still stopped: not editable
+    key(w->txtSucursal, Qt::Key_F6);
+    EXPECT_EQ(takeBoxes(), QStringList{perdida});
+    EXPECT_FALSE(w->editando());
+
+    testsupport::boxes().queue(platform::MsgAnswer::Retry, [this] { serverBack(); });
+    key(w->txtSucursal, Qt::Key_F6);
+    EXPECT_EQ(takeBoxes(), QStringList{perdida});
+    ASSERT_TRUE(w->editando());
+    EXPECT_EQ(w->cmbEmpresa->count(), 2);
+    EXPECT_EQ(w->cmbEmpresa->currentText(), "ALAMEDA");
+    EXPECT_EQ(w->txtSucursal->text(), "CENTRO");
+    retype(w->txtSucursal, QStringLiteral("NORTE"));
+    key(w->txtSucursal, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(cad("SUCURSAL"), "NORTE");
+    EXPECT_EQ(num("CVEEMPRESA").toString(), "2");
 }
 
 TEST_F(ParametrosTest, ValuesThatCannotBeStoredAreRefusedAndNothingIsWritten) {

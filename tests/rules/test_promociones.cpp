@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace rules;
@@ -126,6 +127,46 @@ TEST_F(PromocionesTest, NewPromotionStartsTodayAndIsCheckedBeforeItIsWritten) {
                     "Fecha_Inicio_Promocion::date = CURRENT_DATE, Fecha_Fin_Promocion::date = CURRENT_DATE FROM Promocion"),
               QStringList{"HAPPY HOUR|R|true|0|true|true"});
     EXPECT_EQ(rules(), QStringList{id + "|||||2|"});
+}
+
+// The validity dates are typed as in the reports: a click, the digits; F5 while the year is still
+// being typed saves the date typed; Esc (Cancelar) drops a half-typed date.
+TEST_F(PromocionesTest, TypedValidityDatesAreSavedByF5) {
+    promocion(1, "2X1");
+    auto* w = open<OpPromociones>();
+    key(w->TxtNombre, Qt::Key_F6);
+    ASSERT_TRUE(editing(w));
+    const auto typeInto = [](QDateEdit* box, const QString& digits) {
+        auto* text = box->findChild<QLineEdit*>();
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+        QTest::keyClicks(box, digits);
+    };
+    EXPECT_TRUE(w->dtpInicio->displayFormat().contains("yyyy"));
+    typeInto(w->dtpInicio, QStringLiteral("03122026"));
+    EXPECT_EQ(w->dtpInicio->date(), QDate(2026, 12, 3));
+    typeInto(w->dtpFinal, QStringLiteral("311227"));   // a two-digit year, not ended
+    key(w->dtpFinal, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(table("SELECT Fecha_Inicio_Promocion::date, Fecha_Fin_Promocion::date FROM Promocion"),
+              QStringList{"2026-12-03|2027-12-31"});
+
+    // A date that cannot be stops the save with a message; Esc drops what was typed.
+    key(w->TxtNombre, Qt::Key_F6);
+    typeInto(w->dtpFinal, QStringLiteral("310228"));
+    key(w->dtpFinal, Qt::Key_F5);
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("La fecha \"")) << boxes[0].toStdString();
+    EXPECT_TRUE(editing(w));
+    typeInto(w->dtpFinal, QStringLiteral("0101"));
+    key(w->dtpFinal, Qt::Key_Escape);
+    wintest::settle();
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(w->dtpFinal->date(), QDate(2027, 12, 31));
+    EXPECT_TRUE(w->dtpFinal->findChild<QLineEdit*>()->text().endsWith("2027"));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(table("SELECT Fecha_Fin_Promocion::date FROM Promocion"), QStringList{"2027-12-31"});
 }
 
 TEST_F(PromocionesTest, DeletingAPromotionTakesItsRulesOrLeavesEverything) {

@@ -61,6 +61,7 @@ void DateBox::startFresh() {
 }
 
 void DateBox::cancelTyping() {
+    if (!typing_) return;
     typing_ = false;
     fresh_ = false;
     showDate();

@@ -1,5 +1,5 @@
 #pragma once
-// The date box of the report windows' filter frames: a date edit with its calendar that also
+// The date box of the program: a date edit with its calendar that also
 // takes a date typed as a person types it.
 //
 // - A click into the box, or reaching it with Tab, readies it for typing: the first digit typed
@@ -27,6 +27,8 @@ public:
 
     // Takes the date being typed, if any (as Enter does). False when it was refused.
     bool finishTyping();
+    // Drops the date being typed, if any: the box shows its date again.
+    void cancelTyping();
     bool typing() const { return typing_; }
 
     // The form with the year widened to four digits.
@@ -46,7 +48,6 @@ private:
     void closePart();
     void showTyped();
     void startFresh();
-    void cancelTyping();
     void showDate();
 
     QList<Part> order_;   // the parts in the order the box shows them

@@ -4,6 +4,7 @@
 #include "data/ClsAdo.h"
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Controls.h"
+#include "forms/framework/DateBox.h"
 #include "forms/framework/LinkGrids.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/MultiLineBox.h"
@@ -182,10 +183,8 @@ ListaClaves RecordForm::crearListaClaves(const QString& listName, const QString&
 }
 
 QDateEdit* RecordForm::crearFecha(const QString& name) {
-    auto* picker = new QDateEdit(this);
+    auto* picker = new DateBox(QStringLiteral("dd/MM/yyyy"), this);
     picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    picker->setCalendarPopup(true);
     picker->setMinimumDate(QDate(1900, 1, 1));
     picker->setSpecialValueText(QStringLiteral(" "));   // the minimum stands for no date
     picker->setDate(QDate::currentDate());
@@ -210,11 +209,6 @@ QString RecordForm::banderaSql(const QCheckBox* box) {
 
 void RecordForm::bindField(QWidget* control, const QString& column) { bound_.append(Bound{control, column}); }
 
-namespace {
-
-// Runs a read of the window's data. A failure goes to the translator: a lost connection shows
-// "Se perdio la conexión con el servidor", and when the user's Reintentar opened the connection
-// again the read runs again. False when the read failed.
 bool leerConReintento(const std::function<void()>& leer) {
     data::ClsAdo& ado = data::Acceso_Datos();
     for (;;) {
@@ -228,8 +222,6 @@ bool leerConReintento(const std::function<void()>& leer) {
         }
     }
 }
-
-}  // namespace
 
 void RecordForm::listaDeVentana(std::function<void()> llenar) { listas_.append(std::move(llenar)); }
 

@@ -70,6 +70,11 @@ struct ListaClaves {
 ListaClaves crearListaClaves(QWidget* parent, const QString& listName, const QString& keyName, const QString& sql,
                              const QString& tooltip);
 
+// Runs a read of a window's data. A failure goes to the translator: a lost connection shows
+// "Se perdio la conexión con el servidor", and when the user's Reintentar opened the connection
+// again the read runs again. False when the read failed.
+bool leerConReintento(const std::function<void()>& leer);
+
 // The arrow-and-hourglass pointer over a window while it lives.
 class BusyPointer {
 public:

@@ -1,4 +1,5 @@
 #include "forms/framework/WindowProtocol.h"
+#include "forms/framework/DateBox.h"
 #include "forms/framework/MainWindowPort.h"
 #include "platform/Grid.h"
 
@@ -39,18 +40,24 @@ bool releaseCommands(QObject* holder) {
 MainWindowPort* mainWindow() { return g_main; }
 void setMainWindow(MainWindowPort* port) { g_main = port; }
 
-// A command reaches the window with what the user typed in a grid cell already in that cell
-// (the toolbar and the menus take no focus, so the cell editor would still be open); Cancel drops
-// the typing instead. False when a typed value was refused (the grid tells the user why): the
-// command does not go on as if the value had been typed.
+// A command reaches the window with what the user typed in a grid cell or a date box already
+// taken (the toolbar, the menus and the function keys take no focus, so the cell editor would
+// still be open and the date still half typed); Cancel drops the typing instead. False when a typed
+// value was refused (the grid or the box tells the user why): the command does not go on as if the
+// value had been typed.
 bool finishGridEdits(QObject* window, const char* member) {
     auto* w = qobject_cast<QWidget*>(window);
     if (!w) return true;
+    const QList<DateBox*> dates = w->findChildren<DateBox*>();
     if (qstrcmp(member, "BotonCancelar") == 0) {
         platform::Grid::cancelEdits(w);
+        for (DateBox* box : dates) box->cancelTyping();
         return true;
     }
-    return platform::Grid::commitEdits(w);
+    bool accepted = true;
+    for (DateBox* box : dates)
+        if (box->typing() && !box->finishTyping()) accepted = false;
+    return platform::Grid::commitEdits(w) && accepted;
 }
 
 bool callMember(QObject* window, const char* member) {
