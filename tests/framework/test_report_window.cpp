@@ -88,49 +88,22 @@ TEST(ReportWindowPattern, PrintItemsBaseHeaderFixedSizeAndBindingAtEveryCommand)
     else qputenv("KAVRO_SETTINGS", previous);
 }
 
-TEST(ReportWindowPattern, OpensMaximisedAmongMaximisedNeighbours) {
-    // A report opened while another child is maximised comes up maximised like it, filling the
-    // area; closed again, the neighbour fills it as before. Alone, it opens at its own size.
-    testsupport::FakeMainWindow main;
-    main.window()->resize(1200, 900);
-    forms::ReportSettings free;
-    free.caption = QStringLiteral("Lista de pagos");
-    auto* alone = new forms::ReportWindow(free);
-    main.showChild(alone);
-    settle();
-    auto* aloneSub = qobject_cast<QMdiSubWindow*>(alone->parentWidget());
-    ASSERT_NE(aloneSub, nullptr);
-    EXPECT_FALSE(aloneSub->isMaximized());
-    EXPECT_GE(aloneSub->width(), 900);
-    forms::unloadWindow(alone);
-    settle();
-
-    auto* neighbour = new QWidget;
-    neighbour->setWindowTitle(QStringLiteral("Cuentas"));
-    main.showChild(neighbour);
-    auto* neighbourSub = qobject_cast<QMdiSubWindow*>(neighbour->parentWidget());
-    neighbourSub->showMaximized();
-    settle();
-    const QRect area = main.area()->viewport()->rect();
-    ASSERT_EQ(neighbourSub->geometry(), area);
-
-    auto* w = new forms::ReportWindow(free);
-    main.showChild(w);
-    settle();
-    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    ASSERT_NE(sub, nullptr);
-    EXPECT_TRUE(sub->isMaximized());
-    EXPECT_EQ(sub->geometry(), area);
-    EXPECT_EQ(main.area()->activeSubWindow(), sub);
-    forms::unloadWindow(w);
-    settle();
-    EXPECT_EQ(neighbourSub->geometry(), area);
-}
-
 TEST(ReportWindowPattern, EveryChildOpensMaximisedAmongMaximisedNeighbours) {
-    // Whatever opens it (a menu, or another window showing a window it filled) and whatever its
-    // size: among maximised neighbours a child window fills the area like them. A fixed-size
-    // window takes its own size again once the neighbours are restored.
+    // Alone, a report opens at its own size. Whatever opens it (a menu, or another window showing
+    // a window it filled) and whatever its size: among maximised neighbours a child window fills
+    // the area like them; closed again, the neighbour fills it as before. A fixed-size window takes
+    // its own size again once the neighbours are restored.
+    {
+        testsupport::FakeMainWindow main;
+        main.window()->resize(1200, 900);
+        auto* alone = new forms::ReportWindow(forms::ReportSettings{});
+        main.showChild(alone);
+        settle();
+        auto* aloneSub = qobject_cast<QMdiSubWindow*>(alone->parentWidget());
+        ASSERT_NE(aloneSub, nullptr);
+        EXPECT_FALSE(aloneSub->isMaximized());
+        EXPECT_GE(aloneSub->width(), 900);
+    }
     struct Case {
         const char* name;
         std::function<QWidget*()> make;
@@ -179,6 +152,10 @@ TEST(ReportWindowPattern, EveryChildOpensMaximisedAmongMaximisedNeighbours) {
             settle();
             EXPECT_EQ(w->size(), c.ownSize);
             EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        } else {
+            forms::unloadWindow(w);
+            settle();
+            EXPECT_EQ(neighbourSub->geometry(), area);
         }
         main.closeAll();
     }

@@ -62,6 +62,16 @@ protected:
         grid.setMaxRows(rows);
         for (int r = 1; r <= rows; ++r) grid.setText(1, r, QStringLiteral("fila %1").arg(r));
     }
+    // A bordered sheet of twelve wide columns, as wide as a page, with headings in its first row.
+    void wideSheet(int rows) {
+        grid.setMaxCols(12);
+        fill(rows);
+        for (int c = 1; c <= 12; ++c) {
+            grid.setColWidth(c, 14);
+            grid.setText(c, 1, QStringLiteral("COLUMNA %1").arg(c));
+        }
+        grid.setPrintBorder(true);
+    }
     QStringList pdfs() const { return QDir(dir.filePath("pdf")).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
     QStringList cellTexts(int page) const {
         QStringList t = printPageTexts(grid, page);
@@ -343,13 +353,7 @@ TEST_F(GridPrintTest, PagesToAFileKeepTheirInkOffTheEdges) {
         int left, top, right, bottom;   // the report's margins, in twips
     };
     const Case cases[] = {{"no margins of its own", 0, 0, 0, 0}, {"margins of its own", 350, 100, 720, 100}};
-    grid.setMaxCols(12);
-    fill(200);
-    for (int c = 1; c <= 12; ++c) {
-        grid.setColWidth(c, 14);
-        grid.setText(c, 1, QStringLiteral("COLUMNA %1").arg(c));
-    }
-    grid.setPrintBorder(true);
+    wideSheet(200);
     grid.setPrintHeader("/lKAVRO VARAZOVA/c/fb1VENTAS/fb0/rTOTAL");
     grid.setPrintFooter("/rpágina /p de /pc");
     for (const Case& c : cases) {
@@ -398,13 +402,7 @@ TEST_F(GridPrintTest, ThePreviewShowsTheMarginsThePagePrintsWith) {
     // printer to ask. Measured on the PDF's page and on the preview's page as shown.
     if (!testsupport::canDrawPdfPages()) GTEST_SKIP() << "pdftoppm is missing";
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a printer is installed";
-    grid.setMaxCols(12);
-    fill(40);
-    for (int c = 1; c <= 12; ++c) {
-        grid.setColWidth(c, 14);
-        grid.setText(c, 1, QStringLiteral("COLUMNA %1").arg(c));
-    }
-    grid.setPrintBorder(true);
+    wideSheet(40);
     grid.setPrintFooter("/rpágina /p de /pc");
     grid.setPrintMarginLeft(350);
     grid.setPrintMarginRight(0);

@@ -501,11 +501,19 @@ protected:
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    // The products window in the main window, modified (F6) with "999" being typed in Existencia.
-    catalog::OpProductos* typing(shell::MDIPrincipal& main) {
-        auto* w = new catalog::OpProductos;
-        main.showChild(w);
+    // A main window, shown, with a window of type W opened in it.
+    template <typename W>
+    static W* opened(std::unique_ptr<shell::MDIPrincipal>& main) {
+        main = std::make_unique<shell::MDIPrincipal>();
+        main->show();
+        auto* w = new W;
+        main->showChild(w);
         settle();
+        return w;
+    }
+    // The products window in a new main window, modified (F6) with "999" being typed in Existencia.
+    catalog::OpProductos* typing(std::unique_ptr<shell::MDIPrincipal>& main) {
+        auto* w = opened<catalog::OpProductos>(main);
         w->txtExistencia->setFocus();
         QTest::keyClick(w->txtExistencia, Qt::Key_F6);
         settle();
@@ -536,9 +544,8 @@ TEST_F(SalirTest, UnsavedWorkIsAskedAboutByEveryWayOut) {
         for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::No, MsgAnswer::Yes}) {
             SCOPED_TRACE(std::string(way.name) + " " + std::to_string(int(answer)));
             exec(QStringLiteral("UPDATE Producto SET Existencia=%1 WHERE ID_Producto=1").arg(before));
-            auto main = std::make_unique<shell::MDIPrincipal>();
-            main->show();
-            QPointer<catalog::OpProductos> w = typing(*main);
+            std::unique_ptr<shell::MDIPrincipal> main;
+            QPointer<catalog::OpProductos> w = typing(main);
             const QString caption = w->windowTitle();
             boxes().clear();
             boxes().queue(answer);
@@ -567,11 +574,8 @@ TEST_F(SalirTest, UnsavedWorkIsAskedAboutByEveryWayOut) {
 // A price still being typed in its cell is unsaved work too: Sí saves it. A save that fails (a
 // required field emptied) keeps the program open with the work; nothing unsaved quits at once.
 TEST_F(SalirTest, WorkInACellIsSavedAndAFailedSaveStays) {
-    auto main = std::make_unique<shell::MDIPrincipal>();
-    main->show();
-    auto* w = new catalog::OpProductos;
-    main->showChild(w);
-    settle();
+    std::unique_ptr<shell::MDIPrincipal> main;
+    auto* w = opened<catalog::OpProductos>(main);
     QTest::keyClick(w->txtExistencia, Qt::Key_F6);
     w->TabProductos->setCurrentIndex(1);
     settle();
@@ -586,11 +590,7 @@ TEST_F(SalirTest, WorkInACellIsSavedAndAFailedSaveStays) {
     EXPECT_EQ(precio(), "16.5000");
     EXPECT_FALSE(main->isVisible());
 
-    main = std::make_unique<shell::MDIPrincipal>();
-    main->show();
-    w = new catalog::OpProductos;
-    main->showChild(w);
-    settle();
+    w = opened<catalog::OpProductos>(main);
     QTest::keyClick(w->txtExistencia, Qt::Key_F6);
     w->TxtCompleto->selectAll();
     w->TxtCompleto->del();
@@ -616,11 +616,8 @@ TEST_F(SalirTest, WorkInACellIsSavedAndAFailedSaveStays) {
 
 // The parameter sheet in editing is unsaved work as well.
 TEST_F(SalirTest, TheParameterSheetInEditingAsks) {
-    auto main = std::make_unique<shell::MDIPrincipal>();
-    main->show();
-    auto* w = new admin::cfgParametros;
-    main->showChild(w);
-    settle();
+    std::unique_ptr<shell::MDIPrincipal> main;
+    auto* w = opened<admin::cfgParametros>(main);
     w->BotonNuevoModificar(false);
     ASSERT_TRUE(w->editando());
     boxes().clear();
