@@ -18,10 +18,12 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 #include <type_traits>
@@ -246,8 +248,56 @@ QString displayText(const QVariant& v) {
 
 namespace {
 
+// The row store's memory of plain values: blocks of 64 KiB. The blocks of a snapshot that is
+// dropped are kept (up to 16 MiB) for the next one, so an open or a requery after another writes
+// into memory already mapped. Given back to the allocator, they often go back to the system (the
+// allocator hands the free top of its heap back, and whether a snapshot's blocks end up there
+// depends on the order of the program's other allocations); every page of the next snapshot is
+// then mapped and cleared again by the kernel on its first write, a quarter or more of the time
+// of a walk of 100,000 rows.
+class BlockPool {
+public:
+    static constexpr size_t kBytes = size_t(1) << 16;
+
+    static void* take() {
+        BlockPool& p = pool();
+        {
+            const std::lock_guard<std::mutex> lock(p.mutex_);
+            if (p.count_ > 0) return p.kept_[--p.count_];
+        }
+        return ::operator new(kBytes);
+    }
+    static void give(void* block) noexcept {
+        if (!block) return;
+        BlockPool& p = pool();
+        {
+            const std::lock_guard<std::mutex> lock(p.mutex_);
+            if (p.count_ < kKept) {
+                p.kept_[p.count_++] = block;
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+    // Hands a block back to the pool (a unique_ptr's deleter).
+    struct Give {
+        void operator()(void* block) const noexcept { give(block); }
+    };
+
+private:
+    static constexpr size_t kKept = 256;   // 16 MiB
+    // Never destroyed: recordsets of static objects may drop their rows after the end of main.
+    static BlockPool& pool() {
+        static BlockPool* const p = new BlockPool;
+        return *p;
+    }
+    std::mutex mutex_;
+    std::array<void*, kKept> kept_{};
+    size_t count_ = 0;
+};
+
 // Values one after another in blocks of 2^Shift that never move as more come (a std::vector
-// without the copies of its growth).
+// without the copies of its growth). Blocks of plain values of 64 KiB come from the pool.
 template <typename T, int Shift>
 class Blocks {
 public:
@@ -260,7 +310,7 @@ public:
     T& operator[](size_t i) { return blocks_[i >> Shift][i & (kBlock - 1)]; }
     const T& operator[](size_t i) const { return blocks_[i >> Shift][i & (kBlock - 1)]; }
     void push_back(T v) {
-        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(newBlock());
         (*this)[size_++] = std::move(v);
     }
     // The n values from `first` taken out, the later ones moved down.
@@ -270,16 +320,30 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    static constexpr bool kPooled = std::is_trivial_v<T> && sizeof(T) * kBlock == BlockPool::kBytes;
+    struct Drop {
+        void operator()(T* block) const noexcept {
+            if constexpr (kPooled) BlockPool::give(block);
+            else delete[] block;
+        }
+    };
+    using Block = std::unique_ptr<T[], Drop>;
+    static Block newBlock() {
+        if constexpr (kPooled) return Block(static_cast<T*>(BlockPool::take()));
+        else return Block(new T[kBlock]);
+    }
+    std::vector<Block> blocks_;
     size_t size_ = 0;
 };
 
-// Texts one after another in blocks of 64 KiB that never move as more come: a text's place is its
-// block times the block size plus its offset in the block, and a text lies in one block.
+// Texts one after another in blocks of 64 KiB (from the pool) that never move as more come: a
+// text's place is its block times the block size plus its offset in the block, and a text lies in
+// one block.
 class TextBlocks {
 public:
     static constexpr int kShift = 16;
     static constexpr qint64 kBlock = qint64(1) << kShift;
+    static_assert(size_t(kBlock) == BlockPool::kBytes);
 
     void clear() {
         blocks_.clear();
@@ -291,7 +355,7 @@ public:
         const qint64 place = (qint64(blocks_.size()) - (fresh ? 0 : 1)) * kBlock + (fresh ? 0 : used_);
         if (length > kBlock || place + length > qint64(std::numeric_limits<quint32>::max())) return -1;
         if (fresh) {
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_t(kBlock)));
+            blocks_.push_back(Block(static_cast<char*>(BlockPool::take())));
             used_ = 0;
         }
         std::memcpy(blocks_.back().get() + used_, text, size_t(length));
@@ -304,7 +368,8 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    using Block = std::unique_ptr<char[], BlockPool::Give>;
+    std::vector<Block> blocks_;
     qint64 used_ = kBlock;   // bytes used in the last block
 };
 
