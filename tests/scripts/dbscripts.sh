@@ -42,6 +42,14 @@ until_true() {
   for i in $(seq 1 300); do [ "$(echo "$1" | sql postgres)" = t ] && return 0; sleep 0.1; done
   fail "waited in vain for: $1"; exit 1
 }
+# own_roles_db NAME: db, a database of the case's own loaded by dbload with roles of the case's own,
+# carrying a setting of its own (the marker a finished upgrade clears).
+own_roles_db() {
+  newdb "$1" template0; roles+=("${tag}_app" "${tag}_emp" "${tag}_drop" "${tag}_own")
+  KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop \
+    script dbload "$db" || fail "dbload with the case's roles"
+  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+}
 # The settings the database carries of its own (the marker a finished upgrade clears).
 db_settings() { echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$1'" | sql postgres; }
 script() { local s="$1"; shift; bash "$root/scripts/$s" "$@"; }
@@ -152,10 +160,7 @@ foreign_code)
   # in the administrator's session (which it would make the login a superuser from), or to give
   # the login what it must not have. Every script names each one and stops with nothing changed;
   # nothing of it runs.
-  newdb code template0; roles+=("${tag}_app" "${tag}_emp" "${tag}_drop" "${tag}_own")
-  KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop \
-    script dbload "$db" || fail "dbload with the case's roles"
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  own_roles_db code
   sql "$db" <<SQL
 INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana');
 SET ROLE ${tag}_own;
@@ -256,10 +261,7 @@ early_stops)
   # An upgrade stopped before its work: a failed look-up of the database's roles (it never falls
   # back to the default names), and Ctrl-C at the first instants (while psql looks the roles up,
   # makes and loads the scratch database): each answers 130 or an error, and changes nothing.
-  newdb early template0; roles+=("${tag}_app" "${tag}_emp" "${tag}_drop" "${tag}_own")
-  KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop \
-    script dbload "$db" || fail "dbload with the case's roles"
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  own_roles_db early
   shim=$(mktemp -d); real=$(command -v psql)
   # psql as the scripts find it: at its Nth start it fails, or Ctrl-C reaches the script's group.
   cat > "$shim/psql" <<SHIM
