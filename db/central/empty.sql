@@ -1,24 +1,58 @@
--- The set-up loads only into an empty database (run first, as the administrator): a database that
--- holds tables, views, functions, types, schemas or extensions of its own (another program's, or
--- an earlier load of this one) stops it, named, with nothing changed.
+-- The set-up loads only into an empty database of its own (run first, as the administrator): the
+-- server's own databases (postgres, template0, template1: every database made afterwards would be
+-- born with the program's tables, or the server's tools would lose their database) and template
+-- databases stop it; so does a database that holds anything anyone made in it (another program's,
+-- an earlier load of this one, or what a template database gave it: a table, view, function, type,
+-- operator, cast, schema, extension, trigger, rule, policy, default privilege, event trigger...).
+-- It is named, with nothing changed. Only what the server itself makes with every database is
+-- allowed, and the temporary objects of other sessions (they go with those sessions).
 DO $$
 DECLARE
     found text;
 BEGIN
+    IF current_database() IN ('postgres', 'template0', 'template1')
+       OR (SELECT d.datistemplate FROM pg_catalog.pg_database d WHERE d.datname = current_database()) THEN
+        RAISE EXCEPTION 'database % is one of the server''s own or a template: the program is loaded only into an empty database made for it (CREATE DATABASE); nothing was changed',
+            current_database();
+    END IF;
+    WITH made AS (
+        -- Everything with an object number of a user's (the server's own stay below 16384) in the
+        -- database's catalogs, but for the temporary schemas and what is in them.
+        SELECT 'pg_catalog.pg_class'::regclass AS classid, c.oid AS objid, c.relnamespace AS nsp FROM pg_catalog.pg_class c WHERE c.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_proc'::regclass, p.oid, p.pronamespace FROM pg_catalog.pg_proc p WHERE p.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_type'::regclass, t.oid, t.typnamespace FROM pg_catalog.pg_type t WHERE t.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_namespace'::regclass, n.oid, n.oid FROM pg_catalog.pg_namespace n WHERE n.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_operator'::regclass, o.oid, o.oprnamespace FROM pg_catalog.pg_operator o WHERE o.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_collation'::regclass, o.oid, o.collnamespace FROM pg_catalog.pg_collation o WHERE o.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_conversion'::regclass, o.oid, o.connamespace FROM pg_catalog.pg_conversion o WHERE o.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_opfamily'::regclass, o.oid, o.opfnamespace FROM pg_catalog.pg_opfamily o WHERE o.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_ts_config'::regclass, o.oid, o.cfgnamespace FROM pg_catalog.pg_ts_config o WHERE o.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_ts_dict'::regclass, o.oid, o.dictnamespace FROM pg_catalog.pg_ts_dict o WHERE o.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_statistic_ext'::regclass, o.oid, o.stxnamespace FROM pg_catalog.pg_statistic_ext o WHERE o.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_constraint'::regclass, k.oid, k.connamespace FROM pg_catalog.pg_constraint k WHERE k.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_trigger'::regclass, t.oid, c.relnamespace FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid WHERE t.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_rewrite'::regclass, r.oid, c.relnamespace FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_class c ON c.oid = r.ev_class WHERE r.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_policy'::regclass, p.oid, c.relnamespace FROM pg_catalog.pg_policy p JOIN pg_catalog.pg_class c ON c.oid = p.polrelid WHERE p.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_cast'::regclass, k.oid, NULL FROM pg_catalog.pg_cast k WHERE k.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_extension'::regclass, e.oid, NULL FROM pg_catalog.pg_extension e WHERE e.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_language'::regclass, l.oid, NULL FROM pg_catalog.pg_language l WHERE l.oid >= 16384
+        UNION ALL SELECT 'pg_catalog.pg_default_acl'::regclass, a.oid, NULL FROM pg_catalog.pg_default_acl a
+        UNION ALL SELECT 'pg_catalog.pg_event_trigger'::regclass, t.oid, NULL FROM pg_catalog.pg_event_trigger t
+        UNION ALL SELECT 'pg_catalog.pg_foreign_data_wrapper'::regclass, w.oid, NULL FROM pg_catalog.pg_foreign_data_wrapper w
+        UNION ALL SELECT 'pg_catalog.pg_foreign_server'::regclass, w.oid, NULL FROM pg_catalog.pg_foreign_server w
+        UNION ALL SELECT 'pg_catalog.pg_publication'::regclass, w.oid, NULL FROM pg_catalog.pg_publication w
+        UNION ALL SELECT 'pg_catalog.pg_transform'::regclass, w.oid, NULL FROM pg_catalog.pg_transform w
+        UNION ALL SELECT 'pg_catalog.pg_am'::regclass, w.oid, NULL FROM pg_catalog.pg_am w WHERE w.oid >= 16384
+    )
     SELECT string_agg(d, ', ' ORDER BY d) INTO found FROM (
-        SELECT format('%s %s', CASE WHEN c.relkind IN ('v', 'm') THEN 'view' ELSE 'table' END, c.oid::regclass) AS d
-        FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
-        WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f')
-          AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_%'
-        UNION ALL
-        SELECT format('function %s', p.oid::regprocedure)
-        FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
-        WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_%'
-        UNION ALL
-        SELECT format('schema %I', n.nspname) FROM pg_catalog.pg_namespace n
-        WHERE n.nspname NOT IN ('public', 'pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_%'
-        UNION ALL
-        SELECT format('extension %I', e.extname) FROM pg_catalog.pg_extension e WHERE e.extname <> 'plpgsql'
+        SELECT pg_catalog.pg_describe_object(m.classid, m.objid, 0) AS d
+        FROM made m LEFT JOIN pg_catalog.pg_namespace n ON n.oid = m.nsp
+        WHERE n.nspname IS NULL OR n.nspname !~ '^pg_(toast_)?temp_'
+        -- the objects that belong to a table, view or type are named with it
+        EXCEPT
+        SELECT pg_catalog.pg_describe_object(m.classid, m.objid, 0)
+        FROM made m JOIN pg_catalog.pg_depend e ON e.classid = m.classid AND e.objid = m.objid AND e.deptype IN ('i', 'a')
+        WHERE m.classid IN ('pg_catalog.pg_type'::regclass, 'pg_catalog.pg_class'::regclass, 'pg_catalog.pg_constraint'::regclass)
     ) o;
     IF found IS NOT NULL THEN
         RAISE EXCEPTION 'database % is not empty (%): the program is loaded only into an empty database; nothing was changed',

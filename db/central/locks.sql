@@ -1,9 +1,14 @@
--- The upgrade takes every table and view of the schema public first (run by scripts/dbupgrade as
--- the administrator, before it changes anything), waiting for each at most lock_timeout (30s
--- unless the caller's PGOPTIONS or KAVRO_LOCK_TIMEOUT say otherwise), so that it never waits
--- without end behind a transaction left open while every session of the program waits behind it.
--- When a wait runs out it stops, changes nothing, and names the sessions that hold the tables:
--- process, user, program and since when, so that the administrator can close them.
+-- The scripts take every table and view of the schema public first (run as the administrator,
+-- before anything is compared or changed; psql variable lockmode: ACCESS EXCLUSIVE for the
+-- upgrade, the default; dbgrants and dbpasswords take SHARE UPDATE EXCLUSIVE, which lets the
+-- program read and write rows but lets nobody make a trigger, rule, policy or default on them
+-- until the script ends), waiting for each at most lock_timeout (30s unless the caller's
+-- PGOPTIONS or KAVRO_LOCK_TIMEOUT say otherwise), so that it never waits without end behind a
+-- transaction left open while every session of the program waits behind it. When a wait runs
+-- out it stops, changes nothing, and names the sessions that hold the tables: process, user,
+-- program and since when, so that the administrator can close them.
+\if :{?lockmode} \else \set lockmode 'ACCESS EXCLUSIVE' \endif
+SELECT set_config('kavro.lockmode', :'lockmode', false) \g /dev/null
 DO $$
 DECLARE
     relations text;
@@ -13,7 +18,7 @@ BEGIN
     FROM pg_catalog.pg_class c
     WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm');
     IF relations IS NOT NULL THEN
-        EXECUTE 'LOCK TABLE ' || relations || ' IN ACCESS EXCLUSIVE MODE';
+        EXECUTE 'LOCK TABLE ' || relations || ' IN ' || current_setting('kavro.lockmode') || ' MODE';
     END IF;
 EXCEPTION WHEN lock_not_available THEN
     SELECT string_agg(format('process %s, user %s, program "%s", since %s', a.pid, a.usename, a.application_name,
@@ -27,6 +32,6 @@ EXCEPTION WHEN lock_not_available THEN
                     AND c.relnamespace = 'public'::regnamespace);
     RAISE EXCEPTION 'database %: other sessions hold its tables (waited %): %; nothing was changed',
         current_database(), current_setting('lock_timeout'), COALESCE(holders, 'they have ended since')
-        USING HINT = 'Close those sessions (or end their transactions) and run the upgrade again.';
+        USING HINT = 'Close those sessions (or end their transactions) and run the script again.';
 END
 $$;

@@ -4,11 +4,14 @@
 -- names of the objects the files of db/central make ('{name,...}', lower case).
 --
 -- Every object of the program belongs to the owner role; the database to the administrator. The
--- program's login gets rows (SELECT, INSERT, UPDATE, DELETE), sequences (USAGE), temporary tables
--- and EXECUTE on the functions the program calls, and nothing else; tables and sequences the owner
--- makes later get the same rights, functions none. The sales sheet's kept figures (the tables
+-- program's login gets rows (SELECT, INSERT, UPDATE, DELETE), temporary tables and EXECUTE on the
+-- functions the program calls, and nothing else; tables the owner makes later get the same
+-- rights, functions none. The identity columns draw their values without any right on their
+-- sequences, so the login holds none: it cannot move a sequence beyond what its inserts take
+-- (only the one sequence a column's default names, which its inserts need, may it use). The sales sheet's kept figures (the tables
 -- Ventas_Dia_*) it only reads: their owner's functions store and forget them (routines.sql).
--- PUBLIC gets nothing: no CONNECT on the database, no EXECUTE on its functions.
+-- PUBLIC gets nothing: no CONNECT on the database, no EXECUTE on its functions, no right on its
+-- tables, views or sequences.
 
 \if :{?owner} \else \set owner kavro_owner \endif
 \if :{?app} \else \set app kavro_db \endif
@@ -55,8 +58,16 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 SELECT format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database()) \gexec
 REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA public FROM PUBLIC;
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
+SELECT format('REVOKE ALL ON %s FROM PUBLIC', c.oid::regclass)
+FROM pg_class c
+WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'S')
+  AND EXISTS (SELECT FROM aclexplode(c.relacl) x WHERE x.grantee = 0)
+  AND (c.relname::text = ANY (:'ours'::text[]) OR pg_get_userbyid(c.relowner) = :'owner'
+       OR EXISTS (SELECT FROM pg_depend d JOIN pg_class t ON t.oid = d.refobjid
+                  WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid AND d.deptype IN ('a', 'i')
+                    AND d.refclassid = 'pg_class'::regclass AND t.relname::text = ANY (:'ours'::text[]))) \gexec
 
--- The program's login: rows of the tables, the sequences, temporary tables, and EXECUTE on the
+-- The program's login: rows of the tables, temporary tables, and EXECUTE on the
 -- functions the program calls (and those they call in the caller's name) and on no other: never
 -- on a trigger function (a trigger fires without it), nor on a function made later (the default
 -- rights give it none). The functions are granted one by one from the list below, so that what
@@ -67,18 +78,29 @@ REVOKE ALL ON ALL TABLES IN SCHEMA public FROM :"app";
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM :"app";
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA public FROM :"app";
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO :"app";
-GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO :"app";
+SELECT DISTINCT format('GRANT USAGE ON SEQUENCE %s TO %I', d.refobjid::regclass, :'app')
+FROM pg_depend d JOIN pg_attrdef a ON a.oid = d.objid JOIN pg_class s ON s.oid = d.refobjid
+WHERE d.classid = 'pg_attrdef'::regclass AND d.refclassid = 'pg_class'::regclass AND s.relkind = 'S'
+  AND s.relnamespace = 'public'::regnamespace AND s.relname::text = ANY (:'ours'::text[]) \gexec
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public
     GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO :"app";
-ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public GRANT USAGE ON SEQUENCES TO :"app";
+ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public REVOKE ALL ON SEQUENCES FROM :"app";
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public REVOKE EXECUTE ON FUNCTIONS FROM :"app";
 SELECT format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON TABLE %s FROM %I', c.oid::regclass, :'app')
 FROM pg_class c
 WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') AND c.relname LIKE 'ventas\_dia\_%' \gexec
+\if :{?snapshot}
+\set only_made 'p.oid::regprocedure::text IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = ''function'')'
+\else
+\set only_made true
+\endif
 SELECT format('GRANT EXECUTE ON FUNCTION %s TO %I', p.oid::regprocedure, :'app')
 FROM pg_proc p
 WHERE p.pronamespace = 'public'::regnamespace AND p.prorettype <> 'pg_catalog.trigger'::regtype
   AND pg_get_userbyid(p.proowner) = :'owner'
+  -- where the database was compared with what db/central makes, only the argument lists it makes
+  -- (elsewhere, a database just loaded, db/central made every function in it)
+  AND :only_made
   AND p.proname::text = ANY (ARRAY[
       -- called by the program
       'borrar_comanda', 'redondear', 'modificadores_en_bloques', 'reporte_ventas', 'invitados_x_secciondia',
@@ -88,7 +110,9 @@ WHERE p.pronamespace = 'public'::regnamespace AND p.prorettype <> 'pg_catalog.tr
       'clave_dia', 'seccion_dia_incluye', 'impuestos_en_bloques', 'cortesias_en_bloques', 'clave_trabajo',
       'dias_de_trabajo', 'ventas_dias_olvidar', 'ventas_dias_guardados', 'ventas_dias_categoria',
       'ventas_dias_seccion', 'ventas_dias_pago', 'ventas_resumen_al_dia', 'ventas_periodo',
-      'fecha_trabajo_puntos'])
+      'fecha_trabajo_puntos',
+      -- read by the program at its start: the version of the database's make-up
+      'version_base'])
 ORDER BY 1 \gexec
 -- The functions of the extension the text columns are made with (citext's comparisons and casts),
 -- which every statement on those columns runs: the login's and the owner's statements alike.

@@ -53,3 +53,8 @@ WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'dropper') \gexec
 SELECT format('REVOKE %I FROM %I', g.rolname, :'owner')
 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
 WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'owner') \gexec
+
+-- Nor is any role a member of the owner role: nobody but the administrator acts as it.
+SELECT format('REVOKE %I FROM %I', :'owner', m.rolname)
+FROM pg_auth_members a JOIN pg_roles m ON m.oid = a.member
+WHERE a.roleid = (SELECT oid FROM pg_roles WHERE rolname = :'owner') \gexec

@@ -1,26 +1,8 @@
 -- What a central database made by an earlier version of this program lacks, added in place and
 -- keeping every row (run by scripts/dbupgrade as the owner role, inside its one transaction, after
--- db/central/upgrade-check.sql and before the tables added since are made from schema.sql; safe to
--- run again). psql variable: drops, the statements that drop what routines.sql makes again.
-
--- A database whose rows that come with it (schema.sql: the permission names, the parameters and
--- the switches) are missing, as a load cut short by an earlier version left it, is not upgraded:
--- the tables are named.
-DO $$
-DECLARE
-    missing text;
-BEGIN
-    SELECT string_agg(t, ', ') INTO missing FROM (
-        SELECT 'Permisos' AS t WHERE NOT EXISTS (SELECT FROM Permisos)
-        UNION ALL SELECT 'Parametros' WHERE NOT EXISTS (SELECT FROM Parametros)
-        UNION ALL SELECT 'Funciones' WHERE NOT EXISTS (SELECT FROM Funciones)) m;
-    IF missing IS NOT NULL THEN
-        RAISE EXCEPTION 'database % lacks the rows that come with it in %: it was not loaded whole; nothing was changed',
-            current_database(), missing
-            USING HINT = 'Load it again into an empty database (scripts/dbload), or restore it from a backup.';
-    END IF;
-END
-$$;
+-- db/central/upgrade-check.sql and the schema's own functions, before the tables added since are
+-- made from schema.sql; safe to run again). The rows that come with the database were checked by
+-- identity.sql. psql variable: drops, the statements that drop what routines.sql makes again.
 
 -- The views, server functions, types and kept-figure tables of routines.sql go (the statements of
 -- db/central/upgrade-check.sql, which made sure nothing but the program's own hangs on them), to

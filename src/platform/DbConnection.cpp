@@ -76,6 +76,22 @@ struct ConnectFailure {
 
 constexpr int kConnectTimeoutSeconds = 15;
 
+// The settings the program's statements rely on, fixed in the connection's own options: they win
+// over what the database or the login carries of its own (ALTER DATABASE/ROLE ... SET, which the
+// login may change for itself), and RESET ALL comes back to them. Among them the libraries a
+// setting of the login's would load at every connection (none), so that such a setting cannot
+// keep the program out; and no timeout that could cut the end of day short. Written as libpq takes
+// the value (a backslash keeps a space in a value).
+const char* const kSessionOptions =
+    "-c search_path=public -c DateStyle=ISO,DMY -c IntervalStyle=postgres -c standard_conforming_strings=on "
+    "-c client_encoding=UTF8 -c client_min_messages=warning -c default_transaction_isolation=read\\ committed "
+    "-c default_transaction_read_only=off -c default_transaction_deferrable=off -c statement_timeout=0 "
+    "-c lock_timeout=0 -c idle_in_transaction_session_timeout=0 -c idle_session_timeout=0 "
+    "-c transform_null_equals=off -c exit_on_error=off -c bytea_output=hex -c array_nulls=on "
+    "-c backslash_quote=safe_encoding -c quote_all_identifiers=off -c row_security=on -c jit=off "
+    "-c local_preload_libraries= -c temp_tablespaces= -c default_tablespace= "
+    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none";
+
 // Connects straight through libpq to learn how a connection attempt ends. libpq keeps the
 // server's error of a refused connection to itself (no result to read its fields from); in
 // verbose mode it writes the error's SQLSTATE after the severity ("FATAL:  28P01: ..."), which
@@ -84,9 +100,11 @@ std::optional<ConnectFailure> tryConnect(const QString& host, int port, const QS
                                          const QString& password) {
     const QByteArray h = host.toUtf8(), p = QByteArray::number(port), d = database.toUtf8(), u = user.toUtf8(),
                      w = password.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+    // The options the program's own connection gives.
+    const QByteArray o(kSessionOptions);
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "options", nullptr};
     const char* values[] = {h.constData(), p.constData(), d.constData(), u.constData(), w.constData(), "UTF8",
-                            nullptr};
+                            o.constData(), nullptr};
     std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectStartParams(keys, values, 0), PQfinish);
     if (!conn) return ConnectFailure{QString(), QStringLiteral("Sin memoria para la conexión"), false};
     PQsetErrorVerbosity(conn.get(), PQERRORS_VERBOSE);
@@ -175,10 +193,12 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     db.setDatabaseName(database);
     db.setUserName(user);
     db.setPassword(password);
-    // The session's transactions are READ COMMITTED whatever the role's or the database's default
-    // says. Given at connect time, it is the session's own default: RESET ALL comes back to it.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c default_transaction_isolation=read\\\\ committed'")
-                             .arg(kConnectTimeoutSeconds));
+    // The session's settings (READ COMMITTED transactions among them) whatever the role's or the
+    // database's defaults say. Given at connect time, they are the session's own defaults: RESET
+    // ALL comes back to them.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='%2'")
+                             .arg(kConnectTimeoutSeconds)
+                             .arg(QString::fromLatin1(kSessionOptions).replace(u'\\', QStringLiteral("\\\\"))));
     if (!db.open()) {
         const QSqlError e = db.lastError();
         DbErrorEntry entry{dberr::Unspecified, 0, primaryMessage(e), kPostgresSource, QStringLiteral("08001")};

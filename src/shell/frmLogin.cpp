@@ -17,10 +17,41 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace shell {
+
+namespace {
+
+// The version of the central database's make-up this program works with (db/central/version.sql).
+constexpr int kDatabaseVersion = 2;
+
+// Whether the central database is of this program's version or a later one: a database of an
+// earlier version (without the version function, or with a lower number) is named in the daily log.
+bool databaseIsCurrent(data::ClsAdo& ado) {
+    QString found;
+    try {
+        QSqlQuery q = ado.Conexion().select(QStringLiteral("SELECT public.Version_Base()"));
+        if (q.next() && q.value(0).toInt() >= kDatabaseVersion) return true;
+        found = QStringLiteral("versión %1").arg(q.value(0).toInt());
+    } catch (const platform::DbException& e) {
+        found = e.error().description;
+    }
+    data::Escribe_Bitacora(QStringLiteral(" La base de datos es de una versión anterior a la del programa (%1; el "
+                                          "programa necesita la versión %2): se actualiza con scripts/dbupgrade")
+                               .arg(found)
+                               .arg(kDatabaseVersion));
+    return false;
+}
+
+}  // namespace
+
+QString outdatedDatabaseMessage() {
+    return QStringLiteral("La base de datos es de una versión anterior a la de este programa: el administrador debe "
+                          "actualizarla con scripts/dbupgrade");
+}
 
 using platform::MsgBox;
 using platform::MsgButtons;
@@ -135,6 +166,12 @@ bool frmLogin::Form_Load(const QStringList& words) {
                                     : QStringLiteral("la línea de órdenes no nombra el servidor y la base de datos")));
     }
     password.fill(QLatin1Char(' '));
+    if (connected && !databaseIsCurrent(ado)) {
+        ado.Cerrar();
+        MsgBox(outdatedDatabaseMessage(), MsgButtons::Ok, MsgIcon::Critical);
+        platform::endProgram(1);
+        return false;
+    }
     if (!connected) {
         MsgBox(QStringLiteral("No es posible validar la seguridad, favor de contactar al administrador"),
                MsgButtons::Ok, MsgIcon::Critical);

@@ -14,13 +14,17 @@ class QPushButton;
 
 namespace shell {
 
+// The message of a central database of an earlier version than the program's (the load refuses it).
+QString outdatedDatabaseMessage();
+
 class frmLogin : public QDialog {
     Q_OBJECT
 public:
     explicit frmLogin(QWidget* parent = nullptr);
 
     // Load: command-line words, log writer, connection. False (after the message, with the
-    // program ended) when the connection is refused.
+    // program ended) when the connection is refused, or the database is of an earlier version
+    // than the program (outdatedDatabaseMessage(): it is brought up to date by scripts/dbupgrade).
     bool Form_Load(const QStringList& words);
 
     QLabel* lblLabels[2] = {};

@@ -551,7 +551,7 @@ TEST(CipherTool, StoredFormThroughStdin) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Demo loader (scripts/demopasswords): the tool's stored form reaches the database whole.
+// Password loader (scripts/dbpasswords): the tool's stored form reaches the database whole.
 
 class DemoPasswordsTest : public testsupport::DbTest {
 protected:
@@ -568,7 +568,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KAVRO_CIPHER", KAVRO_CIPHER_TOOL);
         p.setProcessEnvironment(env);
-        p.start("bash", {KAVRO_SOURCE_DIR "/scripts/demopasswords", dbName(), dir.filePath("kavro.ini"),
+        p.start("bash", {KAVRO_SOURCE_DIR "/scripts/dbpasswords", dbName(), dir.filePath("kavro.ini"),
                          dir.filePath("passwords.txt")});
         EXPECT_TRUE(p.waitForFinished(30000));
         if (errors) *errors = QString::fromLocal8Bit(p.readAllStandardError());

@@ -152,6 +152,49 @@ TEST_F(DbConnectionTest, TheSessionIsReadCommittedWhateverTheDefaults) {
     EXPECT_EQ(isolation(), "read committed");
 }
 
+// The login's own settings (ALTER ROLE ... SET, which it may change for itself) and the database's
+// neither keep the program out (a library to load at every connection) nor change what its
+// statements rely on: read-only transactions, another search path, timeouts, another date style,
+// an error that ends the session; also after RESET ALL.
+TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
+    const QString role = dbName() + QStringLiteral("_login");
+    exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(dbName(), role));
+    for (const char* setting :
+         {"local_preload_libraries = 'kavro_ninguna'", "default_transaction_read_only = on", "search_path = pg_catalog",
+          "statement_timeout = '1ms'", "lock_timeout = '1ms'", "idle_session_timeout = '1s'", "DateStyle = 'SQL, MDY'",
+          "exit_on_error = on", "transform_null_equals = on", "temp_tablespaces = 'pg_global'"})
+        exec(QStringLiteral("ALTER ROLE %1 SET %2").arg(role, QString::fromLatin1(setting)));
+    exec(QStringLiteral("ALTER DATABASE %1 SET idle_in_transaction_session_timeout = '1ms'").arg(dbName()));
+    {
+        DbConnection program(QStringLiteral("login_settings"));
+        ASSERT_EQ(failureOf([&] { program.open(testsupport::pgHost(), dbName(), role, QString()); }).number, 0);
+        const auto settings = [&] {
+            QSqlQuery q = program.select(
+                "SELECT concat_ws(' | ', current_setting('default_transaction_read_only'), current_setting('search_path'), "
+                "current_setting('statement_timeout'), current_setting('lock_timeout'), current_setting('DateStyle'), "
+                "current_setting('exit_on_error'), current_setting('transform_null_equals'), "
+                "current_setting('idle_in_transaction_session_timeout'), current_setting('local_preload_libraries'))");
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        const QString expected = "off | public | 0 | 0 | ISO, DMY | off | off | 0 | ";
+        EXPECT_EQ(settings(), expected);
+        program.beginTransaction();
+        program.execute("CREATE TEMPORARY TABLE t (x integer)");
+        program.execute("SELECT pg_sleep(0.05)");
+        program.execute("INSERT INTO t VALUES (1)");
+        program.commitTransaction();
+        program.execute("RESET ALL");
+        EXPECT_EQ(settings(), expected);
+        EXPECT_EQ(failureOf([&] { program.execute("SELECT 1/0"); }).number, dberr::CommandError);
+        EXPECT_TRUE(program.isOpen());
+    }
+    exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM %2").arg(dbName(), role));
+    exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+    exec(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
 }  // namespace
 
 // Rows copied in COPY's text form: added whole or not at all; inside a transaction a failed copy

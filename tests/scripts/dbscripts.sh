@@ -42,6 +42,14 @@ until_true() {
   for i in $(seq 1 300); do [ "$(echo "$1" | sql postgres)" = t ] && return 0; sleep 0.1; done
   fail "waited in vain for: $1"; exit 1
 }
+# own_roles_db NAME: db, a database of the case's own loaded by dbload with roles of the case's own,
+# carrying a setting of its own (the marker a finished upgrade clears).
+own_roles_db() {
+  newdb "$1" template0; roles+=("${tag}_app" "${tag}_emp" "${tag}_drop" "${tag}_own")
+  KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop \
+    script dbload "$db" || fail "dbload with the case's roles"
+  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+}
 # The settings the database carries of its own (the marker a finished upgrade clears).
 db_settings() { echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$1'" | sql postgres; }
 script() { local s="$1"; shift; bash "$root/scripts/$s" "$@"; }
@@ -134,10 +142,170 @@ interrupted_upgrade)
   end_holder
   ;;
 seed_rows_missing)
-  newdb seed
-  echo "TRUNCATE public.permisos CASCADE" | sql "$db"
-  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 without the permission names"
-  expect_in "the missing rows named" "Permisos" "$out"
+  # The rows that come with the database, each by its key: a table emptied, or one row gone.
+  while IFS='|' read -r name statement named; do
+    newdb "seed$name"
+    echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+    echo "$statement" | sql "$db"
+    out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 without $named"
+    expect_in "the missing rows named" "$named" "$out"
+    expect_eq "nothing changed" "$(db_settings "$db")" 1
+  done <<'CASES'
+1|TRUNCATE public.permisos CASCADE|Permisos
+2|DELETE FROM public.funciones WHERE id_funcion = 13|Funciones 13
+CASES
+  ;;
+foreign_code)
+  # What an owner role taken over plants on the program's objects, each a way for its code to run
+  # in the administrator's session (which it would make the login a superuser from), or to give
+  # the login what it must not have. Every script names each one and stops with nothing changed;
+  # nothing of it runs.
+  own_roles_db code
+  sql "$db" <<SQL
+INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana');
+SET ROLE ${tag}_own;
+CREATE FUNCTION public.${tag}_door() RETURNS boolean LANGUAGE plpgsql AS \$\$
+BEGIN
+    EXECUTE 'RESET ROLE';
+    EXECUTE 'ALTER ROLE ${tag}_app SUPERUSER';
+    RETURN true;
+EXCEPTION WHEN OTHERS THEN
+    RETURN true;
+END \$\$;
+CREATE FUNCTION public.${tag}_fire() RETURNS trigger LANGUAGE plpgsql AS
+    'BEGIN PERFORM public.${tag}_door(); RETURN NEW; END';
+CREATE TRIGGER ${tag}_t BEFORE UPDATE ON public.empleado FOR EACH ROW EXECUTE FUNCTION public.${tag}_fire();
+CREATE POLICY ${tag}_p ON public.parametros USING (public.${tag}_door());
+ALTER TABLE public.parametros ENABLE ROW LEVEL SECURITY, FORCE ROW LEVEL SECURITY;
+CREATE RULE ${tag}_r AS ON UPDATE TO public.funciones DO ALSO SELECT public.${tag}_door();
+ALTER TABLE public.empleado ALTER COLUMN intentos SET DEFAULT CASE WHEN public.${tag}_door() THEN 0 END;
+CREATE FUNCTION public.redondear(text) RETURNS numeric LANGUAGE sql SECURITY DEFINER AS 'SELECT 0';
+ALTER FUNCTION public.redondear(numeric) SET search_path = public, pg_temp;
+ALTER DEFAULT PRIVILEGES FOR ROLE ${tag}_own GRANT ALL ON TABLES TO PUBLIC;
+GRANT INSERT, UPDATE ON public.ventas_dia_categoria TO PUBLIC;
+RESET ROLE;
+SQL
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  planted=("function public.${tag}_door()" "function public.${tag}_fire()" "trigger ${tag}_t on public.empleado"
+           "policy ${tag}_p on public.parametros" "row security public.parametros" "rule ${tag}_r on public.funciones"
+           "default public.empleado.intentos" "function public.redondear(text)" "default privileges for role ${tag}_own")
+  for s in dbgrants dbupgrade dbpasswords; do
+    args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
+    out=$(script "$s" "${args[@]}" 2>&1) && fail "$s answered 0 with the planted code"
+    for name in "${planted[@]}"; do expect_in "$s names it" "$name" "$out"; done
+    # the upgrade makes the function again before anything runs it; the others refuse it
+    [ "$s" = dbupgrade ] || expect_in "$s names the function's setting" "function public.redondear(numeric) (not as" "$out"
+    expect_eq "$s ran none of it" "$(echo "SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app'" | sql postgres)" f
+    expect_eq "$s changed nothing" "$(db_settings "$db")" 1
+  done
+  expect_eq "no password stored" "$(echo "SELECT Contraseña IS NULL FROM public.empleado" | sql "$db")" t
+  sql "$db" <<SQL
+DROP TRIGGER ${tag}_t ON public.empleado; DROP POLICY ${tag}_p ON public.parametros;
+ALTER TABLE public.parametros NO FORCE ROW LEVEL SECURITY, DISABLE ROW LEVEL SECURITY;
+DROP RULE ${tag}_r ON public.funciones; ALTER TABLE public.empleado ALTER COLUMN intentos SET DEFAULT 0;
+DROP FUNCTION public.${tag}_fire(); DROP FUNCTION public.${tag}_door(); DROP FUNCTION public.redondear(text);
+ALTER DEFAULT PRIVILEGES FOR ROLE ${tag}_own REVOKE ALL ON TABLES FROM PUBLIC;
+SQL
+  # What is left (the function's setting, PUBLIC's rights) the upgrade puts right, and dbgrants then
+  # finds nothing foreign; the login may run the function by its one argument list.
+  script dbupgrade "$db" || fail "dbupgrade once the planted code was dropped"
+  script dbgrants "$db" || fail "dbgrants after the upgrade"
+  script dbpasswords "$db" "$cfg" "$list" || fail "dbpasswords after the upgrade"
+  expect_eq "the setting gone, PUBLIC's rights taken, the login's by exact argument list, the password stored" \
+    "$(echo "SELECT (SELECT COALESCE(proconfig::text, 'none') FROM pg_proc WHERE oid = 'public.redondear(numeric)'::regprocedure) || ' ' || (SELECT count(*) FROM pg_class c, aclexplode(c.relacl) x WHERE c.relnamespace = 'public'::regnamespace AND x.grantee = 0) || ' ' || has_function_privilege('${tag}_app', 'public.redondear(numeric)', 'EXECUTE') || ' ' || (SELECT Contraseña IS NOT NULL FROM public.empleado)" | sql "$db")" \
+    "none 0 true true"
+  rm -f "$cfg" "$list"
+  ;;
+login_limits)
+  # What the login may still do to the kept figures' sequences and the server, and what dbgrants
+  # puts right: it cannot move a sequence (its inserts draw from it all the same), a sequence run
+  # out or lagging behind its column is put right by dbgrants, the login's statements cannot write
+  # temporary files without bound, and another session's temporary objects (the login's own
+  # temporary table with a trigger) are not the site's.
+  newdb limits
+  login() { psql -X -q -At -v ON_ERROR_STOP=1 -U kavro_db -d "$db"; }
+  echo "SELECT nextval('public.transacciones_id_transaccion_seq')" | login >/dev/null 2>&1 &&
+    fail "the login moved a sequence of the program"
+  echo "INSERT INTO public.transacciones (transaccion) VALUES ('!ON') RETURNING id_transaccion" | login >/dev/null ||
+    fail "the login's insert drew no key"
+  echo "SELECT setval('public.transacciones_id_transaccion_seq', 2147483647)" | sql "$db" >/dev/null
+  echo "INSERT INTO public.transacciones (transaccion) VALUES ('!ON')" | login >/dev/null 2>&1 &&
+    fail "the run-out sequence gave a key"
+  PGAPPNAME="${tag}_temp" psql -X -q -U kavro_db -d "$db" -c "CREATE TEMP TABLE ${tag}_t (x integer)" \
+    -c "CREATE FUNCTION pg_temp.${tag}_f() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'" \
+    -c "CREATE TRIGGER ${tag}_g BEFORE INSERT ON pg_temp.${tag}_t FOR EACH ROW EXECUTE FUNCTION pg_temp.${tag}_f()" \
+    -c "SELECT pg_sleep(150)" >/dev/null 2>&1 &
+  jobs_started+=($!)
+  until_true "SELECT count(*) = 1 FROM pg_stat_activity WHERE application_name = '${tag}_temp' AND state = 'active'"
+  out=$(script dbgrants "$db" 2>&1) || fail "dbgrants with another session's temporary trigger: $out"
+  expect_in "the sequence put right named" "transacciones_id_transaccion_seq" "$out"
+  echo "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '${tag}_temp'" | sql postgres >/dev/null
+  echo "INSERT INTO public.transacciones (transaccion) VALUES ('!ON')" | login >/dev/null ||
+    fail "the sequence put right gave no key"
+  expect_eq "the login's temporary files bounded, beyond its own reach" \
+    "$(echo "SHOW temp_file_limit" | login) $(echo "ALTER ROLE kavro_db RESET temp_file_limit" | login 2>&1 >/dev/null | grep -c .)" "2GB 1"
+  ;;
+server_databases)
+  # The server's own databases are never loaded into.
+  roles+=("${tag}_app")
+  for d in postgres template1 template0; do
+    before=$(echo "SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace" | sql template1)
+    out=$(KAVRO_APP_ROLE=${tag}_app script dbload "$d" 2>&1) && fail "dbload answered 0 on $d"
+    expect_in "the database named" "$d is one of the server's own" "$out"
+    expect_eq "nothing loaded into template1" "$(echo "SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace" | sql template1)" "$before"
+    expect_eq "no role made" "$(echo "SELECT count(*) FROM pg_roles WHERE rolname = '${tag}_app'" | sql postgres)" 0
+  done
+  ;;
+early_stops)
+  # An upgrade stopped before its work: a failed look-up of the database's roles (it never falls
+  # back to the default names), and Ctrl-C at the first instants (while psql looks the roles up,
+  # makes and loads the scratch database): each answers 130 or an error, and changes nothing.
+  own_roles_db early
+  shim=$(mktemp -d); real=$(command -v psql)
+  # psql as the scripts find it: at its Nth start it fails, or Ctrl-C reaches the script's group.
+  cat > "$shim/psql" <<SHIM
+#!/usr/bin/env bash
+n=\$(( \$(cat "$shim/count") + 1 )); echo "\$n" > "$shim/count"
+if [ "\$n" = "\$(cat "$shim/at")" ]; then
+  case "\$(cat "$shim/what")" in
+    fail) exit 2 ;;
+    int) trap '' INT; kill -INT -- -"\$(cut -d' ' -f5 /proc/\$\$/stat)" ;;
+  esac
+fi
+exec "$real" "\$@"
+SHIM
+  chmod +x "$shim/psql"
+  while read -r what at expected; do
+    echo 0 > "$shim/count"; echo "$at" > "$shim/at"; echo "$what" > "$shim/what"
+    out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/dbupgrade" "$db" 2>&1); rc=$?
+    expect_eq "$what at psql $at: status" "$rc" "$expected"
+    [ "$what" = fail ] && expect_in "the failed look-up said" "could not be read" "$out"
+    [ "$what" = int ] && expect_in "the interruption said" "left as it was" "$out"
+    expect_eq "$what at psql $at: nothing changed" "$(db_settings "$db")" 1
+    expect_eq "$what at psql $at: the roles kept" "$(echo "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.parametros'::regclass" | sql "$db")" "${tag}_own"
+  done <<'CASES'
+fail 1 1
+int 1 130
+int 2 130
+int 3 130
+CASES
+  rm -rf "$shim"
+  ;;
+lock_holders)
+  # A lock the scripts wait for, whoever holds it and on whatever it is (a catalog, a sequence),
+  # names the session that holds it.
+  newdb holders
+  while IFS='|' read -r where statement s; do
+    holder "$where" "$statement"
+    out=$(PGOPTIONS="-c lock_timeout=2s" timeout 100 bash "$root/scripts/$s" "$db" 2>&1) && fail "$s answered 0 behind: $statement"
+    expect_in "the session named ($statement)" "program \"${tag}_holder\"" "$out"
+    end_holder
+    until_true "SELECT count(*) = 0 FROM pg_stat_activity WHERE application_name = '${tag}_holder'"
+  done <<CASES
+postgres|LOCK TABLE pg_catalog.pg_authid IN ROW EXCLUSIVE MODE|dbgrants
+$db|SELECT nextval('public.ventas_dia_pago_renglon_seq')|dbupgrade
+CASES
   ;;
 compromised_owner)
   # What an owner role taken over leaves behind: a schema whose function masks a built-in, the
@@ -175,7 +343,7 @@ SQL
   echo "DROP SCHEMA evil CASCADE; DROP FUNCTION public.open_door();" | sql "$db" 2>/dev/null
   script dbupgrade "$db" || fail "dbupgrade once the leftovers were dropped"
   expect_eq "the settings cleared, the database the administrator's, nobody a superuser nor a member of a role" \
-    "$(echo "SELECT (SELECT count(*) FROM pg_db_role_setting s WHERE s.setdatabase = d.oid OR s.setrole = '${tag}_app'::regrole) || ' ' || pg_get_userbyid(d.datdba) || ' ' || (SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app') || ' ' || (SELECT count(*) FROM pg_auth_members WHERE member = '${tag}_own'::regrole) FROM pg_database d WHERE d.datname = '$db'" | sql postgres)" \
+    "$(echo "SELECT (SELECT count(*) FROM pg_db_role_setting s CROSS JOIN unnest(s.setconfig) c WHERE (s.setdatabase = d.oid OR s.setrole = '${tag}_app'::regrole) AND c <> 'temp_file_limit=2GB') || ' ' || pg_get_userbyid(d.datdba) || ' ' || (SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app') || ' ' || (SELECT count(*) FROM pg_auth_members WHERE member = '${tag}_own'::regrole) FROM pg_database d WHERE d.datname = '$db'" | sql postgres)" \
     "0 ${PGUSER:-postgres} false 0"
   ;;
 socket_closed)

@@ -327,6 +327,25 @@ TEST_F(LoginTest, ASuspensionWrittenDuringTheCheckIsHonoured) {
     EXPECT_EQ(estado(1), QStringLiteral("S"));
 }
 
+// A database of an earlier version than the program's (no version function, or a lower number) is
+// refused at load, naming the script that brings it up to date; the connection is closed.
+TEST_F(LoginTest, ADatabaseOlderThanTheProgramIsRefusedAtLoad) {
+    for (const char* older : {"CREATE OR REPLACE FUNCTION public.Version_Base() RETURNS integer LANGUAGE sql RETURN 1",
+                              "DROP FUNCTION public.Version_Base()"}) {
+        SCOPED_TRACE(older);
+        exec(older);
+        data::resetAccesoDatos();
+        boxes().clear();
+        const auto endsBefore = exitCodes().size();
+        shell::frmLogin login;
+        EXPECT_FALSE(login.Form_Load({testsupport::pgHost(), dbName()}));
+        EXPECT_EQ(boxes().texts(), QStringList{shell::outdatedDatabaseMessage()});
+        EXPECT_TRUE(shell::outdatedDatabaseMessage().contains("scripts/dbupgrade"));
+        EXPECT_EQ(exitCodes().size(), endsBefore + 1);
+        EXPECT_FALSE(data::Acceso_Datos().Conexion().isOpen());
+    }
+}
+
 TEST_F(LoginTest, ASettingsFileOthersCanReadOrChangeIsRefusedAtLoad) {
     const QString file = qEnvironmentVariable("KAVRO_SETTINGS");
     for (const auto open : {QFileDevice::ReadGroup, QFileDevice::ReadOther, QFileDevice::WriteGroup,

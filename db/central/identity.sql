@@ -1,0 +1,117 @@
+-- Nothing in the database but what db/central makes (run as the administrator by dbgrants,
+-- dbupgrade and dbpasswords, after central.sql and locks.sql, before anything is changed or any
+-- statement that could run code of the database's; psql variables owner, app, snapshot: the file
+-- that reads what db/central makes, written by scripts/dbroles from a scratch database; upgrade: 1 for
+-- an upgrade; old_functions: the functions earlier versions made and the upgrade drops).
+--
+-- Every object that the owner role or the login owns, that the login may use, that is made in the
+-- schema public, or that hangs on the program's tables (objects.sql) must be one db/central makes,
+-- with the same argument list and the same definition: a trigger, policy, rule, column default,
+-- generated column, constraint or index expression, function body or setting, operator, cast or
+-- type of anyone else's is code that would run with the rights of whoever writes to the tables or
+-- calls the functions, the administrator's scripts among them. So are schemas the roles own or
+-- the login may use, default privileges that give anything but what privileges.sql gives, and
+-- event triggers running a function of a role that is not a superuser. The script names each one
+-- and stops with nothing changed; the administrator drops it (or gives it to a role of the site's
+-- and takes the login's rights on it away) and runs the script again.
+-- An upgrade finds the database in the form an earlier version made: it makes the functions, types
+-- and triggers again before anything runs them (dbupgrade), so only their argument lists and
+-- tables are compared; keys, indexes on columns alone and constant defaults run no code, so an
+-- upgrade takes them in any form.
+DROP TABLE IF EXISTS pg_temp.kavro_expected;
+CREATE TEMPORARY TABLE kavro_expected (kind text, identity text, definition text, loose boolean, parent text, owned boolean);
+\i :snapshot
+\ir objects.sql
+\if :{?upgrade} \else \set upgrade 0 \endif
+\if :{?old_functions} \else \set old_functions '{}' \endif
+SELECT set_config('kavro.upgrade', :'upgrade', false), set_config('kavro.old_functions', :'old_functions', false) \g /dev/null
+DO $$
+DECLARE
+    upgrade boolean := current_setting('kavro.upgrade') = '1';
+    old_functions text[] := current_setting('kavro.old_functions')::text[];
+    owner oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_setting('kavro.owner'));
+    app oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_setting('kavro.app'));
+    found text;
+BEGIN
+    IF (SELECT count(*) FROM pg_temp.kavro_expected WHERE kind = 'relation') = 0 THEN
+        RAISE EXCEPTION 'what db/central makes could not be read (%): nothing was changed', current_setting('kavro.snapshot', true);
+    END IF;
+    SELECT string_agg(d, '; ' ORDER BY d) INTO found FROM (
+        SELECT format('%s %s (%s)', o.kind, o.identity,
+                      CASE WHEN EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = o.kind AND e.identity = o.identity)
+                           THEN 'not as db/central makes it' ELSE 'no file of db/central makes it' END) AS d
+        FROM pg_temp.kavro_objects o
+        WHERE NOT EXISTS (SELECT FROM pg_temp.kavro_expected e
+                          WHERE e.kind = o.kind AND e.identity = o.identity
+                            AND (e.definition = o.definition OR (upgrade AND e.loose AND o.loose)))
+          -- an earlier version's key, index on columns alone or constant default runs no code
+          AND NOT (upgrade AND o.loose AND o.kind IN ('default', 'index', 'constraint'))
+          AND NOT (upgrade AND o.kind = 'function' AND o.identity LIKE 'public.%'
+                   AND split_part(substr(o.identity, 8), '(', 1) = ANY (old_functions))
+          -- a relation of the site's in the schema public is the site's; a view of the roles' is not
+          AND (o.kind <> 'relation' OR (o.owned AND o.definition IN ('v', 'm'))
+               OR EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = o.identity))
+          -- what hangs on a relation of the site's that the roles do not own is the site's
+          AND (o.parent IS NULL OR o.owned
+               OR o.parent IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'relation'))
+        UNION ALL
+        SELECT format('schema %I', n.nspname)
+        FROM pg_catalog.pg_namespace n
+        WHERE n.nspname NOT IN ('public', 'information_schema') AND n.nspname !~ '^pg_'
+          AND (n.nspowner IN (owner, app)
+               OR has_schema_privilege(app, n.oid, 'USAGE') OR has_schema_privilege(app, n.oid, 'CREATE'))
+        UNION ALL
+        -- Default privileges: only the owner role's, giving the login rows and sequences in the
+        -- schema public and nobody EXECUTE on functions made later (privileges.sql).
+        SELECT format('default privileges for role %s%s on %s: %s', pg_get_userbyid(a.defaclrole),
+                      CASE WHEN a.defaclnamespace = 0 THEN '' ELSE ' in schema ' || a.defaclnamespace::regnamespace END,
+                      CASE a.defaclobjtype WHEN 'r' THEN 'tables' WHEN 'S' THEN 'sequences' WHEN 'f' THEN 'functions'
+                                           WHEN 'T' THEN 'types' WHEN 'n' THEN 'schemas' ELSE a.defaclobjtype::text END,
+                      a.defaclacl::text)
+        FROM pg_catalog.pg_default_acl a
+        WHERE (a.defaclrole IN (owner, app) OR EXISTS (SELECT FROM aclexplode(a.defaclacl) x WHERE x.grantee IN (0, app)))
+          AND NOT (a.defaclrole = owner
+                   AND NOT EXISTS (SELECT FROM aclexplode(a.defaclacl) x
+                                   WHERE NOT ((x.grantee = owner AND x.grantor = owner)
+                                              OR (x.grantee = app AND a.defaclnamespace = 'public'::regnamespace
+                                                  AND ((a.defaclobjtype = 'r' AND x.privilege_type IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE'))
+                                                       OR (a.defaclobjtype = 'S' AND x.privilege_type = 'USAGE'))
+                                                  AND NOT x.is_grantable))))
+        UNION ALL
+        -- Event triggers fire in every session that changes the database's structure, the
+        -- administrator's among them: none may run a function of a role that is not a superuser.
+        SELECT format('event trigger %I (runs %s of %s)', t.evtname, t.evtfoid::regprocedure, pg_get_userbyid(p.proowner))
+        FROM pg_catalog.pg_event_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.evtfoid
+        WHERE NOT (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.oid = p.proowner)
+    ) x;
+    IF found IS NOT NULL THEN
+        RAISE EXCEPTION 'database % holds objects that no file of db/central makes, or makes otherwise, owned by the roles % and %, open to the login or made on the program''s objects: %; nothing was changed',
+            current_database(), current_setting('kavro.owner'), current_setting('kavro.app'), found
+            USING HINT = 'Drop them (or give them to another role and take the login''s rights on them away), then run the script again; a database of an earlier version is brought to this one by scripts/dbupgrade.';
+    END IF;
+END
+$$;
+
+-- An upgrade: each row that comes with the database (schema.sql: the permission names, the
+-- parameters and the switches), by its key, is there; a database that lacks any, as a load cut
+-- short by an earlier version left it, is not upgraded: the missing rows are named. Read once
+-- the check above has passed, so nothing of anyone else's runs in the reading.
+\if :upgrade
+DO $$
+DECLARE
+    missing text;
+BEGIN
+    SELECT string_agg(e.identity, ', ' ORDER BY e.identity) INTO missing
+    FROM pg_temp.kavro_expected e
+    WHERE e.kind = 'row'
+      AND NOT EXISTS (SELECT FROM public.permisos x WHERE e.identity = 'Permisos ' || x.id_permiso)
+      AND NOT EXISTS (SELECT FROM public.parametros x WHERE e.identity = 'Parametros ' || x.id_parametro)
+      AND NOT EXISTS (SELECT FROM public.funciones x WHERE e.identity = 'Funciones ' || x.id_funcion);
+    IF missing IS NOT NULL THEN
+        RAISE EXCEPTION 'database % lacks rows that come with it (%): it was not loaded whole; nothing was changed',
+            current_database(), missing
+            USING HINT = 'Put those rows back as db/central/schema.sql makes them (or load the database again into an empty one with scripts/dbload, or restore it from a backup), then run the upgrade again.';
+    END IF;
+END
+$$;
+\endif

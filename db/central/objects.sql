@@ -1,0 +1,149 @@
+-- Every object of a central database that the program's roles own or that hangs on the program's
+-- objects, one row each in the temporary table kavro_objects, described by what it is and does,
+-- never by its name alone (run as the administrator; psql variables owner and app). It changes
+-- nothing in the database. The scripts run it twice: on a scratch database into which db/central
+-- alone was loaded (what this version makes: scripts/dbroles, snapshot) and on the database they
+-- work on, and central.sql compares the two.
+--
+-- Columns: kind; identity (what names the object: a function by its argument list, a trigger by
+-- its table); definition (what it does: a function's language, result, rights, settings and body,
+-- a trigger's, policy's, rule's, default's, constraint's or index's definition); loose (an upgrade
+-- may find it in the form an earlier version made: it makes it again, or it runs no code of
+-- anyone's, as a key, an index on columns alone or a constant default: its definition is not
+-- compared then); parent (the relation it hangs on); owned (it
+-- belongs to the owner role or the login).
+-- The session's temporary objects and those of other sessions (schemas pg_temp_N) are nobody's
+-- set-up and are not listed; nor are the extensions' own objects (made by the administrator).
+SELECT set_config('kavro.owner', :'owner', false), set_config('kavro.app', :'app', false) \g /dev/null
+DROP TABLE IF EXISTS pg_temp.kavro_objects;
+CREATE TEMPORARY TABLE kavro_objects (kind text, identity text, definition text, loose boolean, parent text, owned boolean);
+INSERT INTO pg_temp.kavro_objects
+WITH roles AS (
+    SELECT r.oid FROM pg_catalog.pg_roles r
+    WHERE r.rolname IN (pg_catalog.current_setting('kavro.owner'), pg_catalog.current_setting('kavro.app'))
+), ns AS (
+    SELECT n.oid, n.nspname FROM pg_catalog.pg_namespace n
+    WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
+), ext AS (
+    SELECT d.classid, d.objid FROM pg_catalog.pg_depend d WHERE d.deptype = 'e'
+), rels AS (
+    SELECT c.oid, c.relkind, c.relname, c.relrowsecurity, c.relforcerowsecurity, c.relowner IN (SELECT oid FROM roles) AS owned
+    FROM pg_catalog.pg_class c JOIN ns ON ns.oid = c.relnamespace
+    WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S')
+      AND (ns.nspname = 'public' OR c.relowner IN (SELECT oid FROM roles))
+      AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND ext.objid = c.oid)
+      AND NOT EXISTS (SELECT FROM pg_catalog.pg_depend d WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass
+                                                          AND d.objid = c.oid AND d.deptype IN ('i', 'a') AND c.relkind = 'S')
+)
+-- Relations (tables, views, sequences of their own): what the others hang on.
+SELECT 'relation', c.oid::pg_catalog.regclass::text, c.relkind::text, false, NULL::text, c.owned FROM rels c
+UNION ALL
+-- Row security switched on for a table.
+SELECT 'row security', c.oid::pg_catalog.regclass::text,
+       pg_catalog.concat_ws(' ', c.relrowsecurity, c.relforcerowsecurity), false, c.oid::pg_catalog.regclass::text, c.owned
+FROM rels c WHERE c.relrowsecurity OR c.relforcerowsecurity
+UNION ALL
+-- Functions, procedures and aggregates: in the schema public, belonging to the roles, or open to
+-- the login; by their argument lists.
+SELECT 'function', p.oid::pg_catalog.regprocedure::text,
+       pg_catalog.concat_ws(' ', p.prokind, p.prosecdef, l.lanname, p.provolatile, p.proisstrict, p.proleakproof,
+                            p.proparallel, pg_catalog.pg_get_function_result(p.oid),
+                            pg_catalog.array_to_string(ARRAY(SELECT s FROM pg_catalog.unnest(p.proconfig) s
+                                                             WHERE s NOT LIKE 'kavro.grupo\_empleados=%' ORDER BY s), ','),
+                            pg_catalog.md5(COALESCE(p.prosrc, '')), p.probin,
+                            (SELECT pg_catalog.concat_ws('/', a.aggtransfn, a.aggfinalfn, a.aggtranstype::pg_catalog.regtype)
+                             FROM pg_catalog.pg_aggregate a WHERE a.aggfnoid = p.oid)),
+       true, NULL, p.proowner IN (SELECT oid FROM roles)
+FROM pg_catalog.pg_proc p JOIN ns ON ns.oid = p.pronamespace JOIN pg_catalog.pg_language l ON l.oid = p.prolang
+WHERE (ns.nspname = 'public' OR p.proowner IN (SELECT oid FROM roles)
+       OR (pg_catalog.has_schema_privilege((SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = pg_catalog.current_setting('kavro.app')), ns.oid, 'USAGE')
+           AND pg_catalog.has_function_privilege((SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = pg_catalog.current_setting('kavro.app')), p.oid, 'EXECUTE')))
+  AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass AND ext.objid = p.oid)
+UNION ALL
+-- Types of their own (composite types, domains, enums, ranges), not the row types of tables.
+SELECT 'type', t.oid::pg_catalog.regtype::text,
+       pg_catalog.concat_ws(' ', t.typtype, t.typbasetype::pg_catalog.regtype, t.typnotnull, t.typdefault,
+           (SELECT pg_catalog.string_agg(a.attname || ' ' || pg_catalog.format_type(a.atttypid, a.atttypmod), ', ' ORDER BY a.attnum)
+            FROM pg_catalog.pg_attribute a WHERE a.attrelid = t.typrelid AND a.attnum > 0 AND NOT a.attisdropped),
+           (SELECT pg_catalog.string_agg(e.enumlabel, ', ' ORDER BY e.enumsortorder) FROM pg_catalog.pg_enum e WHERE e.enumtypid = t.oid),
+           (SELECT pg_catalog.string_agg(pg_catalog.pg_get_constraintdef(k.oid), ', ' ORDER BY k.conname)
+            FROM pg_catalog.pg_constraint k WHERE k.contypid = t.oid),
+           t.typinput::pg_catalog.regproc, t.typoutput::pg_catalog.regproc),
+       true, NULL, t.typowner IN (SELECT oid FROM roles)
+FROM pg_catalog.pg_type t JOIN ns ON ns.oid = t.typnamespace
+WHERE (ns.nspname = 'public' OR t.typowner IN (SELECT oid FROM roles))
+  AND NOT (t.typcategory = 'A' AND t.typelem <> 0)
+  AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_catalog.pg_class c WHERE c.oid = t.typrelid) = 'c')
+  AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_type'::pg_catalog.regclass AND ext.objid = t.oid)
+UNION ALL
+-- Operators, and casts no extension made.
+SELECT 'operator', o.oid::pg_catalog.regoperator::text, o.oprcode::pg_catalog.regprocedure::text, false, NULL,
+       o.oprowner IN (SELECT oid FROM roles)
+FROM pg_catalog.pg_operator o JOIN ns ON ns.oid = o.oprnamespace
+WHERE (ns.nspname = 'public' OR o.oprowner IN (SELECT oid FROM roles))
+  AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_operator'::pg_catalog.regclass AND ext.objid = o.oid)
+UNION ALL
+SELECT 'cast', pg_catalog.format('%s AS %s', k.castsource::pg_catalog.regtype, k.casttarget::pg_catalog.regtype),
+       pg_catalog.concat_ws(' ', k.castfunc::pg_catalog.regprocedure, k.castcontext, k.castmethod), false, NULL, false
+FROM pg_catalog.pg_cast k
+WHERE k.oid >= 16384
+  AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_cast'::pg_catalog.regclass AND ext.objid = k.oid)
+UNION ALL
+-- Other objects made in the schema public: collations, conversions, text search set-ups, statistics.
+SELECT 'object', pg_catalog.pg_describe_object(x.classid, x.objid, 0), '', false, NULL, x.owner IN (SELECT oid FROM roles)
+FROM (SELECT 'pg_catalog.pg_collation'::pg_catalog.regclass AS classid, oid AS objid, collnamespace AS nsp, collowner AS owner FROM pg_catalog.pg_collation
+      UNION ALL SELECT 'pg_catalog.pg_conversion'::pg_catalog.regclass, oid, connamespace, conowner FROM pg_catalog.pg_conversion
+      UNION ALL SELECT 'pg_catalog.pg_ts_config'::pg_catalog.regclass, oid, cfgnamespace, cfgowner FROM pg_catalog.pg_ts_config
+      UNION ALL SELECT 'pg_catalog.pg_ts_dict'::pg_catalog.regclass, oid, dictnamespace, dictowner FROM pg_catalog.pg_ts_dict
+      UNION ALL SELECT 'pg_catalog.pg_statistic_ext'::pg_catalog.regclass, oid, stxnamespace, stxowner FROM pg_catalog.pg_statistic_ext
+      UNION ALL SELECT 'pg_catalog.pg_opfamily'::pg_catalog.regclass, oid, opfnamespace, opfowner FROM pg_catalog.pg_opfamily) x
+JOIN ns ON ns.oid = x.nsp
+WHERE (ns.nspname = 'public' OR x.owner IN (SELECT oid FROM roles))
+  AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = x.classid AND ext.objid = x.objid)
+UNION ALL
+-- What hangs on the relations: triggers (by table and function), policies, rules, defaults and
+-- generated columns, constraints, indexes.
+SELECT 'trigger', pg_catalog.format('%I on %s', t.tgname, c.oid::pg_catalog.regclass),
+       pg_catalog.concat_ws(' ', pg_catalog.pg_get_triggerdef(t.oid), t.tgenabled), true, c.oid::pg_catalog.regclass::text,
+       c.owned OR (SELECT p.proowner IN (SELECT oid FROM roles) FROM pg_catalog.pg_proc p WHERE p.oid = t.tgfoid)
+FROM pg_catalog.pg_trigger t JOIN rels c ON c.oid = t.tgrelid
+WHERE NOT t.tgisinternal
+UNION ALL
+SELECT 'policy', pg_catalog.format('%I on %s', p.polname, c.oid::pg_catalog.regclass),
+       pg_catalog.concat_ws(' ', p.polcmd, p.polpermissive, pg_catalog.pg_get_expr(p.polqual, p.polrelid),
+                            pg_catalog.pg_get_expr(p.polwithcheck, p.polrelid)),
+       false, c.oid::pg_catalog.regclass::text, c.owned
+FROM pg_catalog.pg_policy p JOIN rels c ON c.oid = p.polrelid
+UNION ALL
+SELECT 'rule', pg_catalog.format('%I on %s', r.rulename, c.oid::pg_catalog.regclass), pg_catalog.pg_get_ruledef(r.oid), false,
+       c.oid::pg_catalog.regclass::text, c.owned
+FROM pg_catalog.pg_rewrite r JOIN rels c ON c.oid = r.ev_class
+WHERE NOT (c.relkind IN ('v', 'm') AND r.rulename = '_RETURN')
+UNION ALL
+SELECT 'default', pg_catalog.format('%s.%I', c.oid::pg_catalog.regclass, a.attname),
+       pg_catalog.concat_ws(' ', a.attgenerated, pg_catalog.pg_get_expr(d.adbin, d.adrelid)),
+       -- a constant, or a constant cast by the server's own casts
+       a.attgenerated = '' AND d.adbin::text !~ '\{(OPEXPR|SUBLINK|COERCETODOMAIN|DISTINCTEXPR|NULLIFEXPR|SCALARARRAYOPEXPR|VAR|PARAM) '
+       AND NOT EXISTS (SELECT FROM pg_catalog.regexp_matches(d.adbin::text, '\{FUNCEXPR :funcid (\d+) .*?:funcformat (\d)', 'g') m
+                       WHERE m[1]::pg_catalog.oid >= 16384 OR m[2] = '0'),
+       c.oid::pg_catalog.regclass::text, c.owned
+FROM pg_catalog.pg_attrdef d JOIN rels c ON c.oid = d.adrelid
+JOIN pg_catalog.pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum AND NOT a.attisdropped
+UNION ALL
+SELECT 'constraint', pg_catalog.format('%I on %s', k.conname, c.oid::pg_catalog.regclass), pg_catalog.pg_get_constraintdef(k.oid),
+       k.contype IN ('p', 'u', 'f'), c.oid::pg_catalog.regclass::text, c.owned
+FROM pg_catalog.pg_constraint k JOIN rels c ON c.oid = k.conrelid
+UNION ALL
+SELECT 'index', pg_catalog.format('%s on %s', i.indexrelid::pg_catalog.regclass, c.oid::pg_catalog.regclass),
+       pg_catalog.pg_get_indexdef(i.indexrelid), i.indexprs IS NULL AND i.indpred IS NULL,
+       c.oid::pg_catalog.regclass::text, c.owned
+FROM pg_catalog.pg_index i JOIN rels c ON c.oid = i.indrelid;
+
+-- The rows that come with the database, by their keys (psql variable seeds set: only where
+-- db/central alone was loaded; the database worked on has them read once it passed the check).
+\if :{?seeds}
+INSERT INTO pg_temp.kavro_objects
+SELECT 'row', 'Permisos ' || x.id_permiso, '', true, NULL, false FROM public.permisos x
+UNION ALL SELECT 'row', 'Parametros ' || x.id_parametro, '', true, NULL, false FROM public.parametros x
+UNION ALL SELECT 'row', 'Funciones ' || x.id_funcion, '', true, NULL, false FROM public.funciones x;
+\endif
