@@ -25,8 +25,9 @@ namespace shell {
 
 namespace {
 
-// The version of the central database's make-up this program works with (db/central/version.sql).
-constexpr int kDatabaseVersion = 2;
+// The version of the central database's make-up this program works with: the number
+// db/central/version.sql returns, read by the build.
+constexpr int kDatabaseVersion = KAVRO_DATABASE_VERSION;
 
 // Whether the central database is of this program's version or a later one: a database of an
 // earlier version (without the version function, or with a lower number) is named in the daily log.
