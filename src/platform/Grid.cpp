@@ -1138,24 +1138,29 @@ void Grid::sortRows(int keyCol, bool ascending) {
 // Print settings (the printing itself is in GridPrint.cpp).
 void Grid::setPrintAbortMessage(const QString& text) { d->abortMessage = text; }
 QString Grid::printAbortMessage() const { return d->abortMessage; }
-void Grid::setPrintHeader(const QString& markup) { d->header = markup; }
-QString Grid::printHeader() const { return d->header; }
-void Grid::setPrintFooter(const QString& markup) { d->footer = markup; }
-QString Grid::printFooter() const { return d->footer; }
-void Grid::setPrintMarginTop(int twips) { d->marginTop = std::max(0, twips); }
-void Grid::setPrintMarginBottom(int twips) { d->marginBottom = std::max(0, twips); }
-void Grid::setPrintMarginLeft(int twips) { d->marginLeft = std::max(0, twips); }
-void Grid::setPrintMarginRight(int twips) { d->marginRight = std::max(0, twips); }
-int Grid::printMarginTop() const { return d->marginTop; }
-int Grid::printMarginBottom() const { return d->marginBottom; }
-int Grid::printMarginLeft() const { return d->marginLeft; }
-int Grid::printMarginRight() const { return d->marginRight; }
-void Grid::setPrintOrientation(GridOrientation orientation) { d->orientation = orientation; }
-GridOrientation Grid::printOrientation() const { return d->orientation; }
-void Grid::setPrintBorder(bool on) { d->printBorder = on; }
-bool Grid::printBorder() const { return d->printBorder; }
-void Grid::setPrintGridLines(bool on) { d->printGrid = on; }
-bool Grid::printGridLines() const { return d->printGrid; }
+void Grid::setPrintHeader(const QString& markup) { d->page.header = markup; }
+QString Grid::printHeader() const { return d->page.header; }
+void Grid::setPrintFooter(const QString& markup) { d->page.footer = markup; }
+QString Grid::printFooter() const { return d->page.footer; }
+void Grid::setPrintMarginTop(int twips) { d->page.marginTop = std::max(0, twips); }
+void Grid::setPrintMarginBottom(int twips) { d->page.marginBottom = std::max(0, twips); }
+void Grid::setPrintMarginLeft(int twips) { d->page.marginLeft = std::max(0, twips); }
+void Grid::setPrintMarginRight(int twips) { d->page.marginRight = std::max(0, twips); }
+int Grid::printMarginTop() const { return d->page.marginTop; }
+int Grid::printMarginBottom() const { return d->page.marginBottom; }
+int Grid::printMarginLeft() const { return d->page.marginLeft; }
+int Grid::printMarginRight() const { return d->page.marginRight; }
+void Grid::setPrintOrientation(GridOrientation orientation) { d->page.orientation = orientation; }
+GridOrientation Grid::printOrientation() const { return d->page.orientation; }
+void Grid::setPrintBorder(bool on) { d->page.border = on; }
+bool Grid::printBorder() const { return d->page.border; }
+void Grid::setPrintGridLines(bool on) { d->page.gridLines = on; }
+bool Grid::printGridLines() const { return d->page.gridLines; }
+GridPageSetup Grid::pageSetup() const { return d->page; }
+void Grid::setPageSetup(const GridPageSetup& setup) {
+    d->page = setup;
+    for (int* m : {&d->page.marginTop, &d->page.marginBottom, &d->page.marginLeft, &d->page.marginRight}) *m = std::max(0, *m);
+}
 QString Grid::lastPrintFile() const { return d->lastPrintFile; }
 
 }  // namespace platform

@@ -238,6 +238,9 @@ public:
     bool printBorder() const;
     void setPrintGridLines(bool on);  // thin lines between printed cells (off by default)
     bool printGridLines() const;
+    // All of the settings above but the abort message, at once.
+    GridPageSetup pageSetup() const;
+    void setPageSetup(const GridPageSetup& setup);
 
     // Prints the sheet on the default printer, or to a new PDF file in the folder named by the
     // setting Printing/PdfFolder. Shows the printing dialog with the abort message; its Cancel
@@ -247,10 +250,11 @@ public:
     bool print();
     QString lastPrintFile() const;    // the PDF the last completed job wrote ("" for a printer)
     int printPageCount() const;       // pages of the sheet with the current settings
-    // Paints the sheet's pages on a printer already set up (the preview uses it).
-    int renderPages(QPrinter* printer) const;
-    // Page geometry of the settings applied to a printer (margins, orientation).
-    void applyPageSetup(QPrinter* printer) const;
+    // The page layout of print(), for the preview: sets a printer up as print() sets up the one
+    // whose pages are the job (a PDF file when the folder is set, else the default printer; the
+    // margins and orientation of `setup`), and paints the pages of `setup` on it, as print() does.
+    void preparePrinter(QPrinter* printer, const GridPageSetup& setup) const;
+    int renderPages(QPrinter* printer, const GridPageSetup& setup) const;
 
 Q_SIGNALS:
     // With setKeepTextsWhole, after each fit of a grid on screen: the width its columns need;

@@ -35,10 +35,8 @@ struct Grid::Impl final : gridview::Host {
     QPointer<QObject> source;    // the bound recordset
 
     // Print settings
-    QString abortMessage, header, footer, lastPrintFile;
-    int marginTop = 720, marginBottom = 720, marginLeft = 720, marginRight = 720;
-    GridOrientation orientation = GridOrientation::Default;
-    bool printBorder = false, printGrid = false;
+    QString abortMessage, lastPrintFile;
+    GridPageSetup page;
 
     // Host
     gridsheet::Sheet& sheet() override { return sheet_; }

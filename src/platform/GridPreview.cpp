@@ -34,7 +34,7 @@ QToolButton* barButton(QWidget* parent, const char* name, const QString& text, c
 }  // namespace
 
 GridPreview::GridPreview(QWidget* parent)
-    : QWidget(parent), printer_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
+    : QWidget(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -94,15 +94,16 @@ GridPreview::~GridPreview() {
     preview_ = nullptr;
 }
 
-void GridPreview::bind(Grid* grid) {
+void GridPreview::bind(Grid* grid, std::optional<GridPageSetup> setup) {
     grid_ = grid;
+    setup_ = std::move(setup);
     // A hidden preview lays the pages out when it is shown (showEvent), not for every search
     // that binds it while it is out of sight.
     if (isVisible()) refresh();
 }
 
 void GridPreview::refresh() {
-    if (grid_) grid_->applyPageSetup(printer_.get());
+    if (grid_) grid_->preparePrinter(printer_.get(), pageSetup());
     preview_->updatePreview();
     updateBar();
 }
@@ -134,7 +135,9 @@ void GridPreview::showEvent(QShowEvent* event) {
 }
 
 void GridPreview::paint(QPrinter* printer) {
-    if (grid_) grid_->renderPages(printer);
+    if (grid_) grid_->renderPages(printer, pageSetup());
 }
+
+GridPageSetup GridPreview::pageSetup() const { return setup_ ? *setup_ : grid_ ? grid_->pageSetup() : GridPageSetup(); }
 
 }  // namespace platform

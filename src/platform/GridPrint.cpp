@@ -123,7 +123,7 @@ static QFont gridPrintableFont(QFont f) {
 
 class GridPrinter {
 public:
-    GridPrinter(const Grid::Impl& d, QPrinter* printer) : d_(d), dev_(printer) {
+    GridPrinter(const Grid::Impl& d, const GridPageSetup& setup, QPrinter* printer) : d_(d), page_(setup), dev_(printer) {
         const QRectF page = printer->pageRect(QPrinter::DevicePixel);
         area_ = page.size();
         const QWidget* w = d.q;
@@ -131,8 +131,8 @@ public:
         sy_ = double(printer->logicalDpiY()) / std::max(1, w->logicalDpiY());
         base_ = printableFont(w->font());
         basePt_ = base_.pointSizeF();
-        headerH_ = linesHeight(layoutPrintMarkup(d.header, 1, 1, basePt_));
-        footerH_ = linesHeight(layoutPrintMarkup(d.footer, 1, 1, basePt_));
+        headerH_ = linesHeight(layoutPrintMarkup(page_.header, 1, 1, basePt_));
+        footerH_ = linesHeight(layoutPrintMarkup(page_.footer, 1, 1, basePt_));
         const double gap = QFontMetricsF(base_, dev_).height() / 2;
         headerGap_ = headerH_ > 0 ? gap : 0;
         footerGap_ = footerH_ > 0 ? gap : 0;
@@ -189,7 +189,7 @@ public:
         const QVector<int>& cols = colBands_[(page - 1) % colBands_.size()];
         const int count = pageCount();
 
-        paintLines(p, texts, layoutPrintMarkup(d_.header, page, count, basePt_), 0);
+        paintLines(p, texts, layoutPrintMarkup(page_.header, page, count, basePt_), 0);
 
         // The sheet in its own frame: under the header, at its scale.
         if (p) {
@@ -263,14 +263,14 @@ public:
         if (p)
             for (const Item& it : items) paintBackground(p, it.rect, it.col, it.row);
         for (const Item& it : items) paintCell(p, texts, it.rect, it.col, it.row, colX);
-        if (p && d_.printBorder && width > 0) {
+        if (p && page_.border && width > 0) {
             p->setPen(QPen(Qt::black, std::max(1.0, 1.5 * sx_)));
             p->setBrush(Qt::NoBrush);
             p->drawRect(QRectF(0, top, width, bottom - top));
         }
         if (p) p->restore();
 
-        const auto footer = layoutPrintMarkup(d_.footer, page, count, basePt_);
+        const auto footer = layoutPrintMarkup(page_.footer, page, count, basePt_);
         paintLines(p, texts, footer, area_.height() - linesHeight(footer));
         return true;
     }
@@ -413,7 +413,7 @@ private:
     void paintBackground(QPainter* p, const QRectF& rect, int c, int r) const {
         const Style s = d_.sheet_.effective(c, r);
         if (s.has(Style::Back) && s.back.isValid()) p->fillRect(rect, s.back);
-        if (d_.printGrid) {
+        if (page_.gridLines) {
             p->setPen(QPen(QColor(192, 192, 192), std::max(1.0, sx_)));
             p->setBrush(Qt::NoBrush);
             p->drawRect(rect);
@@ -463,6 +463,7 @@ private:
     }
 
     const Grid::Impl& d_;
+    const GridPageSetup page_;
     QPaintDevice* dev_;
     QSizeF area_;
     static constexpr double kMinScale = 0.6;   // smaller type is hard to read
@@ -479,8 +480,9 @@ namespace {
 
 // Paints every page; `afterPage` (page, count) returning false stops the job. Returns the page
 // count, or -1 when stopped or when the printer cannot be opened.
-int paintJob(const Grid::Impl& d, QPrinter* printer, const std::function<bool(int, int)>& afterPage) {
-    const GridPrinter pages(d, printer);
+int paintJob(const Grid::Impl& d, const GridPageSetup& setup, QPrinter* printer,
+             const std::function<bool(int, int)>& afterPage) {
+    const GridPrinter pages(d, setup, printer);
     QPainter painter;
     if (!painter.begin(printer)) return -1;
     const int count = pages.pageCount();
@@ -502,23 +504,14 @@ QString safeName(QString name) {
     return name.isEmpty() ? QStringLiteral("grid") : name;
 }
 
-// A printer set up the way print() uses it (no output file yet).
-void setUpPrinter(const Grid& grid, QPrinter& printer, bool toPdf) {
-    if (toPdf) printer.setOutputFormat(QPrinter::PdfFormat);
-    else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) printer.setPrinterName(info.printerName());
-    printer.setDocName(safeName(grid.objectName()));
-    grid.applyPageSetup(&printer);
-}
-
 QString pdfFolder() { return setting(QStringLiteral("Printing/PdfFolder")).toString(); }
 
-}  // namespace
-
-void Grid::applyPageSetup(QPrinter* printer) const {
+// Page geometry of the settings applied to a printer (margins, orientation).
+void applyPageSetup(QPrinter* printer, const GridPageSetup& setup) {
     const QPageLayout::Orientation orientation =
-        d->orientation == GridOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+        setup.orientation == GridOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     printer->setPageOrientation(orientation);
-    QMarginsF m(d->marginLeft / 20.0, d->marginTop / 20.0, d->marginRight / 20.0, d->marginBottom / 20.0);
+    QMarginsF m(setup.marginLeft / 20.0, setup.marginTop / 20.0, setup.marginRight / 20.0, setup.marginBottom / 20.0);
     // Where the job goes decides what stays clear of the paper's edges, and the preview, on a
     // printer of its own, shows the page so too. A printer keeps its own unprintable border: the
     // report's margins, or that border where they are narrower. A page printed to a file has none,
@@ -550,12 +543,26 @@ void Grid::applyPageSetup(QPrinter* printer) const {
     }
 }
 
-int Grid::renderPages(QPrinter* printer) const { return paintJob(*d, printer, {}); }
+// A printer set up the way print() uses it (no output file yet).
+void setUpPrinter(const Grid& grid, const GridPageSetup& setup, QPrinter& printer, bool toPdf) {
+    if (toPdf) printer.setOutputFormat(QPrinter::PdfFormat);
+    else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) printer.setPrinterName(info.printerName());
+    printer.setDocName(safeName(grid.objectName()));
+    applyPageSetup(&printer, setup);
+}
+
+}  // namespace
+
+void Grid::preparePrinter(QPrinter* printer, const GridPageSetup& setup) const {
+    setUpPrinter(*this, setup, *printer, !pdfFolder().isEmpty());
+}
+
+int Grid::renderPages(QPrinter* printer, const GridPageSetup& setup) const { return paintJob(*d, setup, printer, {}); }
 
 int Grid::printPageCount() const {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(*this, printer, !pdfFolder().isEmpty());
-    return GridPrinter(*d, &printer).pageCount();
+    setUpPrinter(*this, d->page, printer, !pdfFolder().isEmpty());
+    return GridPrinter(*d, d->page, &printer).pageCount();
 }
 
 bool Grid::print() {
@@ -610,17 +617,17 @@ bool Grid::print() {
     // The job is spooled page by page into a PDF (the file asked for, or a temporary one that
     // then goes to the printer), so that a Cancel leaves nothing printed.
     QPrinter spool(QPrinter::HighResolution);
-    setUpPrinter(*this, spool, true);
+    setUpPrinter(*this, d->page, spool, true);
     spool.setOutputFileName(toPdf ? file : spoolDir.filePath(QStringLiteral("job.pdf")));
-    const int pages = paintJob(*d, &spool, progress);
+    const int pages = paintJob(*d, d->page, &spool, progress);
     bool ok = pages > 0 && !cancelled;
     QString reason;
     if (pages < 0 && !cancelled)
         reason = QStringLiteral("no se pudo escribir el archivo \"%1\".").arg(QDir::toNativeSeparators(spool.outputFileName()));
     if (ok && !toPdf) {
         QPrinter printer(QPrinter::HighResolution);
-        setUpPrinter(*this, printer, false);
-        ok = paintJob(*d, &printer, {}) > 0;
+        setUpPrinter(*this, d->page, printer, false);
+        ok = paintJob(*d, d->page, &printer, {}) > 0;
         if (!ok) reason = QStringLiteral("la impresora \"%1\" no aceptó el trabajo.").arg(device.printerName());
     }
     dialog.hide();
@@ -642,9 +649,9 @@ QVector<PrintMarkupLine> printFooterLayout(const Grid& grid, int page) {
 
 QVector<PrintedText> printPageCells(const Grid& grid, int page) {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(grid, printer, !pdfFolder().isEmpty());
+    setUpPrinter(grid, grid.d->page, printer, !pdfFolder().isEmpty());
     QVector<PrintedText> texts;
-    GridPrinter(*grid.d, &printer).paintPage(page, nullptr, &texts);
+    GridPrinter(*grid.d, grid.d->page, &printer).paintPage(page, nullptr, &texts);
     return texts;
 }
 
@@ -656,8 +663,8 @@ QStringList printPageTexts(const Grid& grid, int page) {
 
 double printScale(const Grid& grid) {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(grid, printer, !pdfFolder().isEmpty());
-    return GridPrinter(*grid.d, &printer).scale();
+    setUpPrinter(grid, grid.d->page, printer, !pdfFolder().isEmpty());
+    return GridPrinter(*grid.d, grid.d->page, &printer).scale();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Small value types of the grid's interface (platform::Grid), kept apart so that the sheet,
 // the printer and callers can use them without the widget headers.
+#include <QString>
 
 namespace platform {
 
@@ -20,6 +21,17 @@ enum class GridSelectionMode { Cells, SingleRow, MultiRow, ExtendedRow };
 
 // Page orientation of printing; the values are those the windows pass.
 enum class GridOrientation : int { Default = 0, Portrait = 1, Landscape = 2 };
+
+// What a printed page carries around the sheet: the header and footer mark-up (GridPrint.h), the
+// margins in twips (1/1440 inch), the orientation, a frame around the printed cells and thin lines
+// between them.
+struct GridPageSetup {
+    QString header, footer;
+    int marginTop = 720, marginBottom = 720, marginLeft = 720, marginRight = 720;
+    GridOrientation orientation = GridOrientation::Default;
+    bool border = false;
+    bool gridLines = false;
+};
 
 // A block of cells, 1-based. col = -1: every column (whole rows); row = -1: every row (whole
 // columns); both -1: the whole sheet. col2/row2 = 0 mean the same as col/row; -1 the last one.

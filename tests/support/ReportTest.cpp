@@ -1,16 +1,27 @@
 #include "support/ReportTest.h"
 
 #include "data/ClsAdo.h"
+#include "forms/framework/DateBox.h"
+#include "forms/framework/ReportData.h"
+#include "forms/framework/ReportWindow.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/Grid.h"
+#include "platform/GridPreview.h"
 #include "platform/GridPrint.h"
 #include "support/Pdf.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace wintest {
@@ -43,6 +54,24 @@ void ReportTest::typeDate(QDateEdit* picker, const QDate& date) {
     EXPECT_EQ(picker->date(), date) << picker->objectName().toStdString();
 }
 
+void ReportTest::typeInto(QDateEdit* picker, const QString& keys) {
+    auto* text = picker->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() / 2, text->height() / 2));
+    QTest::keyClicks(picker, keys);
+}
+
+QString ReportTest::dateKeys(const QDateEdit* picker, const QDate& date) {
+    const QString f = picker->displayFormat();
+    QList<std::pair<qsizetype, QString>> parts = {{f.indexOf(u'd'), date.toString(QStringLiteral("dd"))},
+                                                  {f.indexOf(u'M'), date.toString(QStringLiteral("MM"))},
+                                                  {f.indexOf(u'y'), date.toString(QStringLiteral("yy"))}};
+    std::sort(parts.begin(), parts.end());
+    QString keys;
+    for (const auto& p : parts) keys += p.second;
+    return keys;
+}
+
 void ReportTest::click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
     settle();
@@ -61,23 +90,172 @@ void ReportTest::expectWholeTexts(platform::Grid* grid) {
             EXPECT_LE(t.width, t.room + 0.5) << "page " << page << ": " << t.text.toStdString();
 }
 
-QString ReportTest::printedFile(QWidget* window) {
+QStringList ReportTest::printedFiles(QWidget* window) {
     const QDir folder(logFolder() + QStringLiteral("/../pdf"));
     setSetting(QStringLiteral("Printing/PdfFolder"), folder.path());
     const QStringList before = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     forms::callMember(window, "BotonImprimir");
     QStringList written = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     for (const QString& f : before) written.removeAll(f);
+    for (QString& f : written) f = folder.filePath(f);
+    return written;
+}
+
+QString ReportTest::printedFile(QWidget* window) {
+    const QStringList written = printedFiles(window);
     if (written.size() != 1) {
         ADD_FAILURE() << "the print wrote " << written.size() << " PDF files, not one";
         return QString();
     }
-    return folder.filePath(written.first());
+    return written.first();
 }
 
 QString ReportTest::printedText(QWidget* window) {
     const QString file = printedFile(window);
     return file.isEmpty() ? QString() : testsupport::pdfPageText(file, 1);
+}
+
+namespace {
+
+// The preview's own pages in a PDF: what its paint request draws on the preview's printer.
+QString previewedFile(forms::ReportWindow* window, const QString& file) {
+    QPrintPreviewWidget* view = window->preview()->previewWidget();
+    QPrinter* printer = nullptr;
+    const auto seen = QObject::connect(view, &QPrintPreviewWidget::paintRequested, view, [&](QPrinter* p) { printer = p; });
+    view->updatePreview();
+    QObject::disconnect(seen);
+    if (!printer) {
+        ADD_FAILURE() << "the preview draws no pages";
+        return QString();
+    }
+    printer->setOutputFileName(file);
+    view->print();
+    printer->setOutputFileName(QString());
+    return file;
+}
+
+// Every page's text; the time of day in the footers (the time of each command) left out.
+QStringList pageTexts(const QString& file) {
+    QStringList pages;
+    static const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
+    for (int page = 1; page <= testsupport::pdfPageCount(file); ++page)
+        pages << testsupport::pdfPageText(file, page).replace(time, QStringLiteral("hh:mm:ss"));
+    return pages;
+}
+
+}  // namespace
+
+void ReportTest::search(const Report& report, const QDate& from, const QDate& to) {
+    typeDate(report.from, from);
+    typeDate(report.to, to);
+    click(report.search);
+}
+
+void ReportTest::expectEscDropsTypedDate(const Report& report) {
+    QPointer<forms::ReportWindow> window = report.window;
+    const QDate before = report.from->date();
+    typeInto(report.from, QStringLiteral("0412"));
+    ASSERT_TRUE(static_cast<forms::DateBox*>(report.from)->typing());
+    QTest::keyClick(report.from, Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(window.isNull()) << "Esc in the date being typed closed the window";
+    EXPECT_EQ(report.from->date(), before);
+    EXPECT_EQ(report.from->findChild<QLineEdit*>()->text(), QLocale().toString(before, report.from->displayFormat()));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    QTest::keyClick(report.from, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(window.isNull()) << "Esc with nothing typed left the window open";
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+void ReportTest::expectPaperFollowsTypedDate(const Report& report, const QDate& from, const QDate& typed,
+                                             const QString& figure) {
+    forms::ReportWindow* w = report.window;
+    const QString period = forms::textoPeriodo(from, typed);
+    for (const char* command : {"BotonImprimir", "BotonPreview"}) {
+        SCOPED_TRACE(command);
+        search(report, from, from);
+        ASSERT_FALSE(sheet(w->grid()).join(u'\n').contains(figure));
+        typeInto(report.to, dateKeys(report.to, typed));
+        ASSERT_TRUE(static_cast<forms::DateBox*>(report.to)->typing());
+        QString file;
+        if (QByteArray(command) == "BotonImprimir") {
+            file = printedFile(w);
+        } else {
+            forms::callMember(w, command);
+            settle();
+            ASSERT_TRUE(w->previewShown());
+            file = previewedFile(w, QDir::cleanPath(logFolder() + QStringLiteral("/../typed-preview.pdf")));
+            forms::callMember(w, command);
+        }
+        EXPECT_EQ(report.to->date(), typed);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        const QString shown = sheet(w->grid()).join(u'\n');
+        EXPECT_TRUE(shown.contains(period)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(figure)) << shown.toStdString();
+        if (!testsupport::canReadPdfText() || file.isEmpty()) continue;
+        const QString paper = pageTexts(file).join(u'\n');
+        EXPECT_TRUE(paper.contains(period)) << paper.toStdString();
+        EXPECT_TRUE(paper.contains(figure)) << paper.toStdString();
+    }
+}
+
+void ReportTest::expectPreviewIsPrintout(forms::ReportWindow* window) {
+    // The preview first: a print before it would leave its settings on the grid. Both for the
+    // PDF folder the print writes into.
+    setSetting(QStringLiteral("Printing/PdfFolder"), logFolder() + QStringLiteral("/../pdf"));
+    ASSERT_FALSE(window->previewShown());
+    forms::callMember(window, "BotonPreview");
+    settle();
+    ASSERT_TRUE(window->previewShown());
+    const int shownPages = window->preview()->pageCount();
+    const QString previewed = previewedFile(window, QDir::cleanPath(logFolder() + QStringLiteral("/../preview.pdf")));
+    forms::callMember(window, "BotonPreview");
+    const QString printed = printedFile(window);
+    ASSERT_FALSE(printed.isEmpty());
+    ASSERT_FALSE(previewed.isEmpty());
+    EXPECT_EQ(shownPages, testsupport::pdfPageCount(printed));
+    EXPECT_EQ(testsupport::pdfPageCount(previewed), testsupport::pdfPageCount(printed));
+    if (!testsupport::canReadPdfText()) return;
+    const QStringList onPaper = pageTexts(printed), inPreview = pageTexts(previewed);
+    EXPECT_FALSE(onPaper.isEmpty());
+    for (int page = 0; page < std::min(onPaper.size(), inPreview.size()); ++page)
+        EXPECT_EQ(inPreview[page], onPaper[page]) << "page " << page + 1;
+}
+
+void ReportTest::expectLostSearchSaysSo(const Report& report, const QDate& from, const QDate& to,
+                                        const QString& figure) {
+    forms::ReportWindow* w = report.window;
+    auto* notice = w->findChild<QLabel*>(QStringLiteral("lblSinCifras"));
+    ASSERT_NE(notice, nullptr);
+    const auto sheetText = [&] { return sheet(w->grid()).join(u'\n'); };
+    // The server goes during the search; the person answers Reintentar once it is back.
+    typeDate(report.from, from);
+    typeDate(report.to, to);
+    serverGone(true);
+    testsupport::boxes().queue(platform::MsgAnswer::Retry, [this] { serverBack(); });
+    click(report.search);
+    EXPECT_FALSE(takeBoxes().isEmpty());
+    EXPECT_FALSE(programEnded());
+    EXPECT_TRUE(w->figuresMissing());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(sheetText().contains(figure)) << sheetText().toStdString();
+
+    // The print command searches again; when that search is lost too, nothing is printed.
+    serverGone(true);
+    testsupport::boxes().queue(platform::MsgAnswer::Retry, [this] { serverBack(); });
+    EXPECT_TRUE(printedFiles(w).isEmpty());
+    EXPECT_FALSE(takeBoxes().isEmpty());
+    EXPECT_TRUE(notice->isVisible());
+
+    // Once the search works, the figures are printed, and the sheet no longer says they are missing.
+    const QString file = printedFile(w);
+    EXPECT_FALSE(w->figuresMissing());
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(sheetText().contains(figure)) << sheetText().toStdString();
+    if (!testsupport::canReadPdfText() || file.isEmpty()) return;
+    const QString paper = pageTexts(file).join(u'\n');
+    EXPECT_TRUE(paper.contains(figure)) << paper.toStdString();
 }
 
 }  // namespace wintest

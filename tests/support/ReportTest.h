@@ -1,13 +1,17 @@
 #pragma once
 // Window tests of report windows: the sheet a search built, typing a date into a picker as a
-// person does, clicking, the temporary tables left on the program's connection, and the text of
-// a printed page.
+// person does, clicking, the temporary tables left on the program's connection, the text of a
+// printed page, and the checks every report window passes as a person drives it (Esc in a date
+// being typed, print and preview after a date typed, the preview against the printout, a search
+// that loses its connection).
 #include "support/WindowTest.h"
 
 #include <QDate>
 
 class QAbstractButton;
 class QDateEdit;
+
+namespace forms { class ReportWindow; }
 
 namespace wintest {
 
@@ -18,6 +22,11 @@ protected:
     static QStringList sheet(platform::Grid* grid, int from = 1);
     // Types the date into the picker as its display format shows it.
     static void typeDate(QDateEdit* picker, const QDate& date);
+    // Clicks into the picker's text and types the keys there, as a person does, without leaving it.
+    static void typeInto(QDateEdit* picker, const QString& keys);
+    // The keys a person types for the date: day, month and a two-digit year, in the order the
+    // picker shows them (the picker takes the date when the typing ends).
+    static QString dateKeys(const QDateEdit* picker, const QDate& date);
     // Clicks a button.
     static void click(QAbstractButton* button);
     // Temporary tables of the program's connection.
@@ -28,6 +37,36 @@ protected:
     QString printedText(QWidget* window);
     // The same, the file printed ("" and a failure when none was written).
     QString printedFile(QWidget* window);
+    // The PDF files the window's print command wrote (none, one...).
+    QStringList printedFiles(QWidget* window);
+
+    // A report window as the checks below drive it: its date boxes, first and last day, and its
+    // search button.
+    struct Report {
+        forms::ReportWindow* window = nullptr;
+        QDateEdit* from = nullptr;
+        QDateEdit* to = nullptr;
+        QAbstractButton* search = nullptr;
+    };
+    // Searches the period through the boxes and the search button, as a person does.
+    static void search(const Report& report, const QDate& from, const QDate& to);
+    // Esc while a date is being typed drops the typing (the box shows its date again, nothing is
+    // said) and the window stays; the next Esc, with nothing being typed, closes it.
+    void expectEscDropsTypedDate(const Report& report);
+    // The print command and the preview command, each pressed right after a date was typed into
+    // the last box (the box not left): the report is searched again first, and the printed and
+    // previewed pages show the period the boxes show, with its figures (`figure`, a text of the
+    // sheet searched only then).
+    void expectPaperFollowsTypedDate(const Report& report, const QDate& from, const QDate& typed, const QString& figure);
+    // The preview's pages are the printed pages: their number and the text on each (the time in
+    // the footers aside). The preview's own pages, as its paint request draws them on its
+    // printer, go into a PDF to be read like the printed one.
+    void expectPreviewIsPrintout(forms::ReportWindow* window);
+    // A search that loses its connection (the server goes, and is back when the person answers
+    // Reintentar): the sheet says its figures could not be read, and `figure` is not on it; the
+    // print command then searches again and prints the figures. While the server stays away, the
+    // print command prints nothing.
+    void expectLostSearchSaysSo(const Report& report, const QDate& from, const QDate& to, const QString& figure);
     // Every text of the sheet shows whole: on screen each shown column is as wide as its heading
     // and its values; on every printed page no text is clipped (clipped letters would still be
     // in the PDF's text, where a text check cannot see them).

@@ -7,6 +7,7 @@
 #include "platform/DbError.h"
 #include "platform/Grid.h"
 #include "platform/GridPreview.h"
+#include "platform/GridTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
@@ -82,6 +83,27 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
     sheetLayout->addWidget(grid_, 0, 0);
     sheetLayout->addWidget(preview_, 0, 0);
     layout->addWidget(sheet, 1);
+    // What the sheet says while the last search could not read its figures: on the sheet, in the
+    // middle of what shows of it.
+    figuresMissing_ = new QLabel(QStringLiteral("No se pudieron leer las cifras de este informe: la búsqueda no "
+                                                "terminó. Busque de nuevo para verlas."),
+                                 sheet);
+    figuresMissing_->setObjectName(QStringLiteral("lblSinCifras"));
+    figuresMissing_->setWordWrap(true);
+    figuresMissing_->setAlignment(Qt::AlignCenter);
+    figuresMissing_->setFrameShape(QFrame::Box);
+    figuresMissing_->setMargin(12);
+    figuresMissing_->setAutoFillBackground(true);
+    QPalette notice = figuresMissing_->palette();
+    notice.setColor(QPalette::Window, QColor(255, 244, 200));
+    notice.setColor(QPalette::WindowText, QColor(120, 0, 0));
+    figuresMissing_->setPalette(notice);
+    QFont bold = figuresMissing_->font();
+    bold.setBold(true);
+    figuresMissing_->setFont(bold);
+    figuresMissing_->setMaximumWidth(460);
+    figuresMissing_->hide();
+    sheetLayout->addWidget(figuresMissing_, 0, 0, Qt::AlignCenter);
 
     if (settings_.size == ReportSettings::Size::Fixed) {
         setFixedSize(760, 520);
@@ -93,9 +115,10 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
     connect(&events_, &WindowEvents::unloading, this, [this] { onUnloading(); });
     connect(&events_, &WindowEvents::keyPressed, this, [this](QKeyEvent* event) {
         if (settings_.escCloses && event->key() == Qt::Key_Escape) {
-            // Esc cancels the innermost thing: a cell editor's typing (dropped, not written, the
-            // window stays), else the window.
-            if (!platform::Grid::cancelEdits(this)) unloadWindow(this);
+            // Esc cancels the innermost thing: a date being typed (the box shows its date again)
+            // or a cell editor's typing (dropped, not written), and the window stays; else it
+            // closes the window.
+            if (!cancelTyping() && !platform::Grid::cancelEdits(this)) unloadWindow(this);
         }
     });
     events_.attach(this);
@@ -119,25 +142,58 @@ QString ReportWindow::footerFor(const QDateTime& when) {
 
 // ------------------------------------------------------------------------- print and preview
 
-void ReportWindow::applyPrintSettings() {
+platform::GridPageSetup ReportWindow::printedPages(const QDateTime& when) const {
     const ReportSettings& s = settings_;
-    if (s.printBorder) grid_->setPrintBorder(*s.printBorder);
-    grid_->setPrintAbortMessage(kAbortMessage);
+    platform::GridPageSetup page = grid_->pageSetup();
+    if (s.printBorder) page.border = *s.printBorder;
     if (s.title.isEmpty())
-        grid_->setPrintHeader(baseHeader_ + productLine());
+        page.header = baseHeader_ + productLine();
     else
-        grid_->setPrintHeader(productLine() + QStringLiteral("/n/n/c/fz\"18\"/fb1") + s.title + QStringLiteral("/fb0/n") +
-                              (titlePeriod_.isEmpty() ? QString() : QStringLiteral("/c/fz\"10\"") + titlePeriod_ + QStringLiteral("/n")));
-    if (s.footer) grid_->setPrintFooter(footerFor(QDateTime::currentDateTime()));
-    if (s.gridBorderNone) grid_->setShowBorder(false);
-    if (s.marginTop) grid_->setPrintMarginTop(*s.marginTop);
-    if (s.marginBottom) grid_->setPrintMarginBottom(*s.marginBottom);
-    if (s.marginLeft) grid_->setPrintMarginLeft(*s.marginLeft);
-    if (s.marginRight) grid_->setPrintMarginRight(*s.marginRight);
-    if (s.orientation) grid_->setPrintOrientation(*s.orientation);
+        page.header = productLine() + QStringLiteral("/n/n/c/fz\"18\"/fb1") + s.title + QStringLiteral("/fb0/n") +
+                      (titlePeriod_.isEmpty() ? QString() : QStringLiteral("/c/fz\"10\"") + titlePeriod_ + QStringLiteral("/n"));
+    if (s.footer) page.footer = footerFor(when);
+    if (s.marginTop) page.marginTop = *s.marginTop;
+    if (s.marginBottom) page.marginBottom = *s.marginBottom;
+    if (s.marginLeft) page.marginLeft = *s.marginLeft;
+    if (s.marginRight) page.marginRight = *s.marginRight;
+    if (s.orientation) page.orientation = *s.orientation;
+    return page;
+}
+
+void ReportWindow::applyPrintSettings() {
+    grid_->setPageSetup(printedPages());
+    grid_->setPrintAbortMessage(kAbortMessage);
+    if (settings_.gridBorderNone) grid_->setShowBorder(false);
+}
+
+QList<QDate> ReportWindow::boxDates() const {
+    QList<QDate> dates;
+    for (const DateBox* box : findChildren<DateBox*>()) dates << box->date();
+    return dates;
+}
+
+bool ReportWindow::cancelTyping() {
+    bool cancelled = false;
+    for (DateBox* box : findChildren<DateBox*>())
+        if (box->typing()) {
+            box->cancelTyping();
+            cancelled = true;
+        }
+    return cancelled;
+}
+
+bool ReportWindow::sheetFollowsBoxes() {
+    // A date still being typed is the one meant (a date refused stops here: its message said why).
+    for (DateBox* box : findChildren<DateBox*>())
+        if (box->typing() && !box->finishTyping()) return false;
+    const auto current = [this] { return !searchFailed_ && boxDates() == searchedDates_; };
+    if (!searched_ || current()) return true;
+    if (searchButton_) searchButton_->click();
+    return current();
 }
 
 void ReportWindow::BotonImprimir() {
+    if (!sheetFollowsBoxes()) return;
     applyPrintSettings();
     grid_->fitColWidthsToText();
     // The grid's printing dialog, and its message when the job cannot be done; no message of
@@ -145,10 +201,11 @@ void ReportWindow::BotonImprimir() {
     grid_->print();
 }
 
-void ReportWindow::bindPreview() { preview_->bind(grid_); }
+void ReportWindow::bindPreview() { preview_->bind(grid_, printedPages()); }
 
 void ReportWindow::BotonPreview() {
     const ReportSettings& s = settings_;
+    if (preview_->isHidden() && !sheetFollowsBoxes()) return;
     if (s.previewAsPrint) {
         applyPrintSettings();
     } else {
@@ -284,6 +341,7 @@ QToolButton* ReportWindow::addSearchButton(const QString& name) {
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::StrongFocus);
     addFilter(QString(), button);
+    searchButton_ = button;
     return button;
 }
 
@@ -294,6 +352,20 @@ void ReportWindow::endFilters() {
 // ------------------------------------------------------------------------- search
 
 bool ReportWindow::runSearch(const std::function<void()>& search) {
+    searchedDates_ = boxDates();
+    searched_ = true;
+    const bool ok = runQuery(search);
+    searchFailed_ = !ok;
+    showFiguresMissing(!ok);
+    return ok;
+}
+
+void ReportWindow::showFiguresMissing(bool missing) {
+    figuresMissing_->setVisible(missing);
+    if (missing) figuresMissing_->raise();
+}
+
+bool ReportWindow::runQuery(const std::function<void()>& search) {
     platform::BusyCursor busy;
     try {
         // The window's grids are filled in one go: the screen is told once, when the search ends

@@ -10,8 +10,15 @@
 //
 // A window builds its filters with the add* helpers, fills its grid in a search run through
 // runSearch (busy pointer; a database failure is shown through the error translator, never as an
-// empty report) and adds its own activation and unload steps by overriding Form_Activate and
-// Form_Unload.
+// empty report: the sheet then says that its figures could not be read) and adds its own
+// activation and unload steps by overriding Form_Activate and Form_Unload.
+//
+// The paper is the report the boxes ask for: printing or previewing first takes a date still being
+// typed, then, when the date boxes differ from those of the last search or that search failed,
+// searches again (a search that fails or is refused prints nothing). The preview shows the pages
+// the print command prints: its header, footer, margins and orientation, on the same page layout.
+// Esc cancels the innermost thing: a date being typed, a cell being edited, and only then (in the
+// windows that close on Esc) the window.
 //
 // Every column of the grid is at least as wide as its heading and its texts (never narrowed):
 // the window widens them after each search, when it is first shown, and before printing and
@@ -20,6 +27,7 @@
 #include "platform/GridTypes.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -30,11 +38,13 @@ class QComboBox;
 class QDateEdit;
 class QFrame;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 
 namespace platform {
 class Grid;
 class GridPreview;
+struct GridPageSetup;
 }
 
 namespace forms {
@@ -103,6 +113,9 @@ public:
     // The footer for a command run at `when`: right-aligned date, time and page numbers.
     static QString footerFor(const QDateTime& when);
 
+    // Whether the last search failed: its figures could not be read, and the sheet says so.
+    bool figuresMissing() const { return searchFailed_; }
+
 protected:
     // The window's own step at the end of each activation, and at its unload after the items
     // were hidden.
@@ -113,7 +126,8 @@ protected:
 
     // Back to the grid view: the preview hidden and the grid shown.
     void showGridView();
-    // Binds the preview to the grid (the next preview shows the grid as it is then).
+    // Binds the preview to the grid (the next preview shows the grid as it is then, on the pages
+    // the print command prints).
     void bindPreview();
 
     // Filter frame helpers: a caption label and its control, left to right. The date pickers are
@@ -130,11 +144,23 @@ protected:
     // the screen shows them once the search ends). A database failure is shown through the
     // data-access object's error translator, any other failure in a message box; the temporary
     // tables of the search are gone by then (TempTable), and the grids shown as they are. Returns
-    // false after a failure.
+    // false after a failure. runSearch is the report's search: it notes the dates it searched, and
+    // after a failure the sheet says that its figures could not be read until a search works.
+    // runQuery is any other reading (a drill-down), which leaves the sheet alone.
     bool runSearch(const std::function<void()>& search);
+    bool runQuery(const std::function<void()>& query);
 
 private:
+    // The pages the print command prints now: the grid's settings with the window's print
+    // settings over them, the footer with the time `when`.
+    platform::GridPageSetup printedPages(const QDateTime& when = QDateTime::currentDateTime()) const;
     void applyPrintSettings();
+    // Before the paper: takes a date being typed and searches again when the boxes differ from
+    // the last search or that search failed. False when nothing is to be printed.
+    bool sheetFollowsBoxes();
+    QList<QDate> boxDates() const;
+    bool cancelTyping();
+    void showFiguresMissing(bool missing);
     void onActivated();
     void onDeactivated();
     void onUnloading();
@@ -146,9 +172,14 @@ private:
     QHBoxLayout* frameLayout_ = nullptr;
     platform::Grid* grid_ = nullptr;
     platform::GridPreview* preview_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
+    QLabel* figuresMissing_ = nullptr;
     QString baseHeader_;
     QString titlePeriod_;
     bool shown_ = false;
+    bool searched_ = false;        // a search has run
+    bool searchFailed_ = false;    // the last search failed
+    QList<QDate> searchedDates_;   // the date boxes' dates of the last search
 };
 
 }  // namespace forms

@@ -87,7 +87,7 @@ void RepCuentaDetalle::cargar(qint32 comanda, qint32 control) {
 void RepCuentaDetalle::abrirCuenta(int row) {
     if (row < 1 || row > cuentas_.size()) return;   // the heading row, or below the bills
     auto window = std::make_unique<RepDetCuentas>();
-    if (!runSearch([&] { window->cargarCuenta(comanda_, control_, cuentas_.at(row - 1)); })) return;
+    if (!runQuery([&] { window->cargarCuenta(comanda_, control_, cuentas_.at(row - 1)); })) return;
     forms::mostrarVentana(window.release());
 }
 

@@ -124,7 +124,7 @@ void RepCuentas::abrirComanda(int row) {
     const int index = row - kDesignedRows - 1;
     if (index < 0 || index >= ordenes_.size()) return;   // a designed row, or below the orders
     const Orden orden = ordenes_.at(index);
-    runSearch([&] {
+    runQuery([&] {
         QSqlQuery q = data::Acceso_Datos().Conexion().select(
             QStringLiteral("SELECT COUNT(Num_Cuenta), MIN(Num_Cuenta) FROM Cuenta WHERE ID_Comanda = ? AND Control = ?"),
             {orden.comanda, orden.control});

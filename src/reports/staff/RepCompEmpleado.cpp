@@ -186,7 +186,7 @@ void RepCompEmpleado::Detalle(int row) {
     }
     // The employee of the row, by id: two people of one name keep their own figures.
     platform::RecordsetPtr rs;
-    const bool ok = runSearch([&] {
+    const bool ok = runQuery([&] {
         rs = forms::abrirConsulta(QStringLiteral("SELECT c.Nombre_Categoria, COUNT(t.ID_ProductosXCuenta) AS Articulo,"
                                                  " COALESCE(SUM(t.Precio_Venta), 0) AS Monto"
                                                  " FROM %1 t JOIN Categoria c ON c.ID_Categoria = t.ID_Categoria"

@@ -129,5 +129,31 @@ TEST_F(RepCompEmpleadoTest, TheSoldLinesStayUntilTheWindowCloses) {
     EXPECT_EQ(tempTables(), 0);
 }
 
+// As a person drives it: Esc while typing a date, print and preview right after a date typed, the
+// preview against the printout, a search that loses its connection.
+TEST_F(RepCompEmpleadoTest, DrivenAsAPerson) {
+    const auto report = [this] {
+        w = open<reports::RepCompEmpleado>();
+        return Report{w, w->dtpFechaIni, w->dtpFechaFin, w->cmbBuscar};
+    };
+    {
+        SCOPED_TRACE("Esc");
+        expectEscDropsTypedDate(report());
+    }
+    {
+        SCOPED_TRACE("a typed date");
+        expectPaperFollowsTypedDate(report(), kDia1, kDia2, "ZAMORA DIAZ ALBERTO");
+    }
+    {
+        SCOPED_TRACE("preview");
+        search(Report{w, w->dtpFechaIni, w->dtpFechaFin, w->cmbBuscar}, kDia1, kDia2);
+        expectPreviewIsPrintout(w);
+    }
+    {
+        SCOPED_TRACE("lost connection");
+        expectLostSearchSaysSo(report(), kDia1, kDia2, "ZAMORA DIAZ ALBERTO");
+    }
+}
+
 }  // namespace
 }  // namespace labourtest
