@@ -197,7 +197,11 @@ void FrmFunXGrupo::BotonAceptar() {
     if (!Formas.Edicion() || !rsConsulta) return;
     forms::BusyPointer busy(this);
     const auto clave = grupo();
-    if (!clave || !guardar(*clave)) return;   // still editing, the grids as arranged
+    const int apertura = data::Acceso_Datos().Conexion().openings();
+    if (!clave || !guardar(*clave)) {
+        forms::guardadoPerdido(this, apertura);   // a lost connection is said
+        return;   // still editing, the grids as arranged
+    }
     terminarEdicion();
     try {
         rsConsulta->requery();

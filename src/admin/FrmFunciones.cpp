@@ -114,6 +114,7 @@ void FrmFunciones::BotonAceptar() {
     forms::BusyPointer busy(this);
     data::ClsAdo& ado = data::Acceso_Datos();
     // Every row is written back; the switches change together or not at all.
+    const int apertura = ado.Conexion().openings();
     ado.Inicia_Transaccion();
     for (int row = 1; row <= sprFunciones->dataRowCount(); ++row) {
         const auto id = forms::parseKey(sprFunciones->text(cId, row));
@@ -131,11 +132,15 @@ void FrmFunciones::BotonAceptar() {
                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
         if (!ok || rows == 0) {
             ado.Cancela_Transaccion();
+            forms::guardadoPerdido(this, apertura);   // a lost connection is said
             sprFunciones->setActiveCell(cNombre, row);
             return;   // still editing, with what was typed
         }
     }
-    if (!ado.Termina_Transaccion()) return;
+    if (!ado.Termina_Transaccion()) {
+        forms::guardadoPerdido(this, apertura);
+        return;
+    }
     Formas.ModoEdicion(false);
     soloModificar();
     llenar();

@@ -595,13 +595,17 @@ void FrmUsuarios::BotonAceptar() {
     data::ClsAdo& ado = data::Acceso_Datos();
     ado.CpsMen_LLave_Repetida = QStringLiteral("Ya existe el usuario");
     ado.CpsTitulo = windowTitle();
+    const int apertura = ado.Conexion().openings();
     std::optional<qint32> guardado;
     if (nuevo_) {
         guardado = guardarNuevo();
     } else if (const auto clave = empleado(); clave && guardarExistente(*clave)) {
         guardado = clave;
     }
-    if (!guardado) return;   // still editing, with what was typed
+    if (!guardado) {
+        forms::guardadoPerdido(this, apertura);   // a lost connection is said
+        return;   // still editing, with what was typed
+    }
     mostrar(*guardado);
     Ligar_Campos_Empleado(true);
     terminarEdicion();

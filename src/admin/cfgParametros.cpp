@@ -222,11 +222,13 @@ bool cfgParametros::valorValido(const Clave& c) const {
 
 bool cfgParametros::guardar() {
     data::ClsAdo& ado = data::Acceso_Datos();
+    const int apertura = ado.Conexion().openings();
     ado.Inicia_Transaccion();
     auto falla = [&](QWidget* control, data::ParameterWrite result, const QString& key) {
         if (result == data::ParameterWrite::NoRow)
             MsgBox(data::missingParameterMessage(key), MsgButtons::Ok, MsgIcon::Exclamation);
         ado.Cancela_Transaccion();
+        forms::guardadoPerdido(this, apertura);
         control->setFocus();
         return false;
     };
@@ -243,7 +245,9 @@ bool cfgParametros::guardar() {
         const data::ParameterWrite result = data::setParameterInteger(kCompania, cmbEmpresa->currentData().toInt());
         if (result != data::ParameterWrite::Written) return falla(cmbEmpresa, result, kCompania);
     }
-    return ado.Termina_Transaccion();
+    if (ado.Termina_Transaccion()) return true;
+    forms::guardadoPerdido(this, apertura);
+    return false;
 }
 
 void cfgParametros::BotonAceptar() {
@@ -325,6 +329,10 @@ void cfgParametros::tecla(QKeyEvent* event) {
         break;
     case Qt::Key_F5:
         BotonAceptar();
+        break;
+    case Qt::Key_F12:
+        // "Salir", as in the record windows: the sheet in editing is asked about first.
+        forms::salirDelPrograma();
         break;
     default:
         break;

@@ -185,7 +185,7 @@ bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, c
                     const QString& PsCondicion, bool PbPosicionar, int* PlnFilas) {
     if (PsMensaje) {
         if (platform::ConfirmBox(QStringLiteral("¿Esta seguro de borrar ") + *PsMensaje, MsgButtons::YesNo,
-                                 MsgIcon::Question, CpsTitulo) != platform::MsgAnswer::Yes)
+                                 MsgIcon::Question, tituloVentana()) != platform::MsgAnswer::Yes)
             return false;
     }
     try {
@@ -331,8 +331,13 @@ bool ClsAdo::ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar
     }
 }
 
+QString ClsAdo::tituloVentana() const {
+    const QString inUse = platform::windowTitleInUse();
+    return inUse.isEmpty() ? CpsTitulo : inUse;
+}
+
 void ClsAdo::Maneja_Error(const DbError& error) {
-    const QString titled = CpsTitulo;
+    const QString titled = tituloVentana();
     switch (error.number) {
         case 1:
             MsgBox(error.description);
@@ -462,7 +467,15 @@ void ClsAdo::connectionLost(const DbError& error) {
         log({text, QStringLiteral("Fatal"), QStringLiteral("ClsRdo_Error"), cause});
         // The program's log writer may be switched off: the operator's console still learns of it.
         qCritical("%s: %s", qUtf8Printable(text), qUtf8Printable(cause));
-        if (MsgBox(text, MsgButtons::RetryCancel, MsgIcon::Critical, CpsTitulo) != platform::MsgAnswer::Retry) {
+        platform::MsgBoxRequest box;
+        box.text = text;
+        box.buttons = MsgButtons::RetryCancel;
+        box.icon = MsgIcon::Critical;
+        box.title = tituloVentana();
+        // Cancelar ends the program: the box says so before the user chooses.
+        box.detail = QStringLiteral("Reintentar: conectar de nuevo con el servidor. Cancelar: el programa se "
+                                    "cerrará y lo que no se haya guardado se perderá.");
+        if (MsgBox(box) != platform::MsgAnswer::Retry) {
             platform::endProgram(kLostConnectionExitCode);
             return;
         }

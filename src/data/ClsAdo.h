@@ -25,7 +25,7 @@ public:
     // Public fields.
     ClsBitacora* CClsBitacora = nullptr;     // receives every log line
     QString CpsMen_LLave_Repetida;           // message shown for a duplicate key
-    QString CpsTitulo;                       // title of this class's boxes
+    QString CpsTitulo;                       // title of this class's boxes when no window is in use
     QString CsError;                         // last error text kept by the translator
     bool CbNoMensaje = false;                // quiet mode
 
@@ -78,6 +78,9 @@ public:
     void Maneja_Error(const platform::DbError& error);
 
 private:
+    // The title of this class's boxes: the window the user is working in (the one the failed
+    // operation speaks for), or CpsTitulo when there is none.
+    QString tituloVentana() const;
     void log(const QVariantList& items);
     void connectionLost(const platform::DbError& error);
     std::unique_ptr<platform::DbConnection> connection_;

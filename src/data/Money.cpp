@@ -78,7 +78,7 @@ Money Money::fromVariant(const QVariant& value) {
     const QString text = value.toString();
     if (text.isEmpty()) return Money();
     const auto m = parse(text);
-    if (!m) throw std::invalid_argument(("importe no valido: " + text.toStdString()));
+    if (!m) throw std::invalid_argument(("importe no válido: " + text.toStdString()));
     return *m;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -26,6 +28,7 @@ public:
     MsgAnswer show(const MsgBoxRequest& r) override {
         QMessageBox box(QApplication::activeWindow());
         box.setText(r.text);
+        if (!r.detail.isEmpty()) box.setInformativeText(r.detail);
         box.setWindowTitle(r.title);
         switch (r.icon) {
             case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -101,15 +104,38 @@ std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService
 QString applicationTitle() { return titleSlot(); }
 void setApplicationTitle(const QString& title) { titleSlot() = title; }
 
+MsgAnswer MsgBox(MsgBoxRequest request) {
+    if (request.title.isEmpty()) request.title = applicationTitle();
+    return messageService().show(request);
+}
+
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                  int defaultButton) {
     MsgBoxRequest r;
     r.text = text;
     r.buttons = buttons;
     r.icon = icon;
-    r.title = title.isEmpty() ? applicationTitle() : title;
+    r.title = title;
     r.defaultButton = defaultButton;
-    return messageService().show(r);
+    return MsgBox(std::move(r));
+}
+
+QString windowTitleInUse() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal->windowTitle();
+    QWidget* top = QApplication::activeWindow();
+    if (!top) {
+        // The program is not the one in front: its main window all the same.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<QMdiArea*>()) {
+                top = w;
+                break;
+            }
+    }
+    if (!top) return QString();
+    if (auto* area = top->findChild<QMdiArea*>())
+        if (QMdiSubWindow* sub = area->currentSubWindow())
+            return sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+    return top->windowTitle();
 }
 
 MsgAnswer ConfirmBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) {

@@ -18,6 +18,7 @@ struct MsgBoxRequest {
     MsgIcon icon = MsgIcon::None;
     QString title;          // already resolved: empty titles become the application's title
     int defaultButton = 0;  // 0 = first button, 1 = second, 2 = third
+    QString detail;         // a second paragraph under the text (what the buttons do); may be empty
 };
 
 class MessageService {
@@ -46,6 +47,13 @@ int safeButton(MsgButtons buttons);
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
                  MsgIcon icon = MsgIcon::None, const QString& title = QString(),
                  int defaultButton = 0);
+
+// Shows a box as the request describes it; an empty title shows the application's title.
+MsgAnswer MsgBox(MsgBoxRequest request);
+
+// The title of the window the user is working in, for boxes that speak for it: the open modal
+// dialog, else the main window's current child window, else the active window; empty when none.
+QString windowTitleInUse();
 
 // Asks before something that deletes data or drops work: the safe button (No, Cancel) is the
 // default, so Enter never does the destructive thing.

@@ -507,18 +507,8 @@ bool MDIPrincipal::unsavedWorkAnswered() {
     // the front before its question, so that the user sees what is asked about.
     QList<QMdiSubWindow*> order = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
     std::reverse(order.begin(), order.end());
-    for (const QPointer<QMdiSubWindow> sub : order) {
-        if (!sub) continue;
-        auto* work = dynamic_cast<forms::UnsavedWork*>(sub->widget());
-        if (!work || !work->hasUnsavedWork()) continue;
-        if (sub->isMinimized()) sub->showNormal();
-        mdi_->setActiveSubWindow(sub);
-        const platform::MsgAnswer answer =
-            platform::MsgBox(QStringLiteral("¿Desea guardar los cambios?"), platform::MsgButtons::YesNoCancel,
-                             platform::MsgIcon::Question, sub->windowTitle());
-        if (answer == platform::MsgAnswer::Cancel) return false;
-        if (answer == platform::MsgAnswer::Yes && (!sub || !work->saveUnsavedWork())) return false;
-    }
+    for (const QPointer<QMdiSubWindow> sub : order)
+        if (sub && !forms::unsavedWorkAnswered(sub->widget())) return false;
     return true;
 }
 
@@ -529,7 +519,10 @@ void MDIPrincipal::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    mdi_->closeAllSubWindows();
+    {
+        const forms::ClosingAnswered answered;   // each window was asked about above
+        mdi_->closeAllSubWindows();
+    }
     for (QMdiSubWindow* w : mdi_->subWindowList()) {
         if (w->isVisible()) {
             event->ignore();

@@ -133,6 +133,27 @@ TEST_F(ParametrosTest, AStoppedServerIsSaidAndTheSheetIsReadAgainBeforeAnEdit) {
     EXPECT_EQ(num("CVEEMPRESA").toString(), "2");
 }
 
+// The server goes away while the sheet is being saved: after Reintentar the sheet says nothing was
+// saved and stays in editing with what was typed; F5 then stores it.
+TEST_F(ParametrosTest, ASaveThatMetALostConnectionStaysAsTypedAndIsSaid) {
+    auto* w = open<cfgParametros>();
+    key(w->txtSucursal, Qt::Key_F6);
+    retype(w->txtSucursal, QStringLiteral("NORTE"));
+    serverGone(false);
+    testsupport::boxes().queue(platform::MsgAnswer::Retry);
+    key(w->txtSucursal, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), (QStringList{QStringLiteral("Se perdio la conexión con el servidor"),
+                                        QStringLiteral("Se perdió la conexión con el servidor y los cambios no se "
+                                                       "guardaron. Siguen en la ventana: guárdelos de nuevo.")}));
+    EXPECT_TRUE(w->editando());
+    EXPECT_EQ(w->txtSucursal->text(), "NORTE");
+    EXPECT_EQ(cad("SUCURSAL"), "CENTRO");
+    key(w->txtSucursal, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(w->editando());
+    EXPECT_EQ(cad("SUCURSAL"), "NORTE");
+}
+
 TEST_F(ParametrosTest, ValuesThatCannotBeStoredAreRefusedAndNothingIsWritten) {
     struct Case {
         QLineEdit* cfgParametros::*box;

@@ -293,6 +293,48 @@ TEST_F(CategoriaTest, AStoppedServerIsSaidAndNothingIsEditedUntilItIsBack) {
 
 namespace {
 
+// The server goes away while an edit is being saved (F5 pressed in the box being typed): after
+// Reintentar the window says that nothing was saved, under its own title, and stays in the edit
+// with what was typed, for an existing row as for a new one; F5 then saves it.
+TEST_F(CategoriaTest, AnEditWhoseSaveMetALostConnectionStaysAsTypedAndIsSaid) {
+    threeRows();
+    const QString perdida = QStringLiteral("Se perdio la conexión con el servidor");
+    const QString noGuardado = QStringLiteral(
+        "Se perdió la conexión con el servidor y los cambios no se guardaron. Siguen en la ventana: "
+        "guárdelos de nuevo.");
+    auto* w = open<OpCategoria>();
+    struct Case {
+        bool nuevo;
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c : {Case{false, "CAFES", "1|CAFES|V"}, Case{true, "TES", "8|TES|N"}}) {
+        SCOPED_TRACE(c.nuevo);
+        const QStringList before = stored();
+        key(w->TxtNombre, c.nuevo ? Qt::Key_Insert : Qt::Key_F6);
+        w->TxtNombre->selectAll();
+        type(w->TxtNombre, QString::fromLatin1(c.typed));
+        if (c.nuevo) choose(w->cmbTipo, QStringLiteral("Sin Ventas"));
+        serverGone(false);
+        testsupport::boxes().queue(MsgAnswer::Retry);
+        QTest::keyClick(w->TxtNombre, Qt::Key_F5);
+        wintest::settle();
+        const auto shown = testsupport::boxes().shown();
+        ASSERT_EQ(takeBoxes(), (QStringList{perdida, noGuardado}));
+        EXPECT_EQ(shown[0].title, "Categorías");
+        EXPECT_EQ(shown[1].title, "Categorías");
+        EXPECT_TRUE(editing(w));
+        EXPECT_EQ(w->TxtNombre->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(stored(), before);
+
+        key(w->TxtNombre, Qt::Key_F5);
+        EXPECT_EQ(takeBoxes(), QStringList());
+        EXPECT_FALSE(editing(w));
+        EXPECT_TRUE(stored().contains(QString::fromLatin1(c.saved))) << stored().join(u' ').toStdString();
+        EXPECT_EQ(stored().size(), before.size() + (c.nuevo ? 1 : 0));
+    }
+}
+
 // A save whose commit fails (here a check the database makes at commit time) keeps nothing and
 // says so; the window stays in the edit with what was typed, and saving again works.
 TEST_F(CategoriaTest, FailedCommitKeepsTheEditAndSaysSo) {

@@ -5,6 +5,7 @@
 #include "catalog/OpCategoria.h"
 #include "catalog/OpMenu.h"
 #include "forms/framework/WindowProtocol.h"
+#include "platform/MessageBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,6 +77,31 @@ TEST_F(TwoWindowsTest, TheActiveWindowAlwaysHasItsCommands) {
     EXPECT_EQ(main->activeChild(), cat);
     EXPECT_TRUE(main->recordCommandsVisible());
     EXPECT_TRUE(main->toolButtonUsable(1));
+}
+
+// The connection is lost while the menus window deletes a row, after the categories window saved
+// one: the lost-connection box carries the menus window's title, not the last saver's, and says
+// before the user chooses that Cancelar closes the program.
+TEST_F(TwoWindowsTest, TheLostConnectionBoxSpeaksForTheWindowInUse) {
+    rows().categoria(1, "BEBIDAS").menu(1, "NORMAL").menu(2, "HAPPY HOUR");
+    auto* cat = open<OpCategoria>();
+    key(cat->TxtNombre, Qt::Key_F6);
+    cat->TxtNombre->selectAll();
+    type(cat->TxtNombre, "REFRESCOS");
+    key(cat->TxtNombre, Qt::Key_F5);
+    ASSERT_EQ(categorias(), QStringList{"REFRESCOS"});
+    auto* menu = open<OpMenu>();
+    serverGone(false);
+    testsupport::boxes().queue(platform::MsgAnswer::Yes);      // ¿Esta seguro de borrar el registro?
+    testsupport::boxes().queue(platform::MsgAnswer::Cancel);   // the lost connection: the program ends
+    key(menu->TxtNombre, Qt::Key_Delete);
+    const auto shown = testsupport::boxes().shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, "Se perdio la conexión con el servidor");
+    EXPECT_EQ(shown[1].title, menu->windowTitle());
+    EXPECT_TRUE(shown[1].detail.contains(QStringLiteral("Cancelar: el programa se cerrará")))
+        << shown[1].detail.toStdString();
+    EXPECT_EQ(exitCodes().size(), 1);
 }
 
 }  // namespace

@@ -13,7 +13,16 @@
 #include "support/Screenshot.h"
 #include "support/Scripted.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <QTreeView>
+#include "platform/FileDialog.h"
+#include "shell/Startup.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,6 +207,62 @@ protected:
         EXPECT_EQ(q.value(0).toInt(), count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro LIKE 'PRUEBA%'")));
     }
 };
+
+// The open-script dialog (Qt's own, where the system offers none) speaks Spanish: no English
+// word in its labels, buttons, tips, menus or file list (a folder is a "Carpeta", a script an
+// "Archivo SQL", the dates day first in digits).
+TEST_F(ScriptWindowTest, TheOpenScriptDialogSpeaksSpanish) {
+    QTranslator* spanish = shell::installSpanishTranslations(*qApp);
+    ASSERT_NE(spanish, nullptr) << "Qt's Spanish translations are not installed";
+    auto scripted = platform::setFileDialogService(nullptr);   // the program's own dialog
+    ASSERT_TRUE(QDir(settings->folder()).mkpath(QStringLiteral("guiones")));
+    QFile f(settings->folder() + QStringLiteral("/consulta.sql"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SELECT 1\n");
+    f.close();
+    shell::MDIPrincipal main;
+    QStringList texts;
+    QMap<QString, QString> kinds;
+    bool seen = false;
+    onModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->setDirectory(settings->folder());
+        auto* view = dialog->findChild<QTreeView*>();
+        ASSERT_NE(view, nullptr);
+        QAbstractItemModel* list = view->model();
+        for (int waited = 0; list->rowCount(view->rootIndex()) < 2 && waited < 5000; waited += 20) QTest::qWait(20);
+        ASSERT_EQ(list->rowCount(view->rootIndex()), 2);
+        for (int c = 0; c < list->columnCount(view->rootIndex()); ++c)
+            texts << list->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < list->rowCount(view->rootIndex()); ++r) {
+            for (int c = 1; c < list->columnCount(view->rootIndex()); ++c)
+                texts << list->index(r, c, view->rootIndex()).data().toString();
+            kinds[list->index(r, 0, view->rootIndex()).data().toString()] =
+                list->index(r, 2, view->rootIndex()).data().toString();
+        }
+        for (QWidget* child : dialog->findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
+            if (auto* button = qobject_cast<QAbstractButton*>(child)) texts << button->text();
+            texts << child->toolTip() << child->accessibleName();
+        }
+        for (QAction* a : dialog->findChildren<QAction*>()) texts << a->text();
+        dialog->reject();
+    });
+    main.item(QStringLiteral("mnuAbrirScript"))->trigger();
+    platform::setFileDialogService(std::move(scripted));
+    QCoreApplication::removeTranslator(spanish);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(kinds.value(QStringLiteral("guiones")), QStringLiteral("Carpeta"));
+    EXPECT_EQ(kinds.value(QStringLiteral("consulta.sql")), QStringLiteral("Archivo SQL"));
+    static const QRegularExpression english(QStringLiteral(
+        "\\b(Folder|Files?|Directory|Look|Open|Cancel|Name|Size|Type|Date|Modified|Back|Forward|Parent|Create|"
+        "New|List|Detail|View|Computer|Show|Hidden|Rename|Delete|Drive|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|"
+        "Nov|Dec)\\b"));
+    for (const QString& t : texts) EXPECT_FALSE(english.match(t).hasMatch()) << t.toStdString();
+}
 
 TEST_F(ScriptWindowTest, AFileRunsAsWrittenAndShowsItsRows) {
     const QByteArray script =

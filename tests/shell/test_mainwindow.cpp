@@ -614,6 +614,112 @@ TEST_F(SalirTest, WorkInACellIsSavedAndAFailedSaveStays) {
     EXPECT_FALSE(main->isVisible());
 }
 
+// Closing a record window in the middle of an edit, in any way a person closes it (its close box,
+// Ctrl+F4 or "Cerrar" of its window menu, Archivo > Cerrar (Ctrl+X); the toolbar's "Cerrar" is
+// disabled during an edit),
+// asks as Salir does: Cancelar keeps the window with what was typed, No closes it without saving,
+// Enter (Sí) saves what was typed and closes it. The program goes on.
+TEST_F(SalirTest, ClosingARecordWindowInAnyWayAsksAboutItsEdit) {
+    const auto sub = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    struct Way {
+        const char* name;
+        std::function<void(shell::MDIPrincipal&, QMdiSubWindow*)> close;
+    };
+    const Way ways[] = {
+        {"close box", [](shell::MDIPrincipal&, QMdiSubWindow* s) { s->close(); }},
+        {"Ctrl+F4", [](shell::MDIPrincipal&, QMdiSubWindow* s) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s, Qt::Key_F4,
+                             Qt::ControlModifier);
+         }},
+        {"window menu", [](shell::MDIPrincipal&, QMdiSubWindow* s) {
+             for (QAction* a : s->systemMenu()->actions())
+                 if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+F4"))) a->trigger();
+         }},
+        {"Archivo > Cerrar", [](shell::MDIPrincipal& m, QMdiSubWindow*) { m.item("mnuArCerrar")->trigger(); }},
+    };
+    EXPECT_EQ(shell::MDIPrincipal().item("mnuArCerrar")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    const QString before = existencia();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        exec(QStringLiteral("UPDATE Producto SET Existencia=%1 WHERE ID_Producto=1").arg(before));
+        std::unique_ptr<shell::MDIPrincipal> main;
+        QPointer<catalog::OpProductos> w = typing(main);
+        const QString caption = w->windowTitle();
+        for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::No}) {
+            boxes().clear();
+            boxes().queue(answer);
+            way.close(*main, sub(w));
+            settle();
+            ASSERT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+            EXPECT_EQ(boxes().shown().first().buttons, platform::MsgButtons::YesNoCancel);
+            EXPECT_EQ(boxes().shown().first().title, caption);
+            EXPECT_EQ(existencia(), before);
+            EXPECT_EQ(w.isNull(), answer == MsgAnswer::No);
+            if (answer == MsgAnswer::Cancel) {
+                ASSERT_FALSE(w.isNull());
+                EXPECT_TRUE(w->formas().Edicion());
+                EXPECT_EQ(w->txtExistencia->text(), "999");
+                w->txtExistencia->setFocus();
+            }
+        }
+        EXPECT_TRUE(main->isVisible());
+
+        w = typing(main);
+        boxes().clear();
+        boxes().queueEnter();
+        way.close(*main, sub(w));
+        settle();
+        EXPECT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+        EXPECT_EQ(existencia(), "999");
+        EXPECT_TRUE(w.isNull());
+        EXPECT_TRUE(main->isVisible());
+        boxes().clear();
+    }
+}
+
+// A price still being typed in its cell when the close box is clicked is saved by Sí; a save that
+// is refused keeps the window open with its edit. A window in the background is brought to the
+// front for its question.
+TEST_F(SalirTest, TheCloseBoxSavesACellBeingTypedAndKeepsARefusedSave) {
+    std::unique_ptr<shell::MDIPrincipal> main;
+    QPointer<catalog::OpProductos> w = opened<catalog::OpProductos>(main);
+    QTest::keyClick(w->txtExistencia, Qt::Key_F6);
+    w->TabProductos->setCurrentIndex(1);
+    settle();
+    QWidget* editor = wintest::WindowTest::typeCellOpen(w->sprMenus, 4, wintest::rowOf(w->sprMenus, 3, "NORMAL"), "16,5");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), editor);   // the cell is still being typed
+    boxes().clear();
+    boxes().queue(MsgAnswer::Yes);
+    qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+    settle();
+    EXPECT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+    EXPECT_EQ(precio(), "16.5000");
+    EXPECT_TRUE(w.isNull());
+
+    w = opened<catalog::OpProductos>(main);
+    QTest::keyClick(w->txtExistencia, Qt::Key_F6);
+    w->TxtCompleto->selectAll();
+    w->TxtCompleto->del();
+    main->showChild(new admin::cfgParametros);   // the products window goes to the background
+    settle();
+    ASSERT_NE(main->activeChild(), w);
+    boxes().clear();
+    boxes().queue(MsgAnswer::Yes, [&] { EXPECT_EQ(main->activeChild(), w); });
+    qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+    settle();
+    ASSERT_GE(boxes().texts().size(), 2);
+    EXPECT_EQ(boxes().texts().first(), "¿Desea guardar los cambios?");
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(scalar("SELECT Nombre_Completo FROM Producto WHERE ID_Producto=1").toString(), "AGUA");
+    boxes().clear();
+    boxes().queue(MsgAnswer::No);
+    main.reset();
+    settle();
+    boxes().clear();
+}
+
 // The parameter sheet in editing is unsaved work as well.
 TEST_F(SalirTest, TheParameterSheetInEditingAsks) {
     std::unique_ptr<shell::MDIPrincipal> main;
@@ -631,6 +737,28 @@ TEST_F(SalirTest, TheParameterSheetInEditingAsks) {
     main->item("mnuArSalir")->trigger();
     settle();
     EXPECT_FALSE(main->isVisible());
+}
+
+// F12 on the parameter sheet in editing asks as Salir (Ctrl+S) does: Cancelar stays with the
+// edit, Sí stores it and the program ends.
+TEST_F(SalirTest, F12OnTheParameterSheetAsksAsSalirDoes) {
+    std::unique_ptr<shell::MDIPrincipal> main;
+    auto* w = opened<admin::cfgParametros>(main);
+    QTest::keyClick(w->txtSucursal, Qt::Key_F6);
+    settle();
+    ASSERT_TRUE(w->editando());
+    w->txtSucursal->setFocus();
+    w->txtSucursal->selectAll();
+    QTest::keyClicks(w->txtSucursal, QStringLiteral("NORTE"));
+    for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Yes}) {
+        boxes().clear();
+        boxes().queue(answer);
+        QTest::keyClick(w->txtSucursal, Qt::Key_F12);
+        settle();
+        EXPECT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+        EXPECT_EQ(main->isVisible(), answer == MsgAnswer::Cancel);
+    }
+    EXPECT_EQ(scalar("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro='SUCURSAL'").toString(), "NORTE");
 }
 
 }  // namespace

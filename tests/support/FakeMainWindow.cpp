@@ -1,6 +1,7 @@
 #include "support/FakeMainWindow.h"
 
 #include "forms/framework/WindowEvents.h"
+#include "forms/framework/WindowProtocol.h"
 #include "platform/System.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ void FakeMainWindow::activate(QWidget* child) {
 
 void FakeMainWindow::closeAll() {
     if (!area_) return;
+    const forms::ClosingAnswered answered;   // as the program's end, after its questions
     area_->closeAllSubWindows();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

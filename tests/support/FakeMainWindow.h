@@ -52,7 +52,8 @@ public:
     QMdiArea* area() const { return area_; }
     // Makes a child window active, as a click into it would.
     void activate(QWidget* child);
-    // Closes every child window and lets the deferred deletions run.
+    // Closes every child window, as the program's end does once its questions about unsaved work
+    // were answered (nothing is asked), and lets the deferred deletions run.
     void closeAll();
 
     // Every child shown through showChild, in order.

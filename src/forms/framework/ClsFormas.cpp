@@ -255,8 +255,7 @@ void ClsFormas::onKey(QKeyEvent* event) {
         break;
     case Qt::Key_F12:
         // "Salir", as the menu's: unsaved work is asked about first.
-        if (mw) mw->salir();
-        else platform::endProgram(0);
+        salirDelPrograma();
         break;
     default:
         break;

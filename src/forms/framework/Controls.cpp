@@ -1,6 +1,7 @@
 #include "forms/framework/Controls.h"
 
 #include "forms/framework/MultiLineBox.h"
+#include "forms/framework/WindowProtocol.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -129,6 +130,7 @@ void keepKeyboard(QWidget* window) {
 
 void unloadWindow(QWidget* window) {
     if (!window) return;
+    const ClosingAnswered unload;   // the program unloads it: nothing is asked
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
         sub->close();
     else

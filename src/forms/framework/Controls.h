@@ -49,6 +49,7 @@ QLabel* labelFor(QWidget* window, const QString& name, bool caseSensitive);
 void keepKeyboard(QWidget* window);
 
 // Unloads a child window: closes its MDI sub-window when it has one, else the window itself.
+// Nothing is asked about unsaved work (the program unloads it; see ClosingAnswered).
 void unloadWindow(QWidget* window);
 
 }  // namespace forms

@@ -54,4 +54,8 @@ bool releaseCommands(QObject* holder);
 MainWindowPort* mainWindow();
 void setMainWindow(MainWindowPort* port);
 
+// F12 of the child windows: "Salir" of the main window (windows with unsaved work ask first); with
+// no main window the program ends at once.
+void salirDelPrograma();
+
 }  // namespace forms

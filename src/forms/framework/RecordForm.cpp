@@ -25,6 +25,12 @@ using platform::MsgBox;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
+namespace {
+const QString kNoGuardado = QStringLiteral(
+    "Se perdió la conexión con el servidor y los cambios no se guardaron. Siguen en la ventana: "
+    "guárdelos de nuevo.");
+}  // namespace
+
 std::optional<qint32> parseKey(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
@@ -378,6 +384,7 @@ void RecordForm::BotonAceptar() {
 
     // The master row and its link rows are saved together: a refused statement is undone alone
     // (statement savepoints) and the save goes on, but nothing is kept when the save cannot end.
+    const int apertura = ado.Conexion().openings();
     ado.Inicia_Transaccion();
     deshacer_ = false;
     if (nuevo_) {
@@ -385,6 +392,7 @@ void RecordForm::BotonAceptar() {
             const auto clave = Nueva_Clave(settings_.table, settings_.keyColumn);
             if (!clave) {
                 ado.Cancela_Transaccion();
+                guardadoPerdido(this, apertura);
                 return;
             }
             txtId->setText(QString::number(*clave));
@@ -392,16 +400,22 @@ void RecordForm::BotonAceptar() {
         antesDeInsertar();
         if (!ado.ActualizaADO(rsConsulta.get(), true, false)) {
             ado.Cancela_Transaccion();
+            guardadoPerdido(this, apertura);
             return;   // still editing the pending row, with what was typed
         }
         const auto clave = claveActual();
         if (clave) guardarVinculos(*clave, true);
+        if (guardadoPerdido(this, apertura)) {
+            reabrirNuevo();
+            return;
+        }
         if (deshacer_) {
             ado.Cancela_Transaccion();
             reabrirNuevo();
             return;
         }
         if (!ado.Termina_Transaccion()) {
+            guardadoPerdido(this, apertura);
             reabrirNuevo();   // nothing was kept: the typed record is still to be saved
             return;
         }
@@ -414,6 +428,11 @@ void RecordForm::BotonAceptar() {
         }
         const bool updated = ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false);
         guardado_ = updated;
+        // Lost on the way: nothing was stored; the edit stays as typed, to be saved again.
+        if (guardadoPerdido(this, apertura)) {
+            guardado_ = false;
+            return;
+        }
         if (!updated && settings_.cancelOnFailedUpdate) {
             ado.Termina_Transaccion();
             BotonCancelar();
@@ -425,12 +444,17 @@ void RecordForm::BotonAceptar() {
             return;   // still editing, with what was typed
         }
         guardarVinculos(*clave, false);
+        if (guardadoPerdido(this, apertura)) {
+            guardado_ = false;
+            return;
+        }
         if (deshacer_) {
             ado.Cancela_Transaccion();
             return;
         }
         if (!ado.Termina_Transaccion()) {
             guardado_ = false;
+            guardadoPerdido(this, apertura);
             return;   // nothing was kept: still editing what was typed
         }
         try {
@@ -445,6 +469,14 @@ void RecordForm::BotonAceptar() {
     terminarEdicion();
     refrescarVinculos();
     escribirCuenta();
+}
+
+bool guardadoPerdido(const QWidget* window, int apertura) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    if (ado.Conexion().openings() == apertura && ado.Conexion().isOpen()) return false;
+    ado.Cancela_Transaccion();
+    MsgBox(kNoGuardado, MsgButtons::Ok, MsgIcon::Exclamation, window ? window->windowTitle() : QString());
+    return true;
 }
 
 bool RecordForm::saveUnsavedWork() {

@@ -75,6 +75,12 @@ ListaClaves crearListaClaves(QWidget* parent, const QString& listName, const QSt
 // again the read runs again. False when the read failed.
 bool leerConReintento(const std::function<void()>& leer);
 
+// A save begun on the connection's opening `apertura` met a lost connection (opened anew by the
+// user's Reintentar, or still gone): what it wrote went with the connection. The transaction is
+// ended and the user is told, under the window's title, that nothing was saved and that the edit
+// is still there to be saved again; true then (the caller keeps the edit as typed).
+bool guardadoPerdido(const QWidget* window, int apertura);
+
 // The arrow-and-hourglass pointer over a window while it lives.
 class BusyPointer {
 public:

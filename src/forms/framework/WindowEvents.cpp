@@ -1,5 +1,7 @@
 #include "forms/framework/WindowEvents.h"
 
+#include "forms/framework/WindowProtocol.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -86,6 +88,12 @@ bool WindowEvents::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case QEvent::Close:
         if (watched == window_) {
+            // Closed by the user in any way (its close box, Ctrl+F4, its window menu, the main
+            // window's Cerrar): work not saved is asked about first, and Cancelar keeps it open.
+            if (!ClosingAnswered::active() && !unsavedWorkAnswered(window_)) {
+                event->ignore();
+                return true;
+            }
             active_ = false;
             Q_EMIT unloading();
         }

@@ -2,8 +2,10 @@
 // The window events a child window's controller needs, as the main window's MDI area and the
 // keyboard produce them: activation (the window becomes the active child, also when first
 // shown), deactivation (another child becomes active; the program losing the focus is none),
-// unload (the window closes) and the keys pressed anywhere inside the window, seen before its
-// controls receive them. The record-window controller and the report windows both use it.
+// unload (the window closes; a window holding unsaved work asks about it first, see
+// unsavedWorkAnswered, and stays open on Cancelar) and the keys pressed anywhere inside the
+// window, seen before its controls receive them. The record-window controller and the report
+// windows both use it.
 #include <QObject>
 #include <QPointer>
 

@@ -2,7 +2,11 @@
 #include "forms/framework/DateBox.h"
 #include "forms/framework/MainWindowPort.h"
 #include "platform/Grid.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +16,7 @@ namespace forms {
 
 namespace {
 MainWindowPort* g_main = nullptr;
+int g_closingAnswered = 0;
 QPointer<QObject> g_holder;
 std::function<void()> g_hide;
 
@@ -39,6 +44,11 @@ bool releaseCommands(QObject* holder) {
 
 MainWindowPort* mainWindow() { return g_main; }
 void setMainWindow(MainWindowPort* port) { g_main = port; }
+
+void salirDelPrograma() {
+    if (g_main) g_main->salir();
+    else platform::endProgram(0);
+}
 
 // A command reaches the window with what the user typed in a grid cell or a date box already
 // taken (the toolbar, the menus and the function keys take no focus, so the cell editor would
@@ -77,5 +87,27 @@ bool callMember(QObject* window, const char* member, bool argument) {
     if (!typed) return true;
     return QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(bool, argument));
 }
+
+bool unsavedWorkAnswered(QWidget* window) {
+    auto* work = dynamic_cast<UnsavedWork*>(window);
+    if (!work || !work->hasUnsavedWork()) return true;
+    QPointer<QWidget> guard = window;
+    // The user sees what is asked about.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        if (sub->isMinimized()) sub->showNormal();
+        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    }
+    if (!guard) return false;
+    const platform::MsgAnswer answer =
+        platform::MsgBox(QStringLiteral("¿Desea guardar los cambios?"), platform::MsgButtons::YesNoCancel,
+                         platform::MsgIcon::Question, window->windowTitle());
+    if (!guard || answer == platform::MsgAnswer::Cancel) return false;
+    if (answer == platform::MsgAnswer::Yes) return work->saveUnsavedWork() && guard;
+    return true;
+}
+
+ClosingAnswered::ClosingAnswered() { ++g_closingAnswered; }
+ClosingAnswered::~ClosingAnswered() { --g_closingAnswered; }
+bool ClosingAnswered::active() { return g_closingAnswered > 0; }
 
 }  // namespace forms

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QObject;
+class QWidget;
 
 namespace platform { class Recordset; }
 
@@ -24,6 +25,24 @@ public:
     // Saves that work as F5 would (a value still being typed in a cell included); true when it
     // was saved, false when the save was refused or failed (the window then keeps the work).
     virtual bool saveUnsavedWork() = 0;
+};
+
+// Asks about a child window's unsaved work before it closes, as Salir does: "¿Desea guardar los
+// cambios?" (Sí, No, Cancelar) under the window's title, the window brought to the front first.
+// Sí saves it as F5 does. True when the window may close: nothing unsaved, No (the work is
+// dropped with the window), or Sí and saved; false for Cancelar or a save that did not succeed
+// (the window keeps the work).
+bool unsavedWorkAnswered(QWidget* window);
+
+// While one lives, closing a window asks nothing: its questions were answered already (Salir asked
+// about every window before closing them all) or the program unloads the window itself.
+class ClosingAnswered {
+public:
+    ClosingAnswered();
+    ~ClosingAnswered();
+    ClosingAnswered(const ClosingAnswered&) = delete;
+    ClosingAnswered& operator=(const ClosingAnswered&) = delete;
+    static bool active();
 };
 
 // Record windows expose the recordset their controls are bound to (read by the find dialog).
