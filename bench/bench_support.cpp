@@ -1,6 +1,6 @@
 #include "bench_support.h"
 
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 
 #include <QCoreApplication>
 #include <QStringList>

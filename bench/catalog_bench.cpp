@@ -9,7 +9,7 @@
 // Usage: QT_QPA_PLATFORM=offscreen catalog_bench
 #include "catalog/OpProductos.h"
 #include "data/ClsAdo.h"
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>

@@ -13,9 +13,9 @@
 #include "data/ClsBitacora.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/EndOfDay.h"
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 #include "platform/MessageBox.h"
-#include "platform/TerminalFiles.h"
+#include "terminalfiles/TerminalFiles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // alignment and a bold font by range, until the grid is painted. Goal: under 0.3 s.
 // No database. Usage: QT_QPA_PLATFORM=offscreen grid_bench
 #include "bench_support.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

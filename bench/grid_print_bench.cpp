@@ -1,7 +1,7 @@
 // Time to fit the columns of a filled sheet to their texts and to lay it out in pages, beside the
 // time to fill it: 10,000 and 100,000 rows of the labour sheet's shape (an entry, a name, two
 // times, money, hours, two percentages). Usage: grid_print_bench (offscreen by default).
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

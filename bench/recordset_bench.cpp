@@ -3,8 +3,8 @@
 // session, so nothing is left behind. Usage: recordset_bench [database] (default: postgres).
 // The table has the shape of a catalog table (numbers, texts, money). Date-time columns cost the
 // driver's own conversion (about 3 microseconds a value) on both sides.
-#include "platform/DbConnection.h"
-#include "platform/Recordset.h"
+#include "centraldb/DbConnection.h"
+#include "centraldb/Recordset.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,8 +9,8 @@
 // Usage: QT_QPA_PLATFORM=offscreen sales_report_bench
 #include "bench_support.h"
 #include "data/ClsAdo.h"
-#include "platform/DbConnection.h"
-#include "platform/Grid.h"
+#include "centraldb/DbConnection.h"
+#include "grid/Grid.h"
 #include "reports/sales/RepVentas.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "forms/framework/LinkGrids.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/RecordForm.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QGridLayout>

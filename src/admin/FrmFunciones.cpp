@@ -4,7 +4,7 @@
 #include "data/Routines.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/RecordForm.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QGroupBox>

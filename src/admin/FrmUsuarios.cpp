@@ -6,7 +6,7 @@
 #include "forms/framework/GridMover.h"
 #include "forms/framework/LinkGrids.h"
 #include "forms/framework/RecordForm.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "shell/ProveedorClaves.h"
 #include "shell/frmContrasena.h"

@@ -2,7 +2,7 @@
 
 #include "forms/framework/LinkGrids.h"
 #include "data/Routines.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

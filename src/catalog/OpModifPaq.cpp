@@ -8,7 +8,7 @@
 #include "data/Routines.h"
 #include "forms/framework/Clstxt_valida.h"
 #include "forms/framework/Controls.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "data/Routines.h"
 #include "forms/framework/Controls.h"
 #include "forms/framework/MainWindowPort.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QGridLayout>

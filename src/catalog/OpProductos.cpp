@@ -7,7 +7,7 @@
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/Controls.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>

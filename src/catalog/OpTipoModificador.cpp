@@ -5,7 +5,7 @@
 #include "data/Routines.h"
 #include "forms/framework/Controls.h"
 #include "platform/MessageBox.h"
-#include "platform/Recordset.h"
+#include "centraldb/Recordset.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "cipher/CipherBase.h"
 
-#include "platform/Ansi1252.h"
+#include "cipher/Ansi1252.h"
 
 #include <QFile>
 #include <QFileInfo>

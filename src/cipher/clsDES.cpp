@@ -1,6 +1,6 @@
 #include "cipher/clsDES.h"
 
-#include "platform/Ansi1252.h"
+#include "cipher/Ansi1252.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

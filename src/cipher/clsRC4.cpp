@@ -1,6 +1,6 @@
 #include "cipher/clsRC4.h"
 
-#include "platform/Ansi1252.h"
+#include "cipher/Ansi1252.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 // windows (ActualizaADO), stored routines (dbExecStored), transactions, and the one error
 // translator that turns every database error into a message box, log lines, a silent return or
 // the end of the program.
-#include "platform/DbConnection.h"
-#include "platform/Recordset.h"
+#include "centraldb/DbConnection.h"
+#include "centraldb/Recordset.h"
 
 #include <QString>
 #include <QVariant>

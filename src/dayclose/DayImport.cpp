@@ -2,7 +2,7 @@
 
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
-#include "platform/Sqlite.h"
+#include "terminalfiles/Sqlite.h"
 
 #include <QFile>
 #include <QSqlDriver>

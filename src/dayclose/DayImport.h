@@ -24,7 +24,7 @@
 //      is ever deleted.
 //
 // Every temporary table has a name of its own to this object and is dropped when it goes.
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 
 #include <QList>
 #include <QMap>

@@ -11,10 +11,10 @@
 #include "dayclose/TerminalLocations.h"
 #include "dayclose/WorkDate.h"
 #include "dayclose/frmFinDia.h"
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
-#include "platform/TerminalFiles.h"
+#include "terminalfiles/TerminalFiles.h"
 
 #include <QApplication>
 #include <QSet>

@@ -5,7 +5,7 @@
 #include "dayclose/CopyList.h"
 #include "dayclose/TerminalCopy.h"
 #include "dayclose/TerminalLocations.h"
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -21,8 +21,8 @@
 // divided by 10,000,000, and no two terminals can make the same key. A terminal whose next number
 // would pass 9999999, or whose next key would pass 2,147,483,647 (the largest key a terminal's
 // 32-bit number holds: terminal ids from 215 on, or 214 past number 7483647), is reported.
-#include "platform/DbError.h"
-#include "platform/TerminalFiles.h"
+#include "centraldb/DbError.h"
+#include "terminalfiles/TerminalFiles.h"
 
 #include <QList>
 #include <QString>

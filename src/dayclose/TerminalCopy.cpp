@@ -1,7 +1,7 @@
 #include "dayclose/TerminalCopy.h"
 
 #include "data/ClsAdo.h"
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

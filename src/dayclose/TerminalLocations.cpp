@@ -3,7 +3,7 @@
 #include "data/SiteParameters.h"
 #include "data/TerminalNames.h"
 #include "dayclose/DayTables.h"
-#include "platform/TerminalFiles.h"
+#include "terminalfiles/TerminalFiles.h"
 
 namespace dayclose {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where an end of day finds the terminal files, and the checked open of a terminal's fetched copy.
-#include "platform/TerminalDatabase.h"
-#include "platform/TerminalFiles.h"
+#include "terminalfiles/TerminalDatabase.h"
+#include "terminalfiles/TerminalFiles.h"
 
 #include <QList>
 #include <QString>

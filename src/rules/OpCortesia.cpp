@@ -4,7 +4,7 @@
 #include "data/Routines.h"
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/LinkGrids.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/LinkGrids.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

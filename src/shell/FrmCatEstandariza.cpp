@@ -2,8 +2,8 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
-#include "platform/Ansi1252.h"
-#include "platform/Grid.h"
+#include "cipher/Ansi1252.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 #include "shell/ScriptSplitter.h"

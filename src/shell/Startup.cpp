@@ -2,7 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "data/ClsBitacora.h"
-#include "platform/DbError.h"
+#include "centraldb/DbError.h"
 #include "platform/MessageBox.h"
 #include "shell/frmInicio.h"
 #include "shell/frmLogin.h"

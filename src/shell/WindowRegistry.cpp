@@ -2,7 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "forms/framework/MainWindowPort.h"
-#include "platform/DbError.h"
+#include "centraldb/DbError.h"
 #include "platform/MessageBox.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "cipher/clsDES.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
-#include "platform/Ansi1252.h"
+#include "cipher/Ansi1252.h"
 #include "platform/MessageBox.h"
 #include "shell/ProveedorClaves.h"
 

@@ -5,7 +5,7 @@
 
 #include "admin/FrmFunXGrupo.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -8,7 +8,7 @@
 #include "admin/FrmUsuarios.h"
 #include "cipher/clsDES.h"
 #include "data/Routines.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmContrasena.h"

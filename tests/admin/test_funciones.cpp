@@ -6,7 +6,7 @@
 
 #include "admin/FrmFunciones.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QApplication>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "forms/framework/FrmCatFiltro.h"
 #include "forms/framework/WindowProtocol.h"
 #include "forms/framework/frmBusca_Prod.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "catalog/OpGpoImpresoras.h"
 #include "catalog/OpGpoModificadores.h"
 #include "forms/framework/FrmBusqueda.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "support/WindowTest.h"
 
 #include "forms/framework/LinkGrids.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <gtest/gtest.h>
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "catalog/ProductosBoton.h"
 #include "forms/framework/FrmBusqueda.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "cipher/DesCore.h"
 #include "cipher/clsDES.h"
 #include "cipher/clsRC4.h"
-#include "platform/Ansi1252.h"
+#include "cipher/Ansi1252.h"
 #include "support/DbFixture.h"
 
 #include <QFile>

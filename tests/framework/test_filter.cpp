@@ -3,8 +3,8 @@
 #include "Windows.h"
 
 #include "forms/framework/FrmCatFiltro.h"
-#include "platform/Grid.h"
-#include "platform/GridPreview.h"
+#include "grid/Grid.h"
+#include "grid/GridPreview.h"
 #include "support/ProgramDb.h"
 #include "support/Rows.h"
 #include "support/Scripted.h"

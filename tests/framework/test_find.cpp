@@ -4,7 +4,7 @@
 #include "Windows.h"
 
 #include "forms/framework/FrmBusqueda.h"
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 #include "support/DbFixture.h"
 #include "support/FakeMainWindow.h"
 #include "support/Rows.h"

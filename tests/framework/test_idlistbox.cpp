@@ -3,7 +3,7 @@
 #include "forms/framework/IdListBox.h"
 #include "forms/framework/frmBusca_Emp.h"
 #include "forms/framework/frmBusca_Prod.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "support/GridInput.h"
 #include "support/WindowTest.h"
 

@@ -5,7 +5,7 @@
 #include "data/Routines.h"
 #include "forms/framework/frmBusca_Emp.h"
 #include "forms/framework/frmBusca_Prod.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "support/FakeMainWindow.h"
 #include "support/ProgramDb.h"
 #include "support/Rows.h"

@@ -3,8 +3,8 @@
 #include "data/ClsAdo.h"
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
-#include "platform/DbError.h"
-#include "platform/Grid.h"
+#include "centraldb/DbError.h"
+#include "grid/Grid.h"
 #include "support/ProgramDb.h"
 
 #include <QComboBox>

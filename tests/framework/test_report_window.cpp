@@ -5,8 +5,8 @@
 #include "forms/framework/RecordWindow.h"
 #include "forms/framework/ReportWindow.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
-#include "platform/GridPreview.h"
+#include "grid/Grid.h"
+#include "grid/GridPreview.h"
 #include "support/FakeMainWindow.h"
 
 #include <QApplication>

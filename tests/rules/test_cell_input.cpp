@@ -5,7 +5,7 @@
 #include "support/WindowTest.h"
 
 #include "forms/framework/RecordForm.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "rules/OpPromociones.h"
 #include "rules/OpTipoImpuestos.h"
 

@@ -4,7 +4,7 @@
 #include "support/GridInput.h"
 #include "support/WindowTest.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "rules/OpCortesia.h"
 #include "rules/OpGpoPromocional.h"

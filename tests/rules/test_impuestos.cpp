@@ -6,7 +6,7 @@
 
 #include "forms/framework/LinkGrids.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "rules/OpTipoImpuestos.h"
 

@@ -4,7 +4,7 @@
 #include "support/WindowTest.h"
 
 #include "forms/framework/LinkGrids.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "rules/OpPromociones.h"
 

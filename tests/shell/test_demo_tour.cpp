@@ -18,7 +18,7 @@
 #include "shell/frmInicio.h"
 #include "shell/frmLogin.h"
 #include "forms/framework/ReportWindow.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "support/Screenshot.h"
 #include "support/Scripted.h"
 #include "support/WindowTest.h"

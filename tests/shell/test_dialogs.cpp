@@ -28,7 +28,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include <QTest>
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 // Grid and modal-dialog steps of the window tests (cells, combo cells, right clicks, modal dialogs).
 #include "support/WindowTest.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportWindow.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
-#include "platform/GridPreview.h"
-#include "platform/GridPrint.h"
+#include "grid/Grid.h"
+#include "grid/GridPreview.h"
+#include "grid/GridPrint.h"
 #include "support/Pdf.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 //   testsupport::TerminalFile(shares.live("CAJA01"))
 //       .comanda(1, "01022026").cuenta(1, 1, "250").vendido(125, 1, 1, 10, "250").pago(1, 1, 1, 1, "250");
 //   EXPECT_EQ(testsupport::TerminalFile::read(shares.live("CAJA01")).scalar("SELECT COUNT(*) FROM Comanda"), 1);
-#include "platform/TerminalFiles.h"
+#include "terminalfiles/TerminalFiles.h"
 #include "support/Rows.h"
 
 #include <QProcess>

@@ -2,7 +2,7 @@
 
 #include "forms/framework/Controls.h"
 #include "forms/framework/FrmBusqueda.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

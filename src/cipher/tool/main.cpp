@@ -5,7 +5,7 @@
 // is exactly the text, with no line break added (a stored form may itself end in CR LF). An empty
 // password is refused. Exit status: 0 done, 1 failed, 2 wrong use.
 #include "cipher/clsDES.h"
-#include "platform/Ansi1252.h"
+#include "cipher/Ansi1252.h"
 
 #include <QByteArray>
 #include <QFile>

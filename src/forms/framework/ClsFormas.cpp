@@ -5,7 +5,7 @@
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/MultiLineBox.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 

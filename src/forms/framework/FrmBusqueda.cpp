@@ -3,7 +3,7 @@
 #include "forms/framework/Controls.h"
 #include "forms/framework/MainWindowPort.h"
 #include "platform/MessageBox.h"
-#include "platform/Recordset.h"
+#include "centraldb/Recordset.h"
 #include "platform/System.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // the value of one column (the one bound to the control that had the focus). It moves the
 // record window's own recordset, so the window shows each record found at once. The criterion
 // is evaluated on the recordset in memory (Recordset::find); it never reaches the database.
-#include "platform/Recordset.h"
+#include "centraldb/Recordset.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
-#include "platform/Grid.h"
-#include "platform/GridPreview.h"
+#include "grid/Grid.h"
+#include "grid/GridPreview.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 

@@ -8,7 +8,7 @@
 // parsed as an integer (anything else is refused with a message), other values go quoted and
 // escaped, LIKE patterns escape the user's own wildcards ("*" stands for any text), and
 // "Parecido" on a non-text column compares the column's text form.
-#include "platform/Recordset.h"
+#include "centraldb/Recordset.h"
 
 #include <QDialog>
 #include <QString>

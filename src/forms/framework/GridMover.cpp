@@ -1,7 +1,7 @@
 #include "forms/framework/GridMover.h"
 
 #include "forms/framework/RecordForm.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QAbstractButton>
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "forms/framework/RecordForm.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
-#include "platform/Recordset.h"
+#include "centraldb/Recordset.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -22,7 +22,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include <functional>
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/MainWindowPort.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -10,7 +10,7 @@
 // skip those it lacks.
 #include "forms/framework/ClsFormas.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Recordset.h"
+#include "centraldb/Recordset.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
-#include "platform/DbError.h"
+#include "centraldb/DbError.h"
 
 #include <QComboBox>
 #include <QLocale>

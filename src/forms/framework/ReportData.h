@@ -4,7 +4,7 @@
 // work-date range condition, the dates written into calls of server routines, the catalogue
 // combos with their "TODOS"/"TODAS" item, and the temporary-table guard.
 #include "forms/framework/ReportRows.h"
-#include "platform/Recordset.h"
+#include "centraldb/Recordset.h"
 
 #include <QDate>
 #include <QString>

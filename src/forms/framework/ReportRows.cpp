@@ -1,6 +1,6 @@
 #include "forms/framework/ReportRows.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 namespace forms {
 

@@ -24,7 +24,7 @@
 // the window widens them after each search, when it is first shown, and before printing and
 // previewing.
 #include "forms/framework/WindowEvents.h"
-#include "platform/GridTypes.h"
+#include "grid/GridTypes.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "forms/framework/WindowProtocol.h"
 #include "forms/framework/DateBox.h"
 #include "forms/framework/MainWindowPort.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 

@@ -1,6 +1,6 @@
 #include "forms/framework/frmBusca_Emp.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/System.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "forms/framework/frmBusca_Prod.h"
 
 #include "data/Routines.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 

@@ -4,8 +4,8 @@
 #include "data/Money.h"
 #include "forms/framework/DrillDown.h"
 #include "forms/framework/ReportRows.h"
-#include "platform/Grid.h"
-#include "platform/Recordset.h"
+#include "grid/Grid.h"
+#include "centraldb/Recordset.h"
 #include "reports/sales/RepDetCuentas.h"
 
 #include <QLabel>

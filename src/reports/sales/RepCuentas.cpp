@@ -5,7 +5,7 @@
 #include "forms/framework/DrillDown.h"
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/sales/RepCuentaDetalle.h"
 #include "reports/sales/RepDetCuentas.h"
 

@@ -3,9 +3,9 @@
 #include "data/ClsAdo.h"
 #include "data/Money.h"
 #include "forms/framework/DrillDown.h"
-#include "platform/CtlColaImpresion.h"
-#include "platform/Grid.h"
-#include "platform/Recordset.h"
+#include "reports/sales/CtlColaImpresion.h"
+#include "grid/Grid.h"
+#include "centraldb/Recordset.h"
 #include "reports/sales/Tickets.h"
 
 #include <QLabel>

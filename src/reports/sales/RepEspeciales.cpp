@@ -1,7 +1,7 @@
 #include "reports/sales/RepEspeciales.h"
 
 #include "forms/framework/ReportData.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QDateEdit>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #include "reports/sales/RepListaPagos.h"
 
 #include "forms/framework/ReportData.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QComboBox>
 #include <QDateEdit>

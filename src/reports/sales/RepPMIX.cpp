@@ -2,7 +2,7 @@
 
 #include "data/Money.h"
 #include "forms/framework/ReportData.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "data/ClsAdo.h"
 #include "data/ClsBitacora.h"
 #include "data/SiteParameters.h"
-#include "platform/CtlColaImpresion.h"
+#include "reports/sales/CtlColaImpresion.h"
 #include "platform/MessageBox.h"
-#include "platform/Recordset.h"
+#include "centraldb/Recordset.h"
 
 #include <QDateTime>
 #include <QLocale>

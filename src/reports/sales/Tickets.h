@@ -1,6 +1,6 @@
 #pragma once
 // The bill ticket: the reprint of one bill on the site's ticket printer, laid out for 32 columns
-// in the ticket mark-up of the print queue (platform/CtlColaImpresion.h), and the amount in words
+// in the ticket mark-up of the print queue (CtlColaImpresion.h), and the amount in words
 // printed under its total.
 #include "data/Money.h"
 

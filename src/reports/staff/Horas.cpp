@@ -2,8 +2,8 @@
 
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
-#include "platform/Grid.h"
-#include "platform/Recordset.h"
+#include "grid/Grid.h"
+#include "centraldb/Recordset.h"
 
 namespace reports::horas {
 

@@ -2,7 +2,7 @@
 
 #include "forms/framework/IdListBox.h"
 #include "forms/framework/ReportData.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,7 +3,7 @@
 #include "data/Money.h"
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 namespace reports {
 

@@ -4,7 +4,7 @@
 #include "forms/framework/IdListBox.h"
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 
 #include <QComboBox>
 #include <QDateEdit>

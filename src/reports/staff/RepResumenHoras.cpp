@@ -2,7 +2,7 @@
 
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/Empleados.h"
 #include "reports/staff/Horas.h"
 

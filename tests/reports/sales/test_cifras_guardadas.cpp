@@ -5,7 +5,7 @@
 #include "SalesDay.h"
 
 #include "data/ClsAdo.h"
-#include "platform/DbConnection.h"
+#include "centraldb/DbConnection.h"
 #include "reports/sales/RepVentas.h"
 
 #include <QSqlError>

@@ -4,7 +4,7 @@
 
 #include "forms/framework/Controls.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/sales/RepCuentaDetalle.h"
 #include "reports/sales/RepCuentas.h"
 #include "reports/sales/RepDetCuentas.h"

@@ -2,7 +2,7 @@
 // and the list of payments of a period, of every type or of one.
 #include "SalesDay.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/sales/RepListaPagos.h"
 #include "reports/sales/RepPagos.h"
 

@@ -1,7 +1,7 @@
 // The product mix: units, average and original prices, amounts and shares per product.
 #include "SalesDay.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/sales/RepPMIX.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The price list and the weekly specials.
 #include "SalesDay.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/sales/RepEspeciales.h"
 #include "reports/sales/RepListadePrecios.h"
 

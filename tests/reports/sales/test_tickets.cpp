@@ -3,7 +3,7 @@
 // reprint), and what a failed ticket leaves.
 #include "SalesDay.h"
 
-#include "platform/CtlColaImpresion.h"
+#include "reports/sales/CtlColaImpresion.h"
 #include "reports/sales/Tickets.h"
 #include "support/Pdf.h"
 

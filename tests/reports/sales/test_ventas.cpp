@@ -1,7 +1,7 @@
 // The sales report: the sheet of the fixture day row by row, other periods, a failed search.
 #include "SalesDay.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "support/Pdf.h"
 #include "reports/sales/RepVentas.h"
 

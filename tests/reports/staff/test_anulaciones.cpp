@@ -3,7 +3,7 @@
 #include "ControlDay.h"
 
 #include "forms/framework/IdListBox.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepInfoAnulacion.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "forms/framework/IdListBox.h"
 #include "forms/framework/frmBusca_Emp.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepCortesias.h"
 #include "support/GridInput.h"
 

@@ -2,7 +2,7 @@
 // summary per customer.
 #include "ControlDay.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepDetGoldCard.h"
 #include "reports/staff/RepGoldCard.h"
 

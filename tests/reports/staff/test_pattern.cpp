@@ -4,8 +4,8 @@
 
 #include "forms/framework/Controls.h"
 #include "forms/framework/WindowProtocol.h"
-#include "platform/Grid.h"
-#include "platform/GridPreview.h"
+#include "grid/Grid.h"
+#include "grid/GridPreview.h"
 #include "reports/staff/Register.h"
 #include "reports/staff/RepCortesias.h"
 #include "reports/staff/RepDetGoldCard.h"

@@ -2,7 +2,7 @@
 // percentage, the totals and the end marker.
 #include "ControlDay.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepPropinas.h"
 
 #include <QDateEdit>

@@ -5,7 +5,7 @@
 #include "forms/framework/Controls.h"
 #include "forms/framework/IdListBox.h"
 #include "forms/framework/frmBusca_Prod.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepArticulosXEmpleado.h"
 #include "support/GridInput.h"
 #include "support/Pdf.h"

@@ -3,7 +3,7 @@
 #include "LabourDays.h"
 
 #include "forms/framework/Controls.h"
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepCompCategoria.h"
 #include "reports/staff/RepCompEmpleado.h"
 

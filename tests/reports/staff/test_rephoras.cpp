@@ -2,7 +2,7 @@
 // period, and the time corrections typed into the grid (good and bad values).
 #include "LabourDays.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepHoras.h"
 
 #include <QApplication>

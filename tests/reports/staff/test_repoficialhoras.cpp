@@ -2,7 +2,7 @@
 // employee even for two people of one name), and an empty period.
 #include "LabourDays.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepOficialHoras.h"
 
 #include <QDateEdit>

@@ -2,7 +2,7 @@
 // whose entries all have 0 minutes.
 #include "LabourDays.h"
 
-#include "platform/Grid.h"
+#include "grid/Grid.h"
 #include "reports/staff/RepResumenHoras.h"
 
 #include <QDateEdit>

@@ -1,0 +1,28 @@
+#pragma once
+// The content of a terminal database as the end of day compares it (contentDigest): its user
+// version, its schema's entries and, per table, its row count and the sum of its rows' own
+// hashes, so that neither the rows' order, their row ids, the journal mode nor the page layout
+// count.
+#include "terminalfiles/Sqlite.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+namespace platform {
+
+// What the digest read of a database: the digest itself ("" when it could not be read), and its
+// parts: the user version, the schema's entries, and each table's count and sum of row hashes.
+struct Content {
+    QByteArray digest;
+    qint64 version = 0;
+    QByteArray schema;
+    QMap<QString, QByteArray> tables;
+};
+
+// The content of one schema of an open connection ("main", or an attached file); an empty digest
+// when it cannot be read.
+Content contentOf(Sqlite& db, const QString& schema);
+QByteArray digestOf(Sqlite& db, const QString& schema);
+
+}  // namespace platform

@@ -1,0 +1,389 @@
+#include "terminalfiles/TerminalFiles.h"
+
+#include "terminalfiles/ContentDigest.h"
+#include "terminalfiles/ShareFolder.h"
+#include "terminalfiles/Sqlite.h"
+#include "platform/System.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using namespace files;
+
+namespace {
+
+// The live file's rows made those of the attached "nuevo" when both have the same schema: only the
+// tables whose rows differ are written again, and the schema stays as it is (a terminal's prepared
+// statements stay valid).
+bool copyRows(Sqlite& db, const Content& now, const Content& fresh) {
+    QStringList tables = now.tables.keys();
+    for (const QString& t : fresh.tables.keys())
+        if (!tables.contains(t)) tables << t;
+    for (const QString& t : std::as_const(tables)) {
+        if (now.tables.value(t) == fresh.tables.value(t)) continue;
+        if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(quoted(t)))) return false;
+        if (fresh.tables.contains(t) && !db.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM nuevo.%1").arg(quoted(t))))
+            return false;
+    }
+    return now.version == fresh.version || db.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(fresh.version));
+}
+
+// The live file's content made that of the attached "nuevo", inside the open transaction.
+bool copyContent(Sqlite& db) {
+    const QString own = QStringLiteral("name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    // Views and triggers first, then the tables (their indexes and triggers go with them).
+    for (const char* type : {"view", "trigger", "table"}) {
+        const std::optional<QStringList> names =
+            db.texts(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='%1' AND %2").arg(QLatin1String(type), own));
+        if (!names) return false;
+        for (const QString& name : *names)
+            if (!db.exec(QStringLiteral("DROP %1 IF EXISTS main.%2").arg(QString::fromLatin1(type).toUpper(), quoted(name))))
+                return false;
+    }
+    auto has = [&db](const QString& schema) {
+        return db.integer(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE name='sqlite_sequence'").arg(schema))
+                   .value_or(0) > 0;
+    };
+    if (has(QStringLiteral("main")) && !db.exec(QStringLiteral("DELETE FROM main.sqlite_sequence"))) return false;
+    // The new tables, created as the new file made them (a statement without a schema creates in
+    // the live file), with their rows.
+    bool ok = true;
+    QList<std::pair<QString, QString>> tables;
+    if (!db.each(QStringLiteral("SELECT name,sql FROM nuevo.sqlite_master WHERE type='table' AND %1 ORDER BY rowid").arg(own),
+                 {}, [&tables](sqlite3_stmt* s) {
+                     tables.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))),
+                                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)))});
+                     return true;
+                 }))
+        return false;
+    for (const auto& [name, sql] : tables)
+        ok = ok && db.exec(sql) &&
+             db.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM nuevo.%1").arg(quoted(name)));
+    if (!ok) return false;
+    if (has(QStringLiteral("nuevo")) &&
+        !(db.exec(QStringLiteral("DELETE FROM main.sqlite_sequence")) &&
+          db.exec(QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM nuevo.sqlite_sequence"))))
+        return false;
+    const std::optional<QStringList> rest = db.texts(QStringLiteral(
+        "SELECT sql FROM nuevo.sqlite_master WHERE type IN ('index','trigger','view') AND sql IS NOT NULL AND %1 "
+        "ORDER BY rowid").arg(own));
+    if (!rest) return false;
+    for (const QString& sql : *rest)
+        if (!db.exec(sql)) return false;
+    const std::optional<qint64> version = db.integer(QStringLiteral("PRAGMA nuevo.user_version"));
+    return version && db.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(*version));
+}
+
+}  // namespace
+
+FileFailure classifyFileError(const std::error_code& e) {
+    using std::errc;
+    if (!e) return FileFailure::None;
+    if (e == errc::filename_too_long || e == errc::invalid_argument || e == errc::illegal_byte_sequence)
+        return FileFailure::BadName;
+    if (e == errc::permission_denied || e == errc::operation_not_permitted || e == errc::device_or_resource_busy ||
+        e == errc::text_file_busy || e == errc::resource_unavailable_try_again || e == errc::no_lock_available)
+        return FileFailure::InUse;
+    if (e == errc::no_such_file_or_directory || e == errc::not_a_directory || e == errc::no_such_device ||
+        e == errc::no_such_device_or_address || e == errc::host_unreachable || e == errc::network_unreachable ||
+        e == errc::network_down || e == errc::timed_out || e == errc::connection_refused ||
+        e == errc::connection_reset || e == errc::connection_aborted)
+        return FileFailure::PathNotFound;
+    // A share whose server went away (stale handle, host down, medium gone).
+    if (e.category() == std::generic_category() || e.category() == std::system_category()) {
+        if (e.value() == ESTALE || e.value() == EHOSTDOWN || e.value() == ENOMEDIUM) return FileFailure::PathNotFound;
+    }
+    return FileFailure::AccessError;
+}
+
+bool isDiskFull(const std::error_code& e) {
+    return (e.category() == std::generic_category() || e.category() == std::system_category()) &&
+           (e.value() == ENOSPC || e.value() == EDQUOT);
+}
+
+QString fileFailureText(FileFailure failure) {
+    switch (failure) {
+        case FileFailure::None: return QString();
+        case FileFailure::BadName: return QStringLiteral("Nombre o número de archivo incorrecto");
+        case FileFailure::InUse: return QStringLiteral("Permiso denegado");
+        case FileFailure::AccessError: return QStringLiteral("Error de acceso a la ruta o el archivo");
+        case FileFailure::PathNotFound: return QStringLiteral("No se encontró la ruta de acceso");
+    }
+    return QString();
+}
+
+FileOutcome FileOutcome::failed(FileFailure failure, const QString& detail) {
+    FileOutcome o;
+    o.failure = failure;
+    o.description = fileFailureText(failure);
+    if (!detail.isEmpty()) o.description += QStringLiteral(" (") + detail + u')';
+    return o;
+}
+
+FileOutcome FileOutcome::fromError(const std::error_code& error, const QString& detail) {
+    FileOutcome o = failed(classifyFileError(error), detail);
+    o.diskFull = isDiskFull(error);
+    if (o.diskFull) o.description = QStringLiteral("No queda espacio en el disco");
+    if (o.diskFull && !detail.isEmpty()) o.description += QStringLiteral(" (") + detail + u')';
+    return o;
+}
+
+QString FileLocation::path() const { return QDir::cleanPath(joined(top, inner) + u'/' + name); }
+
+namespace shares {
+
+QString root() { return setting(QStringLiteral("Paths/TerminalsRoot")).toString().trimmed(); }
+
+QString dataFolder() {
+    const QString folder = setting(QStringLiteral("Paths/DataFolder")).toString().trimmed();
+    if (!folder.isEmpty()) return QDir::cleanPath(folder);
+    return QCoreApplication::applicationDirPath();
+}
+
+namespace {
+bool onePart(const QString& part) {
+    return !part.isEmpty() && !part.contains(u'/') && !part.contains(u'\\') && part != QLatin1String(".") &&
+           part != QLatin1String("..");
+}
+}  // namespace
+
+FileLocation liveFile(const QString& root, const QString& machine, const QString& folder) {
+    if (root.isEmpty() || !onePart(machine)) return {};
+    const QStringList parts = folder.split(u'/');
+    for (const QString& part : parts)
+        if (!onePart(part)) return {};
+    return {QDir::cleanPath(root) + u'/' + machine, parts.join(u'/'), kFileName};
+}
+
+FileLocation fetchedFile(const QString& data, const QString& machine) {
+    if (data.isEmpty() || !onePart(machine)) return {};
+    return {QDir::cleanPath(data), machine, kFileName};
+}
+
+QString workingFile(const QString& data) { return QDir::cleanPath(data + u'/' + kFileName); }
+
+QString templateFile(const QString& data) { return QDir::cleanPath(data + u'/' + kTemplateName); }
+
+}  // namespace shares
+
+
+FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int waitMs, bool digest) {
+    FetchResult r;
+    Folder to;
+    auto fail = [&r, &to, &copy](const FileOutcome& outcome, FetchResult::Status status = FetchResult::Status::Failed) {
+        if (to.fd.valid()) removeSides(to, copy.name);
+        r.status = status;
+        r.outcome = outcome;
+        return r;
+    };
+    if (live.isEmpty() || copy.isEmpty()) return fail(FileOutcome::failed(FileFailure::BadName));
+
+    // The previous copy goes first: a copy of an earlier day is never left to be read.
+    if (const FileOutcome o = openFolder(copy, to, true); !o.ok()) return fail(o);
+    removeSides(to, copy.name);
+    if (to.exists(copy.name) || to.exists(copy.name + QStringLiteral("-wal")))
+        return fail(FileOutcome::failed(FileFailure::AccessError, to.path + u'/' + copy.name));
+
+    // The share and its terminal folder must be reachable; a reachable folder without the file
+    // is a terminal without a database.
+    Folder from;
+    if (const FileOutcome o = openFolder(live, from); !o.ok()) return fail(o);
+    bool exists = false;
+    struct stat checked {};
+    if (const FileOutcome o = checkDatabase(from, live.name, exists, &checked); !o.ok()) return fail(o);
+    if (!exists) {
+        r.status = FetchResult::Status::NoFile;
+        return r;
+    }
+
+    // Opened for writing as a terminal opens it, so that SQLite rolls back what an interrupted
+    // write left; read inside one read transaction.
+    Sqlite source;
+    if (const FileOutcome o = source.open(realPathOf(from, live.name), SQLITE_OPEN_READWRITE, waitMs, &checked); !o.ok())
+        return fail(o);
+    const SqliteTransaction read(source);
+    if (!read.ok() || !source.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) {
+        if (source.unreadable())
+            return fail(FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errmsg(source.handle()))),
+                        FetchResult::Status::Unreadable);
+        return fail(source.failure());
+    }
+    {
+        const Fd created = to.openAt(copy.name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (!created.valid()) return fail(FileOutcome::fromError(lastError(), to.path + u'/' + copy.name));
+        ::fchmod(created.get(), 0600);   // whatever the process's mask
+    }
+    // The copy is the program's scratch, fetched again by every run: written without a journal and
+    // without waiting for the disk.
+    Sqlite target;
+    if (const FileOutcome o = target.open(realPathOf(to, copy.name), SQLITE_OPEN_READWRITE, 0); !o.ok()) return fail(o);
+    if (!target.exec(QStringLiteral("PRAGMA journal_mode = OFF")) || !target.exec(QStringLiteral("PRAGMA synchronous = OFF")))
+        return fail(target.failure());
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!backup) return fail(target.failure());
+    const int stepped = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) {
+        const int code = stepped & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            return fail(FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errstr(stepped))),
+                        FetchResult::Status::Unreadable);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return fail(FileOutcome::failed(FileFailure::InUse));
+        FileOutcome o = target.failure();
+        if (code == SQLITE_FULL) o.diskFull = true;
+        return fail(o.ok() ? FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errstr(stepped))) : o);
+    }
+    source.close();
+    // The copy is a rollback-journal file of its own, whatever mode the live file is in.
+    if (!target.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) return fail(target.failure());
+    if (digest) {
+        if (!target.exec(QStringLiteral("BEGIN"))) return fail(target.failure());
+        r.content = digestOf(target, QStringLiteral("main"));
+    }
+    target.close();
+    if (digest && r.content.isEmpty())
+        return fail(FileOutcome::failed(FileFailure::AccessError, QStringLiteral("no se pudo leer su contenido")),
+                    FetchResult::Status::Unreadable);
+    r.status = FetchResult::Status::Fetched;
+    return r;
+}
+
+ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
+                              const ReplaceHooks& hooks, int waitMs) {
+    ReplaceResult r;
+    auto reached = [&hooks](ReplaceStep s) {
+        if (hooks.reached) hooks.reached(s);
+    };
+    auto fail = [&r](const FileOutcome& o) {
+        r.status = ReplaceResult::Status::Failed;
+        r.outcome = o;
+        return r;
+    };
+    auto result = [&r](ReplaceResult::Status status) {
+        r.status = status;
+        return r;
+    };
+    Folder folder;
+    if (const FileOutcome o = openFolder(live, folder); !o.ok()) return fail(o);
+    bool exists = false;
+    struct stat checked {};
+    if (const FileOutcome o = checkDatabase(folder, live.name, exists, &checked); !o.ok()) return fail(o);
+    if (!exists) return result(ReplaceResult::Status::Changed);   // gone since it was fetched: nothing is made in its place
+
+    Sqlite db;
+    if (const FileOutcome o = db.open(realPathOf(folder, live.name), SQLITE_OPEN_READWRITE, waitMs, &checked); !o.ok())
+        return fail(o);
+    // The new content is in UTF-8, and SQLite writes a file in the encoding it was made with.
+    const std::optional<QStringList> encoding = db.texts(QStringLiteral("PRAGMA main.encoding"));
+    if (!encoding || encoding->isEmpty()) return fail(db.failure());
+    if (encoding->constFirst().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        return fail(FileOutcome::failed(FileFailure::AccessError,
+                                        QStringLiteral("%1 está en %2; solo se reemplaza una base de datos en UTF-8")
+                                            .arg(live.path(), encoding->constFirst())));
+    // The old rows' pages go to the free list as they are (secure_delete on, as some builds have
+    // it, would journal and overwrite every one of them); the new rows take them over.
+    if (!db.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) || !db.exec(QStringLiteral("PRAGMA secure_delete = FAST")))
+        return fail(db.failure());
+    if (!db.exec(QStringLiteral("ATTACH ? AS nuevo"), {source})) {
+        const FileOutcome o = db.failure();
+        if (o.failure == FileFailure::InUse) return fail(o);
+        r.sourceFailed = true;
+        return fail(FileOutcome::failed(FileFailure::AccessError, source));
+    }
+    SqliteTransaction write(db, QStringLiteral("BEGIN EXCLUSIVE"));
+    if (!write.ok()) return fail(db.failure());
+    // Under the lock: still the file checked, still no link beside it (the -journal of this
+    // transaction is SQLite's own).
+    {
+        struct stat now {};
+        if (const FileOutcome o = checkDatabase(folder, live.name, exists, &now); !o.ok()) return fail(o);
+        if (!exists || now.st_ino != checked.st_ino || now.st_dev != checked.st_dev)
+            return result(ReplaceResult::Status::Changed);
+    }
+    const Content content = contentOf(db, QStringLiteral("main"));
+    if (content.digest.isEmpty()) return fail(db.failure());
+    if (state.fresh.contains(content.digest)) return result(ReplaceResult::Status::AlreadyNew);
+    if (content.digest != state.fetched) {
+        // Made by the run serving it, and written since (a terminal sells on its new database).
+        const std::optional<QStringList> mark =
+            state.servedBy.isEmpty() ? std::nullopt
+                                     : db.texts(QStringLiteral("SELECT Ejecucion FROM main.%1").arg(quoted(shares::kServedByTable)));
+        if (mark && mark->contains(state.servedBy)) return result(ReplaceResult::Status::AlreadyNew);
+        return result(ReplaceResult::Status::Changed);
+    }
+    reached(ReplaceStep::Locked);
+
+    const Content fresh = contentOf(db, QStringLiteral("nuevo"));
+    if (fresh.digest.isEmpty()) {
+        r.sourceFailed = true;
+        return fail(FileOutcome::failed(FileFailure::AccessError, source));
+    }
+    if (hooks.recording) hooks.recording(fresh.digest);
+    if (!(content.schema == fresh.schema ? copyRows(db, content, fresh) : copyContent(db))) return fail(db.failure());
+    reached(ReplaceStep::Written);
+    if (!write.commit()) return fail(db.failure());
+    reached(ReplaceStep::Committed);
+    db.exec(QStringLiteral("DETACH nuevo"));
+    return result(ReplaceResult::Status::Replaced);
+}
+
+bool removeWithSideFiles(const QString& file) {
+    bool ok = true;
+    std::error_code ec;
+    fs::remove(pathOf(file), ec);
+    ok = ok && !ec;
+    for (const char* side : kSideFiles) {
+        fs::remove(pathOf(file + QLatin1String(side)), ec);
+        ok = ok && !ec;
+    }
+    return ok;
+}
+
+bool removeWithSideFiles(const FileLocation& file) {
+    Folder folder;
+    const FileOutcome o = openFolder(file, folder);
+    if (!o.ok()) return o.failure == FileFailure::PathNotFound;
+    removeSides(folder, file.name);
+    for (const QString& n : {file.name, file.name + QStringLiteral("-wal")})
+        if (folder.exists(n)) return false;
+    return true;
+}
+
+FileOutcome replaceFile(const QString& source, const QString& target, bool durable) {
+    Folder folder;
+    const QFileInfo info(target);
+    if (const FileOutcome o = openFolder(info.path(), QString(), folder, false); !o.ok()) return o;
+    const QString name = info.fileName();
+    const QString temp = name + QStringLiteral(".temporal");
+    removeSides(folder, temp);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return FileOutcome::failed(FileFailure::AccessError, source);
+    if (const FileOutcome o = copyInto(in.handle(), folder, temp, 0600, durable); !o.ok()) {
+        removeSides(folder, temp);
+        return o;
+    }
+    for (const char* side : kSideFiles) folder.remove(name + QLatin1String(side));
+    if (::renameat(folder.fd.get(), nameOf(temp).constData(), folder.fd.get(), nameOf(name).constData()) != 0) {
+        const FileOutcome o = FileOutcome::fromError(lastError());
+        removeSides(folder, temp);
+        return o;
+    }
+    if (durable) folder.flush();
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,237 @@
+// PostgreSQL errors reach the program with the numbers its translator works on.
+#include "centraldb/DbConnection.h"
+#include "support/DbFixture.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+DbError failureOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbException& e) {
+        return e.error();
+    }
+    return {};
+}
+
+// The translator's cut: from 8 characters after the first comma up to the next comma.
+QString translatorTableCut(const QString& description) {
+    QString part = description.mid(description.indexOf(u',') + 8);
+    const int comma = part.indexOf(u',');
+    return comma >= 0 ? part.left(comma) : part;
+}
+
+class DbConnectionTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        exec("CREATE SCHEMA prueba");
+        exec("SET search_path = prueba, public");
+            exec("CREATE TABLE Grupo_Trabajo (ID_Grupo int PRIMARY KEY, Nombre text UNIQUE)");
+        exec("CREATE TABLE EmpleadosXGrupo (ID_Empleado int, ID_Grupo int REFERENCES Grupo_Trabajo, "
+             "PRIMARY KEY (ID_Empleado, ID_Grupo))");
+        exec("INSERT INTO Grupo_Trabajo VALUES (1, 'Meseros'); INSERT INTO EmpleadosXGrupo VALUES (7, 1)");
+        exec("CREATE FUNCTION Falla(t text) RETURNS void LANGUAGE plpgsql AS "
+             "$$BEGIN RAISE EXCEPTION 'La fecha %, no es valida', t; END$$");
+        exec("COMMENT ON TABLE EmpleadosXGrupo IS 'EmpleadosXGrupo'");    // the schema's spelling
+        con.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+        con.execute("SET search_path = prueba, public");
+    }
+    DbConnection con{QStringLiteral("map_test")};
+};
+
+TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
+    struct Case { const char* sql; long number; int native; QString description; };
+    const Case cases[] = {
+        {"INSERT INTO Grupo_Trabajo VALUES (1, 'Otro')", dberr::IntegrityError, dberr::NativeDuplicateKey, {}},
+        {"INSERT INTO Grupo_Trabajo VALUES (2, 'Meseros')", dberr::IntegrityError, dberr::NativeDuplicateIndex, {}},
+        {"DELETE FROM Grupo_Trabajo", dberr::IntegrityError, dberr::NativeForeignKey, {}},
+        {"INSERT INTO EmpleadosXGrupo VALUES (8, 99)", dberr::IntegrityError, dberr::NativeForeignKey, {}},
+        {"SELECT * FROM Falla('31/02/2026')", dberr::CommandError, dberr::NativeRaised,
+         "La fecha 31/02/2026, no es valida"},
+        {"SELEC 1", dberr::CommandError, dberr::NativeUnlisted, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const DbError e = failureOf([&] { con.execute(c.sql); });
+        EXPECT_EQ(e.number, c.number);
+        ASSERT_EQ(con.errors().size(), 1);
+        EXPECT_EQ(con.errors()[0].nativeError, c.native);
+        EXPECT_EQ(con.errors()[0].description, e.description);
+        EXPECT_FALSE(e.description.contains("ERROR:"));
+        if (!c.description.isEmpty()) {
+            EXPECT_EQ(e.description, c.description);
+        }
+        if (c.native == dberr::NativeForeignKey) {
+            EXPECT_EQ(translatorTableCut(e.description), "EmpleadosXGrupo");
+        }
+    }
+    EXPECT_EQ(count("Grupo_Trabajo"), 1);
+}
+
+TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
+    // The cluster asks this one role for its password (the server's messages are in Spanish).
+    exec("DO $$BEGIN CREATE ROLE kavro_prueba_clave LOGIN PASSWORD 'correcta'; "
+         "EXCEPTION WHEN duplicate_object THEN NULL; END$$");
+    exec("ALTER ROLE kavro_prueba_clave PASSWORD 'correcta'");
+    exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO kavro_prueba_clave").arg(dbName()));
+    struct Case {
+        const char* what;
+        QString host, user, password;
+        long number;     // 0: opens
+        QString sqlState;
+    };
+    const QString host = testsupport::pgHost();
+    const Case cases[] = {
+        {"a role that does not exist", host, "nadie", "x", dberr::LoginFailed, "28000"},
+        {"a wrong password", host, "kavro_prueba_clave", "equivocada", dberr::LoginFailed, "28000"},
+        {"no password where one is asked for", host, "kavro_prueba_clave", "", dberr::LoginFailed, "28000"},
+        {"a server that cannot be reached", "/no/such/folder", testsupport::pgUser(), "", dberr::Unspecified, "08001"},
+        {"the right password", host, "kavro_prueba_clave", "correcta", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbConnection other(QStringLiteral("map_login"));
+        EXPECT_EQ(failureOf([&] { other.open(c.host, dbName(), c.user, c.password); }).number, c.number);
+        EXPECT_EQ(other.isOpen(), c.number == 0);
+        if (c.number == 0) continue;
+        ASSERT_EQ(other.errors().size(), 1);
+        EXPECT_EQ(other.errors()[0].sqlState, c.sqlState);
+        EXPECT_FALSE(other.errors()[0].description.isEmpty());
+        if (c.password.size() > 3) {
+            EXPECT_FALSE(other.errors()[0].description.contains(c.password));
+        }
+    }
+
+    // Session settings of the program's connection.
+    QSqlQuery q = con.select("SELECT current_setting('DateStyle'), current_setting('standard_conforming_strings'), "
+                             "'10/12/2026'::date, 0.1::numeric(19,4) + 0.2::numeric(19,4), current_setting('jit')");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "ISO, DMY");
+    EXPECT_EQ(q.value(1).toString(), "on");
+    EXPECT_EQ(q.value(2).toDate(), QDate(2026, 12, 10));
+    EXPECT_EQ(q.value(3).toString(), "0.3000");
+    EXPECT_EQ(q.value(4).toString(), "off");
+
+    // The server ends the session: the statement fails as a lost connection, and so does the next.
+    con.beginTransaction();
+    QSqlQuery first = con.select("SELECT pg_backend_pid()");
+    ASSERT_TRUE(first.next());
+    exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(first.value(0).toInt()));
+    EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO Grupo_Trabajo VALUES (3, 'Cocina')"); }).number,
+              dberr::ConnectionClosed);
+    EXPECT_FALSE(con.inTransaction());
+    EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::ConnectionClosed);
+}
+
+// Whatever isolation the role or the database asks for by default, the program's transactions are
+// READ COMMITTED (the only level the day's sales may be changed in), also after RESET ALL.
+TEST_F(DbConnectionTest, TheSessionIsReadCommittedWhateverTheDefaults) {
+    exec(QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET default_transaction_isolation = 'serializable'")
+             .arg(testsupport::pgUser(), dbName()));
+    exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_isolation = 'repeatable read'").arg(dbName()));
+    DbConnection program(QStringLiteral("isolation_test"));
+    program.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+    const auto isolation = [&] {
+        QSqlQuery q = program.select("SELECT current_setting('transaction_isolation')");
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    EXPECT_EQ(isolation(), "read committed");
+    program.beginTransaction();
+    EXPECT_EQ(isolation(), "read committed");
+    program.rollbackTransaction();
+    program.execute("RESET ALL");
+    EXPECT_EQ(isolation(), "read committed");
+    program.execute("SET default_transaction_isolation = 'serializable'");
+    program.execute("RESET default_transaction_isolation");
+    EXPECT_EQ(isolation(), "read committed");
+}
+
+// The login's own settings (ALTER ROLE ... SET, which it may change for itself) and the database's
+// neither keep the program out (a library to load at every connection) nor change what its
+// statements rely on: read-only transactions, another search path, timeouts, another date style,
+// an error that ends the session; also after RESET ALL.
+TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
+    const QString role = dbName() + QStringLiteral("_login");
+    exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(dbName(), role));
+    for (const char* setting :
+         {"local_preload_libraries = 'kavro_ninguna'", "default_transaction_read_only = on", "search_path = pg_catalog",
+          "statement_timeout = '1ms'", "lock_timeout = '1ms'", "idle_session_timeout = '1s'", "DateStyle = 'SQL, MDY'",
+          "exit_on_error = on", "transform_null_equals = on", "temp_tablespaces = 'pg_global'"})
+        exec(QStringLiteral("ALTER ROLE %1 SET %2").arg(role, QString::fromLatin1(setting)));
+    exec(QStringLiteral("ALTER DATABASE %1 SET idle_in_transaction_session_timeout = '1ms'").arg(dbName()));
+    {
+        DbConnection program(QStringLiteral("login_settings"));
+        ASSERT_EQ(failureOf([&] { program.open(testsupport::pgHost(), dbName(), role, QString()); }).number, 0);
+        const auto settings = [&] {
+            QSqlQuery q = program.select(
+                "SELECT concat_ws(' | ', current_setting('default_transaction_read_only'), current_setting('search_path'), "
+                "current_setting('statement_timeout'), current_setting('lock_timeout'), current_setting('DateStyle'), "
+                "current_setting('exit_on_error'), current_setting('transform_null_equals'), "
+                "current_setting('idle_in_transaction_session_timeout'), current_setting('local_preload_libraries'))");
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        const QString expected = "off | public | 0 | 0 | ISO, DMY | off | off | 0 | ";
+        EXPECT_EQ(settings(), expected);
+        program.beginTransaction();
+        program.execute("CREATE TEMPORARY TABLE t (x integer)");
+        program.execute("SELECT pg_sleep(0.05)");
+        program.execute("INSERT INTO t VALUES (1)");
+        program.commitTransaction();
+        program.execute("RESET ALL");
+        EXPECT_EQ(settings(), expected);
+        EXPECT_EQ(failureOf([&] { program.execute("SELECT 1/0"); }).number, dberr::CommandError);
+        EXPECT_TRUE(program.isOpen());
+    }
+    exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM %2").arg(dbName(), role));
+    exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+    exec(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+}  // namespace
+
+// Rows copied in COPY's text form: added whole or not at all; inside a transaction a failed copy
+// is undone alone and the transaction goes on; a copy given up adds nothing; named savepoints undo
+// what follows them as a whole.
+TEST_F(DbConnectionTest, CopiesAndSavepoints) {
+    const QStringList columns = {"ID_Grupo", "Nombre"};
+    {
+        DbConnection::Copy copy(con, "Grupo_Trabajo", columns);
+        copy.add("2\tCocina\n3\t\\N\n");
+        copy.add("4\tBarra\\tpatio\n");
+        EXPECT_EQ(copy.finish(), 3);
+    }
+    EXPECT_EQ(scalar("SELECT string_agg(ID_Grupo || ':' || COALESCE(Nombre, 'NULL'), ' ' ORDER BY ID_Grupo) "
+                     "FROM prueba.Grupo_Trabajo").toString(),
+              "1:Meseros 2:Cocina 3:NULL 4:Barra\tpatio");
+
+    con.beginTransaction();
+    con.execute("INSERT INTO Grupo_Trabajo VALUES (5, 'Caja')");
+    const DbError duplicate = failureOf([&] {
+        DbConnection::Copy copy(con, "Grupo_Trabajo", columns);
+        copy.add("6\tBodega\n1\tRepetido\n");
+        copy.finish();
+    });
+    EXPECT_EQ(duplicate.number, dberr::IntegrityError);
+    EXPECT_EQ(con.errors()[0].nativeError, dberr::NativeDuplicateKey);
+    {
+        DbConnection::Copy abandoned(con, "Grupo_Trabajo", columns);
+        abandoned.add("7\tTerraza\n");
+    }
+    con.savepoint("antes");
+    con.execute("INSERT INTO Grupo_Trabajo VALUES (8, 'Valet')");
+    con.rollbackToSavepoint("antes");
+    con.savepoint("despues");
+    con.execute("INSERT INTO Grupo_Trabajo VALUES (9, 'Hostess')");
+    con.releaseSavepoint("despues");
+    con.commitTransaction();
+    EXPECT_EQ(scalar("SELECT string_agg(ID_Grupo::text, ' ' ORDER BY ID_Grupo) FROM prueba.Grupo_Trabajo").toString(),
+              "1 2 3 4 5 9");
+}
