@@ -1157,5 +1157,7 @@ bool Grid::printBorder() const { return d->printBorder; }
 void Grid::setPrintGridLines(bool on) { d->printGrid = on; }
 bool Grid::printGridLines() const { return d->printGrid; }
 QString Grid::lastPrintFile() const { return d->lastPrintFile; }
+void Grid::setPrintName(const QString& name) { d->printName = name; }
+QString Grid::printName() const { return d->printName.isEmpty() ? objectName() : d->printName; }
 
 }  // namespace platform

@@ -238,6 +238,9 @@ public:
     bool printBorder() const;
     void setPrintGridLines(bool on);  // thin lines between printed cells (off by default)
     bool printGridLines() const;
+    // The name of a print job and of its PDF file (the grid's object name until one is given).
+    void setPrintName(const QString& name);
+    QString printName() const;
 
     // Prints the sheet on the default printer, or to a new PDF file in the folder named by the
     // setting Printing/PdfFolder. Shows the printing dialog with the abort message; its Cancel

@@ -35,7 +35,7 @@ struct Grid::Impl final : gridview::Host {
     QPointer<QObject> source;    // the bound recordset
 
     // Print settings
-    QString abortMessage, header, footer, lastPrintFile;
+    QString abortMessage, header, footer, lastPrintFile, printName;
     int marginTop = 720, marginBottom = 720, marginLeft = 720, marginRight = 720;
     GridOrientation orientation = GridOrientation::Default;
     bool printBorder = false, printGrid = false;
