@@ -21,8 +21,9 @@
 //
 // Needs a running cluster (eval "$(scripts/pg env)") and the template database named by
 // KAVRO_TEMPLATE (default kavro_template). The rows live in a scratch database dropped at the end.
-// Usage: QT_QPA_PLATFORM=offscreen report_windows_bench [--fresh-only]
-// (--fresh-only: the fresh programs on the demo only, without the busy year.)
+// Usage: QT_QPA_PLATFORM=offscreen report_windows_bench [--demo | --fresh]
+// (--demo: the fresh programs on the demo only; --fresh: the fresh programs, on the demo and on the
+// busy month, without the windows' own lines.)
 #include "bench_support.h"
 #include "data/ClsAdo.h"
 #include "reports/sales/Register.h"
@@ -447,7 +448,8 @@ int main(int argc, char** argv) {
         if (demo.ok() && loadDemo(demo.name()))
             freshReports("demo, twelve days", demo.name(), QDate::currentDate().addDays(-11), QDate::currentDate());
     }
-    if (args.value(0) == QLatin1String("--fresh-only")) {
+    const bool freshOnly = args.value(0) == QLatin1String("--fresh");
+    if (args.value(0) == QLatin1String("--demo")) {
         screen.remove();
         return 0;
     }
@@ -493,6 +495,11 @@ int main(int argc, char** argv) {
                 }
             };
             freshReports("busy month", scratch.name(), first, last);
+            if (freshOnly) {
+                data::resetAccesoDatos();
+                screen.remove();
+                return 0;
+            }
             for (const Case& c : cases()) line(c, first, last, "month");
             for (const Case& c : cases()) {
                 const std::string_view name(c.name);
