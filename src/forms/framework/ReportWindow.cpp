@@ -110,6 +110,10 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
         setFixedBorder(this);   // no maximise and minimise buttons
     }
 
+    // A report's print job and PDF file are named after the report window, not after its grid
+    // (the payment list's grid carries the courtesies report's name).
+    connect(this, &QObject::objectNameChanged, grid_, [this](const QString& name) { grid_->setPrintName(name); });
+
     connect(&events_, &WindowEvents::activated, this, [this] { onActivated(); });
     connect(&events_, &WindowEvents::deactivated, this, [this] { onDeactivated(); });
     connect(&events_, &WindowEvents::unloading, this, [this] { onUnloading(); });

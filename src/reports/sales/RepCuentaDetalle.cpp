@@ -59,7 +59,8 @@ void RepCuentaDetalle::cargar(qint32 comanda, qint32 control) {
     control_ = control;
     lblComanda->setText(QString::number(comanda));
     // Every bill of the order with its control number, also one without lines; each line once,
-    // whatever the number of its modifiers and courtesies.
+    // whatever the number of its modifiers and courtesies. A voided line is no article of the bill
+    // and adds nothing to its amount.
     platform::Recordset rs(&data::Acceso_Datos().Conexion());
     rs.open(QStringLiteral(
                 "SELECT cta.Num_Cuenta, COUNT(lin.id) AS Articulos, COALESCE(SUM(lin.monto), 0) AS Monto FROM Cuenta cta"
@@ -67,7 +68,7 @@ void RepCuentaDetalle::cargar(qint32 comanda, qint32 control) {
                 " + COALESCE((SELECT SUM(m.Precio_Modificador) FROM Modificador m"
                 " WHERE m.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)"
                 " - COALESCE((SELECT SUM(c.Monto) FROM Cortesia c WHERE c.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)"
-                " AS monto FROM ProductosXCuenta pxc WHERE pxc.ID_Comanda = ?) lin"
+                " AS monto FROM ProductosXCuenta pxc WHERE pxc.ID_Comanda = ? AND pxc.ID_Tipo_Anulacion IS NULL) lin"
                 " ON lin.Num_Cuenta = cta.Num_Cuenta AND lin.Control = cta.Control"
                 " WHERE cta.ID_Comanda = ? AND cta.Control = ? GROUP BY cta.Num_Cuenta ORDER BY cta.Num_Cuenta"),
             {comanda, comanda, control});

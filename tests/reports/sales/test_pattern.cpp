@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -256,6 +257,9 @@ TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
         ReportWindow* w = p.search();
         const QString text = printedText(w);
         expectWholeTexts(w->grid());
+        // The PDF is named after the report (the payment list's grid has the courtesies' name).
+        EXPECT_TRUE(QFileInfo(w->grid()->lastPrintFile()).fileName().startsWith(QString::fromLatin1(p.name) + "_"))
+            << w->grid()->lastPrintFile().toStdString();
         if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
         for (const QString& t : p.texts) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains("INFORME DE CORTESIAS")) << text.toStdString();   // none under the courtesies title
