@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -645,66 +644,11 @@ struct Fetched {
     Rows rows;
 };
 
-// The statement with its values in place of its "?" marks, each written as the database's driver
-// writes a bound value when it executes a prepared statement (its literal form, quotes doubled),
-// a number in parentheses; "" when a value is of a kind the driver would send otherwise (bytes,
-// lists), or when the marks and the values differ in number. Marks inside quoted texts, quoted
-// names and comments are no marks.
-QString withValues(const DbConnection& con, const QString& sql, const QVariantList& params) {
-    const QSqlDriver* driver = con.database().driver();
-    if (!driver) return QString();
-    QStringList literals;
-    for (const QVariant& v : params) {
-        const int type = v.metaType().id();
-        QSqlField field(QString(), v.metaType());
-        field.setValue(v);
-        switch (type) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double:
-            literals << (field.isNull() ? QStringLiteral("NULL") : u'(' + driver->formatValue(field) + u')');
-            break;
-        case QMetaType::QString: case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime:
-        case QMetaType::Bool: case QMetaType::UnknownType:
-            literals << driver->formatValue(field);
-            break;
-        default:
-            return QString();
-        }
-    }
-    QString out;
-    out.reserve(sql.size() + 16 * params.size());
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"') {   // a quoted text or name, whole
-            const qsizetype end = sql.indexOf(c, i + 1);
-            if (end < 0) return QString();
-            out += QStringView(sql).mid(i, end - i + 1);
-            i = end;
-        } else if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {   // a comment to the line's end
-            qsizetype end = sql.indexOf(u'\n', i);
-            if (end < 0) end = sql.size() - 1;
-            out += QStringView(sql).mid(i, end - i + 1);
-            i = end;
-        } else if (c == u'?') {
-            if (next >= literals.size()) return QString();
-            out += literals.at(next++);
-        } else {
-            out += c;
-        }
-    }
-    return next == literals.size() ? out : QString();
-}
-
 Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params) {
     Fetched f;
-    // With values: the same read, in one exchange with the server. (The driver would prepare the
-    // statement, execute it and drop it again, three exchanges, and look up the table of each
-    // column in the catalog for its description.)
-    const QString statement = params.isEmpty() || !con.isPostgres() ? sql : withValues(con, sql, params);
-    if (!statement.isEmpty()) {
+    if (params.isEmpty()) {
         const bool read = con.selectRows(
-            statement,
+            sql,
             [&](const PGresult* r) {
                 if (PQresultStatus(r) == PGRES_COMMAND_OK) return;
                 f.hasRows = true;
