@@ -631,7 +631,7 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             };
             // When no central key lies in the terminals' key ranges, every staged row is new: the
             // rows go in by COPY, as staging sent them (without the terminal's number).
-            if (!centralMayHold(ti, ids)) {
+            if (!reimport && !centralMayHold(ti, ids)) {
                 platform::DbConnection::Copy copy(central_, table, all);
                 QByteArray block;
                 for (int id : ids) {
@@ -654,18 +654,15 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             }
             // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per
             // row, so that neither table is read whole, whatever the planner thinks of their sizes);
-            // the rows whose key is new go in as plain inserts, the others through the upsert.
+            // the rows whose key is new go in as plain inserts, the others through the upsert. A
+            // file imported before comes this way whole, so that a row deleted centrally is known.
             central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
                                             "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
                                  .arg(staging_[ti], table, sameKey.join(QStringLiteral(" AND "))),
                              {terminals});
-            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE "
-                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente")
-                                            .arg(table, all.join(u','), staging_[ti]),
-                                        {terminals});
             // A file imported before: a row the terminal did not change since is left as the central
-            // database holds it (a correction made there stays); a row both changed takes the
-            // terminal's values, and is named.
+            // database holds it (a correction made there stays, a deletion too); a row both changed
+            // takes the terminal's values, and is named.
             QString unchanged;
             if (reimport) {
                 // The rows imported before, in a table of their own.
@@ -690,10 +687,13 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                                 .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")),
                                      values(QStringLiteral("s.")));
                 if (overwritten) {
+                    // Rows corrected centrally and changed by the terminal since; rows deleted
+                    // centrally and changed by the terminal since.
                     QSqlQuery both = central_.select(
-                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 JOIN %5 c ON %6 "
-                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND s.Existente AND %7 IS DISTINCT FROM %8 "
-                                       "AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 ORDER BY s.Terminal_Origen,%10")
+                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 LEFT JOIN %5 c ON %6 "
+                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND %7 IS DISTINCT FROM %8 AND "
+                                       "(s.Existente AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 OR "
+                                       "NOT s.Existente) ORDER BY s.Terminal_Origen,%10")
                             .arg(described(keys, QStringLiteral("s.")), staging_[ti], earlier,
                                  sameRow.join(QStringLiteral(" AND ")), table, sameKey.join(QStringLiteral(" AND ")),
                                  values(QStringLiteral("s.")), values(QStringLiteral("a.")), values(QStringLiteral("c.")),
@@ -703,6 +703,12 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                         overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(table, both.value(1).toString())});
                 }
             }
+            // The rows whose key is new go in as plain inserts, but for a row imported before and
+            // deleted centrally since, which stays deleted unless the terminal changed it.
+            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE "
+                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente%4")
+                                            .arg(table, all.join(u','), staging_[ti], unchanged),
+                                        {terminals});
             written += central_.execute(upsert(QStringLiteral(" AND Existente") + unchanged), {terminals});
             record();
             if (progress) progress(written);
