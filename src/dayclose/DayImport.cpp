@@ -279,8 +279,9 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                          const std::function<void(qint64)>& progress) {
     qint64 read = 0;
     std::optional<TableText> staged[kTables];
-    // Every table read the common way at once, each on a thread of its own, while the tables go
-    // to the server one after another.
+    // Every table read the common way at once, each on a thread of its own. The rows stay here
+    // until a statement on the staging tables needs them (sendStaged): the central tables take
+    // them straight from here when they are new.
     const QByteArray file = sqliteFile(terminal);
     std::future<std::optional<TableText>> quick[kTables];
     if (!file.isEmpty())
@@ -289,21 +290,11 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
         const DayTable& t = kDayTables[ti];
         const QStringList cols = columns(t);
         const int n = int(cols.size());
-        // The rows go to the server a block at a time.
-        std::optional<platform::DbConnection::Copy> copy;
-        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
-        auto unstage = [&] {
-            copy.reset();
-            for (const QString& table : std::as_const(staging_))
-                central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
-        };
+        // Nothing of the terminal is kept until all its tables are read.
+        auto unstage = [] {};
 
         std::optional<TableText> text = quick[ti].valid() ? quick[ti].get() : std::nullopt;
         if (text) {
-            const QByteArray& all = text->rows;
-            for (qsizetype at = 0; at < all.size(); at += kBlock)
-                copy->add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
-            copy->finish();
             read += text->count;
             if (progress) progress(read);
             staged[ti] = std::move(text);
@@ -312,7 +303,6 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
 
         // The general way: through the driver, every value through readDayValue.
         text.emplace(ti, id);
-        qsizetype sent = 0;
         QSqlQuery q(terminal.database());
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -347,10 +337,6 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             }
             text->endRow();
             ++read;
-            if (text->rows.size() - sent >= kBlock) {
-                copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
-                sent = text->rows.size();
-            }
             if (progress && read % 5000 == 0) progress(read);
         }
         if (q.lastError().isValid()) {
@@ -358,8 +344,6 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
                 .arg(terminalName, name(t.name), q.lastError().text());
         }
-        copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
-        copy->finish();
         staged[ti] = std::move(text);
     }
     // What staging noted of the terminal's rows counts once all of them are staged.
@@ -380,6 +364,23 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
     }
     if (progress) progress(read);
     return QString();
+}
+
+void DayImport::sendStaged(int table) {
+    Staged& known = staged_[size_t(table)];
+    QList<int> waiting;
+    for (auto it = known.texts.cbegin(); it != known.texts.cend(); ++it)
+        if (!known.sent.contains(it.key())) waiting << it.key();
+    if (waiting.isEmpty()) return;
+    platform::DbConnection::Copy copy(central_, staging_[table],
+                                      QStringList(QStringLiteral("Terminal_Origen")) + columns(kDayTables[table]));
+    for (int id : std::as_const(waiting)) {
+        const QByteArray& all = known.texts[id];
+        for (qsizetype at = 0; at < all.size(); at += kBlock)
+            copy.add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
+    }
+    copy.finish();
+    for (int id : std::as_const(waiting)) known.sent.insert(id);
 }
 
 bool DayImport::mayRepeat(int table) {
@@ -423,6 +424,7 @@ QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names
             }
             continue;
         }
+        sendStaged(ti);
         QString sql = QStringLiteral("SELECT Terminal_Origen,COUNT(*),") +
                       (t.summed ? QStringLiteral("COALESCE(SUM(%1),0)::numeric(19,4)::text").arg(name(t.summed))
                                 : QStringLiteral("''")) +
@@ -514,8 +516,11 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
         // A key staged more than once: by two terminals, or twice by one (looked at closer only
         // when there is one).
+        const bool mayBeRepeated = mayRepeat(ti);
+        const bool mayBeCentral = !identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys());
+        if (mayBeRepeated || mayBeCentral) sendStaged(ti);
         bool repeated = false;
-        if (mayRepeat(ti)) {
+        if (mayBeRepeated) {
             QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
                                                 .arg(staging_[ti], keys.join(u',')));
             repeated = any.next() && any.value(0).toBool();
@@ -554,7 +559,7 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
         // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
         // every past day, are never read whole; not at all when no central key is in the terminals'
         // ranges.
-        if (!identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys())) {
+        if (mayBeCentral) {
             QStringList join;
             for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
             QSqlQuery other = central_.select(
@@ -581,6 +586,20 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
 qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                                   QList<std::pair<int, QString>>* overwritten) {
+    // A failure leaves the caller to roll back what this wrote, the rows sent to the staging tables
+    // with it: they are sent again when needed.
+    std::vector<QSet<int>> sent;
+    for (const Staged& known : staged_) sent.push_back(known.sent);
+    try {
+        return importRows(ids, refusal, progress, overwritten);
+    } catch (...) {
+        for (size_t ti = 0; ti < staged_.size(); ++ti) staged_[ti].sent = sent[ti];
+        throw;
+    }
+}
+
+qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
+                             QList<std::pair<int, QString>>* overwritten) {
     const QString terminals = arrayText(ids);
     qint64 written = 0;
     // Whether these terminals' rows were imported before (their files kept since): then what was
@@ -656,6 +675,7 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             // row, so that neither table is read whole, whatever the planner thinks of their sizes);
             // the rows whose key is new go in as plain inserts, the others through the upsert. A
             // file imported before comes this way whole, so that a row deleted centrally is known.
+            sendStaged(ti);
             central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
                                             "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
                                  .arg(staging_[ti], table, sameKey.join(QStringLiteral(" AND "))),
@@ -716,6 +736,7 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             if (refusal) {
                 // The row the central database refuses: row by row until it comes.
                 *refusal = {table, QString(), e.error().description};
+                sendStaged(ti);
                 QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE "
                                                                 "Terminal_Origen=ANY(?::integer[]) ORDER BY %3")
                                                      .arg(described(keys, QString()), staging_[ti], keys.join(u',')),
