@@ -45,7 +45,6 @@ const QString kNotImported = QStringLiteral("NO_IMPORTADO");
 // Why a terminal whose day was not imported is left stopped (the notice says more).
 const QString kNotImportedWhy = QStringLiteral("no se importaron sus ventas (vea el aviso)");
 
-
 // Ends the run with its message (the failure rule's last case).
 struct RunFailure {
     QString message;
