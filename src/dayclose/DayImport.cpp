@@ -121,6 +121,12 @@ DayImport::DayImport(platform::DbConnection& central) : central_(central), stage
             created_ << table;
             staging_ << table;
         }
+        // Each terminal's rows of each table as read, sent while the terminals are collected, so that
+        // the import's transaction records them (Fin_Dia_Importado) without sending them again.
+        read_ = QStringLiteral("Tmp_Dia_%1_Leido").arg(run);
+        central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal integer NOT NULL, Tabla text NOT NULL, "
+                                        "Filas text NOT NULL)").arg(read_));
+        created_ << read_;
         counts_ = QStringLiteral("Tmp_Conciliacion_%1").arg(run);
         central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal Int,Nombre_Term text,RegistrosPXC Int,"
                                         "RegistrosCta Int,RegistrosCmd Int,RegistrosP Int,RegistrosCt Int,"
@@ -279,9 +285,17 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                          const std::function<void(qint64)>& progress) {
     qint64 read = 0;
     std::optional<TableText> staged[kTables];
-    // Every table read the common way at once, each on a thread of its own. The rows stay here
-    // until a statement on the staging tables needs them (sendStaged): the central tables take
-    // them straight from here when they are new.
+    // Every table read the common way at once, each on a thread of its own, while the tables
+    // before it go to the server as the import records them (one text per table, in a temporary
+    // table). The rows stay here until a statement on the staging tables needs them (sendStaged):
+    // the central tables take them straight from here when they are new.
+    std::optional<platform::DbConnection::Copy> kept;
+    kept.emplace(central_, read_, QStringList{QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"), QStringLiteral("Filas")});
+    auto keep = [&](int ti, const QByteArray& rows) {
+        QByteArray text = rows;
+        text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
+        kept->add(QByteArray::number(id) + '\t' + kDayTables[ti].name + '\t' + text + '\n');
+    };
     const QByteArray file = sqliteFile(terminal);
     std::future<std::optional<TableText>> quick[kTables];
     if (!file.isEmpty())
@@ -290,11 +304,15 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
         const DayTable& t = kDayTables[ti];
         const QStringList cols = columns(t);
         const int n = int(cols.size());
-        // Nothing of the terminal is kept until all its tables are read.
-        auto unstage = [] {};
+        // Nothing of the terminal is kept when one of its tables cannot be read.
+        auto unstage = [&] {
+            kept.reset();
+            central_.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Terminal=?").arg(read_), {id});
+        };
 
         std::optional<TableText> text = quick[ti].valid() ? quick[ti].get() : std::nullopt;
         if (text) {
+            keep(ti, text->rows);
             read += text->count;
             if (progress) progress(read);
             staged[ti] = std::move(text);
@@ -344,8 +362,10 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
             return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
                 .arg(terminalName, name(t.name), q.lastError().text());
         }
+        keep(ti, text->rows);
         staged[ti] = std::move(text);
     }
+    kept->finish();
     // What staging noted of the terminal's rows counts once all of them are staged.
     for (int ti = 0; ti < kTables; ++ti) {
         const TableText& text = *staged[ti];
@@ -638,15 +658,10 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
                     central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
                                                     "Tabla=?"),
                                      {terminals, table});
-                platform::DbConnection::Copy kept(central_, QStringLiteral("Fin_Dia_Importado"),
-                                                  {QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"),
-                                                   QStringLiteral("Filas")});
-                for (int id : ids) {
-                    QByteArray text = staged_[size_t(ti)].texts.value(id);
-                    text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
-                    kept.add(QByteArray::number(id) + '\t' + t.name + '\t' + text + '\n');
-                }
-                kept.finish();
+                central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) SELECT "
+                                                "ID_Terminal,Tabla,Filas FROM %1 WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                                "Tabla=?").arg(read_),
+                                 {terminals, table});
             };
             // When no central key lies in the terminals' key ranges, every staged row is new: the
             // rows go in by COPY, as staging sent them (without the terminal's number).

@@ -110,6 +110,7 @@ private:
 
     platform::DbConnection& central_;
     QStringList staging_;   // per day table
+    QString read_;   // each terminal's rows of each table as read (ID_Terminal, Tabla, Filas)
     QString counts_;
     QString sums_;
     QStringList created_;
