@@ -4,9 +4,6 @@
 #include "dayclose/DayValues.h"
 #include "platform/Sqlite.h"
 
-#include <QFile>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <charconv>
@@ -154,37 +151,11 @@ void DayImport::drop() {
 
 namespace {
 
-// The file of a terminal file's connection (its SQLite handle's main database), or "".
-QByteArray sqliteFile(platform::DbConnection& terminal) {
-    const QVariant handle = terminal.database().driver()->handle();
-    const char* type = handle.typeName();
-    if (!type || qstrcmp(type, "sqlite3*") != 0) return QByteArray();
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    return file ? QByteArray(file) : QByteArray();
-}
-
-// A column of the current row as the QtSql driver gives it (numbers in low precision).
-QVariant columnValue(sqlite3_stmt* statement, int c) {
-    switch (sqlite3_column_type(statement, c)) {
-        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, c)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, c));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, c)), sqlite3_column_bytes(statement, c));
-        default:
-            return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(statement, c)),
-                                      sqlite3_column_bytes16(statement, c) / qsizetype(sizeof(char16_t)));
-    }
-}
-
-// A text column of ASCII characters without NUL, or nullopt.
-std::optional<QLatin1StringView> asciiText(sqlite3_stmt* statement, int c) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-    const int size = sqlite3_column_bytes(statement, c);
-    for (int i = 0; i < size; ++i)
-        if (text[i] <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
-    return QLatin1StringView(text, size);
+// A text of ASCII characters without NUL, or nullopt.
+std::optional<QLatin1StringView> asciiText(QByteArrayView text) {
+    for (const char c : text)
+        if (c <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
+    return QLatin1StringView(text.data(), text.size());
 }
 
 // One day table of one terminal in COPY's text form, as staging sends it, and what staging notes
@@ -231,101 +202,48 @@ struct TableText {
     }
 };
 
-// The common way to read a day table: straight from the file, on a connection of its own (so that
-// it can run beside the sending of the tables before it), each common value written as it is.
-// Nothing when the table holds anything it does not take (a value to refuse or to convert
-// otherwise) or the file or the statement fails: the general way decides and says.
-std::optional<TableText> readQuickly(const QByteArray& file, int table, int terminal) {
+// One day table of one terminal as staging sends it, or why it cannot be imported.
+struct TableRead {
+    std::optional<TableText> text;
+    QString problem;
+};
+
+// Reads a day table straight from the file, on a connection of its own (so that it can run beside
+// the sending of the tables before it): each common value written as it is, every other value
+// checked and turned into its exact form by readDayValue, which refuses what does not fit its column.
+TableRead readTable(const QString& file, int table, int terminal, const QString& terminalName) {
+    TableRead out;
     TableText text(table, terminal);
     const QStringList cols = columns(*text.t);
     const int n = int(cols.size());
-    bool done = false;
-    const platform::Sqlite db(QFile::decodeName(file));
-    platform::SqliteStatement query(db.handle(),
-                                    QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)));
-    if (query.ok() && query.columns() == n) {
-        sqlite3_stmt* statement = query.get();
-        int step = SQLITE_ROW;
-        bool taken = true;
-        while (taken && (step = query.step()) == SQLITE_ROW) {
-            text.startRow();
-            for (int c = 0; c < n && taken; ++c) {
-                const DayColumn& column = text.t->columns[size_t(c)];
-                text.rows += '\t';
-                const qsizetype at = text.rows.size();
-                const int type = sqlite3_column_type(statement, c);
-                if (type == SQLITE_NULL && column.role == ColumnRole::Key) {
-                    taken = false;
-                } else if (type == SQLITE_TEXT) {
-                    const std::optional<QLatin1StringView> ascii = asciiText(statement, c);
-                    taken = ascii ? appendExactText(text.rows, *ascii, column.form)
-                                  : appendExactText(text.rows, columnValue(statement, c), column.form);
-                } else {
-                    taken = appendExactText(text.rows, columnValue(statement, c), column.form);
-                }
-                if (taken) text.noted(c, at);
+    const QString tableName = name(text.t->name);
+    auto unreadable = [&](const QString& why) {
+        out.problem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
+                          .arg(terminalName, tableName, why);
+        return out;
+    };
+    platform::Sqlite db;
+    if (!db.open(file, platform::Sqlite::ReadOnly | platform::Sqlite::FollowLinks, 0)) return unreadable(db.error().message);
+    platform::SqliteStatement query(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), tableName));
+    std::vector<platform::SqliteValue> values(size_t(query.columns()));
+    while (query.next()) {
+        query.row(values.data());
+        text.startRow();
+        for (int c = 0; c < n; ++c) {
+            const DayColumn& column = text.t->columns[size_t(c)];
+            text.rows += '\t';
+            const qsizetype at = text.rows.size();
+            const platform::SqliteValue& value = values[size_t(c)];
+            bool taken = false;
+            if (value.type == platform::SqliteValue::Type::Text) {
+                const std::optional<QLatin1StringView> ascii = asciiText(value.bytes);
+                taken = ascii ? appendExactText(text.rows, *ascii, column.form)
+                              : appendExactText(text.rows, query.value(c, value), column.form);
+            } else if (value.type != platform::SqliteValue::Type::Null || column.role != ColumnRole::Key) {
+                taken = appendExactText(text.rows, query.value(c, value), column.form);
             }
-            if (taken) text.endRow();
-        }
-        done = taken && step == SQLITE_DONE;
-    }
-    if (!done) return std::nullopt;
-    return text;
-}
-
-}  // namespace
-
-QString DayImport::stage(platform::DbConnection& terminal, int id, const QString& terminalName,
-                         const std::function<void(qint64)>& progress) {
-    qint64 read = 0;
-    std::optional<TableText> staged[kTables];
-    // Every table read the common way at once, each on a thread of its own, while the tables go
-    // to the server one after another.
-    const QByteArray file = sqliteFile(terminal);
-    std::future<std::optional<TableText>> quick[kTables];
-    if (!file.isEmpty())
-        for (int ti = 0; ti < kTables; ++ti) quick[ti] = std::async(std::launch::async, readQuickly, file, ti, id);
-    for (int ti = 0; ti < kTables; ++ti) {
-        const DayTable& t = kDayTables[ti];
-        const QStringList cols = columns(t);
-        const int n = int(cols.size());
-        // The rows go to the server a block at a time.
-        std::optional<platform::DbConnection::Copy> copy;
-        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
-        auto unstage = [&] {
-            copy.reset();
-            for (const QString& table : std::as_const(staging_))
-                central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
-        };
-
-        std::optional<TableText> text = quick[ti].valid() ? quick[ti].get() : std::nullopt;
-        if (text) {
-            const QByteArray& all = text->rows;
-            for (qsizetype at = 0; at < all.size(); at += kBlock)
-                copy->add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
-            copy->finish();
-            read += text->count;
-            if (progress) progress(read);
-            staged[ti] = std::move(text);
-            continue;
-        }
-
-        // The general way: through the driver, every value through readDayValue.
-        text.emplace(ti, id);
-        qsizetype sent = 0;
-        QSqlQuery q(terminal.database());
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(t.name)))) {
-            unstage();
-            return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
-                .arg(terminalName, name(t.name), q.lastError().text());
-        }
-        while (q.next()) {
-            text->startRow();
-            for (int c = 0; c < n; ++c) {
-                const QVariant raw = q.value(c);
-                const DayColumn& column = t.columns[size_t(c)];
+            if (!taken) {
+                const QVariant raw = query.value(c);
                 const DayValue v = readDayValue(raw, column.form);
                 QString problem = v.problem;
                 if (problem.isEmpty() && v.null && column.role == ColumnRole::Key)
@@ -333,34 +251,57 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                 if (!problem.isEmpty()) {
                     QStringList key;
                     for (int k = 0; k < n; ++k)
-                        if (t.columns[size_t(k)].role == ColumnRole::Key) key << cols[k] + u' ' + shownValue(q.value(k));
-                    q.finish();
-                    unstage();
-                    return QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
-                                          "%4 \"%5\" %6")
-                        .arg(terminalName, name(t.name), key.join(QStringLiteral(", ")), cols[c], shownValue(raw), problem);
+                        if (text.t->columns[size_t(k)].role == ColumnRole::Key)
+                            key << cols[k] + u' ' + shownValue(query.value(k));
+                    out.problem = QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
+                                                 "%4 \"%5\" %6")
+                                      .arg(terminalName, tableName, key.join(QStringLiteral(", ")), cols[c],
+                                           shownValue(raw), problem);
+                    return out;
                 }
-                text->rows += '\t';
-                const qsizetype at = text->rows.size();
-                appendCopyText(text->rows, v);
-                text->noted(c, at);
+                appendCopyText(text.rows, v);
             }
-            text->endRow();
-            ++read;
-            if (text->rows.size() - sent >= kBlock) {
-                copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
-                sent = text->rows.size();
-            }
-            if (progress && read % 5000 == 0) progress(read);
+            text.noted(c, at);
         }
-        if (q.lastError().isValid()) {
-            unstage();
-            return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
-                .arg(terminalName, name(t.name), q.lastError().text());
+        text.endRow();
+    }
+    if (!query.ok()) return unreadable(db.error().message);
+    out.text = std::move(text);
+    return out;
+}
+
+}  // namespace
+
+QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& terminalName,
+                         const std::function<void(qint64)>& progress) {
+    qint64 read = 0;
+    std::optional<TableText> staged[kTables];
+    // Every table read at once, each on a thread of its own, while the tables go to the server one
+    // after another.
+    const QString file = terminal.fileName();
+    std::future<TableRead> reading[kTables];
+    for (int ti = 0; ti < kTables; ++ti)
+        reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
+    for (int ti = 0; ti < kTables; ++ti) {
+        const DayTable& t = kDayTables[ti];
+        const QStringList cols = columns(t);
+        // The rows go to the server a block at a time.
+        std::optional<platform::DbConnection::Copy> copy;
+        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
+        TableRead table = reading[ti].get();
+        if (!table.text) {
+            copy.reset();
+            for (const QString& staging : std::as_const(staging_))
+                central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(staging), {id});
+            return table.problem;
         }
-        copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
+        const QByteArray& all = table.text->rows;
+        for (qsizetype at = 0; at < all.size(); at += kBlock)
+            copy->add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
         copy->finish();
-        staged[ti] = std::move(text);
+        read += table.text->count;
+        if (progress) progress(read);
+        staged[ti] = std::move(table.text);
     }
     // What staging noted of the terminal's rows counts once all of them are staged.
     for (int ti = 0; ti < kTables; ++ti) {

@@ -15,7 +15,6 @@
 
 namespace dayclose {
 
-using platform::DbConnection;
 using platform::FileFailure;
 using platform::FileOutcome;
 using platform::Sqlite;
@@ -24,7 +23,6 @@ using Result = TerminalDelivery::Result;
 
 namespace {
 
-const QString kCopyConnection = QStringLiteral("kavro_terminal_folio");
 const char* const kPerTerminalKeys[] = {"TERMINAL", "FOLIOPRODUCTOSX"};
 
 }  // namespace
@@ -180,25 +178,28 @@ FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QStr
 
 }  // namespace
 
-qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
+qint64 nextSoldLineFolio(Sqlite& copy, int terminalId) {
     const QString digits = QString::number(terminalId);
     qint64 next = kFirstSoldLineFolio;
     // The highest of the terminal's lines; a value that is no whole number is no line number.
-    QSqlQuery lines = copy.select(
-        QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
-                       "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
-        {digits + u'%'});
-    if (lines.next() && !lines.value(0).isNull())
-        next = qMax(next, lines.value(0).toString().mid(digits.size()).toLongLong() + 1);
-    try {
-        QSqlQuery folio = copy.select(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
-                                      {QStringLiteral("FOLIOPRODUCTOSX")});
-        bool whole = false;
-        const qint64 given = folio.next() ? folio.value(0).toString().toLongLong(&whole) : 0;
-        if (whole && given > next) next = given;
-    } catch (const platform::DbException&) {
-        // A copy without the parameter row counts by its lines alone.
-    }
+    QVariant highest;
+    if (!copy.each(QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
+                                  "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
+                   {digits + u'%'}, [&highest](const platform::SqliteStatement& row) {
+                       highest = row.value(0);
+                       return false;
+                   }))
+        throw platform::DbException(
+            platform::DbError{platform::dberr::CommandError, copy.error().message, QStringLiteral("SQLite")});
+    if (!highest.isNull()) next = qMax(next, highest.toString().mid(digits.size()).toLongLong() + 1);
+    // A copy without the parameter row (or the table) counts by its lines alone.
+    copy.each(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
+              {QStringLiteral("FOLIOPRODUCTOSX")}, [&next](const platform::SqliteStatement& row) {
+                  bool whole = false;
+                  const qint64 given = row.text(0).toLongLong(&whole);
+                  if (whole && given > next) next = given;
+                  return false;
+              });
     return next;
 }
 
@@ -227,7 +228,7 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
     d.folio = served.folio;
     if (d.folio <= 0) {
         // Recorded without its folio: the fetched copy in this station's data folder tells it.
-        DbConnection copy(kCopyConnection);
+        Sqlite copy;
         const QString problem = openFetchedCopy(copy, locations.fetchedFile(d.name), d.name);
         if (!problem.isEmpty()) return stationFailure(r, d, problem);
         try {

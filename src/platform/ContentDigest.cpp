@@ -126,10 +126,11 @@ Content contentOf(Sqlite& db, const QString& schema) {
         quint64 count = 0, low = 0, high = 0;
         SqliteStatement stmt(db, QStringLiteral("SELECT * FROM %1.%2").arg(schema, quoted(table)));
         if (!stmt.ok()) return out;
-        const int columns = stmt.columns();
+        std::vector<SqliteValue> values(size_t(stmt.columns()));
         while (stmt.next()) {
+            stmt.row(values.data());
             RowHash h;
-            for (int c = 0; c < columns; ++c) h.value(stmt.at(c));
+            for (const SqliteValue& v : values) h.value(v);
             const quint64 l = h.low();
             low += l;
             high += h.high() + (low < l ? 1 : 0);

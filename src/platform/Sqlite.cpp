@@ -34,6 +34,33 @@ bool isNullValue(const QVariant& v) {
     }
 }
 
+// One value of the statement's current row, into `v` (only its type and what that type holds).
+inline void readValue(sqlite3_stmt* stmt, int column, SqliteValue& v) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            v.type = SqliteValue::Type::Integer;
+            v.integer = sqlite3_column_int64(stmt, column);
+            return;
+        case SQLITE_FLOAT:
+            v.type = SqliteValue::Type::Float;
+            v.real = sqlite3_column_double(stmt, column);
+            return;
+        case SQLITE_TEXT: {
+            v.type = SqliteValue::Type::Text;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            v.bytes = QByteArrayView(text, sqlite3_column_bytes(stmt, column));
+            return;
+        }
+        case SQLITE_BLOB: {
+            v.type = SqliteValue::Type::Blob;
+            const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+            v.bytes = QByteArrayView(blob, sqlite3_column_bytes(stmt, column));
+            return;
+        }
+        default: v.type = SqliteValue::Type::Null;
+    }
+}
+
 int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -151,34 +178,18 @@ bool SqliteStatement::run() {
 
 SqliteValue SqliteStatement::at(int column) const {
     SqliteValue v;
-    switch (sqlite3_column_type(stmt_, column)) {
-        case SQLITE_INTEGER:
-            v.type = SqliteValue::Type::Integer;
-            v.integer = sqlite3_column_int64(stmt_, column);
-            break;
-        case SQLITE_FLOAT:
-            v.type = SqliteValue::Type::Float;
-            v.real = sqlite3_column_double(stmt_, column);
-            break;
-        case SQLITE_TEXT: {
-            v.type = SqliteValue::Type::Text;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-            v.bytes = QByteArrayView(text, sqlite3_column_bytes(stmt_, column));
-            break;
-        }
-        case SQLITE_BLOB: {
-            v.type = SqliteValue::Type::Blob;
-            const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
-            v.bytes = QByteArrayView(blob, sqlite3_column_bytes(stmt_, column));
-            break;
-        }
-        default: break;
-    }
+    readValue(stmt_, column, v);
     return v;
 }
 
-QVariant SqliteStatement::value(int column) const {
-    const SqliteValue v = at(column);
+void SqliteStatement::row(SqliteValue* values) const {
+    const int n = columns();
+    for (int c = 0; c < n; ++c) readValue(stmt_, c, values[c]);
+}
+
+QVariant SqliteStatement::value(int column) const { return value(column, at(column)); }
+
+QVariant SqliteStatement::value(int column, const SqliteValue& v) const {
     switch (v.type) {
         case SqliteValue::Type::Integer: return QVariant(v.integer);
         case SqliteValue::Type::Float: return QVariant(v.real);

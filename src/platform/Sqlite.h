@@ -13,8 +13,6 @@
 #include <optional>
 #include <vector>
 
-#include <sqlite3.h>   // transitional, for the import's own reader
-
 struct sqlite3;
 struct sqlite3_stmt;
 struct stat;
@@ -66,13 +64,6 @@ class Sqlite;
 class SqliteStatement {
 public:
     SqliteStatement(Sqlite& db, const QString& sql);
-    // Transitional, for the import's own reader until it reads through the statements above.
-    SqliteStatement(sqlite3* db, const QString& sql) : db_(nullptr) {
-        const QByteArray text = sql.toUtf8();
-        if (db && sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    }
-    sqlite3_stmt* get() const { return stmt_; }
-    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -92,9 +83,13 @@ public:
 
     // The current row's columns.
     SqliteValue at(int column) const;
+    // All of the current row's values at once, into `values` (room for columns() of them).
+    void row(SqliteValue* values) const;
     // The value as the QtSql driver gives it: NULL as a null text, an integer as a 64-bit integer,
     // a real as a double, a text as a string, a blob as bytes.
     QVariant value(int column) const;
+    // The same of a value of the current row already read (at() or row() of `column`).
+    QVariant value(int column, const SqliteValue& read) const;
     bool isNull(int column) const { return at(column).type == SqliteValue::Type::Null; }
     qint64 integer(int column) const { return value(column).toLongLong(); }
     QString text(int column) const { return value(column).toString(); }
@@ -114,9 +109,6 @@ public:
     enum Flag { ReadOnly = 0x1, ReadWrite = 0x2, FollowLinks = 0x4 };
 
     Sqlite() = default;
-    // Transitional, for the import's own reader.
-    explicit Sqlite(const QString& path) { open(path, ReadOnly, 0); }
-    sqlite3* handle() const { return db_; }
     ~Sqlite() { close(); }
     Sqlite(const Sqlite&) = delete;
     Sqlite& operator=(const Sqlite&) = delete;
