@@ -118,6 +118,12 @@ DayImport::DayImport(platform::DbConnection& central) : central_(central), stage
             created_ << table;
             staging_ << table;
         }
+        // Each terminal's rows of each table as read, sent while the terminals are collected, so that
+        // the import's transaction records them (Fin_Dia_Importado) without sending them again.
+        read_ = QStringLiteral("Tmp_Dia_%1_Leido").arg(run);
+        central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal integer NOT NULL, Tabla text NOT NULL, "
+                                        "Filas text NOT NULL)").arg(read_));
+        created_ << read_;
         counts_ = QStringLiteral("Tmp_Conciliacion_%1").arg(run);
         central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal Int,Nombre_Term text,RegistrosPXC Int,"
                                         "RegistrosCta Int,RegistrosCmd Int,RegistrosP Int,RegistrosCt Int,"
@@ -276,33 +282,35 @@ QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& term
                          const std::function<void(qint64)>& progress) {
     qint64 read = 0;
     std::optional<TableText> staged[kTables];
-    // Every table read at once, each on a thread of its own, while the tables go to the server one
-    // after another.
+    // Every table read at once, each on a thread of its own, while the tables before it go to the
+    // server as the import records them (one text per table, in a temporary table). The rows stay
+    // here until a statement on the staging tables needs them (sendStaged): the central tables take
+    // them straight from here when they are new.
+    std::optional<platform::DbConnection::Copy> kept;
+    kept.emplace(central_, read_, QStringList{QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"), QStringLiteral("Filas")});
+    auto keep = [&](int ti, const QByteArray& rows) {
+        QByteArray text = rows;
+        text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
+        kept->add(QByteArray::number(id) + '\t' + kDayTables[ti].name + '\t' + text + '\n');
+    };
     const QString file = terminal.fileName();
     std::future<TableRead> reading[kTables];
     for (int ti = 0; ti < kTables; ++ti)
         reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
     for (int ti = 0; ti < kTables; ++ti) {
-        const DayTable& t = kDayTables[ti];
-        const QStringList cols = columns(t);
-        // The rows go to the server a block at a time.
-        std::optional<platform::DbConnection::Copy> copy;
-        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
         TableRead table = reading[ti].get();
         if (!table.text) {
-            copy.reset();
-            for (const QString& staging : std::as_const(staging_))
-                central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(staging), {id});
+            // Nothing of the terminal is kept when one of its tables cannot be read.
+            kept.reset();
+            central_.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Terminal=?").arg(read_), {id});
             return table.problem;
         }
-        const QByteArray& all = table.text->rows;
-        for (qsizetype at = 0; at < all.size(); at += kBlock)
-            copy->add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
-        copy->finish();
+        keep(ti, table.text->rows);
         read += table.text->count;
         if (progress) progress(read);
         staged[ti] = std::move(table.text);
     }
+    kept->finish();
     // What staging noted of the terminal's rows counts once all of them are staged.
     for (int ti = 0; ti < kTables; ++ti) {
         const TableText& text = *staged[ti];
@@ -321,6 +329,23 @@ QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& term
     }
     if (progress) progress(read);
     return QString();
+}
+
+void DayImport::sendStaged(int table) {
+    Staged& known = staged_[size_t(table)];
+    QList<int> waiting;
+    for (auto it = known.texts.cbegin(); it != known.texts.cend(); ++it)
+        if (!known.sent.contains(it.key())) waiting << it.key();
+    if (waiting.isEmpty()) return;
+    platform::DbConnection::Copy copy(central_, staging_[table],
+                                      QStringList(QStringLiteral("Terminal_Origen")) + columns(kDayTables[table]));
+    for (int id : std::as_const(waiting)) {
+        const QByteArray& all = known.texts[id];
+        for (qsizetype at = 0; at < all.size(); at += kBlock)
+            copy.add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
+    }
+    copy.finish();
+    for (int id : std::as_const(waiting)) known.sent.insert(id);
 }
 
 bool DayImport::mayRepeat(int table) {
@@ -364,6 +389,7 @@ QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names
             }
             continue;
         }
+        sendStaged(ti);
         QString sql = QStringLiteral("SELECT Terminal_Origen,COUNT(*),") +
                       (t.summed ? QStringLiteral("COALESCE(SUM(%1),0)::numeric(19,4)::text").arg(name(t.summed))
                                 : QStringLiteral("''")) +
@@ -455,8 +481,11 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
         // A key staged more than once: by two terminals, or twice by one (looked at closer only
         // when there is one).
+        const bool mayBeRepeated = mayRepeat(ti);
+        const bool mayBeCentral = !identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys());
+        if (mayBeRepeated || mayBeCentral) sendStaged(ti);
         bool repeated = false;
-        if (mayRepeat(ti)) {
+        if (mayBeRepeated) {
             QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
                                                 .arg(staging_[ti], keys.join(u',')));
             repeated = any.next() && any.value(0).toBool();
@@ -495,7 +524,7 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
         // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
         // every past day, are never read whole; not at all when no central key is in the terminals'
         // ranges.
-        if (!identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys())) {
+        if (mayBeCentral) {
             QStringList join;
             for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
             QSqlQuery other = central_.select(
@@ -522,6 +551,20 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
 qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                                   QList<std::pair<int, QString>>* overwritten) {
+    // A failure leaves the caller to roll back what this wrote, the rows sent to the staging tables
+    // with it: they are sent again when needed.
+    std::vector<QSet<int>> sent;
+    for (const Staged& known : staged_) sent.push_back(known.sent);
+    try {
+        return importRows(ids, refusal, progress, overwritten);
+    } catch (...) {
+        for (size_t ti = 0; ti < staged_.size(); ++ti) staged_[ti].sent = sent[ti];
+        throw;
+    }
+}
+
+qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
+                             QList<std::pair<int, QString>>* overwritten) {
     const QString terminals = arrayText(ids);
     qint64 written = 0;
     // Whether these terminals' rows were imported before (their files kept since): then what was
@@ -560,19 +603,14 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                     central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
                                                     "Tabla=?"),
                                      {terminals, table});
-                platform::DbConnection::Copy kept(central_, QStringLiteral("Fin_Dia_Importado"),
-                                                  {QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"),
-                                                   QStringLiteral("Filas")});
-                for (int id : ids) {
-                    QByteArray text = staged_[size_t(ti)].texts.value(id);
-                    text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
-                    kept.add(QByteArray::number(id) + '\t' + t.name + '\t' + text + '\n');
-                }
-                kept.finish();
+                central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) SELECT "
+                                                "ID_Terminal,Tabla,Filas FROM %1 WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                                "Tabla=?").arg(read_),
+                                 {terminals, table});
             };
             // When no central key lies in the terminals' key ranges, every staged row is new: the
             // rows go in by COPY, as staging sent them (without the terminal's number).
-            if (!centralMayHold(ti, ids)) {
+            if (!reimport && !centralMayHold(ti, ids)) {
                 platform::DbConnection::Copy copy(central_, table, all);
                 QByteArray block;
                 for (int id : ids) {
@@ -595,18 +633,16 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             }
             // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per
             // row, so that neither table is read whole, whatever the planner thinks of their sizes);
-            // the rows whose key is new go in as plain inserts, the others through the upsert.
+            // the rows whose key is new go in as plain inserts, the others through the upsert. A
+            // file imported before comes this way whole, so that a row deleted centrally is known.
+            sendStaged(ti);
             central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
                                             "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
                                  .arg(staging_[ti], table, sameKey.join(QStringLiteral(" AND "))),
                              {terminals});
-            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE "
-                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente")
-                                            .arg(table, all.join(u','), staging_[ti]),
-                                        {terminals});
             // A file imported before: a row the terminal did not change since is left as the central
-            // database holds it (a correction made there stays); a row both changed takes the
-            // terminal's values, and is named.
+            // database holds it (a correction made there stays, a deletion too); a row both changed
+            // takes the terminal's values, and is named.
             QString unchanged;
             if (reimport) {
                 // The rows imported before, in a table of their own.
@@ -631,10 +667,13 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                                 .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")),
                                      values(QStringLiteral("s.")));
                 if (overwritten) {
+                    // Rows corrected centrally and changed by the terminal since; rows deleted
+                    // centrally and changed by the terminal since.
                     QSqlQuery both = central_.select(
-                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 JOIN %5 c ON %6 "
-                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND s.Existente AND %7 IS DISTINCT FROM %8 "
-                                       "AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 ORDER BY s.Terminal_Origen,%10")
+                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 LEFT JOIN %5 c ON %6 "
+                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND %7 IS DISTINCT FROM %8 AND "
+                                       "(s.Existente AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 OR "
+                                       "NOT s.Existente) ORDER BY s.Terminal_Origen,%10")
                             .arg(described(keys, QStringLiteral("s.")), staging_[ti], earlier,
                                  sameRow.join(QStringLiteral(" AND ")), table, sameKey.join(QStringLiteral(" AND ")),
                                  values(QStringLiteral("s.")), values(QStringLiteral("a.")), values(QStringLiteral("c.")),
@@ -644,6 +683,12 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                         overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(table, both.value(1).toString())});
                 }
             }
+            // The rows whose key is new go in as plain inserts, but for a row imported before and
+            // deleted centrally since, which stays deleted unless the terminal changed it.
+            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE "
+                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente%4")
+                                            .arg(table, all.join(u','), staging_[ti], unchanged),
+                                        {terminals});
             written += central_.execute(upsert(QStringLiteral(" AND Existente") + unchanged), {terminals});
             record();
             if (progress) progress(written);
@@ -651,6 +696,7 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             if (refusal) {
                 // The row the central database refuses: row by row until it comes.
                 *refusal = {table, QString(), e.error().description};
+                sendStaged(ti);
                 QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE "
                                                                 "Terminal_Origen=ANY(?::integer[]) ORDER BY %3")
                                                      .arg(described(keys, QString()), staging_[ti], keys.join(u',')),

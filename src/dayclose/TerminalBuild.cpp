@@ -237,12 +237,6 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
             return stationFailure(r, d, e.error().description);
         }
     }
-    const FileOutcome prepared = prepareFor(d, served.run, menuCopy, working);
-    if (prepared.diskFull) {
-        r.failure = diskFullMessage(locations.data);
-        return false;
-    }
-    if (!prepared.ok()) return stationFailure(r, d, prepared.description);
 
     platform::LiveFileState state;
     state.fetched = served.fetched;
@@ -251,27 +245,49 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
     platform::ReplaceHooks replaceHooks;
     if (hooks.recording) replaceHooks.recording = [&](const QByteArray& fresh) { hooks.recording(d, fresh); };
     if (hooks.replacing) replaceHooks.reached = [&](platform::ReplaceStep step) { hooks.replacing(d, step); };
-    // A terminal's write waits while the live file is locked: each try waits for the lock as long
-    // as the policy says.
-    for (int attempt = 1;; ++attempt) {
-        const platform::ReplaceResult o = platform::replaceLiveFile(working, live, state, replaceHooks, retry.waitMs);
-        switch (o.status) {
-            case platform::ReplaceResult::Status::Replaced:
-            case platform::ReplaceResult::Status::AlreadyNew:
-                d.result = Result::Served;
-                return true;
-            case platform::ReplaceResult::Status::Changed:
-                // A terminal that went on selling after it was fetched would lose those sales.
-                return failed(Result::Changed, FileFailure::None,
-                              QStringLiteral("su base de datos cambió después de recogerse y no se reemplazó"));
-            case platform::ReplaceResult::Status::Failed: break;
+    for (int collected = 1;; ++collected) {
+        const FileOutcome prepared = prepareFor(d, served.run, menuCopy, working);
+        if (prepared.diskFull) {
+            r.failure = diskFullMessage(locations.data);
+            return false;
         }
-        if (o.sourceFailed) return stationFailure(r, d, o.outcome.description);
-        if (o.outcome.diskFull)
-            return failed(Result::FileFailure, o.outcome.failure, QStringLiteral("no queda espacio en su disco"));
-        if (o.outcome.failure != FileFailure::InUse)
-            return failed(Result::FileFailure, o.outcome.failure, o.outcome.description);
-        if (attempt >= retry.attempts) return failed(Result::InUse, o.outcome.failure, o.outcome.description);
+        if (!prepared.ok()) return stationFailure(r, d, prepared.description);
+        // A terminal's write waits while the live file is locked: each try waits for the lock as long
+        // as the policy says.
+        bool changed = false;
+        for (int attempt = 1; !changed; ++attempt) {
+            const platform::ReplaceResult o = platform::replaceLiveFile(working, live, state, replaceHooks, retry.waitMs);
+            switch (o.status) {
+                case platform::ReplaceResult::Status::Replaced:
+                case platform::ReplaceResult::Status::AlreadyNew:
+                    d.result = Result::Served;
+                    return true;
+                case platform::ReplaceResult::Status::Changed: changed = true; continue;
+                case platform::ReplaceResult::Status::Failed: break;
+            }
+            if (o.sourceFailed) return stationFailure(r, d, o.outcome.description);
+            if (o.outcome.diskFull)
+                return failed(Result::FileFailure, o.outcome.failure, QStringLiteral("no queda espacio en su disco"));
+            if (o.outcome.failure != FileFailure::InUse)
+                return failed(Result::FileFailure, o.outcome.failure, o.outcome.description);
+            if (attempt >= retry.attempts)
+                return failed(Result::InUse, o.outcome.failure, QStringLiteral("su base de datos siguió en uso"));
+        }
+        // The terminal went on selling after it was fetched: its new sales belong to the day being
+        // closed, so it is collected and imported again before its file is replaced.
+        if (!hooks.collectAgain)
+            return failed(Result::Changed, FileFailure::None,
+                          QStringLiteral("su base de datos cambió después de recogerse y no se reemplazó"));
+        if (collected >= kCollections)
+            return failed(Result::Changed, FileFailure::None,
+                          QStringLiteral("su base de datos siguió cambiando después de recogerse (la terminal siguió "
+                                         "vendiendo); no se reemplazó"));
+        QString why;
+        const std::optional<ServedTerminal> again = hooks.collectAgain(d, why);
+        if (!again) return failed(Result::Changed, FileFailure::None, why);
+        state.fetched = again->fetched;
+        state.fresh.clear();
+        if (again->folio > 0) d.folio = again->folio;
     }
 }
 

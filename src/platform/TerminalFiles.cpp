@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -104,6 +105,53 @@ FileOutcome outcomeOf(const SqliteError& e) {
     o.link = e.kind == SqliteError::Kind::Link;
     o.diskFull = e.kind == SqliteError::Kind::Full;
     return o;
+}
+
+quint32 bigEndian(const unsigned char* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+// Reads `size` bytes at `offset`; false when the file is shorter.
+bool readAt(const Fd& fd, qint64 offset, unsigned char* out, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd.get(), out + done, size - done, off_t(offset + qint64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The text encoding of a database named by its header (SQLite's number 2 or 3), from its own
+// header or, before its first checkpoint, from the first copy of its first page in its -wal file;
+// "" for UTF-8 or when it cannot be told (SQLite then reads it). Read with plain reads, before SQLite
+// opens the file, so that a file refused for it is left byte for byte as it was, its side files too.
+// Every descriptor is closed before SQLite opens the file.
+QString encodingOf(const Folder& folder, const QString& name) {
+    auto named = [](quint32 e) {
+        return e == 2 ? QStringLiteral("UTF-16le") : e == 3 ? QStringLiteral("UTF-16be") : QString();
+    };
+    unsigned char header[100];
+    {
+        const Fd fd = folder.openAt(name, O_RDONLY);
+        if (!fd.valid()) return QString();
+        if (readAt(fd, 0, header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0) {
+            const quint32 e = bigEndian(header + 56);
+            if (e != 0) return named(e);
+        }
+    }
+    const Fd wal = folder.openAt(name + QStringLiteral("-wal"), O_RDONLY);
+    unsigned char walHeader[32];
+    if (!wal.valid() || !readAt(wal, 0, walHeader, sizeof walHeader) || (bigEndian(walHeader) & ~1u) != 0x377f0682u)
+        return QString();
+    const quint32 pageSize = bigEndian(walHeader + 8);
+    if (pageSize < 512 || pageSize > 65536) return QString();
+    for (qint64 frame = 32;; frame += 24 + qint64(pageSize)) {
+        unsigned char frameHeader[24];
+        if (!readAt(wal, frame, frameHeader, sizeof frameHeader)) return QString();
+        if (bigEndian(frameHeader) != 1) continue;
+        unsigned char e[4];
+        return readAt(wal, frame + 24 + 56, e, sizeof e) ? named(bigEndian(e)) : QString();
+    }
 }
 
 }  // namespace
@@ -227,6 +275,12 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
         r.status = FetchResult::Status::NoFile;
         return r;
     }
+    // The program reads and writes databases in UTF-8 alone: another one is left as it is.
+    if (const QString encoding = encodingOf(from, live.name); !encoding.isEmpty()) {
+        r.encoding = encoding;
+        return fail(FileOutcome::failed(FileFailure::AccessError, QStringLiteral("%1 está en %2").arg(live.path(), encoding)),
+                    FetchResult::Status::Refused);
+    }
 
     // Opened for writing as a terminal opens it, so that SQLite rolls back what an interrupted
     // write left; read inside one read transaction.
@@ -289,6 +343,10 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     struct stat checked {};
     if (const FileOutcome o = checkDatabase(folder, live.name, exists, &checked); !o.ok()) return fail(o);
     if (!exists) return result(ReplaceResult::Status::Changed);   // gone since it was fetched: nothing is made in its place
+    if (const QString encoding = encodingOf(folder, live.name); !encoding.isEmpty())
+        return fail(FileOutcome::failed(FileFailure::AccessError,
+                                        QStringLiteral("%1 está en %2; solo se reemplaza una base de datos en UTF-8")
+                                            .arg(live.path(), encoding)));
 
     Sqlite db;
     if (!db.open(realPathOf(folder, live.name), Sqlite::ReadWrite, waitMs, &checked)) return fail(outcomeOf(db.error()));
