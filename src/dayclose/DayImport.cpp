@@ -4,9 +4,6 @@
 #include "dayclose/DayValues.h"
 #include "platform/Sqlite.h"
 
-#include <QFile>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <charconv>
@@ -160,37 +157,11 @@ void DayImport::drop() {
 
 namespace {
 
-// The file of a terminal file's connection (its SQLite handle's main database), or "".
-QByteArray sqliteFile(platform::DbConnection& terminal) {
-    const QVariant handle = terminal.database().driver()->handle();
-    const char* type = handle.typeName();
-    if (!type || qstrcmp(type, "sqlite3*") != 0) return QByteArray();
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    return file ? QByteArray(file) : QByteArray();
-}
-
-// A column of the current row as the QtSql driver gives it (numbers in low precision).
-QVariant columnValue(sqlite3_stmt* statement, int c) {
-    switch (sqlite3_column_type(statement, c)) {
-        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, c)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, c));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, c)), sqlite3_column_bytes(statement, c));
-        default:
-            return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(statement, c)),
-                                      sqlite3_column_bytes16(statement, c) / qsizetype(sizeof(char16_t)));
-    }
-}
-
-// A text column of ASCII characters without NUL, or nullopt.
-std::optional<QLatin1StringView> asciiText(sqlite3_stmt* statement, int c) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-    const int size = sqlite3_column_bytes(statement, c);
-    for (int i = 0; i < size; ++i)
-        if (text[i] <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
-    return QLatin1StringView(text, size);
+// A text of ASCII characters without NUL, or nullopt.
+std::optional<QLatin1StringView> asciiText(QByteArrayView text) {
+    for (const char c : text)
+        if (c <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
+    return QLatin1StringView(text.data(), text.size());
 }
 
 // One day table of one terminal in COPY's text form, as staging sends it, and what staging notes
@@ -237,103 +208,48 @@ struct TableText {
     }
 };
 
-// The common way to read a day table: straight from the file, on a connection of its own (so that
-// it can run beside the sending of the tables before it), each common value written as it is.
-// Nothing when the table holds anything it does not take (a value to refuse or to convert
-// otherwise) or the file or the statement fails: the general way decides and says.
-std::optional<TableText> readQuickly(const QByteArray& file, int table, int terminal) {
+// One day table of one terminal as staging sends it, or why it cannot be imported.
+struct TableRead {
+    std::optional<TableText> text;
+    QString problem;
+};
+
+// Reads a day table straight from the file, on a connection of its own (so that it can run beside
+// the sending of the tables before it): each common value written as it is, every other value
+// checked and turned into its exact form by readDayValue, which refuses what does not fit its column.
+TableRead readTable(const QString& file, int table, int terminal, const QString& terminalName) {
+    TableRead out;
     TableText text(table, terminal);
     const QStringList cols = columns(*text.t);
     const int n = int(cols.size());
-    bool done = false;
-    const platform::Sqlite db(QFile::decodeName(file));
-    platform::SqliteStatement query(db.handle(),
-                                    QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)));
-    if (query.ok() && query.columns() == n) {
-        sqlite3_stmt* statement = query.get();
-        int step = SQLITE_ROW;
-        bool taken = true;
-        while (taken && (step = query.step()) == SQLITE_ROW) {
-            text.startRow();
-            for (int c = 0; c < n && taken; ++c) {
-                const DayColumn& column = text.t->columns[size_t(c)];
-                text.rows += '\t';
-                const qsizetype at = text.rows.size();
-                const int type = sqlite3_column_type(statement, c);
-                if (type == SQLITE_NULL && column.role == ColumnRole::Key) {
-                    taken = false;
-                } else if (type == SQLITE_TEXT) {
-                    const std::optional<QLatin1StringView> ascii = asciiText(statement, c);
-                    taken = ascii ? appendExactText(text.rows, *ascii, column.form)
-                                  : appendExactText(text.rows, columnValue(statement, c), column.form);
-                } else {
-                    taken = appendExactText(text.rows, columnValue(statement, c), column.form);
-                }
-                if (taken) text.noted(c, at);
-            }
-            if (taken) text.endRow();
-        }
-        done = taken && step == SQLITE_DONE;
-    }
-    if (!done) return std::nullopt;
-    return text;
-}
-
-}  // namespace
-
-QString DayImport::stage(platform::DbConnection& terminal, int id, const QString& terminalName,
-                         const std::function<void(qint64)>& progress) {
-    qint64 read = 0;
-    std::optional<TableText> staged[kTables];
-    // Every table read the common way at once, each on a thread of its own, while the tables
-    // before it go to the server as the import records them (one text per table, in a temporary
-    // table). The rows stay here until a statement on the staging tables needs them (sendStaged):
-    // the central tables take them straight from here when they are new.
-    std::optional<platform::DbConnection::Copy> kept;
-    kept.emplace(central_, read_, QStringList{QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"), QStringLiteral("Filas")});
-    auto keep = [&](int ti, const QByteArray& rows) {
-        QByteArray text = rows;
-        text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
-        kept->add(QByteArray::number(id) + '\t' + kDayTables[ti].name + '\t' + text + '\n');
+    const QString tableName = name(text.t->name);
+    auto unreadable = [&](const QString& why) {
+        out.problem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
+                          .arg(terminalName, tableName, why);
+        return out;
     };
-    const QByteArray file = sqliteFile(terminal);
-    std::future<std::optional<TableText>> quick[kTables];
-    if (!file.isEmpty())
-        for (int ti = 0; ti < kTables; ++ti) quick[ti] = std::async(std::launch::async, readQuickly, file, ti, id);
-    for (int ti = 0; ti < kTables; ++ti) {
-        const DayTable& t = kDayTables[ti];
-        const QStringList cols = columns(t);
-        const int n = int(cols.size());
-        // Nothing of the terminal is kept when one of its tables cannot be read.
-        auto unstage = [&] {
-            kept.reset();
-            central_.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Terminal=?").arg(read_), {id});
-        };
-
-        std::optional<TableText> text = quick[ti].valid() ? quick[ti].get() : std::nullopt;
-        if (text) {
-            keep(ti, text->rows);
-            read += text->count;
-            if (progress) progress(read);
-            staged[ti] = std::move(text);
-            continue;
-        }
-
-        // The general way: through the driver, every value through readDayValue.
-        text.emplace(ti, id);
-        QSqlQuery q(terminal.database());
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(t.name)))) {
-            unstage();
-            return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
-                .arg(terminalName, name(t.name), q.lastError().text());
-        }
-        while (q.next()) {
-            text->startRow();
-            for (int c = 0; c < n; ++c) {
-                const QVariant raw = q.value(c);
-                const DayColumn& column = t.columns[size_t(c)];
+    platform::Sqlite db;
+    if (!db.open(file, platform::Sqlite::ReadOnly | platform::Sqlite::FollowLinks, 0)) return unreadable(db.error().message);
+    platform::SqliteStatement query(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), tableName));
+    std::vector<platform::SqliteValue> values(size_t(query.columns()));
+    while (query.next()) {
+        query.row(values.data());
+        text.startRow();
+        for (int c = 0; c < n; ++c) {
+            const DayColumn& column = text.t->columns[size_t(c)];
+            text.rows += '\t';
+            const qsizetype at = text.rows.size();
+            const platform::SqliteValue& value = values[size_t(c)];
+            bool taken = false;
+            if (value.type == platform::SqliteValue::Type::Text) {
+                const std::optional<QLatin1StringView> ascii = asciiText(value.bytes);
+                taken = ascii ? appendExactText(text.rows, *ascii, column.form)
+                              : appendExactText(text.rows, query.value(c, value), column.form);
+            } else if (value.type != platform::SqliteValue::Type::Null || column.role != ColumnRole::Key) {
+                taken = appendExactText(text.rows, query.value(c, value), column.form);
+            }
+            if (!taken) {
+                const QVariant raw = query.value(c);
                 const DayValue v = readDayValue(raw, column.form);
                 QString problem = v.problem;
                 if (problem.isEmpty() && v.null && column.role == ColumnRole::Key)
@@ -341,29 +257,58 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                 if (!problem.isEmpty()) {
                     QStringList key;
                     for (int k = 0; k < n; ++k)
-                        if (t.columns[size_t(k)].role == ColumnRole::Key) key << cols[k] + u' ' + shownValue(q.value(k));
-                    q.finish();
-                    unstage();
-                    return QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
-                                          "%4 \"%5\" %6")
-                        .arg(terminalName, name(t.name), key.join(QStringLiteral(", ")), cols[c], shownValue(raw), problem);
+                        if (text.t->columns[size_t(k)].role == ColumnRole::Key)
+                            key << cols[k] + u' ' + shownValue(query.value(k));
+                    out.problem = QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
+                                                 "%4 \"%5\" %6")
+                                      .arg(terminalName, tableName, key.join(QStringLiteral(", ")), cols[c],
+                                           shownValue(raw), problem);
+                    return out;
                 }
-                text->rows += '\t';
-                const qsizetype at = text->rows.size();
-                appendCopyText(text->rows, v);
-                text->noted(c, at);
+                appendCopyText(text.rows, v);
             }
-            text->endRow();
-            ++read;
-            if (progress && read % 5000 == 0) progress(read);
+            text.noted(c, at);
         }
-        if (q.lastError().isValid()) {
-            unstage();
-            return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
-                .arg(terminalName, name(t.name), q.lastError().text());
+        text.endRow();
+    }
+    if (!query.ok()) return unreadable(db.error().message);
+    out.text = std::move(text);
+    return out;
+}
+
+}  // namespace
+
+QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& terminalName,
+                         const std::function<void(qint64)>& progress) {
+    qint64 read = 0;
+    std::optional<TableText> staged[kTables];
+    // Every table read at once, each on a thread of its own, while the tables before it go to the
+    // server as the import records them (one text per table, in a temporary table). The rows stay
+    // here until a statement on the staging tables needs them (sendStaged): the central tables take
+    // them straight from here when they are new.
+    std::optional<platform::DbConnection::Copy> kept;
+    kept.emplace(central_, read_, QStringList{QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"), QStringLiteral("Filas")});
+    auto keep = [&](int ti, const QByteArray& rows) {
+        QByteArray text = rows;
+        text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
+        kept->add(QByteArray::number(id) + '\t' + kDayTables[ti].name + '\t' + text + '\n');
+    };
+    const QString file = terminal.fileName();
+    std::future<TableRead> reading[kTables];
+    for (int ti = 0; ti < kTables; ++ti)
+        reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
+    for (int ti = 0; ti < kTables; ++ti) {
+        TableRead table = reading[ti].get();
+        if (!table.text) {
+            // Nothing of the terminal is kept when one of its tables cannot be read.
+            kept.reset();
+            central_.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Terminal=?").arg(read_), {id});
+            return table.problem;
         }
-        keep(ti, text->rows);
-        staged[ti] = std::move(text);
+        keep(ti, table.text->rows);
+        read += table.text->count;
+        if (progress) progress(read);
+        staged[ti] = std::move(table.text);
     }
     kept->finish();
     // What staging noted of the terminal's rows counts once all of them are staged.

@@ -36,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+namespace platform { class Sqlite; }
+
 namespace dayclose {
 
 // Counts and sums of the seven day tables, in the order of kDayTables; sums as exact text
@@ -63,7 +65,7 @@ public:
     // the terminal's rows cannot be imported (its name, the table, the row's key, the column and
     // the value); then nothing of the terminal stays staged. `progress` hears the rows read so far.
     // Raises platform::DbException when the central database fails.
-    QString stage(platform::DbConnection& terminal, int id, const QString& name,
+    QString stage(platform::Sqlite& terminal, int id, const QString& name,
                   const std::function<void(qint64)>& progress = {});
 
     // The measures of each staged terminal, recorded as one row of each reconciliation table

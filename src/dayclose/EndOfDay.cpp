@@ -13,6 +13,7 @@
 #include "dayclose/frmFinDia.h"
 #include "platform/DbConnection.h"
 #include "platform/MessageBox.h"
+#include "platform/Sqlite.h"
 #include "platform/System.h"
 #include "platform/TerminalFiles.h"
 
@@ -38,7 +39,6 @@ namespace {
 constexpr qint64 kRunLock = 0x4b41564f46494e44;   // "KAVOFIND"
 const QString kImported = QStringLiteral("IMPORTADO");
 const QString kFinished = QStringLiteral("TERMINADO");
-const QString kTerminalConnection = QStringLiteral("kavro_fin_dia_terminal");
 // The kinds of notice a run records (table Fin_Dia_Aviso).
 const QString kOverwritten = QStringLiteral("SOBRESCRITO");
 const QString kNotImported = QStringLiteral("NO_IMPORTADO");
@@ -342,7 +342,7 @@ private:
 
     // Reads a fetched copy into the staging tables; false (reported) when it cannot be imported.
     bool stage(DayImport& import, Terminal& t, const platform::FileLocation& copy, qint64& rows) {
-        platform::DbConnection terminal(kTerminalConnection);
+        platform::Sqlite terminal;
         QString problem = openFetchedCopy(terminal, copy, t.name);
         qint64 read = 0;
         if (problem.isEmpty())

@@ -30,7 +30,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform { class DbConnection; }
+namespace platform { class Sqlite; }
 
 namespace dayclose {
 
@@ -135,7 +135,7 @@ BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryP
 // The next running number of the terminal's sold lines, from its open fetched copy: one more than
 // the highest running number among the copy's lines that carry the terminal's digits, never below
 // the copy's own FOLIOPRODUCTOSX nor below kFirstSoldLineFolio. No other terminal's lines count,
-// whatever digits their numbers begin with. Raises platform::DbException.
-qint64 nextSoldLineFolio(platform::DbConnection& copy, int terminalId);
+// whatever digits their numbers begin with. Raises platform::DbException when the copy cannot be read.
+qint64 nextSoldLineFolio(platform::Sqlite& copy, int terminalId);
 
 }  // namespace dayclose

@@ -1,4 +1,4 @@
-// The recordset over real PostgreSQL tables (and one SQLite file): snapshot, moves, find,
+// The recordset over real PostgreSQL tables: snapshot, moves, find,
 // bookmarks, writes by key with the optimistic check, bound controls.
 #include "platform/DbConnection.h"
 #include "platform/Recordset.h"
@@ -14,7 +14,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlField>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -354,35 +353,6 @@ TEST_F(RecordsetTest, BoundControlsFollowTheRowAndWriteRealChanges) {
     rs->moveFirst();
     EXPECT_EQ(scalar("SELECT Nombre || '/' || Activo || '/' || Alta FROM Categoria WHERE ID_Categoria = 2").toString(),
               "Guisos/0/2026-03-04");
-}
-
-TEST(RecordsetSqlite, TerminalFileReadAndWrittenByKey) {
-    QTemporaryDir dir;
-    {
-        DbConnection file(QStringLiteral("rs_sqlite"));
-        file.openFile(dir.filePath("Kavro_Terminal.mdb"));
-        EXPECT_FALSE(file.isPostgres());
-        file.execute("CREATE TABLE Mensajes (ID_Mensaje INTEGER PRIMARY KEY, Texto TEXT)");
-        file.execute("INSERT INTO Mensajes VALUES (5, 'hola')");
-        Recordset rs(&file);
-        rs.open("SELECT * FROM Mensajes");
-        EXPECT_EQ(rs.keyFields(), QStringList{"ID_Mensaje"});
-        rs.addNew();
-        rs.setValue("Texto", "it's");
-        rs.update();
-        EXPECT_EQ(rs.value("ID_Mensaje").toInt(), 6);
-        rs.moveFirst();
-        rs.setValue("Texto", "adiós");
-        rs.moveLast();
-        file.beginTransaction();                      // statements under savepoints on SQLite too
-        rs.deleteCurrent();
-        EXPECT_THROW(file.execute("INSERT INTO Mensajes VALUES (5, 'repetido')"), DbException);
-        rs.requery();
-        file.commitTransaction();
-        QSqlQuery q = file.select("SELECT group_concat(Texto) FROM Mensajes");
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toString(), "adiós");
-    }
 }
 
 }  // namespace
