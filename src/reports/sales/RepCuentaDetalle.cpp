@@ -13,32 +13,10 @@
 
 namespace reports {
 
-namespace {
-
-forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Cuentas por Comanda");
-    s.gridName = QStringLiteral("fpsDetalle");
-    s.frameName.clear();
-    s.marginTop = 300;
-    s.marginBottom = 100;
-    s.marginLeft = 150;
-    s.marginRight = 100;
-    s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = true;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 0;
-    s.previewBorder = true;
-    s.size = forms::ReportSettings::Size::Fixed;
-    return s;
-}
-
-}  // namespace
-
-RepCuentaDetalle::RepCuentaDetalle(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepCuentaDetalle"));
+RepCuentaDetalle::RepCuentaDetalle(QWidget* parent)
+    : ReportWindow(forms::ReportSettings::detail(QStringLiteral("RepCuentaDetalle"),
+                                                 QStringLiteral("Cuentas por Comanda")),
+                   parent) {
     lblComanda = forms::etiquetaSuperior(this, "lblComanda");
     platform::Grid* g = grid();
     g->setMaxCols(3);

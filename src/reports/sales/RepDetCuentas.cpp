@@ -17,15 +17,12 @@ using platform::GridRange;
 namespace {
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Detalle de las Cuentas");
-    s.gridName = QStringLiteral("fpsDetalle");
-    s.frameName.clear();
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 0;
-    s.previewBorder = true;
-    s.size = forms::ReportSettings::Size::Fixed;
+    auto s = forms::ReportSettings::detail(QStringLiteral("RepDetCuentas"), QStringLiteral("Detalle de las Cuentas"));
+    // Its print command prints the bill's ticket: the grid keeps its own page settings.
+    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = std::nullopt;
+    s.orientation = std::nullopt;
+    s.printBorder = std::nullopt;
+    s.gridBorderNone = false;
     return s;
 }
 
@@ -40,7 +37,6 @@ const char* const kCortesias =
 }  // namespace
 
 RepDetCuentas::RepDetCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepDetCuentas"));
     lblComanda = forms::etiquetaSuperior(this, "lblComanda");
     CtlColaImpresion1 = new platform::CtlColaImpresion(this);
     CtlColaImpresion1->setObjectName(QStringLiteral("CtlColaImpresion1"));
