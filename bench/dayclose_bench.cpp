@@ -1,9 +1,9 @@
 // The end of day of 20 terminals with 2,000 orders each (with their bills, sold lines, taxes,
 // modifiers, courtesies and payments: some 550,000 day rows) closed by the real run on real
 // terminal files, and a bare PostgreSQL COPY of the same rows into the same tables of a second
-// database, side by side. The run should take at most twice the COPY. Before the run, one
-// terminal file of that size is fetched and its content replaced (through SQLite, as the run does)
-// beside a plain copy of the file.
+// database, side by side. The run should take at most one and a half times the COPY (the median
+// of five runs on a quiet machine). Before the run, one terminal file of that size is fetched and
+// its content replaced (through SQLite, as the run does) beside a plain copy of the file.
 //
 // Needs a running cluster (eval "$(scripts/pg env)") and the template database named by
 // KAVRO_TEMPLATE (default kavro_template, made by scripts/dbtemplate). The two scratch databases

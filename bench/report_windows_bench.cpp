@@ -10,11 +10,26 @@
 // Goals: a month under 0.5 s (the sales sheet under 0.2 s); the year's sales sheet, product mix
 // and payments under 2 s. (The bare grid's fill: grid_bench.)
 //
+// First, as a person meets them after starting the program: a fresh program (a process of its
+// own, its own connection, the main window maximised on a 1366x768 screen with its neighbours
+// maximised) opens "&Ventas" or "C&uentas", searches once (then again, for comparison), and the
+// orders report opens an order's items, an order's bill list and a bill's items by double click.
+// Each is timed from the click to the filled and painted window, five programs each, the median
+// and the slowest; on the demo
+// database (its twelve days) and on the busy month, with the sales sheet's days kept already and
+// with nothing kept. Goal: each under 0.5 s.
+//
 // Needs a running cluster (eval "$(scripts/pg env)") and the template database named by
 // KAVRO_TEMPLATE (default kavro_template). The rows live in a scratch database dropped at the end.
-// Usage: QT_QPA_PLATFORM=offscreen report_windows_bench
+// Usage: QT_QPA_PLATFORM=offscreen report_windows_bench [--demo | --fresh]
+// (--demo: the fresh programs on the demo only; --fresh: the fresh programs, on the demo and on the
+// busy month, without the windows' own lines.)
 #include "bench_support.h"
 #include "data/ClsAdo.h"
+#include "reports/sales/Register.h"
+#include "reports/staff/Register.h"
+#include "shell/MDIPrincipal.h"
+#include "shell/WindowRegistry.h"
 #include "forms/framework/ReportWindow.h"
 #include "centraldb/DbConnection.h"
 #include "grid/Grid.h"
@@ -38,12 +53,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <vector>
 #include <sys/resource.h>
@@ -88,6 +109,10 @@ void fillStaff(platform::DbConnection& con) {
         "INSERT INTO ImpuestosXProducto SELECT 1, ID_Producto, 1 FROM Producto",
         "INSERT INTO ImpuestosXProducto SELECT 2, ID_Producto, 1 FROM Producto WHERE ID_Producto % 5 = 0",
         "UPDATE Parametros SET Valor_Num = 10 WHERE ID_Parametro = 'PORPROPINA'",
+        // Every third order split into two bills (the orders report's bill list).
+        "INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Total, Control) SELECT ID_Comanda, 2, 1, 0, 1 FROM Cuenta"
+        " WHERE ID_Comanda % 3 = 0",
+        "UPDATE ProductosXCuenta SET Num_Cuenta = 2 WHERE ID_Comanda % 3 = 0 AND ID_ProductosXCuenta % 10 >= 5",
     };
     for (const QString& sql : statements) con.execute(sql);
 }
@@ -243,11 +268,191 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
+
+// ------------------------------------------------------------------ a fresh program's first use
+
+const char* const kScreen = "{\"screens\": [{\"name\": \"1366x768\", \"x\": 0, \"y\": 0, \"width\": 1366,"
+                            " \"height\": 728, \"logicalDpi\": 96, \"dpr\": 1}]}";
+
+// Lets the window's events run (the fill, the layout of a shown or maximised window, its paint).
+void settle(QWidget* w) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    if (w) w->repaint();
+}
+
+// The program's child process: the main window maximised, one report searched once, then (orders
+// report) the drill-downs. Prints "<what> <seconds>" lines.
+int freshProgram(const QString& database, const QString& window, const QDate& first, const QDate& last) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    try {
+        ado.Conexion().open(bench::host(), database, bench::user(), QString());
+    } catch (const platform::DbException& e) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(e.error().description));
+        return 1;
+    }
+    reports::registerSalesWindows(shell::registerWindow);
+    reports::registerStaffWindows(shell::registerWindow);
+    auto* main = new shell::MDIPrincipal;
+    // The windows, then the connection, go before the application does.
+    struct End {
+        shell::MDIPrincipal* main;
+        ~End() {
+            main->mdiArea()->closeAllSubWindows();
+            delete main;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            data::resetAccesoDatos();
+        }
+    } end{main};
+    main->Form_Load();
+    main->showOpened();
+    settle(main);
+    auto timed = [](const char* what, const std::function<QWidget*()>& step) {
+        QElapsedTimer t;
+        t.start();
+        QWidget* w = step();
+        settle(w);
+        std::printf("%s %.3f\n", what, double(t.nsecsElapsed()) / 1e9);
+        std::fflush(stdout);
+        return w;
+    };
+    auto* report = qobject_cast<forms::ReportWindow*>(shell::openWindow(window));
+    if (!report) return 1;
+    settle(report);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget())) sub->showMaximized();
+    settle(report);
+    auto* from = report->findChild<QDateEdit*>(QStringLiteral("dtpFecha"));
+    auto* to = report->findChild<QDateEdit*>(QStringLiteral("dtpFechaFin"));
+    auto* search = report->findChild<QToolButton*>(window == QLatin1String("RepVentas") ? QStringLiteral("cmbBuscar")
+                                                                                          : QStringLiteral("cmdBuscar"));
+    if (!from || !to || !search) return 1;
+    setPeriod(from, to, first, last);
+    timed("search", [&] {
+        search->click();
+        return report;
+    });
+    timed("again", [&] {   // the same search again, for comparison
+        search->click();
+        return report;
+    });
+    if (window != QLatin1String("RepCuentas")) return 0;
+
+    // The first order of one bill and the first of several, by their bills.
+    std::map<int, int> bills;   // order -> bills
+    QSqlQuery q = ado.Conexion().select(QStringLiteral("SELECT ID_Comanda, COUNT(*) FROM Cuenta GROUP BY ID_Comanda"));
+    while (q.next()) bills[q.value(0).toInt()] = q.value(1).toInt();
+    platform::Grid* g = report->grid();
+    int one = 0, several = 0;
+    for (int r = 8; r <= g->maxRows() && (!one || !several); ++r) {
+        const int n = bills[g->text(1, r).toInt()];
+        if (n == 1 && !one) one = r;
+        if (n > 1 && !several) several = r;
+    }
+    auto opened = [main] { return main->activeChild(); };
+    if (one) timed("items", [&] {
+        Q_EMIT g->doubleClicked(1, one);
+        return opened();
+    });
+    if (several) {
+        QWidget* list = timed("bills", [&] {
+            Q_EMIT g->doubleClicked(1, several);
+            return opened();
+        });
+        if (auto* r = qobject_cast<forms::ReportWindow*>(list))
+            timed("bill", [&] {
+                Q_EMIT r->grid()->doubleClicked(1, 1);
+                return opened();
+            });
+    }
+    return 0;
+}
+
+// Runs `runs` fresh programs on `database`; prints per step the median and the slowest. With
+// `forget`, the sales sheet's kept days are forgotten before each program.
+void freshPrograms(const char* label, const QString& database, const QString& window, const QDate& first,
+                   const QDate& last, bool forget, int runs = 5) {
+    std::map<std::string, std::vector<double>> times;
+    for (int i = 0; i < runs; ++i) {
+        if (forget) {
+            QProcess psql;
+            psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), database,
+                                                QStringLiteral("-c"), QStringLiteral("SELECT Ventas_Dias_Olvidar(NULL)")});
+            psql.waitForFinished(60000);
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + qEnvironmentVariable("KAVRO_BENCH_SCREEN"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--program"), database, window, first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "%s: the program failed: %s\n", label, child.readAllStandardError().constData());
+            return;
+        }
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2) times[parts[0].toStdString()].push_back(parts[1].toDouble());
+        }
+    }
+    for (const char* step : {"search", "again", "items", "bills", "bill"}) {
+        const auto it = times.find(step);
+        if (it == times.end()) continue;
+        std::printf("fresh %-40s %-7s %7.3f s  (slowest %.3f s)\n", label, step, bench::median(it->second),
+                    *std::max_element(it->second.begin(), it->second.end()));
+    }
+    std::fflush(stdout);
+}
+
+// The demo database (db/central/demo.sql) in a scratch database; false when it could not be loaded.
+bool loadDemo(const QString& database) {
+    QProcess psql;
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-d"), database, QStringLiteral("-f"),
+                                        QStringLiteral(KAVRO_CENTRAL_DIR "/demo.sql")});
+    if (!psql.waitForFinished(120000) || psql.exitCode() != 0) {
+        std::fprintf(stderr, "cannot load the demo: %s\n", psql.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// The fresh programs of "&Ventas" and "C&uentas" over a period of `database`.
+void freshReports(const char* where, const QString& database, const QDate& first, const QDate& last) {
+    const std::string w(where);
+    freshPrograms((w + ", RepVentas, days kept").c_str(), database, QStringLiteral("RepVentas"), first, last, false);
+    freshPrograms((w + ", RepVentas, nothing kept").c_str(), database, QStringLiteral("RepVentas"), first, last, true);
+    freshPrograms((w + ", RepCuentas").c_str(), database, QStringLiteral("RepCuentas"), first, last, false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const QStringList args = [&] {
+        QStringList a;
+        for (int i = 1; i < argc; ++i) a << QString::fromLocal8Bit(argv[i]);
+        return a;
+    }();
+    if (args.value(0) == QLatin1String("--program") && args.size() == 5) {
+        QApplication app(argc, argv);
+        bench::printBoxes();
+        return freshProgram(args[1], args[2], QDate::fromString(args[3], Qt::ISODate), QDate::fromString(args[4], Qt::ISODate));
+    }
     QApplication app(argc, argv);
     bench::Printed* printed = bench::printBoxes();
+    // The fresh programs see a 1366x768 screen.
+    QFile screen(QDir::temp().filePath(QStringLiteral("report_windows_bench_screen_%1.json").arg(QCoreApplication::applicationPid())));
+    if (screen.open(QIODevice::WriteOnly)) screen.write(kScreen);
+    screen.close();
+    qputenv("KAVRO_BENCH_SCREEN", screen.fileName().toLocal8Bit());
+    {
+        bench::ScratchDatabase demo(QStringLiteral("report_windows_bench_demo"));
+        if (demo.ok() && loadDemo(demo.name()))
+            freshReports("demo, twelve days", demo.name(), QDate::currentDate().addDays(-11), QDate::currentDate());
+    }
+    const bool freshOnly = args.value(0) == QLatin1String("--fresh");
+    if (args.value(0) == QLatin1String("--demo")) {
+        screen.remove();
+        return 0;
+    }
     bench::ScratchDatabase scratch(QStringLiteral("report_windows_bench"));
     if (!scratch.ok()) return 1;
     int rc = 0;
@@ -289,6 +494,12 @@ int main(int argc, char** argv) {
                     slowest = c.name;
                 }
             };
+            freshReports("busy month", scratch.name(), first, last);
+            if (freshOnly) {
+                data::resetAccesoDatos();
+                screen.remove();
+                return 0;
+            }
             for (const Case& c : cases()) line(c, first, last, "month");
             for (const Case& c : cases()) {
                 const std::string_view name(c.name);
@@ -300,5 +511,6 @@ int main(int argc, char** argv) {
         }
         data::resetAccesoDatos();
     }
+    screen.remove();
     return rc;
 }

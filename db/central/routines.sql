@@ -857,36 +857,46 @@ SELECT CostosXEmpleado.ID_Departamento AS Id_Departamento, Departamentos.Nombre,
 -- ImprimirTicket: the rows of one bill's ticket, one per printed item, for the reprint of the bill
 -- (SELECT * FROM ImprimirTicket(order, control, bill)). The items are the bill's sold lines that
 -- were not voided (those of the order, control number and bill number); the lines of one product
--- at the same amounts make one item, in the order of their first line. A line's amount is its
--- selling price plus its modifiers (whose prices hold their tax) less its courtesies; its original
--- amount the same from its list price; its tax the sum of its tax rows. Each line's modifiers,
--- taxes and courtesies count once for the line.
+-- charged the same make one item, in the order of their first line. What a line charged is what
+-- the bill charged for it: its price (without its taxes), its taxes on top, its modifiers (whose
+-- prices hold their tax), less its courtesies; a line given away (the gift of a promotion, a
+-- courtesy of the whole line) charged nothing, whatever its list price. So the items' amounts add
+-- up to the bill's total, with or without the taxes apart:
 --   Nombre_Cuenta      the product's name on the bill ('' for a product no longer in the catalog)
 --   Cantidad           how many lines
---   Unitario, Unitario_Original   a line's amount and original amount
---   Precio, Precio_Original       the item's amounts: the sums over its lines
---   Impuesto           the item's taxes
+--   Unitario           what a line charged, taxes included
+--   Unitario_Original  the same less its taxes (its own and its modifiers'), rounded to cents
+--   Precio             what the item's lines charged, taxes included (Cantidad times Unitario)
+--   Precio_Original    Cantidad times Unitario_Original
+--   Impuesto           Precio less Precio_Original: the item's taxes
+-- The ticket prints Precio per item (switch 16 off), or Precio_Original and adds Impuesto (switch
+-- 16 on): the same total either way. Each line's modifiers, taxes and courtesies count once.
 CREATE FUNCTION ImprimirTicket(p_comanda INTEGER, p_control INTEGER, p_cuenta INTEGER)
 RETURNS TABLE (Nombre_Cuenta citext, Cantidad INTEGER, Unitario NUMERIC, Unitario_Original NUMERIC,
                Precio NUMERIC, Precio_Original NUMERIC, Impuesto NUMERIC)
 LANGUAGE sql STABLE BEGIN ATOMIC
     WITH lin AS (
         SELECT pxc.ID_ProductosXCuenta AS id, pxc.ID_Producto AS producto,
-               pxc.Precio_Venta + x.ajuste AS monto, pxc.Precio_Original + x.ajuste AS original, x.impuesto
+               COALESCE(pxc.Precio_Venta, 0) + x.impuestos + x.modificadores - x.cortesias AS cobrado,
+               x.impuestos + x.impuestos_mod AS impuesto
           FROM ProductosXCuenta pxc
          CROSS JOIN LATERAL (
-               SELECT COALESCE((SELECT SUM(m.Precio_Modificador) FROM Modificador m
-                                 WHERE m.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)
-                    - COALESCE((SELECT SUM(c.Monto) FROM Cortesia c
-                                 WHERE c.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS ajuste,
-                      COALESCE((SELECT SUM(i.Monto_ImpuestosXCuenta) FROM ImpuestosXCuenta i
-                                 WHERE i.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS impuesto) x
+               SELECT COALESCE((SELECT SUM(i.Monto_ImpuestosXCuenta) FROM ImpuestosXCuenta i
+                                 WHERE i.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS impuestos,
+                      COALESCE(m.precio, 0) AS modificadores, COALESCE(m.impuesto, 0) AS impuestos_mod,
+                      COALESCE((SELECT SUM(c.Monto) FROM Cortesia c
+                                 WHERE c.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0) AS cortesias
+                 FROM (SELECT SUM(Precio_Modificador) AS precio, SUM(Impuesto_Modificador) AS impuesto
+                         FROM Modificador WHERE ID_ProductosXCuenta = pxc.ID_ProductosXCuenta) m) x
          WHERE pxc.ID_Comanda = p_comanda AND pxc.Control = p_control AND pxc.Num_Cuenta = p_cuenta
            AND pxc.ID_Tipo_Anulacion IS NULL
+    ), art AS (
+        SELECT lin.producto, lin.cobrado, lin.impuesto, COUNT(*) AS cantidad, MIN(lin.id) AS primera
+          FROM lin GROUP BY lin.producto, lin.cobrado, lin.impuesto
     )
-    SELECT COALESCE(p.Nombre_Cuenta, ''), COUNT(*)::INTEGER, lin.monto, lin.original,
-           SUM(lin.monto), SUM(lin.original), SUM(lin.impuesto)
-      FROM lin LEFT JOIN Producto p ON p.ID_Producto = lin.producto
-     GROUP BY lin.producto, p.Nombre_Cuenta, lin.monto, lin.original
-     ORDER BY MIN(lin.id);
+    SELECT COALESCE(p.Nombre_Cuenta, ''), art.cantidad::INTEGER, art.cobrado, art.cobrado - Redondear(art.impuesto),
+           art.cobrado * art.cantidad, (art.cobrado - Redondear(art.impuesto)) * art.cantidad,
+           Redondear(art.impuesto) * art.cantidad
+      FROM art LEFT JOIN Producto p ON p.ID_Producto = art.producto
+     ORDER BY art.primera;
 END;

@@ -606,6 +606,26 @@ CREATE TABLE Fin_Dia_Importado (
     PRIMARY KEY (ID_Terminal, Tabla)
 );
 
+-- A terminal an end of day could not serve (its share out of reach, its file still changing, in use,
+-- refused, or its day not imported): it got no "!ON" and stays stopped on its old database, so that
+-- nothing is sold on a day already closed; Dia_Cerrado is the day its file sold on, Motivo why. The
+-- next end of day, from any station, serves it before it closes its own day; it goes once served.
+CREATE TABLE Fin_Dia_Pendiente (
+    ID_Terminal      INTEGER PRIMARY KEY,
+    Nombre_Terminal  citext NOT NULL,
+    Dia_Cerrado      CHAR(8) NOT NULL,
+    Motivo           citext NOT NULL
+);
+
+-- What a run has to tell (rows taken from a terminal over a central correction, terminals whose day
+-- was not imported), written in the transaction of what it reports and shown by the run that
+-- finishes, on whatever station; gone when that run ends. Clase: 'SOBRESCRITO', 'NO_IMPORTADO'.
+CREATE TABLE Fin_Dia_Aviso (
+    ID_Aviso  SERIAL PRIMARY KEY,
+    Clase     citext NOT NULL,
+    Texto     citext NOT NULL
+);
+
 -- What the terminals record beside the day tables: who authorised a courtesy and why, and the
 -- bills charged to a customer's card. Tables of their own, so that the day tables, the terminal
 -- file and the end-of-day import stay as they are. Each row names its day row and goes with it
@@ -835,6 +855,8 @@ COMMENT ON TABLE Pago IS 'Pago';
 COMMENT ON TABLE Fin_Dia IS 'Fin_Dia';
 COMMENT ON TABLE Fin_Dia_Terminal IS 'Fin_Dia_Terminal';
 COMMENT ON TABLE Fin_Dia_Importado IS 'Fin_Dia_Importado';
+COMMENT ON TABLE Fin_Dia_Pendiente IS 'Fin_Dia_Pendiente';
+COMMENT ON TABLE Fin_Dia_Aviso IS 'Fin_Dia_Aviso';
 COMMENT ON TABLE Cortesia_Autorizacion IS 'Cortesia_Autorizacion';
 COMMENT ON TABLE Cliente IS 'Cliente';
 COMMENT ON TABLE ClienteXCuenta IS 'ClienteXCuenta';

@@ -51,6 +51,19 @@ CREATE TABLE IF NOT EXISTS Fin_Dia_Importado (
     PRIMARY KEY (ID_Terminal, Tabla)
 );
 
+-- The terminals an end of day could not serve, and what a run has to tell, kept centrally.
+CREATE TABLE IF NOT EXISTS Fin_Dia_Pendiente (
+    ID_Terminal      INTEGER PRIMARY KEY,
+    Nombre_Terminal  citext NOT NULL,
+    Dia_Cerrado      CHAR(8) NOT NULL,
+    Motivo           citext NOT NULL
+);
+CREATE TABLE IF NOT EXISTS Fin_Dia_Aviso (
+    ID_Aviso  SERIAL PRIMARY KEY,
+    Clase     citext NOT NULL,
+    Texto     citext NOT NULL
+);
+
 -- Indexes added since: the reports' period condition and the companies' short names (two
 -- companies of one short name stop the upgrade: rename one first).
 CREATE INDEX IF NOT EXISTS ix_horasxempleado_dia ON HorasXEmpleado

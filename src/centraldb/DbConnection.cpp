@@ -17,7 +17,6 @@ namespace platform {
 namespace {
 
 const QString kPostgresSource = QStringLiteral("PostgreSQL");
-const QString kSqliteSource = QStringLiteral("SQLite");
 
 // The error fields the server sent with a failed statement's result (none without a result).
 ServerFields fieldsOf(const PGresult* result) {
@@ -51,7 +50,7 @@ QSqlError serverError(PGconn* conn, const PGresult* result, const QString& drive
                      QSqlError::StatementError, state);
 }
 
-// The message of an error without fields (the driver's own, SQLite's): without the severity
+// The message of an error without fields (the driver's own): without the severity
 // prefix, the DETAIL/HINT/CONTEXT lines and the "(SQLSTATE)" the driver appends.
 QString primaryMessage(const QSqlError& error) {
     QString text = error.databaseText();
@@ -229,26 +228,6 @@ void DbConnection::applySessionSettings() {
     }
 }
 
-void DbConnection::openFile(const QString& path, bool readOnly) {
-    words_.reset();
-    close();
-    if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
-    errors_.clear();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI=0;QSQLITE_BUSY_TIMEOUT=5000") +
-                         (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
-    if (!db.open()) {
-        DbErrorEntry entry{dberr::Unspecified, 0, db.lastError().text(), kSqliteSource, QStringLiteral("08001")};
-        errors_ = {entry};
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-        throw DbException(DbError{entry.number, entry.description, entry.source});
-    }
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-}
-
 bool DbConnection::isOpen() const {
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
@@ -291,13 +270,12 @@ QString DbConnection::spelledTableName(const QString& serverName, const QString&
 
 DbError DbConnection::mapError(const QSqlError& error, const ServerFields& fields) {
     DbErrorEntry entry;
-    const bool pg = isPostgres();
-    entry.source = pg ? kPostgresSource : kSqliteSource;
-    entry.sqlState = !pg ? QString() : !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
+    entry.source = kPostgresSource;
+    entry.sqlState = !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
     entry.description = fields.primary.isEmpty() ? primaryMessage(error) : fields.primary;
     const QString state = entry.sqlState;
 
-    PGconn* const conn = pg ? pgConnection() : nullptr;
+    PGconn* const conn = pgConnection();
     const bool lost = !isOpen() || (conn && PQstatus(conn) != CONNECTION_OK) || state.startsWith(QLatin1String("08")) ||
                       state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
                       state == QLatin1String("57P03");
@@ -307,13 +285,13 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         if (entry.description.isEmpty())
             entry.description = QStringLiteral("Se perdio la conexión con el servidor");
         markLost();
-    } else if (pg && state == QLatin1String("23505")) {
+    } else if (state == QLatin1String("23505")) {
         // A primary key's constraint is the table's name and "_pkey"; any other is a unique index.
         entry.number = dberr::IntegrityError;
         entry.nativeError = fields.constraint.endsWith(QLatin1String("_pkey"), Qt::CaseInsensitive)
                                 ? dberr::NativeDuplicateKey
                                 : dberr::NativeDuplicateIndex;
-    } else if (pg && state == QLatin1String("23503")) {
+    } else if (state == QLatin1String("23503")) {
         // The error's table is the referencing one (the one that keeps the row in use).
         entry.number = dberr::IntegrityError;
         entry.nativeError = dberr::NativeForeignKey;
@@ -321,16 +299,9 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table %1, restriccion %2: %3")
                                 .arg(spelledTableName(fields.table, fields.schema), fields.constraint,
                                      entry.description);
-    } else if (pg && state == QLatin1String("P0001")) {
+    } else if (state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;
-    } else if (!pg && entry.description.contains(QLatin1String("UNIQUE constraint failed"))) {
-        entry.number = dberr::IntegrityError;
-        entry.nativeError = dberr::NativeDuplicateKey;
-    } else if (!pg && entry.description.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
-        entry.number = dberr::IntegrityError;
-        entry.nativeError = dberr::NativeForeignKey;
-        entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table ?, %1").arg(entry.description);
     } else {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeUnlisted;
@@ -373,14 +344,13 @@ PGconn* DbConnection::pgConnection() const {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-QSqlQuery DbConnection::run(const QString& sql, bool forwardOnly, const QVariantList& params) {
+QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
     checkUsable();
     QSqlDatabase db = database();
     const QString savepoint = statementSavepoint();
     QSqlQuery q(db);
-    // A forward-only PostgreSQL query fetches row by row and loses its rows to the next statement
-    // (the savepoint's release): fetch the whole result at once.
-    q.setForwardOnly(forwardOnly && !isPostgres());
+    // Not forward-only: a forward-only query fetches row by row and loses its rows to the next
+    // statement (the savepoint's release); the whole result is fetched at once.
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     bool ok = false;
     if (params.isEmpty()) {
@@ -486,11 +456,11 @@ void DbConnection::Copy::fail(PGresult* result) {
 }
 
 int DbConnection::execute(const QString& sql, const QVariantList& params) {
-    QSqlQuery q = run(sql, true, params);
+    QSqlQuery q = run(sql, params);
     return q.numRowsAffected();
 }
 
-QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, true, params); }
+QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, params); }
 
 bool DbConnection::selectRows(const QString& sql, const std::function<void(const PGresult*)>& fields,
                               const std::function<void(const PGresult*, int row)>& row) {

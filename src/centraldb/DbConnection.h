@@ -1,6 +1,6 @@
 #pragma once
-// One database connection over QtSql: the central PostgreSQL database (QPSQL) or a terminal
-// file (QSQLITE). Every statement runs as text. Inside an open transaction each statement runs
+// One connection to the central PostgreSQL database, over QtSql's QPSQL driver and libpq. Every
+// statement runs as text. Inside an open transaction each statement runs
 // under a savepoint, so a failed statement is undone alone and the caller can go on and commit.
 // Errors are raised as DbException with the numbers the program's translator expects, and the
 // connection's error list holds the server's entries until it is cleared.
@@ -57,8 +57,6 @@ public:
     // How many times open() succeeded: a window that read its lists on an earlier opening reads
     // them again.
     int openings() const { return openings_; }
-    // Opens a terminal database file (SQLite); readOnly opens it without any right to write.
-    void openFile(const QString& path, bool readOnly = false);
     bool isOpen() const;
     void close();
     QString connectionName() const { return name_; }
@@ -71,8 +69,8 @@ public:
     // Runs a statement and returns the executed query, positioned before its first row, its rows
     // already fetched (numerics in high precision): call next() to read.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
-    // Runs a statement straight through libpq (the central database only: on a terminal file it
-    // runs nothing and returns false) and reads its first result as the server sends it: `fields`
+    // Runs a statement straight through libpq (on a connection never opened it runs nothing and
+    // returns false) and reads its first result as the server sends it: `fields`
     // gets the result's description first (libpq's result: PQnfields, PQfname, PQftype; its status
     // PGRES_COMMAND_OK for a statement that returns no rows), then `row` each row (a result and
     // the row's number in it), while the server still works. Nothing else may run on the
@@ -141,7 +139,7 @@ public:
     DbError mapError(const class QSqlError& error, const ServerFields& fields = {});
 
 private:
-    QSqlQuery run(const QString& sql, bool forwardOnly, const QVariantList& params = {});
+    QSqlQuery run(const QString& sql, const QVariantList& params = {});
     [[noreturn]] void raiseClosed();
     void checkUsable();              // raises the closed or lost-transaction error
     // Inside a transaction each statement runs under a savepoint of its own (its name; empty

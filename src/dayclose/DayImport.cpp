@@ -4,9 +4,6 @@
 #include "dayclose/DayValues.h"
 #include "terminalfiles/Sqlite.h"
 
-#include <QFile>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <charconv>
@@ -121,6 +118,12 @@ DayImport::DayImport(platform::DbConnection& central) : central_(central), stage
             created_ << table;
             staging_ << table;
         }
+        // Each terminal's rows of each table as read, sent while the terminals are collected, so that
+        // the import's transaction records them (Fin_Dia_Importado) without sending them again.
+        read_ = QStringLiteral("Tmp_Dia_%1_Leido").arg(run);
+        central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal integer NOT NULL, Tabla text NOT NULL, "
+                                        "Filas text NOT NULL)").arg(read_));
+        created_ << read_;
         counts_ = QStringLiteral("Tmp_Conciliacion_%1").arg(run);
         central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal Int,Nombre_Term text,RegistrosPXC Int,"
                                         "RegistrosCta Int,RegistrosCmd Int,RegistrosP Int,RegistrosCt Int,"
@@ -154,37 +157,11 @@ void DayImport::drop() {
 
 namespace {
 
-// The file of a terminal file's connection (its SQLite handle's main database), or "".
-QByteArray sqliteFile(platform::DbConnection& terminal) {
-    const QVariant handle = terminal.database().driver()->handle();
-    const char* type = handle.typeName();
-    if (!type || qstrcmp(type, "sqlite3*") != 0) return QByteArray();
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    return file ? QByteArray(file) : QByteArray();
-}
-
-// A column of the current row as the QtSql driver gives it (numbers in low precision).
-QVariant columnValue(sqlite3_stmt* statement, int c) {
-    switch (sqlite3_column_type(statement, c)) {
-        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, c)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, c));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, c)), sqlite3_column_bytes(statement, c));
-        default:
-            return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(statement, c)),
-                                      sqlite3_column_bytes16(statement, c) / qsizetype(sizeof(char16_t)));
-    }
-}
-
-// A text column of ASCII characters without NUL, or nullopt.
-std::optional<QLatin1StringView> asciiText(sqlite3_stmt* statement, int c) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-    const int size = sqlite3_column_bytes(statement, c);
-    for (int i = 0; i < size; ++i)
-        if (text[i] <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
-    return QLatin1StringView(text, size);
+// A text of ASCII characters without NUL, or nullopt.
+std::optional<QLatin1StringView> asciiText(QByteArrayView text) {
+    for (const char c : text)
+        if (c <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
+    return QLatin1StringView(text.data(), text.size());
 }
 
 // One day table of one terminal in COPY's text form, as staging sends it, and what staging notes
@@ -231,101 +208,48 @@ struct TableText {
     }
 };
 
-// The common way to read a day table: straight from the file, on a connection of its own (so that
-// it can run beside the sending of the tables before it), each common value written as it is.
-// Nothing when the table holds anything it does not take (a value to refuse or to convert
-// otherwise) or the file or the statement fails: the general way decides and says.
-std::optional<TableText> readQuickly(const QByteArray& file, int table, int terminal) {
+// One day table of one terminal as staging sends it, or why it cannot be imported.
+struct TableRead {
+    std::optional<TableText> text;
+    QString problem;
+};
+
+// Reads a day table straight from the file, on a connection of its own (so that it can run beside
+// the sending of the tables before it): each common value written as it is, every other value
+// checked and turned into its exact form by readDayValue, which refuses what does not fit its column.
+TableRead readTable(const QString& file, int table, int terminal, const QString& terminalName) {
+    TableRead out;
     TableText text(table, terminal);
     const QStringList cols = columns(*text.t);
     const int n = int(cols.size());
-    bool done = false;
-    const platform::Sqlite db(QFile::decodeName(file));
-    platform::SqliteStatement query(db.handle(),
-                                    QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(text.t->name)));
-    if (query.ok() && query.columns() == n) {
-        sqlite3_stmt* statement = query.get();
-        int step = SQLITE_ROW;
-        bool taken = true;
-        while (taken && (step = query.step()) == SQLITE_ROW) {
-            text.startRow();
-            for (int c = 0; c < n && taken; ++c) {
-                const DayColumn& column = text.t->columns[size_t(c)];
-                text.rows += '\t';
-                const qsizetype at = text.rows.size();
-                const int type = sqlite3_column_type(statement, c);
-                if (type == SQLITE_NULL && column.role == ColumnRole::Key) {
-                    taken = false;
-                } else if (type == SQLITE_TEXT) {
-                    const std::optional<QLatin1StringView> ascii = asciiText(statement, c);
-                    taken = ascii ? appendExactText(text.rows, *ascii, column.form)
-                                  : appendExactText(text.rows, columnValue(statement, c), column.form);
-                } else {
-                    taken = appendExactText(text.rows, columnValue(statement, c), column.form);
-                }
-                if (taken) text.noted(c, at);
+    const QString tableName = name(text.t->name);
+    auto unreadable = [&](const QString& why) {
+        out.problem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
+                          .arg(terminalName, tableName, why);
+        return out;
+    };
+    platform::Sqlite db;
+    if (!db.open(file, platform::Sqlite::ReadOnly | platform::Sqlite::FollowLinks, 0)) return unreadable(db.error().message);
+    platform::SqliteStatement query(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), tableName));
+    std::vector<platform::SqliteValue> values(size_t(query.columns()));
+    while (query.next()) {
+        query.row(values.data());
+        text.startRow();
+        for (int c = 0; c < n; ++c) {
+            const DayColumn& column = text.t->columns[size_t(c)];
+            text.rows += '\t';
+            const qsizetype at = text.rows.size();
+            const platform::SqliteValue& value = values[size_t(c)];
+            bool taken = false;
+            if (value.type == platform::SqliteValue::Type::Text) {
+                const std::optional<QLatin1StringView> ascii = asciiText(value.bytes);
+                taken = ascii ? appendExactText(text.rows, *ascii, column.form)
+                              : appendExactText(text.rows, query.value(c, value), column.form);
+            } else if (value.type != platform::SqliteValue::Type::Null || column.role != ColumnRole::Key) {
+                taken = appendExactText(text.rows, query.value(c, value), column.form);
             }
-            if (taken) text.endRow();
-        }
-        done = taken && step == SQLITE_DONE;
-    }
-    if (!done) return std::nullopt;
-    return text;
-}
-
-}  // namespace
-
-QString DayImport::stage(platform::DbConnection& terminal, int id, const QString& terminalName,
-                         const std::function<void(qint64)>& progress) {
-    qint64 read = 0;
-    std::optional<TableText> staged[kTables];
-    // Every table read the common way at once, each on a thread of its own, while the tables go
-    // to the server one after another.
-    const QByteArray file = sqliteFile(terminal);
-    std::future<std::optional<TableText>> quick[kTables];
-    if (!file.isEmpty())
-        for (int ti = 0; ti < kTables; ++ti) quick[ti] = std::async(std::launch::async, readQuickly, file, ti, id);
-    for (int ti = 0; ti < kTables; ++ti) {
-        const DayTable& t = kDayTables[ti];
-        const QStringList cols = columns(t);
-        const int n = int(cols.size());
-        // The rows go to the server a block at a time.
-        std::optional<platform::DbConnection::Copy> copy;
-        copy.emplace(central_, staging_[ti], QStringList(QStringLiteral("Terminal_Origen")) + cols);
-        auto unstage = [&] {
-            copy.reset();
-            for (const QString& table : std::as_const(staging_))
-                central_.execute(QStringLiteral("DELETE FROM %1 WHERE Terminal_Origen=?").arg(table), {id});
-        };
-
-        std::optional<TableText> text = quick[ti].valid() ? quick[ti].get() : std::nullopt;
-        if (text) {
-            const QByteArray& all = text->rows;
-            for (qsizetype at = 0; at < all.size(); at += kBlock)
-                copy->add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
-            copy->finish();
-            read += text->count;
-            if (progress) progress(read);
-            staged[ti] = std::move(text);
-            continue;
-        }
-
-        // The general way: through the driver, every value through readDayValue.
-        text.emplace(ti, id);
-        qsizetype sent = 0;
-        QSqlQuery q(terminal.database());
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), name(t.name)))) {
-            unstage();
-            return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
-                .arg(terminalName, name(t.name), q.lastError().text());
-        }
-        while (q.next()) {
-            text->startRow();
-            for (int c = 0; c < n; ++c) {
-                const QVariant raw = q.value(c);
-                const DayColumn& column = t.columns[size_t(c)];
+            if (!taken) {
+                const QVariant raw = query.value(c);
                 const DayValue v = readDayValue(raw, column.form);
                 QString problem = v.problem;
                 if (problem.isEmpty() && v.null && column.role == ColumnRole::Key)
@@ -333,35 +257,60 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
                 if (!problem.isEmpty()) {
                     QStringList key;
                     for (int k = 0; k < n; ++k)
-                        if (t.columns[size_t(k)].role == ColumnRole::Key) key << cols[k] + u' ' + shownValue(q.value(k));
-                    q.finish();
-                    unstage();
-                    return QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
-                                          "%4 \"%5\" %6")
-                        .arg(terminalName, name(t.name), key.join(QStringLiteral(", ")), cols[c], shownValue(raw), problem);
+                        if (text.t->columns[size_t(k)].role == ColumnRole::Key)
+                            key << cols[k] + u' ' + shownValue(query.value(k));
+                    out.problem = QStringLiteral("La terminal %1 tiene en %2 (%3) un valor que no se puede importar: "
+                                                 "%4 \"%5\" %6")
+                                      .arg(terminalName, tableName, key.join(QStringLiteral(", ")), cols[c],
+                                           shownValue(raw), problem);
+                    return out;
                 }
-                text->rows += '\t';
-                const qsizetype at = text->rows.size();
-                appendCopyText(text->rows, v);
-                text->noted(c, at);
+                appendCopyText(text.rows, v);
             }
-            text->endRow();
-            ++read;
-            if (text->rows.size() - sent >= kBlock) {
-                copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
-                sent = text->rows.size();
-            }
-            if (progress && read % 5000 == 0) progress(read);
+            text.noted(c, at);
         }
-        if (q.lastError().isValid()) {
-            unstage();
-            return QStringLiteral("La base de datos de la terminal %1 no se puede leer: tabla %2: %3")
-                .arg(terminalName, name(t.name), q.lastError().text());
-        }
-        copy->add(QByteArray::fromRawData(text->rows.constData() + sent, text->rows.size() - sent));
-        copy->finish();
-        staged[ti] = std::move(text);
+        text.endRow();
     }
+    if (!query.ok()) return unreadable(db.error().message);
+    out.text = std::move(text);
+    return out;
+}
+
+}  // namespace
+
+QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& terminalName,
+                         const std::function<void(qint64)>& progress) {
+    qint64 read = 0;
+    std::optional<TableText> staged[kTables];
+    // Every table read at once, each on a thread of its own, while the tables before it go to the
+    // server as the import records them (one text per table, in a temporary table). The rows stay
+    // here until a statement on the staging tables needs them (sendStaged): the central tables take
+    // them straight from here when they are new.
+    std::optional<platform::DbConnection::Copy> kept;
+    kept.emplace(central_, read_, QStringList{QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"), QStringLiteral("Filas")});
+    auto keep = [&](int ti, const QByteArray& rows) {
+        QByteArray text = rows;
+        text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
+        kept->add(QByteArray::number(id) + '\t' + kDayTables[ti].name + '\t' + text + '\n');
+    };
+    const QString file = terminal.fileName();
+    std::future<TableRead> reading[kTables];
+    for (int ti = 0; ti < kTables; ++ti)
+        reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
+    for (int ti = 0; ti < kTables; ++ti) {
+        TableRead table = reading[ti].get();
+        if (!table.text) {
+            // Nothing of the terminal is kept when one of its tables cannot be read.
+            kept.reset();
+            central_.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Terminal=?").arg(read_), {id});
+            return table.problem;
+        }
+        keep(ti, table.text->rows);
+        read += table.text->count;
+        if (progress) progress(read);
+        staged[ti] = std::move(table.text);
+    }
+    kept->finish();
     // What staging noted of the terminal's rows counts once all of them are staged.
     for (int ti = 0; ti < kTables; ++ti) {
         const TableText& text = *staged[ti];
@@ -380,6 +329,23 @@ QString DayImport::stage(platform::DbConnection& terminal, int id, const QString
     }
     if (progress) progress(read);
     return QString();
+}
+
+void DayImport::sendStaged(int table) {
+    Staged& known = staged_[size_t(table)];
+    QList<int> waiting;
+    for (auto it = known.texts.cbegin(); it != known.texts.cend(); ++it)
+        if (!known.sent.contains(it.key())) waiting << it.key();
+    if (waiting.isEmpty()) return;
+    platform::DbConnection::Copy copy(central_, staging_[table],
+                                      QStringList(QStringLiteral("Terminal_Origen")) + columns(kDayTables[table]));
+    for (int id : std::as_const(waiting)) {
+        const QByteArray& all = known.texts[id];
+        for (qsizetype at = 0; at < all.size(); at += kBlock)
+            copy.add(QByteArray::fromRawData(all.constData() + at, std::min(kBlock, all.size() - at)));
+    }
+    copy.finish();
+    for (int id : std::as_const(waiting)) known.sent.insert(id);
 }
 
 bool DayImport::mayRepeat(int table) {
@@ -423,6 +389,7 @@ QMap<int, DayMeasures> DayImport::recordMeasures(const QMap<int, QString>& names
             }
             continue;
         }
+        sendStaged(ti);
         QString sql = QStringLiteral("SELECT Terminal_Origen,COUNT(*),") +
                       (t.summed ? QStringLiteral("COALESCE(SUM(%1),0)::numeric(19,4)::text").arg(name(t.summed))
                                 : QStringLiteral("''")) +
@@ -514,8 +481,11 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
         // A key staged more than once: by two terminals, or twice by one (looked at closer only
         // when there is one).
+        const bool mayBeRepeated = mayRepeat(ti);
+        const bool mayBeCentral = !identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys());
+        if (mayBeRepeated || mayBeCentral) sendStaged(ti);
         bool repeated = false;
-        if (mayRepeat(ti)) {
+        if (mayBeRepeated) {
             QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
                                                 .arg(staging_[ti], keys.join(u',')));
             repeated = any.next() && any.value(0).toBool();
@@ -554,7 +524,7 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
         // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
         // every past day, are never read whole; not at all when no central key is in the terminals'
         // ranges.
-        if (!identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys())) {
+        if (mayBeCentral) {
             QStringList join;
             for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
             QSqlQuery other = central_.select(
@@ -581,6 +551,20 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 
 qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                                   QList<std::pair<int, QString>>* overwritten) {
+    // A failure leaves the caller to roll back what this wrote, the rows sent to the staging tables
+    // with it: they are sent again when needed.
+    std::vector<QSet<int>> sent;
+    for (const Staged& known : staged_) sent.push_back(known.sent);
+    try {
+        return importRows(ids, refusal, progress, overwritten);
+    } catch (...) {
+        for (size_t ti = 0; ti < staged_.size(); ++ti) staged_[ti].sent = sent[ti];
+        throw;
+    }
+}
+
+qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
+                             QList<std::pair<int, QString>>* overwritten) {
     const QString terminals = arrayText(ids);
     qint64 written = 0;
     // Whether these terminals' rows were imported before (their files kept since): then what was
@@ -619,19 +603,14 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                     central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
                                                     "Tabla=?"),
                                      {terminals, table});
-                platform::DbConnection::Copy kept(central_, QStringLiteral("Fin_Dia_Importado"),
-                                                  {QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"),
-                                                   QStringLiteral("Filas")});
-                for (int id : ids) {
-                    QByteArray text = staged_[size_t(ti)].texts.value(id);
-                    text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
-                    kept.add(QByteArray::number(id) + '\t' + t.name + '\t' + text + '\n');
-                }
-                kept.finish();
+                central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) SELECT "
+                                                "ID_Terminal,Tabla,Filas FROM %1 WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                                "Tabla=?").arg(read_),
+                                 {terminals, table});
             };
             // When no central key lies in the terminals' key ranges, every staged row is new: the
             // rows go in by COPY, as staging sent them (without the terminal's number).
-            if (!centralMayHold(ti, ids)) {
+            if (!reimport && !centralMayHold(ti, ids)) {
                 platform::DbConnection::Copy copy(central_, table, all);
                 QByteArray block;
                 for (int id : ids) {
@@ -654,18 +633,16 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             }
             // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per
             // row, so that neither table is read whole, whatever the planner thinks of their sizes);
-            // the rows whose key is new go in as plain inserts, the others through the upsert.
+            // the rows whose key is new go in as plain inserts, the others through the upsert. A
+            // file imported before comes this way whole, so that a row deleted centrally is known.
+            sendStaged(ti);
             central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
                                             "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
                                  .arg(staging_[ti], table, sameKey.join(QStringLiteral(" AND "))),
                              {terminals});
-            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE "
-                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente")
-                                            .arg(table, all.join(u','), staging_[ti]),
-                                        {terminals});
             // A file imported before: a row the terminal did not change since is left as the central
-            // database holds it (a correction made there stays); a row both changed takes the
-            // terminal's values, and is named.
+            // database holds it (a correction made there stays, a deletion too); a row both changed
+            // takes the terminal's values, and is named.
             QString unchanged;
             if (reimport) {
                 // The rows imported before, in a table of their own.
@@ -690,10 +667,13 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                                 .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")),
                                      values(QStringLiteral("s.")));
                 if (overwritten) {
+                    // Rows corrected centrally and changed by the terminal since; rows deleted
+                    // centrally and changed by the terminal since.
                     QSqlQuery both = central_.select(
-                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 JOIN %5 c ON %6 "
-                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND s.Existente AND %7 IS DISTINCT FROM %8 "
-                                       "AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 ORDER BY s.Terminal_Origen,%10")
+                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 LEFT JOIN %5 c ON %6 "
+                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND %7 IS DISTINCT FROM %8 AND "
+                                       "(s.Existente AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 OR "
+                                       "NOT s.Existente) ORDER BY s.Terminal_Origen,%10")
                             .arg(described(keys, QStringLiteral("s.")), staging_[ti], earlier,
                                  sameRow.join(QStringLiteral(" AND ")), table, sameKey.join(QStringLiteral(" AND ")),
                                  values(QStringLiteral("s.")), values(QStringLiteral("a.")), values(QStringLiteral("c.")),
@@ -703,6 +683,12 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
                         overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(table, both.value(1).toString())});
                 }
             }
+            // The rows whose key is new go in as plain inserts, but for a row imported before and
+            // deleted centrally since, which stays deleted unless the terminal changed it.
+            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE "
+                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente%4")
+                                            .arg(table, all.join(u','), staging_[ti], unchanged),
+                                        {terminals});
             written += central_.execute(upsert(QStringLiteral(" AND Existente") + unchanged), {terminals});
             record();
             if (progress) progress(written);
@@ -710,6 +696,7 @@ qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const
             if (refusal) {
                 // The row the central database refuses: row by row until it comes.
                 *refusal = {table, QString(), e.error().description};
+                sendStaged(ti);
                 QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE "
                                                                 "Terminal_Origen=ANY(?::integer[]) ORDER BY %3")
                                                      .arg(described(keys, QString()), staging_[ti], keys.join(u',')),

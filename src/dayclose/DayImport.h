@@ -3,11 +3,12 @@
 // central connection:
 //
 //   1. stage: each collected terminal's seven day tables are read from its fetched copy (straight
-//      from the file, each table on a connection and a thread of its own while the tables before
-//      it go to the server), every value checked and turned into its exact form (DayValues.h), and
-//      sent to temporary staging tables through COPY; staging keeps the text it sent, notes each
-//      row's key (a hash, and per terminal the range of the key's first column) and counts and
-//      sums each terminal's rows;
+//      from the file, each table on a thread of its own), every value checked and turned into its
+//      exact form (DayValues.h) in COPY's text form; staging keeps that text, notes each row's key
+//      (a hash, and per terminal the range of the key's first column) and counts and sums each
+//      terminal's rows. The text goes to a temporary staging table through COPY only when a
+//      statement needs it there (a possible conflict, a key the central table may hold, a file
+//      imported before, a row refused, a sum the server adds up);
 //   2. the reconciliation measures: each terminal's counts and sums (as staging took them) are
 //      recorded in the two reconciliation tables, and the closed day's counts and sums read from
 //      the central tables;
@@ -28,11 +29,14 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
+
+namespace platform { class Sqlite; }
 
 namespace dayclose {
 
@@ -61,7 +65,7 @@ public:
     // the terminal's rows cannot be imported (its name, the table, the row's key, the column and
     // the value); then nothing of the terminal stays staged. `progress` hears the rows read so far.
     // Raises platform::DbException when the central database fails.
-    QString stage(platform::DbConnection& terminal, int id, const QString& name,
+    QString stage(platform::Sqlite& terminal, int id, const QString& name,
                   const std::function<void(qint64)>& progress = {});
 
     // The measures of each staged terminal, recorded as one row of each reconciliation table
@@ -95,6 +99,11 @@ public:
 
 private:
     void drop();
+    qint64 importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
+                      QList<std::pair<int, QString>>* overwritten);
+    // The table's staged rows into its staging table (those not sent yet), for the statements that
+    // read it.
+    void sendStaged(int table);
     // Whether two staged rows of the table may share a key (false: surely none does).
     bool mayRepeat(int table);
     // Whether the central table may hold a key of the terminals' staged rows of the table (false:
@@ -103,6 +112,7 @@ private:
 
     platform::DbConnection& central_;
     QStringList staging_;   // per day table
+    QString read_;   // each terminal's rows of each table as read (ID_Terminal, Tabla, Filas)
     QString counts_;
     QString sums_;
     QStringList created_;
@@ -119,7 +129,8 @@ private:
         std::vector<quint64> keys;
         QMap<int, std::pair<qint64, qint64>> ranges;
         QMap<int, Tally> tallies;
-        QMap<int, QByteArray> texts;   // per terminal, its rows as staging sent them (COPY text)
+        QMap<int, QByteArray> texts;   // per terminal, its rows in COPY's text form, its number first
+        QSet<int> sent;                 // the terminals whose rows are in the staging table
     };
     std::vector<Staged> staged_;
 };

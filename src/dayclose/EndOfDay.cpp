@@ -13,6 +13,7 @@
 #include "dayclose/frmFinDia.h"
 #include "centraldb/DbConnection.h"
 #include "platform/MessageBox.h"
+#include "terminalfiles/Sqlite.h"
 #include "platform/System.h"
 #include "terminalfiles/TerminalFiles.h"
 
@@ -38,7 +39,11 @@ namespace {
 constexpr qint64 kRunLock = 0x4b41564f46494e44;   // "KAVOFIND"
 const QString kImported = QStringLiteral("IMPORTADO");
 const QString kFinished = QStringLiteral("TERMINADO");
-const QString kTerminalConnection = QStringLiteral("kavro_fin_dia_terminal");
+// The kinds of notice a run records (table Fin_Dia_Aviso).
+const QString kOverwritten = QStringLiteral("SOBRESCRITO");
+const QString kNotImported = QStringLiteral("NO_IMPORTADO");
+// Why a terminal whose day was not imported is left stopped (the notice says more).
+const QString kNotImportedWhy = QStringLiteral("no se importaron sus ventas (vea el aviso)");
 
 // Ends the run with its message (the failure rule's last case).
 struct RunFailure {
@@ -62,6 +67,26 @@ QString describe(const DayMeasures& m) {
     }
     parts << QStringLiteral("anulados %1").arg(m.cancelled);
     return parts.join(QStringLiteral(", "));
+}
+
+// A live file refused for its encoding: nothing of it read or written.
+QString encodingMessage(const QString& terminal, const QString& file, const QString& encoding) {
+    return QStringLiteral("La base de datos de la terminal %1 (%2) está en %3, y el fin de día solo lee y reemplaza bases "
+                          "de datos en UTF-8: no se leyó ni se cambió nada de ella ni de sus archivos auxiliares y no se "
+                          "perdió ninguna venta; la terminal las conserva.")
+        .arg(terminal, file, encoding);
+}
+
+// The end of a run that left terminals stopped on their old database.
+QString heldMessage(const QString& closed, const QStringList& held) {
+    return QStringLiteral("El fin de día del %1 quedó cerrado para las demás terminales, pero estas terminales no se "
+                          "atendieron y quedaron detenidas con su base de datos anterior (no se les avisó que continúen, "
+                          "para que no vendan en un día ya cerrado):\r\n")
+               .arg(shownDate(closed)) +
+           held.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\nNo se perdió ninguna venta. Para atenderlas, vuelva a ejecutar el fin de día cuando la "
+                          "terminal esté disponible: antes de cerrar el día siguiente recoge e importa sus ventas, les da "
+                          "su base de datos nueva y les avisa que continúen.");
 }
 
 struct Terminal {
@@ -233,6 +258,8 @@ private:
             notImported_ << c.text;
             for (int id : c.terminals) blocked.insert(id);
         }
+        for (const Terminal& t : std::as_const(collected))
+            if (blocked.contains(t.id)) leave(t, kNotImportedWhy);
 
         progress_->setPhase(QStringLiteral("Importando las ventas del día"));
         QList<Terminal> importable;
@@ -251,6 +278,11 @@ private:
                 throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};
             resetFolios(central_);
             recordState(closed, next, collected, imported);
+            // What the run has to tell and the terminals it leaves stopped, with what they report.
+            recordNotices();
+            recordLeft(closed);
+            central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal NOT IN (SELECT ID_Terminal "
+                                            "FROM Terminal WHERE Estado_Terminal='A')"));
             reached(RunStep::Imported);
             // Lost inside the commit, the outcome is unknown until the next run reads Fin_Dia.
             committing_ = true;
@@ -260,19 +292,6 @@ private:
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" importado; fecha de trabajo "), next});
         reached(RunStep::Committed);
 
-        if (!overwritten_.isEmpty()) {
-            QStringList rows;
-            for (const auto& [id, row] : std::as_const(overwritten_)) rows << names.value(id) + QStringLiteral(": ") + row;
-            MsgBox(QStringLiteral("Estos registros se corrigieron en la base central y la terminal también los cambió "
-                                  "después; quedaron como los trae la terminal:\r\n") +
-                       rows.join(QStringLiteral("\r\n")),
-                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Fin día"));
-        }
-        if (!notImported_.isEmpty())
-            MsgBox(QStringLiteral("No se importaron las ventas de estas terminales; conservan su base de datos y se "
-                                  "importarán en un fin de día siguiente:") +
-                       QStringLiteral("\r\n") + notImported_.join(QStringLiteral("\r\n")),
-                   MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
         finish(closed);
     }
 
@@ -290,6 +309,7 @@ private:
         QSqlQuery list = central_.select(QStringLiteral(
             "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
         while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, 0});
+        for (const Terminal& t : std::as_const(active)) names_.insert(t.id, t.name);
         qint64 rows = 0;
         for (int i = 0; i < active.size(); ++i) {
             Terminal& t = active[i];
@@ -297,9 +317,10 @@ private:
             progress_->setTerminal(t.name);
             if (!data::isValidTerminalName(t.name)) {
                 notImported_ << data::invalidTerminalNameMessage(t.name);
+                leave(t, kNotImportedWhy);
                 continue;
             }
-            if (fetch(t)) {
+            if (fetch(t, true)) {
                 // The content's digest is worked out from the copy while its day is staged.
                 const platform::FileLocation copy = locations_->fetchedFile(t.name);
                 std::future<QByteArray> content =
@@ -310,8 +331,10 @@ private:
                     notImported_ << QStringLiteral("La base de datos de la terminal %1 no se puede leer: no se pudo "
                                                    "leer su contenido")
                                         .arg(t.name);
-                else if (staged)
+                if (staged && !t.content.isEmpty())
                     collected << t;
+                else
+                    leave(t, kNotImportedWhy);
             }
         }
         progress_->setTerminals(int(active.size()), int(active.size()));
@@ -319,7 +342,7 @@ private:
 
     // Reads a fetched copy into the staging tables; false (reported) when it cannot be imported.
     bool stage(DayImport& import, Terminal& t, const platform::FileLocation& copy, qint64& rows) {
-        platform::DbConnection terminal(kTerminalConnection);
+        platform::Sqlite terminal;
         QString problem = openFetchedCopy(terminal, copy, t.name);
         qint64 read = 0;
         if (problem.isEmpty())
@@ -345,18 +368,33 @@ private:
         return true;
     }
 
-    // The terminal's live file into its fetched copy; false when the terminal is left out.
-    bool fetch(Terminal& t) {
+    // The terminal's live file into its fetched copy; false when the terminal is left out (left
+    // unserved with why, but for a terminal without a database).
+    bool fetch(Terminal& t, bool first) {
         const platform::FileLocation live = locations_->liveFile(t.name);
         const platform::FileLocation copy = locations_->fetchedFile(t.name);
         for (int attempt = 1;;) {
             const FetchResult f = platform::fetchFile(live, copy, options_.retry.waitMs, false);
-            if (f.status == FetchResult::Status::Fetched) return true;
-            if (f.status == FetchResult::Status::NoFile) return false;   // a terminal without a database
+            if (f.status == FetchResult::Status::Fetched) {
+                if (options_.fetched) options_.fetched(t.name);
+                return true;
+            }
+            if (f.status == FetchResult::Status::NoFile) {   // a terminal without a database
+                if (!first) leave(t, QStringLiteral("su base de datos ya no está en su carpeta"));
+                return false;
+            }
             if (f.status == FetchResult::Status::Unreadable) {
                 notImported_ << QStringLiteral("La base de datos de la terminal %1 no se puede leer: no es una base de "
                                                "datos legible (%2)")
                                     .arg(t.name, f.outcome.description);
+                leave(t, kNotImportedWhy);
+                return false;
+            }
+            if (f.status == FetchResult::Status::Refused) {
+                notImported_ << encodingMessage(t.name, live.path(), f.encoding);
+                leave(t, QStringLiteral("su base de datos %1 está en %2 (no en UTF-8); no se leyó ni se cambió nada de "
+                                        "ella")
+                             .arg(live.path(), f.encoding));
                 return false;
             }
             if (f.outcome.failure == platform::FileFailure::InUse) {
@@ -367,6 +405,7 @@ private:
                 }
                 MsgBox(QStringLiteral("La terminal ") + t.name + QStringLiteral(" no se cerro"), MsgButtons::Ok,
                        MsgIcon::Critical);
+                leave(t, QStringLiteral("su base de datos siguió en uso y no se pudo recoger"));
                 return false;
             }
             // The data folder full: nothing more can be fetched; the next run finishes.
@@ -375,7 +414,11 @@ private:
             if (f.outcome.link) text += QStringLiteral("\r\n") + f.outcome.description;
             const MsgAnswer answer = MsgBox(text, MsgButtons::AbortRetryIgnore, MsgIcon::Exclamation);
             if (answer == MsgAnswer::Abort) throw RunAborted{};
-            if (answer != MsgAnswer::Retry) return false;
+            if (answer != MsgAnswer::Retry) {
+                leave(t, QStringLiteral("no se pudo llegar a su base de datos desde esta estación (%1)")
+                             .arg(f.outcome.description));
+                return false;
+            }
             attempt = 1;
         }
     }
@@ -418,6 +461,7 @@ private:
                 central_.rollbackToSavepoint(one);
                 notImported_ << QStringLiteral("La base central no aceptó de la terminal %1 el registro de %2 (%3): %4")
                                     .arg(t.name, refusal.table, refusal.key, refusal.reason);
+                leave(t, kNotImportedWhy);
             }
         }
         return imported;
@@ -438,8 +482,113 @@ private:
         }
     }
 
+    // The terminal stays stopped on its old database: why, for the run's end and the next run.
+    void leave(const Terminal& t, const QString& why) {
+        if (!left_.contains(t.id)) left_.insert(t.id, {t.name, why});
+    }
+
+    // The notices of the run, recorded in the transaction of what they report.
+    void recordNotices() {
+        for (const auto& [id, row] : std::as_const(overwritten_))
+            central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"),
+                             {kOverwritten, names_.value(id, QString::number(id)) + QStringLiteral(": ") + row});
+        for (const QString& text : std::as_const(notImported_))
+            central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kNotImported, text});
+        overwritten_.clear();
+        notImported_.clear();
+    }
+
+    // The terminals left stopped, recorded with the day their file sold on (kept from an earlier run
+    // that left them) and why.
+    void recordLeft(const QString& closed) {
+        for (auto it = left_.cbegin(); it != left_.cend(); ++it)
+            central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Pendiente (ID_Terminal,Nombre_Terminal,Dia_Cerrado,Motivo) "
+                                            "VALUES (?,?,?,?) ON CONFLICT (ID_Terminal) DO UPDATE SET "
+                                            "Nombre_Terminal=EXCLUDED.Nombre_Terminal,Motivo=EXCLUDED.Motivo"),
+                             {it.key(), it->first, closed, it->second});
+        left_.clear();
+    }
+
+    // A terminal whose live file changed after it was collected: collected, staged and imported
+    // again (its rows the way a file imported before comes: a central correction or deletion of a
+    // row it left alone stays), with what the distribution needs of it recorded in the same
+    // transaction. Nothing when it cannot be (left stopped, with why).
+    std::optional<ServedTerminal> collectAgain(const TerminalDelivery& d, const QString& mark, QString& why) {
+        progress_->setPhase(QStringLiteral("Recogiendo de nuevo la base de datos de ") + d.name);
+        Terminal t{d.id, d.name, {}, 0};
+        auto notLeft = [&](const QString& reason) -> std::optional<ServedTerminal> {
+            why = left_.contains(t.id) ? left_.value(t.id).second : reason;
+            left_.remove(t.id);
+            // The notices are recorded at once; the terminal left, with the run's end.
+            Transaction transaction(central_);
+            recordNotices();
+            transaction.commit();
+            return std::nullopt;
+        };
+        if (!fetch(t, false)) return notLeft(kNotImportedWhy);
+        DayImport import(central_);
+        const platform::FileLocation copy = locations_->fetchedFile(t.name);
+        std::future<QByteArray> content =
+            std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
+        qint64 rows = 0;
+        const bool staged = stage(import, t, copy, rows);
+        t.content = content.get();
+        if (!staged || t.content.isEmpty()) return notLeft(kNotImportedWhy);
+        QList<DayConflict> conflicts = import.conflicts({{t.id, t.name}});
+        if (!conflicts.isEmpty()) {
+            for (const DayConflict& c : std::as_const(conflicts)) notImported_ << c.text;
+            return notLeft(kNotImportedWhy);
+        }
+        {
+            Transaction transaction(central_);
+            DayImport::Refusal refusal;
+            try {
+                import.importTerminals({t.id}, &refusal, {}, &overwritten_);
+            } catch (const DbException& e) {
+                if (e.error().number == platform::dberr::ConnectionClosed) throw;
+                transaction.rollback();
+                overwritten_.clear();
+                notImported_ << QStringLiteral("La base central no aceptó de la terminal %1 el registro de %2 (%3): %4")
+                                    .arg(t.name, refusal.table, refusal.key, refusal.reason);
+                return notLeft(kNotImportedWhy);
+            }
+            central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Contenido=?,Contenido_Nuevo=NULL,"
+                                            "Siguiente_Renglon=? WHERE ID_Terminal=?"),
+                             {QString::fromLatin1(t.content), t.folio, t.id});
+            recordNotices();
+            transaction.commit();
+        }
+        log({QStringLiteral("Fin de día: terminal recogida e importada de nuevo "), t.name});
+        ServedTerminal again;
+        again.id = t.id;
+        again.fetched = t.content;
+        again.folio = t.folio;
+        again.run = mark;
+        return again;
+    }
+
+    // The notices recorded by the run (or by the run it finishes), shown before it ends.
+    void showNotices() {
+        QStringList overwritten, notImported;
+        QSqlQuery q = central_.select(QStringLiteral("SELECT Clase,Texto FROM Fin_Dia_Aviso ORDER BY ID_Aviso"));
+        while (q.next())
+            (q.value(0).toString().compare(kOverwritten, Qt::CaseInsensitive) == 0 ? overwritten : notImported)
+                << q.value(1).toString();
+        if (!overwritten.isEmpty())
+            MsgBox(QStringLiteral("Estos registros se corrigieron en la base central y la terminal también los cambió "
+                                  "después; quedaron como los trae la terminal:\r\n") +
+                       overwritten.join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Fin día"));
+        if (!notImported.isEmpty())
+            MsgBox(QStringLiteral("No se importaron las ventas de estas terminales; conservan su base de datos y se "
+                                  "importarán en un fin de día siguiente:") +
+                       QStringLiteral("\r\n") + notImported.join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
+    }
+
     // The rest of a run whose import is committed: the terminals imported and not yet served get
-    // the new database, "!ON" is queued, and the run is over.
+    // the new database (one whose file changed since it was collected is collected and imported
+    // again first), "!ON" is queued for every terminal but those left stopped, and the run is over.
     void finish(const QString& closed) {
         if (!locations_) readLocations();
         // The run, as its new databases name it: the day it closed and the instant its import was recorded.
@@ -447,6 +596,15 @@ private:
             QStringLiteral("SELECT Dia_Cerrado || ' ' || to_char(Inicio, 'YYYY-MM-DD HH24:MI:SS.US') FROM Fin_Dia "
                            "WHERE ID_Fin_Dia=1"));
         const QString mark = thisRun.next() ? thisRun.value(0).toString() : QString();
+        // The terminals an earlier run left stopped: this run says which it serves.
+        QMap<int, std::pair<QString, QString>> heldBefore;   // id -> name, the day its file sold on
+        {
+            QSqlQuery held = central_.select(QStringLiteral(
+                "SELECT ID_Terminal,Nombre_Terminal,Dia_Cerrado FROM Fin_Dia_Pendiente WHERE Dia_Cerrado<>? ORDER BY "
+                "ID_Terminal"), {closed});
+            while (held.next())
+                heldBefore.insert(held.value(0).toInt(), {held.value(1).toString(), held.value(2).toString().trimmed()});
+        }
         QList<ServedTerminal> served;
         QSqlQuery rows = central_.select(QStringLiteral(
             "SELECT ID_Terminal,Nombre_Terminal,Contenido,Contenido_Nuevo,Siguiente_Renglon FROM Fin_Dia_Terminal WHERE "
@@ -467,18 +625,24 @@ private:
 
         progress_->setPhase(QStringLiteral("Preparando y enviando la base de datos de las terminales"));
         int done = 0;
+        QStringList servedHeld;
         DistributionHooks hooks;
         hooks.delivered = [&](const TerminalDelivery& d) {
             progress_->setTerminal(d.name);
             progress_->setTerminals(++done, int(served.size()));
             try {
+                Transaction transaction(central_);
                 DayImport::forgetImported(central_, d.id);
                 central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {d.id});
+                central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal=?"), {d.id});
+                transaction.commit();
             } catch (const DbException& e) {
                 if (e.error().number == platform::dberr::ConnectionClosed) throw;
                 // Not recorded: a resumed run knows the new content by the digest recorded before it.
                 log({QStringLiteral("Fin de día: no se registró la terminal servida "), d.name, e.error().description});
             }
+            if (heldBefore.contains(d.id))
+                servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(heldBefore.value(d.id).second));
             if (done == 1) reached(RunStep::Served);
         };
         // Recorded before the live file is written, so that a run stopped after the replace's commit
@@ -487,6 +651,7 @@ private:
             central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Contenido_Nuevo=? WHERE ID_Terminal=?"),
                              {QString::fromLatin1(fresh), d.id});
         };
+        hooks.collectAgain = [&](const TerminalDelivery& d, QString& why) { return collectAgain(d, mark, why); };
         if (options_.replacing)
             hooks.replacing = [&](const TerminalDelivery& d, platform::ReplaceStep step) { options_.replacing(d.name, step); };
         const BuildReport report = buildAndDistribute(served, options_.retry, hooks);
@@ -496,6 +661,7 @@ private:
             throw RunFailure{report.dbError.isError()
                                  ? QString::number(report.dbError.number) + u' ' + report.dbError.description
                                  : report.failure};
+        distributed_ = true;
         reached(RunStep::Distributed);
 
         if (!report.foliosExhausted().isEmpty())
@@ -510,13 +676,31 @@ private:
         if (!sErroresComunicacion.isEmpty())
             MsgBox(QStringLiteral("Error de comunicación con terminales:") + sErroresComunicacion, MsgButtons::Ok,
                    MsgIcon::Critical, QStringLiteral("Error fin día"));
+        // A terminal this run was to serve and did not stays stopped on its old database.
+        QSet<int> servable;
+        for (const ServedTerminal& t : std::as_const(served)) servable.insert(t.id);
+        for (const TerminalDelivery& d : report.deliveries)
+            if (servable.contains(d.id) && d.result != TerminalDelivery::Result::Served)
+                leave({d.id, d.name, {}, 0}, d.description);
+        showNotices();
         busy_.reset();
 
         progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));
-        // The run is over when "!ON" is queued: both are committed together.
-        distributed_ = true;
-        const Broadcast start = Enciende_Terminales([this](platform::DbConnection& c) {
+        // The run is over when "!ON" is queued: both are committed together, with the terminals left
+        // stopped (which get no "!ON") and the notices shown.
+        QStringList held;
+        const Broadcast start = Enciende_Terminales([&](platform::DbConnection& c) {
+            recordLeft(closed);
+            c.execute(QStringLiteral("DELETE FROM Fin_Dia_Aviso"));
             c.execute(QStringLiteral("UPDATE Fin_Dia SET Fase=?,Fin=LOCALTIMESTAMP WHERE ID_Fin_Dia=1"), {kFinished});
+            QSqlQuery q = c.select(QStringLiteral("SELECT p.Nombre_Terminal,p.Dia_Cerrado,p.Motivo FROM Fin_Dia_Pendiente p "
+                                                  "ORDER BY p.ID_Terminal"));
+            while (q.next()) {
+                const QString day = q.value(1).toString().trimmed();
+                held << q.value(0).toString() +
+                            (day == closed ? QString() : QStringLiteral(" (ventas del %1)").arg(shownDate(day))) +
+                            QStringLiteral(": ") + q.value(2).toString();
+            }
             releasing_ = true;
         });
         if (!start.ok)
@@ -524,6 +708,17 @@ private:
                                                             "detenidas. Vuelva a ejecutar el fin de día para terminarlo.")};
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" terminado")});
         end();
+        if (!servedHeld.isEmpty())
+            MsgBox(QStringLiteral("Estas terminales, detenidas desde un fin de día anterior, ya se atendieron: sus ventas "
+                                  "nuevas se importaron al día en que se hicieron, tienen su base de datos nueva y se "
+                                  "les avisó que continúen:\r\n") +
+                       servedHeld.join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Fin día"));
+        if (!held.isEmpty()) {
+            log({QStringLiteral("Fin de día "), closed, QStringLiteral(" terminales detenidas: "), held.join(QStringLiteral("; "))});
+            MsgBox(heldMessage(closed, held), MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
+            return;
+        }
         MsgBox(QStringLiteral("Proceso terminado"), MsgButtons::Ok, MsgIcon::Information);
     }
 
@@ -539,6 +734,9 @@ private:
             }
         }
         void commit() { c_.commitTransaction(); }
+        void rollback() {
+            if (c_.inTransaction()) c_.rollbackTransaction();
+        }
 
     private:
         platform::DbConnection& c_;
@@ -552,6 +750,8 @@ private:
     std::optional<FileLocations> locations_;
     QStringList notImported_;
     QList<std::pair<int, QString>> overwritten_;   // rows both a terminal and the central database changed
+    QMap<int, QString> names_;                     // the active terminals' names
+    QMap<int, std::pair<QString, QString>> left_;  // terminals left stopped: name, why
     bool stopQueued_ = false;   // "!OFF " is queued and "!ON" not yet
     bool committing_ = false;   // the commit of the day's import was sent
     bool committed_ = false;    // the day's import and the new work date are committed
@@ -579,7 +779,16 @@ void mnuUtlProcFin_Click() {
     QSqlQuery unfinished = data::Acceso_Datos().Conexion().select(
         QStringLiteral("SELECT Dia_Cerrado FROM Fin_Dia WHERE ID_Fin_Dia=1 AND Fase=?"), {kImported});
     if (unfinished.next()) day = unfinished.value(0).toString().trimmed();
-    if (MsgBox(QStringLiteral("¿Desea ejecutar el fin de día del %1?").arg(parseWorkDate(day) ? shownDate(day) : day),
+    // Terminals an earlier run left stopped: this run serves them first.
+    QStringList held;
+    QSqlQuery pending = data::Acceso_Datos().Conexion().select(
+        QStringLiteral("SELECT Nombre_Terminal FROM Fin_Dia_Pendiente ORDER BY ID_Terminal"));
+    while (pending.next()) held << pending.value(0).toString();
+    const QString first = held.isEmpty() ? QString()
+                                         : QStringLiteral("Estas terminales quedaron detenidas en un fin de día anterior; "
+                                                          "este fin de día las atiende primero: %1.\r\n")
+                                               .arg(held.join(QStringLiteral(", ")));
+    if (MsgBox(first + QStringLiteral("¿Desea ejecutar el fin de día del %1?").arg(parseWorkDate(day) ? shownDate(day) : day),
                MsgButtons::YesNo, MsgIcon::Question, QString(), 1) != MsgAnswer::Yes)
         return;
     EndOfDayOptions options;

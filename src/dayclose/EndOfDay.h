@@ -16,9 +16,17 @@
 //      failed before this commit, the central data and the work date are as they were.
 //   5. The terminal database is built and given to the terminals whose rows were imported: each
 //      live file's content is replaced inside one SQLite transaction on the file, only while it is
-//      still the content fetched (each recorded as served at once); the communication failures are
-//      listed; "!ON" is queued and the state becomes TERMINADO in one transaction; "Proceso
-//      terminado".
+//      still the content fetched (each recorded as served at once); a file that changed since is
+//      collected and imported again first (a few times at most). The notices recorded with the
+//      import are shown; "!ON" is queued and the state becomes TERMINADO in one transaction;
+//      "Proceso terminado".
+//
+// A terminal the run cannot serve (its share out of reach from this station, its file in use, still
+// changing, refused, or its day not imported) gets no "!ON": it stays stopped on its old database,
+// so that nothing is sold on the day just closed, and is recorded (table Fin_Dia_Pendiente) with
+// why; the run's end names each one, why, and what to do, instead of "Proceso terminado". The next
+// run, from any station, collects it with the others, imports what is new of it (to the day it sold
+// on), serves it and says so, before it closes its own day.
 //
 // A run that finds the state of a run stopped after step 4 finishes that run (step 5) without
 // advancing the work date again, from any station: what step 5 needs of each terminal (the fetched
@@ -57,6 +65,8 @@ struct EndOfDayOptions {
     // The day the user confirmed ("ddmmyyyy"): when another station closed it meanwhile, the run
     // closes nothing and says so. "": the day that is due.
     QString day;
+    // Hears each terminal's live file fetched (collected, or collected again).
+    std::function<void(const QString& terminal)> fetched;
 };
 
 // The whole run on the shared central connection and the files of the settings, with its

@@ -6,6 +6,7 @@
 #include "dayclose/TerminalCopy.h"
 #include "dayclose/TerminalLocations.h"
 #include "centraldb/DbConnection.h"
+#include "terminalfiles/Sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,15 +15,14 @@
 
 namespace dayclose {
 
-using platform::DbConnection;
 using platform::FileFailure;
 using platform::FileOutcome;
+using platform::Sqlite;
+using platform::SqliteError;
 using Result = TerminalDelivery::Result;
 
 namespace {
 
-const QString kWorkingConnection = QStringLiteral("kavro_terminal_build");
-const QString kCopyConnection = QStringLiteral("kavro_terminal_folio");
 const char* const kPerTerminalKeys[] = {"TERMINAL", "FOLIOPRODUCTOSX"};
 
 }  // namespace
@@ -39,10 +39,22 @@ QString menuFile(const QString& data, int menu) {
     return QDir::cleanPath(data + QStringLiteral("/Kavro_Terminal_menu%1.mdb").arg(menu));
 }
 
-QString preparationFailure(const platform::DbError& e) {
-    if (e.description.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive))
-        return diskFullMessage(platform::shares::dataFolder());
-    return QStringLiteral("No se pudo preparar la base de datos de las terminales: ") + e.description;
+QString preparationFailure(const QString& why) {
+    return QStringLiteral("No se pudo preparar la base de datos de las terminales: ") + why;
+}
+
+// A failure of SQLite on one of the build's own files, which stops the build.
+struct ScratchFailure {
+    SqliteError error;
+};
+
+QString preparationFailure(const SqliteError& e) {
+    return e.kind == SqliteError::Kind::Full ? diskFullMessage(platform::shares::dataFolder()) : preparationFailure(e.message);
+}
+
+// Runs a statement on a file of the build; raises ScratchFailure when it fails.
+void execute(Sqlite& file, const QString& sql, const QVariantList& values = {}) {
+    if (!file.exec(sql, values)) throw ScratchFailure{file.error()};
 }
 
 QString copyFailure(const QString& table, const QString& error) {
@@ -52,15 +64,16 @@ QString copyFailure(const QString& table, const QString& error) {
 // The working copy and the menus' copies are the program's own scratch files, rebuilt by every
 // run: written in one file (no side file) and without waiting for the disk. What a terminal
 // receives is flushed when it replaces the terminal's live file.
-void openScratch(DbConnection& terminal, const QString& file) {
-    terminal.openFile(file);
-    terminal.select(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    terminal.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+// Raises ScratchFailure.
+void openScratch(Sqlite& terminal, const QString& file) {
+    if (!terminal.open(file, Sqlite::ReadWrite | Sqlite::FollowLinks, 5000)) throw ScratchFailure{terminal.error()};
+    execute(terminal, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    execute(terminal, QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
 // One copy of the list into the open terminal file, reported; false (with the failure set) when
 // it failed.
-bool copyInto(DbConnection& terminal, const TerminalCopy& copy, const QString& condition, int menu, BuildReport& r) {
+bool copyInto(Sqlite& terminal, const TerminalCopy& copy, const QString& condition, int menu, BuildReport& r) {
     const CopyResult c = Copia_A_Terminal(terminal, QString::fromUtf8(copy.source), QString::fromUtf8(copy.table),
                                           QString::fromUtf8(copy.columns), condition);
     r.copies.append({QString::fromUtf8(copy.table), c.copied, c.duplicates, menu});
@@ -70,7 +83,7 @@ bool copyInto(DbConnection& terminal, const TerminalCopy& copy, const QString& c
 }
 
 // The template copied to the working copy and filled by the build copy list.
-bool buildWorkingCopy(DbConnection& terminal, const QString& templateFile, const QString& working, BuildReport& r) {
+bool buildWorkingCopy(Sqlite& terminal, const QString& templateFile, const QString& working, BuildReport& r) {
     const FileOutcome copied = platform::replaceFile(templateFile, working, false);
     if (copied.diskFull) {
         r.failure = diskFullMessage(QFileInfo(working).path());
@@ -86,9 +99,10 @@ bool buildWorkingCopy(DbConnection& terminal, const QString& templateFile, const
         if (!copyInto(terminal, copy, QString::fromUtf8(copy.condition), 0, r)) return false;
     // Each terminal's own rows are written into these; the copy of Parametros must bring them.
     for (const char* key : kPerTerminalKeys) {
-        QSqlQuery q = terminal.select(QStringLiteral("SELECT COUNT(*) FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
-                                      {QString::fromLatin1(key)});
-        if (!q.next() || q.value(0).toInt() == 0) {
+        const std::optional<qint64> rows = terminal.integer(
+            QStringLiteral("SELECT COUNT(*) FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"), {QString::fromLatin1(key)});
+        if (!rows) throw ScratchFailure{terminal.error()};
+        if (*rows == 0) {
             r.failure = data::missingParameterMessage(QString::fromLatin1(key));
             return false;
         }
@@ -98,7 +112,7 @@ bool buildWorkingCopy(DbConnection& terminal, const QString& templateFile, const
 }
 
 // A copy of the working copy with the menu's sub-menus and prices.
-bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString& file, int menu, BuildReport& r) {
+bool buildMenuCopy(Sqlite& terminal, const QString& working, const QString& file, int menu, BuildReport& r) {
     const FileOutcome copied = platform::replaceFile(working, file, false);
     if (copied.diskFull) {
         r.failure = diskFullMessage(QFileInfo(file).path());
@@ -110,8 +124,8 @@ bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString
         return false;
     }
     openScratch(terminal, file);
-    terminal.execute(QStringLiteral("DELETE FROM ProductosXSubmenu"));
-    terminal.execute(QStringLiteral("DELETE FROM Submenu"));
+    execute(terminal, QStringLiteral("DELETE FROM ProductosXSubmenu"));
+    execute(terminal, QStringLiteral("DELETE FROM Submenu"));
     if (!copyInto(terminal, kSubmenuCopy, QString::fromUtf8(kSubmenuCopy.condition) + QString::number(menu), menu, r) ||
         !copyInto(terminal, kProductosXSubmenuCopy, QString(), menu, r))
         return false;
@@ -119,12 +133,16 @@ bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString
     QSqlQuery prices = data::Acceso_Datos().Conexion().select(
         QStringLiteral("SELECT ID_Producto,Precio FROM PreciosXMenu WHERE ID_Menu=") + QString::number(menu) +
         QStringLiteral(" AND Precio IS NOT NULL"));
-    terminal.beginTransaction();
-    terminal.execute(QStringLiteral("UPDATE Producto SET Precio_Producto=0"));
-    while (prices.next())
-        terminal.execute(QStringLiteral("UPDATE Producto SET Precio_Producto=? WHERE ID_Producto=?"),
-                         {prices.value(1), prices.value(0)});
-    terminal.commitTransaction();
+    platform::SqliteTransaction write(terminal);
+    if (!write.ok()) throw ScratchFailure{terminal.error()};
+    execute(terminal, QStringLiteral("UPDATE Producto SET Precio_Producto=0"));
+    platform::SqliteStatement price(terminal, QStringLiteral("UPDATE Producto SET Precio_Producto=? WHERE ID_Producto=?"));
+    while (prices.next()) {
+        price.bind(1, prices.value(1));
+        price.bind(2, prices.value(0));
+        if (!price.run()) throw ScratchFailure{terminal.error()};
+    }
+    if (!write.commit()) throw ScratchFailure{terminal.error()};
     terminal.close();
     return true;
 }
@@ -133,25 +151,26 @@ bool buildMenuCopy(DbConnection& terminal, const QString& working, const QString
 FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QString& menuCopy, const QString& working) {
     const FileOutcome copied = platform::replaceFile(menuCopy, working, false);
     if (!copied.ok()) return copied;
-    DbConnection terminal(kWorkingConnection);
+    Sqlite terminal;
     try {
         openScratch(terminal, working);
+        platform::SqliteTransaction write(terminal);
+        if (!write.ok()) throw ScratchFailure{terminal.error()};
         const qint64 values[] = {d.id, d.folio};
-        terminal.beginTransaction();
         for (int i = 0; i < 2; ++i)
-            terminal.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=? COLLATE NOCASE"),
-                             {values[i], QString::fromLatin1(kPerTerminalKeys[i])});
+            execute(terminal, QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=? COLLATE NOCASE"),
+                    {values[i], QString::fromLatin1(kPerTerminalKeys[i])});
         if (!run.isEmpty()) {
             const QString table = platform::shares::kServedByTable;
-            terminal.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejecucion TEXT)").arg(table));
-            terminal.execute(QStringLiteral("DELETE FROM %1").arg(table));
-            terminal.execute(QStringLiteral("INSERT INTO %1 (Ejecucion) VALUES (?)").arg(table), {run});
+            execute(terminal, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejecucion TEXT)").arg(table));
+            execute(terminal, QStringLiteral("DELETE FROM %1").arg(table));
+            execute(terminal, QStringLiteral("INSERT INTO %1 (Ejecucion) VALUES (?)").arg(table), {run});
         }
-        terminal.commitTransaction();
+        if (!write.commit()) throw ScratchFailure{terminal.error()};
         terminal.close();
-    } catch (const platform::DbException& e) {
-        FileOutcome o = FileOutcome::failed(FileFailure::AccessError, e.error().description);
-        o.diskFull = e.error().description.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive);
+    } catch (const ScratchFailure& f) {
+        FileOutcome o = FileOutcome::failed(FileFailure::AccessError, f.error.message);
+        o.diskFull = f.error.kind == SqliteError::Kind::Full;
         return o;
     }
     return {};
@@ -159,25 +178,28 @@ FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QStr
 
 }  // namespace
 
-qint64 nextSoldLineFolio(DbConnection& copy, int terminalId) {
+qint64 nextSoldLineFolio(Sqlite& copy, int terminalId) {
     const QString digits = QString::number(terminalId);
     qint64 next = kFirstSoldLineFolio;
     // The highest of the terminal's lines; a value that is no whole number is no line number.
-    QSqlQuery lines = copy.select(
-        QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
-                       "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
-        {digits + u'%'});
-    if (lines.next() && !lines.value(0).isNull())
-        next = qMax(next, lines.value(0).toString().mid(digits.size()).toLongLong() + 1);
-    try {
-        QSqlQuery folio = copy.select(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
-                                      {QStringLiteral("FOLIOPRODUCTOSX")});
-        bool whole = false;
-        const qint64 given = folio.next() ? folio.value(0).toString().toLongLong(&whole) : 0;
-        if (whole && given > next) next = given;
-    } catch (const platform::DbException&) {
-        // A copy without the parameter row counts by its lines alone.
-    }
+    QVariant highest;
+    if (!copy.each(QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
+                                  "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
+                   {digits + u'%'}, [&highest](const platform::SqliteStatement& row) {
+                       highest = row.value(0);
+                       return false;
+                   }))
+        throw platform::DbException(
+            platform::DbError{platform::dberr::CommandError, copy.error().message, QStringLiteral("SQLite")});
+    if (!highest.isNull()) next = qMax(next, highest.toString().mid(digits.size()).toLongLong() + 1);
+    // A copy without the parameter row (or the table) counts by its lines alone.
+    copy.each(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
+              {QStringLiteral("FOLIOPRODUCTOSX")}, [&next](const platform::SqliteStatement& row) {
+                  bool whole = false;
+                  const qint64 given = row.text(0).toLongLong(&whole);
+                  if (whole && given > next) next = given;
+                  return false;
+              });
     return next;
 }
 
@@ -206,7 +228,7 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
     d.folio = served.folio;
     if (d.folio <= 0) {
         // Recorded without its folio: the fetched copy in this station's data folder tells it.
-        DbConnection copy(kCopyConnection);
+        Sqlite copy;
         const QString problem = openFetchedCopy(copy, locations.fetchedFile(d.name), d.name);
         if (!problem.isEmpty()) return stationFailure(r, d, problem);
         try {
@@ -215,12 +237,6 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
             return stationFailure(r, d, e.error().description);
         }
     }
-    const FileOutcome prepared = prepareFor(d, served.run, menuCopy, working);
-    if (prepared.diskFull) {
-        r.failure = diskFullMessage(locations.data);
-        return false;
-    }
-    if (!prepared.ok()) return stationFailure(r, d, prepared.description);
 
     platform::LiveFileState state;
     state.fetched = served.fetched;
@@ -229,42 +245,67 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
     platform::ReplaceHooks replaceHooks;
     if (hooks.recording) replaceHooks.recording = [&](const QByteArray& fresh) { hooks.recording(d, fresh); };
     if (hooks.replacing) replaceHooks.reached = [&](platform::ReplaceStep step) { hooks.replacing(d, step); };
-    // A terminal's write waits while the live file is locked: each try waits for the lock as long
-    // as the policy says.
-    for (int attempt = 1;; ++attempt) {
-        const platform::ReplaceResult o = platform::replaceLiveFile(working, live, state, replaceHooks, retry.waitMs);
-        switch (o.status) {
-            case platform::ReplaceResult::Status::Replaced:
-            case platform::ReplaceResult::Status::AlreadyNew:
-                d.result = Result::Served;
-                return true;
-            case platform::ReplaceResult::Status::Changed:
-                // A terminal that went on selling after it was fetched would lose those sales.
-                return failed(Result::Changed, FileFailure::None,
-                              QStringLiteral("su base de datos cambió después de recogerse y no se reemplazó"));
-            case platform::ReplaceResult::Status::Failed: break;
+    for (int collected = 1;; ++collected) {
+        const FileOutcome prepared = prepareFor(d, served.run, menuCopy, working);
+        if (prepared.diskFull) {
+            r.failure = diskFullMessage(locations.data);
+            return false;
         }
-        if (o.sourceFailed) return stationFailure(r, d, o.outcome.description);
-        if (o.outcome.diskFull)
-            return failed(Result::FileFailure, o.outcome.failure, QStringLiteral("no queda espacio en su disco"));
-        if (o.outcome.failure != FileFailure::InUse)
-            return failed(Result::FileFailure, o.outcome.failure, o.outcome.description);
-        if (attempt >= retry.attempts) return failed(Result::InUse, o.outcome.failure, o.outcome.description);
+        if (!prepared.ok()) return stationFailure(r, d, prepared.description);
+        // A terminal's write waits while the live file is locked: each try waits for the lock as long
+        // as the policy says.
+        bool changed = false;
+        for (int attempt = 1; !changed; ++attempt) {
+            const platform::ReplaceResult o = platform::replaceLiveFile(working, live, state, replaceHooks, retry.waitMs);
+            switch (o.status) {
+                case platform::ReplaceResult::Status::Replaced:
+                case platform::ReplaceResult::Status::AlreadyNew:
+                    d.result = Result::Served;
+                    return true;
+                case platform::ReplaceResult::Status::Changed: changed = true; continue;
+                case platform::ReplaceResult::Status::Failed: break;
+            }
+            if (o.sourceFailed) return stationFailure(r, d, o.outcome.description);
+            if (o.outcome.diskFull)
+                return failed(Result::FileFailure, o.outcome.failure, QStringLiteral("no queda espacio en su disco"));
+            if (o.outcome.failure != FileFailure::InUse)
+                return failed(Result::FileFailure, o.outcome.failure, o.outcome.description);
+            if (attempt >= retry.attempts)
+                return failed(Result::InUse, o.outcome.failure, QStringLiteral("su base de datos siguió en uso"));
+        }
+        // The terminal went on selling after it was fetched: its new sales belong to the day being
+        // closed, so it is collected and imported again before its file is replaced.
+        if (!hooks.collectAgain)
+            return failed(Result::Changed, FileFailure::None,
+                          QStringLiteral("su base de datos cambió después de recogerse y no se reemplazó"));
+        if (collected >= kCollections)
+            return failed(Result::Changed, FileFailure::None,
+                          QStringLiteral("su base de datos siguió cambiando después de recogerse (la terminal siguió "
+                                         "vendiendo); no se reemplazó"));
+        QString why;
+        const std::optional<ServedTerminal> again = hooks.collectAgain(d, why);
+        if (!again) return failed(Result::Changed, FileFailure::None, why);
+        state.fetched = again->fetched;
+        state.fresh.clear();
+        if (again->folio > 0) d.folio = again->folio;
     }
 }
 
 // The working copy and the copy of each menu (menu -> file); false, with the failure set, when
 // any of them could not be built whole.
 bool buildAll(const QString& templateFile, const QString& working, const QMap<int, QString>& menus, BuildReport& r) {
-    DbConnection terminal(kWorkingConnection);
+    Sqlite terminal;
     try {
         if (!buildWorkingCopy(terminal, templateFile, working, r)) return false;
         for (auto it = menus.cbegin(); it != menus.cend(); ++it)
             if (!buildMenuCopy(terminal, working, it.value(), it.key(), r)) return false;
         return true;
+    } catch (const ScratchFailure& f) {
+        r.failure = preparationFailure(f.error);
+        return false;
     } catch (const platform::DbException& e) {
         if (e.error().number == platform::dberr::ConnectionClosed) throw;
-        r.failure = preparationFailure(e.error());
+        r.failure = preparationFailure(e.error().description);
         r.dbError = e.error();
         return false;
     }
@@ -352,7 +393,7 @@ BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryP
         // The connection lost: the caller tells where the run stopped.
         if (e.error().number == platform::dberr::ConnectionClosed) throw;
         // The central database could not be read before the build: nothing has been distributed.
-        r.failure = preparationFailure(e.error());
+        r.failure = preparationFailure(e.error().description);
         r.dbError = e.error();
     }
     // A working copy that is not this run's whole build is never left to be given to a terminal.

@@ -30,7 +30,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform { class DbConnection; }
+namespace platform { class Sqlite; }
 
 namespace dayclose {
 
@@ -74,7 +74,8 @@ struct TerminalDelivery {
         NotServed,    // not among the terminals the caller named
         InUse,        // the live file stayed in use
         FileFailure,  // the live file could not be reached or written (failure, description)
-        Changed,      // the live file changed since it was fetched
+        Changed,      // the live file changed since it was fetched (and kept changing, or could not be
+                      // collected again: description)
     };
     int id = 0;
     QString name;
@@ -93,7 +94,14 @@ struct DistributionHooks {
     std::function<void(const TerminalDelivery&, const QByteArray& fresh)> recording;
     // The steps inside each replace.
     std::function<void(const TerminalDelivery&, platform::ReplaceStep)> replacing;
+    // A live file that changed since it was fetched: collected and imported again, what is now known
+    // of it (its content as fetched, its next sold-line number); nothing, with why, when it could not
+    // be. Without it, or once kCollections are spent, the terminal is left Changed.
+    std::function<std::optional<ServedTerminal>(const TerminalDelivery&, QString& why)> collectAgain;
 };
+
+// The most times a terminal whose file keeps changing after its collection is collected again.
+inline constexpr int kCollections = 3;
 
 struct BuildReport {
     // Why the distribution stopped, at a failure of this station (not of a terminal): the build,
@@ -127,7 +135,7 @@ BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryP
 // The next running number of the terminal's sold lines, from its open fetched copy: one more than
 // the highest running number among the copy's lines that carry the terminal's digits, never below
 // the copy's own FOLIOPRODUCTOSX nor below kFirstSoldLineFolio. No other terminal's lines count,
-// whatever digits their numbers begin with. Raises platform::DbException.
-qint64 nextSoldLineFolio(platform::DbConnection& copy, int terminalId);
+// whatever digits their numbers begin with. Raises platform::DbException when the copy cannot be read.
+qint64 nextSoldLineFolio(platform::Sqlite& copy, int terminalId);
 
 }  // namespace dayclose

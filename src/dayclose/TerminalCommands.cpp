@@ -11,15 +11,22 @@ namespace dayclose {
 
 namespace {
 
-Broadcast queue(const QString& command, const std::function<void(platform::DbConnection&)>& alongside = {}) {
+Broadcast queue(const QString& command, const std::function<void(platform::DbConnection&)>& alongside = {},
+               bool keepHeld = false) {
     platform::DbConnection& c = data::Acceso_Datos().Conexion();
     try {
         const std::optional<qint64> own = data::parameterInteger(QStringLiteral("TERMINAL"));
         if (!own)
             return {false, QStringLiteral("El parámetro TERMINAL no tiene el número de terminal de esta estación")};
         c.beginTransaction();
+        // What goes with the command first: it may name the terminals that stay stopped.
+        if (alongside) alongside(c);
+        // "!ON" never goes to a terminal an end of day left stopped on its old database.
+        const QString held = keepHeld ? QStringLiteral(" AND ID_Terminal NOT IN (SELECT ID_Terminal FROM Fin_Dia_Pendiente)")
+                                   : QString();
         QSqlQuery targets = c.select(
-            QStringLiteral("SELECT ID_Terminal FROM Terminal WHERE Estado_Terminal='A' AND ID_Terminal<>? ORDER BY ID_Terminal"),
+            QStringLiteral("SELECT ID_Terminal FROM Terminal WHERE Estado_Terminal='A' AND ID_Terminal<>?%1 ORDER BY ID_Terminal")
+                .arg(held),
             {*own});
         QStringList ids;
         while (targets.next()) ids << targets.value(0).toString();
@@ -33,7 +40,6 @@ Broadcast queue(const QString& command, const std::function<void(platform::DbCon
                           {trans, id.toInt()});
             c.execute(QStringLiteral("UPDATE Transacciones SET Escribiendo=0 WHERE ID_Transaccion=?"), {trans});
         }
-        if (alongside) alongside(c);
         c.commitTransaction();
         data::Bitacora_Sistema().Manda_Log({QStringLiteral("Comando para las terminales: "), command,
                                             QStringLiteral(" terminales: "), ids.join(u',')});
@@ -54,7 +60,7 @@ Broadcast queue(const QString& command, const std::function<void(platform::DbCon
 Broadcast Apaga_Terminales() { return queue(QStringLiteral("!OFF ")); }
 
 Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside) {
-    return queue(QStringLiteral("!ON"), alongside);
+    return queue(QStringLiteral("!ON"), alongside, true);
 }
 
 }  // namespace dayclose

@@ -19,7 +19,8 @@ struct Broadcast {
 // failure leaves nothing of the command written and says why, as the failure's number
 // immediately followed by its description; a lost connection raises platform::DbException. Not
 // to be called inside an open transaction.
-// `alongside` writes what must be committed together with the command (or not at all).
+// `alongside` writes what must be committed together with the command (or not at all), before the
+// targets are read. "!ON" goes to no terminal an end of day left stopped (table Fin_Dia_Pendiente).
 Broadcast Apaga_Terminales();
 Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside = {});
 

@@ -2,6 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "centraldb/DbConnection.h"
+#include "terminalfiles/Sqlite.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -9,16 +10,16 @@
 
 namespace dayclose {
 
-namespace {
-bool refusedAsDuplicate(const platform::DbConnection& terminal) {
-    return !terminal.errors().isEmpty() &&
-           terminal.errors().first().nativeError == platform::dberr::NativeDuplicateKey;
-}
-}  // namespace
-
-CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const QString& PsOrigen,
+CopyResult Copia_A_Terminal(platform::Sqlite& terminal, const QString& PsOrigen,
                             const QString& PsTablaTerminal, const QString& PsCampos, const QString& PsCondicion) {
     CopyResult r;
+    // The copy failed: nothing of the table stays (the terminal file's transaction is undone).
+    auto failed = [&r](const QString& why) {
+        r.copied = 0;
+        r.duplicates = 0;
+        r.error = why;
+        return r;
+    };
     QString sql = QStringLiteral("SELECT ") + PsCampos + QStringLiteral(" FROM ") + PsOrigen;
     if (!PsCondicion.isEmpty()) sql += QStringLiteral(" WHERE ") + PsCondicion;
     try {
@@ -31,29 +32,23 @@ CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const QString& PsO
         }
         const QString insert = QStringLiteral("INSERT INTO ") + PsTablaTerminal + QStringLiteral(" (") +
                                names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
-        terminal.beginTransaction();
+        platform::SqliteTransaction write(terminal);
+        if (!write.ok()) return failed(terminal.error().message);
+        platform::SqliteStatement row(terminal, insert);
         while (rows.next()) {
-            QVariantList values;
-            for (int i = 0; i < record.count(); ++i) values << rows.value(i);
-            try {
-                terminal.execute(insert, values);
+            for (int i = 0; i < record.count(); ++i) row.bind(i + 1, rows.value(i));
+            if (row.run())
                 ++r.copied;
-            } catch (const platform::DbException&) {
-                if (!refusedAsDuplicate(terminal)) throw;
+            else if (terminal.error().kind == platform::SqliteError::Kind::Duplicate)
                 ++r.duplicates;
-            }
+            else
+                return failed(terminal.error().message);
         }
-        terminal.commitTransaction();
+        if (!write.commit()) return failed(terminal.error().message);
     } catch (const platform::DbException& e) {
-        try {
-            terminal.rollbackTransaction();
-        } catch (const platform::DbException&) {
-        }
         // The central connection lost: the run stops there and says so.
         if (e.error().number == platform::dberr::ConnectionClosed) throw;
-        r.copied = 0;
-        r.duplicates = 0;
-        r.error = e.error().description;
+        return failed(e.error().description);
     }
     return r;
 }

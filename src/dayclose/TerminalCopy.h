@@ -2,7 +2,7 @@
 // Copia_A_Terminal: the rows of one central query into one table of a terminal database file.
 #include <QString>
 
-namespace platform { class DbConnection; }
+namespace platform { class Sqlite; }
 
 namespace dayclose {
 
@@ -21,7 +21,7 @@ struct CopyResult {
 // for one tax type); any other failure, of the query or of a row, undoes the table's rows and is
 // reported; a lost central connection raises platform::DbException. The statement text comes from
 // the program's own copy list, never from outside input.
-CopyResult Copia_A_Terminal(platform::DbConnection& terminal, const QString& PsOrigen,
+CopyResult Copia_A_Terminal(platform::Sqlite& terminal, const QString& PsOrigen,
                             const QString& PsTablaTerminal, const QString& PsCampos, const QString& PsCondicion);
 
 }  // namespace dayclose

@@ -50,7 +50,7 @@ const QList<platform::RequiredTable>& dayTables() {
     return tables;
 }
 
-QString openFetchedCopy(platform::DbConnection& connection, const platform::FileLocation& copy,
+QString openFetchedCopy(platform::Sqlite& connection, const platform::FileLocation& copy,
                         const QString& terminal) {
     const QString problem = copy.isEmpty() ? data::invalidTerminalNameMessage(terminal)
                                            : platform::openCheckedCopy(connection, copy.path(), dayTables());

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace platform { class DbConnection; }
+namespace platform { class Sqlite; }
 
 namespace dayclose {
 
@@ -35,7 +35,7 @@ const QList<platform::RequiredTable>& dayTables();
 // Opens a terminal's fetched copy read-only, checked to be a terminal database with the day
 // tables. Returns "" with the connection open, or the message naming the terminal; a copy that is
 // no readable terminal database is removed.
-QString openFetchedCopy(platform::DbConnection& connection, const platform::FileLocation& copy,
+QString openFetchedCopy(platform::Sqlite& connection, const platform::FileLocation& copy,
                         const QString& terminal);
 
 }  // namespace dayclose

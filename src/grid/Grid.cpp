@@ -1162,5 +1162,7 @@ void Grid::setPageSetup(const GridPageSetup& setup) {
     for (int* m : {&d->page.marginTop, &d->page.marginBottom, &d->page.marginLeft, &d->page.marginRight}) *m = std::max(0, *m);
 }
 QString Grid::lastPrintFile() const { return d->lastPrintFile; }
+void Grid::setPrintName(const QString& name) { d->printName = name; }
+QString Grid::printName() const { return d->printName.isEmpty() ? objectName() : d->printName; }
 
 }  // namespace platform

@@ -241,6 +241,9 @@ public:
     // All of the settings above but the abort message, at once.
     GridPageSetup pageSetup() const;
     void setPageSetup(const GridPageSetup& setup);
+    // The name of a print job and of its PDF file (the grid's object name until one is given).
+    void setPrintName(const QString& name);
+    QString printName() const;
 
     // Prints the sheet on the default printer, or to a new PDF file in the folder named by the
     // setting Printing/PdfFolder. Shows the printing dialog with the abort message; its Cancel

@@ -35,7 +35,7 @@ struct Grid::Impl final : gridview::Host {
     QPointer<QObject> source;    // the bound recordset
 
     // Print settings
-    QString abortMessage, lastPrintFile;
+    QString abortMessage, lastPrintFile, printName;
     GridPageSetup page;
 
     // Host

@@ -547,7 +547,7 @@ void applyPageSetup(QPrinter* printer, const GridPageSetup& setup) {
 void setUpPrinter(const Grid& grid, const GridPageSetup& setup, QPrinter& printer, bool toPdf) {
     if (toPdf) printer.setOutputFormat(QPrinter::PdfFormat);
     else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) printer.setPrinterName(info.printerName());
-    printer.setDocName(safeName(grid.objectName()));
+    printer.setDocName(safeName(grid.printName()));
     applyPageSetup(&printer, setup);
 }
 
@@ -581,7 +581,7 @@ bool Grid::print() {
     if (toPdf) {
         if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
             return failed(QStringLiteral("no se pudo crear la carpeta \"%1\".").arg(QDir::toNativeSeparators(folder)));
-        const QString stem = QDir(folder).filePath(safeName(objectName()) + QLatin1Char('_') +
+        const QString stem = QDir(folder).filePath(safeName(printName()) + QLatin1Char('_') +
                                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")));
         file = stem + QStringLiteral(".pdf");
         for (int n = 2; QFile::exists(file); ++n) file = stem + QStringLiteral("_%1.pdf").arg(n);

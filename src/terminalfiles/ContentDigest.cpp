@@ -10,33 +10,28 @@ namespace platform {
 namespace {
 
 // One value of a row, as the digest reads it: its type and its bytes, appended to `out`.
-void encodeValue(QByteArray& out, sqlite3_stmt* stmt, int column) {
+void encodeValue(QByteArray& out, const SqliteValue& v) {
     auto number = [&out](char tag, quint64 bits) {
         bits = qToLittleEndian(bits);
         out.append(tag);
         out.append(reinterpret_cast<const char*>(&bits), 8);
     };
-    const int type = sqlite3_column_type(stmt, column);
-    switch (type) {
-        case SQLITE_INTEGER: return number('I', quint64(sqlite3_column_int64(stmt, column)));
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(stmt, column);
+    switch (v.type) {
+        case SqliteValue::Type::Integer: return number('I', quint64(v.integer));
+        case SqliteValue::Type::Float: {
             quint64 bits;
-            std::memcpy(&bits, &d, 8);
+            std::memcpy(&bits, &v.real, 8);
             return number('R', bits);
         }
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, column))
-                                                   : sqlite3_column_blob(stmt, column);
-            const int size = sqlite3_column_bytes(stmt, column);
-            const quint32 le = qToLittleEndian(quint32(size));
-            out.append(type == SQLITE_TEXT ? 'T' : 'B');
+        case SqliteValue::Type::Text:
+        case SqliteValue::Type::Blob: {
+            const quint32 le = qToLittleEndian(quint32(v.bytes.size()));
+            out.append(v.type == SqliteValue::Type::Text ? 'T' : 'B');
             out.append(reinterpret_cast<const char*>(&le), 4);
-            out.append(static_cast<const char*>(data), size);
+            out.append(v.bytes);
             return;
         }
-        default: out.append('N');
+        case SqliteValue::Type::Null: out.append('N');
     }
 }
 
@@ -70,27 +65,19 @@ public:
             word(qFromLittleEndian(w));
         }
     }
-    // One value of the statement's row: its type, then its number or its bytes.
-    void value(sqlite3_stmt* stmt, int column) {
-        const int type = sqlite3_column_type(stmt, column);
-        word(quint64(type));
-        switch (type) {
-            case SQLITE_INTEGER: return word(quint64(sqlite3_column_int64(stmt, column)));
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(stmt, column);
+    // One value of a row: its type (numbered as SQLite numbers it), then its number or its bytes.
+    void value(const SqliteValue& v) {
+        word(quint64(v.type));
+        switch (v.type) {
+            case SqliteValue::Type::Integer: return word(quint64(v.integer));
+            case SqliteValue::Type::Float: {
                 quint64 w;
-                std::memcpy(&w, &d, 8);
+                std::memcpy(&w, &v.real, 8);
                 return word(w);
             }
-            case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-                return bytes(text, sqlite3_column_bytes(stmt, column));
-            }
-            case SQLITE_BLOB: {
-                const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-                return bytes(blob, sqlite3_column_bytes(stmt, column));
-            }
-            default: return;
+            case SqliteValue::Type::Text:
+            case SqliteValue::Type::Blob: return bytes(v.bytes.data(), v.bytes.size());
+            case SqliteValue::Type::Null: return;
         }
     }
     quint64 low() const { return mix(low_); }
@@ -123,9 +110,9 @@ Content contentOf(Sqlite& db, const QString& schema) {
     QByteArray bytes;
     bool ok = db.each(QStringLiteral("SELECT type,name,tbl_name,sql FROM %1.sqlite_master WHERE %2 ORDER BY type,name")
                           .arg(schema, own),
-                      {}, [&](sqlite3_stmt* s) {
+                      {}, [&](const SqliteStatement& s) {
                           bytes.resize(0);
-                          for (int c = 0; c < 4; ++c) encodeValue(bytes, s, c);
+                          for (int c = 0; c < 4; ++c) encodeValue(bytes, s.at(c));
                           addBytes(entries, bytes);
                           return true;
                       });
@@ -137,19 +124,19 @@ Content contentOf(Sqlite& db, const QString& schema) {
     out.schema = entries.result();
     for (const QString& table : *tables) {
         quint64 count = 0, low = 0, high = 0;
-        SqliteStatement stmt(db.handle(), QStringLiteral("SELECT * FROM %1.%2").arg(schema, quoted(table)));
+        SqliteStatement stmt(db, QStringLiteral("SELECT * FROM %1.%2").arg(schema, quoted(table)));
         if (!stmt.ok()) return out;
-        const int columns = stmt.columns();
-        int rc;
-        while ((rc = stmt.step()) == SQLITE_ROW) {
+        std::vector<SqliteValue> values(size_t(stmt.columns()));
+        while (stmt.next()) {
+            stmt.row(values.data());
             RowHash h;
-            for (int c = 0; c < columns; ++c) h.value(stmt.get(), c);
+            for (const SqliteValue& v : values) h.value(v);
             const quint64 l = h.low();
             low += l;
             high += h.high() + (low < l ? 1 : 0);
             ++count;
         }
-        if (rc != SQLITE_DONE) return out;
+        if (!stmt.ok()) return out;
         if (table == QLatin1String("sqlite_sequence") && count == 0) continue;
         QByteArray sums;
         for (quint64 v : {count, low, high}) {
@@ -173,7 +160,7 @@ QByteArray digestOf(Sqlite& db, const QString& schema) { return contentOf(db, sc
 
 QByteArray contentDigest(const QString& file) {
     Sqlite db;
-    if (!db.open(file, SQLITE_OPEN_READONLY, 0).ok()) return {};
+    if (!db.open(file, Sqlite::ReadOnly, 0)) return {};
     const SqliteTransaction read(db);
     if (!read.ok() || !db.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) return {};
     return digestOf(db, QStringLiteral("main"));

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-class DbConnection;
+class Sqlite;
 
 // A table the file must hold, with the columns that will be read (names in any letter case).
 struct RequiredTable {
@@ -19,6 +19,6 @@ struct RequiredTable {
 // folded into the copy), read-only on `connection`, after checking that it is a readable SQLite
 // database that passes SQLite's quick check and holds the required tables and columns. Returns ""
 // with the connection open, or why the file is refused, with the connection closed.
-QString openCheckedCopy(DbConnection& connection, const QString& file, const QList<RequiredTable>& required);
+QString openCheckedCopy(Sqlite& connection, const QString& file, const QList<RequiredTable>& required);
 
 }  // namespace platform

@@ -11,11 +11,11 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,9 +64,8 @@ bool copyContent(Sqlite& db) {
     bool ok = true;
     QList<std::pair<QString, QString>> tables;
     if (!db.each(QStringLiteral("SELECT name,sql FROM nuevo.sqlite_master WHERE type='table' AND %1 ORDER BY rowid").arg(own),
-                 {}, [&tables](sqlite3_stmt* s) {
-                     tables.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))),
-                                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)))});
+                 {}, [&tables](const SqliteStatement& s) {
+                     tables.append({s.text(0), s.text(1)});
                      return true;
                  }))
         return false;
@@ -86,6 +85,73 @@ bool copyContent(Sqlite& db) {
         if (!db.exec(sql)) return false;
     const std::optional<qint64> version = db.integer(QStringLiteral("PRAGMA nuevo.user_version"));
     return version && db.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(*version));
+}
+
+// A failure of SQLite as a file failure: a lock held by another connection is InUse, a file that
+// cannot be opened is PathNotFound, a full disk and a link say so; anything else is an access error
+// with SQLite's text.
+FileOutcome outcomeOf(const SqliteError& e) {
+    FileOutcome o;
+    switch (e.kind) {
+        case SqliteError::Kind::Busy: return FileOutcome::failed(FileFailure::InUse);
+        case SqliteError::Kind::CantOpen: return FileOutcome::failed(FileFailure::PathNotFound, e.message);
+        case SqliteError::Kind::NotChecked:
+            o = FileOutcome::failed(FileFailure::AccessError);
+            o.description = e.message;
+            o.link = true;
+            return o;
+        default: o = FileOutcome::failed(FileFailure::AccessError, e.message); break;
+    }
+    o.link = e.kind == SqliteError::Kind::Link;
+    o.diskFull = e.kind == SqliteError::Kind::Full;
+    return o;
+}
+
+quint32 bigEndian(const unsigned char* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+// Reads `size` bytes at `offset`; false when the file is shorter.
+bool readAt(const Fd& fd, qint64 offset, unsigned char* out, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd.get(), out + done, size - done, off_t(offset + qint64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The text encoding of a database named by its header (SQLite's number 2 or 3), from its own
+// header or, before its first checkpoint, from the first copy of its first page in its -wal file;
+// "" for UTF-8 or when it cannot be told (SQLite then reads it). Read with plain reads, before SQLite
+// opens the file, so that a file refused for it is left byte for byte as it was, its side files too.
+// Every descriptor is closed before SQLite opens the file.
+QString encodingOf(const Folder& folder, const QString& name) {
+    auto named = [](quint32 e) {
+        return e == 2 ? QStringLiteral("UTF-16le") : e == 3 ? QStringLiteral("UTF-16be") : QString();
+    };
+    unsigned char header[100];
+    {
+        const Fd fd = folder.openAt(name, O_RDONLY);
+        if (!fd.valid()) return QString();
+        if (readAt(fd, 0, header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0) {
+            const quint32 e = bigEndian(header + 56);
+            if (e != 0) return named(e);
+        }
+    }
+    const Fd wal = folder.openAt(name + QStringLiteral("-wal"), O_RDONLY);
+    unsigned char walHeader[32];
+    if (!wal.valid() || !readAt(wal, 0, walHeader, sizeof walHeader) || (bigEndian(walHeader) & ~1u) != 0x377f0682u)
+        return QString();
+    const quint32 pageSize = bigEndian(walHeader + 8);
+    if (pageSize < 512 || pageSize > 65536) return QString();
+    for (qint64 frame = 32;; frame += 24 + qint64(pageSize)) {
+        unsigned char frameHeader[24];
+        if (!readAt(wal, frame, frameHeader, sizeof frameHeader)) return QString();
+        if (bigEndian(frameHeader) != 1) continue;
+        unsigned char e[4];
+        return readAt(wal, frame + 24 + 56, e, sizeof e) ? named(bigEndian(e)) : QString();
+    }
 }
 
 }  // namespace
@@ -209,19 +275,26 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
         r.status = FetchResult::Status::NoFile;
         return r;
     }
+    // The program reads and writes databases in UTF-8 alone: another one is left as it is.
+    if (const QString encoding = encodingOf(from, live.name); !encoding.isEmpty()) {
+        r.encoding = encoding;
+        return fail(FileOutcome::failed(FileFailure::AccessError, QStringLiteral("%1 está en %2").arg(live.path(), encoding)),
+                    FetchResult::Status::Refused);
+    }
 
     // Opened for writing as a terminal opens it, so that SQLite rolls back what an interrupted
     // write left; read inside one read transaction.
     Sqlite source;
-    if (const FileOutcome o = source.open(realPathOf(from, live.name), SQLITE_OPEN_READWRITE, waitMs, &checked); !o.ok())
-        return fail(o);
+    if (!source.open(realPathOf(from, live.name), Sqlite::ReadWrite, waitMs, &checked))
+        return fail(outcomeOf(source.error()));
+    // A failure reading the live file; one that is no SQLite database is Unreadable.
+    auto failRead = [&fail](const SqliteError& e) {
+        return e.kind == SqliteError::Kind::NotDatabase
+                   ? fail(FileOutcome::failed(FileFailure::AccessError, e.message), FetchResult::Status::Unreadable)
+                   : fail(outcomeOf(e));
+    };
     const SqliteTransaction read(source);
-    if (!read.ok() || !source.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) {
-        if (source.unreadable())
-            return fail(FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errmsg(source.handle()))),
-                        FetchResult::Status::Unreadable);
-        return fail(source.failure());
-    }
+    if (!read.ok() || !source.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) return failRead(source.error());
     {
         const Fd created = to.openAt(copy.name, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (!created.valid()) return fail(FileOutcome::fromError(lastError(), to.path + u'/' + copy.name));
@@ -230,28 +303,15 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
     // The copy is the program's scratch, fetched again by every run: written without a journal and
     // without waiting for the disk.
     Sqlite target;
-    if (const FileOutcome o = target.open(realPathOf(to, copy.name), SQLITE_OPEN_READWRITE, 0); !o.ok()) return fail(o);
+    if (!target.open(realPathOf(to, copy.name), Sqlite::ReadWrite, 0)) return fail(outcomeOf(target.error()));
     if (!target.exec(QStringLiteral("PRAGMA journal_mode = OFF")) || !target.exec(QStringLiteral("PRAGMA synchronous = OFF")))
-        return fail(target.failure());
-    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-    if (!backup) return fail(target.failure());
-    const int stepped = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE) {
-        const int code = stepped & 0xff;
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-            return fail(FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errstr(stepped))),
-                        FetchResult::Status::Unreadable);
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return fail(FileOutcome::failed(FileFailure::InUse));
-        FileOutcome o = target.failure();
-        if (code == SQLITE_FULL) o.diskFull = true;
-        return fail(o.ok() ? FileOutcome::failed(FileFailure::AccessError, QString::fromUtf8(sqlite3_errstr(stepped))) : o);
-    }
+        return fail(outcomeOf(target.error()));
+    if (!target.copyFrom(source)) return failRead(target.error());
     source.close();
     // The copy is a rollback-journal file of its own, whatever mode the live file is in.
-    if (!target.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) return fail(target.failure());
+    if (!target.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) return fail(outcomeOf(target.error()));
     if (digest) {
-        if (!target.exec(QStringLiteral("BEGIN"))) return fail(target.failure());
+        if (!target.exec(QStringLiteral("BEGIN"))) return fail(outcomeOf(target.error()));
         r.content = digestOf(target, QStringLiteral("main"));
     }
     target.close();
@@ -283,13 +343,16 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     struct stat checked {};
     if (const FileOutcome o = checkDatabase(folder, live.name, exists, &checked); !o.ok()) return fail(o);
     if (!exists) return result(ReplaceResult::Status::Changed);   // gone since it was fetched: nothing is made in its place
+    if (const QString encoding = encodingOf(folder, live.name); !encoding.isEmpty())
+        return fail(FileOutcome::failed(FileFailure::AccessError,
+                                        QStringLiteral("%1 está en %2; solo se reemplaza una base de datos en UTF-8")
+                                            .arg(live.path(), encoding)));
 
     Sqlite db;
-    if (const FileOutcome o = db.open(realPathOf(folder, live.name), SQLITE_OPEN_READWRITE, waitMs, &checked); !o.ok())
-        return fail(o);
+    if (!db.open(realPathOf(folder, live.name), Sqlite::ReadWrite, waitMs, &checked)) return fail(outcomeOf(db.error()));
     // The new content is in UTF-8, and SQLite writes a file in the encoding it was made with.
     const std::optional<QStringList> encoding = db.texts(QStringLiteral("PRAGMA main.encoding"));
-    if (!encoding || encoding->isEmpty()) return fail(db.failure());
+    if (!encoding || encoding->isEmpty()) return fail(outcomeOf(db.error()));
     if (encoding->constFirst().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
         return fail(FileOutcome::failed(FileFailure::AccessError,
                                         QStringLiteral("%1 está en %2; solo se reemplaza una base de datos en UTF-8")
@@ -297,15 +360,15 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     // The old rows' pages go to the free list as they are (secure_delete on, as some builds have
     // it, would journal and overwrite every one of them); the new rows take them over.
     if (!db.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) || !db.exec(QStringLiteral("PRAGMA secure_delete = FAST")))
-        return fail(db.failure());
+        return fail(outcomeOf(db.error()));
     if (!db.exec(QStringLiteral("ATTACH ? AS nuevo"), {source})) {
-        const FileOutcome o = db.failure();
+        const FileOutcome o = outcomeOf(db.error());
         if (o.failure == FileFailure::InUse) return fail(o);
         r.sourceFailed = true;
         return fail(FileOutcome::failed(FileFailure::AccessError, source));
     }
     SqliteTransaction write(db, QStringLiteral("BEGIN EXCLUSIVE"));
-    if (!write.ok()) return fail(db.failure());
+    if (!write.ok()) return fail(outcomeOf(db.error()));
     // Under the lock: still the file checked, still no link beside it (the -journal of this
     // transaction is SQLite's own).
     {
@@ -315,7 +378,7 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
             return result(ReplaceResult::Status::Changed);
     }
     const Content content = contentOf(db, QStringLiteral("main"));
-    if (content.digest.isEmpty()) return fail(db.failure());
+    if (content.digest.isEmpty()) return fail(outcomeOf(db.error()));
     if (state.fresh.contains(content.digest)) return result(ReplaceResult::Status::AlreadyNew);
     if (content.digest != state.fetched) {
         // Made by the run serving it, and written since (a terminal sells on its new database).
@@ -333,9 +396,9 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
         return fail(FileOutcome::failed(FileFailure::AccessError, source));
     }
     if (hooks.recording) hooks.recording(fresh.digest);
-    if (!(content.schema == fresh.schema ? copyRows(db, content, fresh) : copyContent(db))) return fail(db.failure());
+    if (!(content.schema == fresh.schema ? copyRows(db, content, fresh) : copyContent(db))) return fail(outcomeOf(db.error()));
     reached(ReplaceStep::Written);
-    if (!write.commit()) return fail(db.failure());
+    if (!write.commit()) return fail(outcomeOf(db.error()));
     reached(ReplaceStep::Committed);
     db.exec(QStringLiteral("DETACH nuevo"));
     return result(ReplaceResult::Status::Replaced);

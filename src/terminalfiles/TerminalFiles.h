@@ -103,12 +103,15 @@ QByteArray contentDigest(const QString& file);
 // is reachable but holds no such file. Unreadable: the file is no readable SQLite database
 // (`outcome.description` says why). A share (or its terminal folder) that cannot be reached fails
 // with PathNotFound; a file that stays locked by a writer for `waitMs` fails with InUse; a link
-// fails with AccessError and `link`; a full data folder with `diskFull`.
+// fails with AccessError and `link`; a full data folder with `diskFull`. Refused: the file is in
+// another text encoding than UTF-8 (`encoding` names it, read from its header before SQLite opens
+// it): neither it nor its side files are opened by SQLite, read further or written.
 struct FetchResult {
-    enum class Status { Fetched, NoFile, Unreadable, Failed };
+    enum class Status { Fetched, NoFile, Unreadable, Refused, Failed };
     Status status = Status::Failed;
     FileOutcome outcome;
     QByteArray content;
+    QString encoding;   // Refused: "UTF-16le" or "UTF-16be"
 };
 // `digest` false leaves `content` empty, for a caller that works it out (contentDigest) meanwhile.
 FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int waitMs = 0, bool digest = true);
@@ -151,7 +154,8 @@ struct ReplaceResult {
 // exclusive write transaction on the live file: the live file must still hold the fetched content
 // (else Changed); its tables, indexes, triggers and views become those of `source`, with their rows,
 // and its user version that of `source`. The live file keeps its name, inode, owner, mode and
-// journal mode. A live file in another text encoding than UTF-8 is refused (Failed, naming it). A terminal's connection stays open and valid: a write it makes meanwhile waits for
+// journal mode. A live file in another text encoding than UTF-8 is refused (Failed, naming it; its
+// encoding is read from its header before SQLite opens it, so nothing of it is written). A terminal's connection stays open and valid: a write it makes meanwhile waits for
 // the lock (one still held after `waitMs` makes the replace InUse) and then lands in the new content.
 ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
                               const ReplaceHooks& hooks = {}, int waitMs = 0);

@@ -1,4 +1,4 @@
-// The recordset over real PostgreSQL tables (and one SQLite file): snapshot, moves, find,
+// The recordset over real PostgreSQL tables: snapshot, moves, find,
 // bookmarks, writes by key with the optimistic check, bound controls.
 #include "centraldb/DbConnection.h"
 #include "centraldb/Recordset.h"
@@ -14,7 +14,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlField>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -267,6 +266,28 @@ TEST_F(RecordsetTest, ValuesAsTheDriverGivesThemAndKeptAfterTheConnectionCloses)
     }
 }
 
+// Values given with a statement stand for its "?" marks as values, whatever they hold: a quote or
+// a mark in a text, a negative number after a minus, no value; a mark inside a quoted text or a
+// comment is no mark.
+TEST_F(RecordsetTest, ValuesGivenWithAStatementStayValues) {
+    Recordset rs(con.get());
+    const QDateTime at(QDate(2026, 12, 10), QTime(13, 45, 7, 250));
+    rs.open("SELECT ?::text AS t, 5 -? AS n, ?::date AS d, ?::timestamp AS ts, ? AS b, ?::float8 AS f, '¿?' AS q,"
+            " ?::int IS NULL AS nada -- ¿y esto?\n FROM Categoria WHERE Nombre = ?",
+            {QStringLiteral("O'Brien ¿? \\ --"), -3, QDate(2026, 12, 10), at, true, 2.5, QVariant(),
+             QStringLiteral("postres")});
+    ASSERT_TRUE(rs.isOpen());
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.value("t").toString(), QStringLiteral("O'Brien ¿? \\ --"));
+    EXPECT_EQ(rs.value("n").toInt(), 8);
+    EXPECT_EQ(rs.value("d").toDate(), QDate(2026, 12, 10));
+    EXPECT_EQ(rs.value("ts").toDateTime(), at);
+    EXPECT_TRUE(rs.value("b").toBool());
+    EXPECT_EQ(rs.value("f").toDouble(), 2.5);
+    EXPECT_EQ(rs.value("q").toString(), QStringLiteral("¿?"));
+    EXPECT_TRUE(rs.value("nada").toBool());
+}
+
 // A failure while the rows arrive (after the first ones) leaves the recordset closed, inside a
 // transaction too, and the transaction goes on.
 TEST_F(RecordsetTest, FailureInTheMiddleOfTheRowsLeavesAClosedRecordset) {
@@ -332,35 +353,6 @@ TEST_F(RecordsetTest, BoundControlsFollowTheRowAndWriteRealChanges) {
     rs->moveFirst();
     EXPECT_EQ(scalar("SELECT Nombre || '/' || Activo || '/' || Alta FROM Categoria WHERE ID_Categoria = 2").toString(),
               "Guisos/0/2026-03-04");
-}
-
-TEST(RecordsetSqlite, TerminalFileReadAndWrittenByKey) {
-    QTemporaryDir dir;
-    {
-        DbConnection file(QStringLiteral("rs_sqlite"));
-        file.openFile(dir.filePath("Kavro_Terminal.mdb"));
-        EXPECT_FALSE(file.isPostgres());
-        file.execute("CREATE TABLE Mensajes (ID_Mensaje INTEGER PRIMARY KEY, Texto TEXT)");
-        file.execute("INSERT INTO Mensajes VALUES (5, 'hola')");
-        Recordset rs(&file);
-        rs.open("SELECT * FROM Mensajes");
-        EXPECT_EQ(rs.keyFields(), QStringList{"ID_Mensaje"});
-        rs.addNew();
-        rs.setValue("Texto", "it's");
-        rs.update();
-        EXPECT_EQ(rs.value("ID_Mensaje").toInt(), 6);
-        rs.moveFirst();
-        rs.setValue("Texto", "adiós");
-        rs.moveLast();
-        file.beginTransaction();                      // statements under savepoints on SQLite too
-        rs.deleteCurrent();
-        EXPECT_THROW(file.execute("INSERT INTO Mensajes VALUES (5, 'repetido')"), DbException);
-        rs.requery();
-        file.commitTransaction();
-        QSqlQuery q = file.select("SELECT group_concat(Texto) FROM Mensajes");
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toString(), "adiós");
-    }
 }
 
 }  // namespace

@@ -319,7 +319,7 @@ public:
     QString live(const QString& terminal) const { return shares->live(terminal); }
 
     static dayclose::EndOfDayOptions quick(std::function<void(RunStep)> reached = {}) {
-        return {{2, 0}, std::move(reached), {}, {}};
+        return {{2, 0}, std::move(reached), {}, {}, {}};
     }
     void run(const dayclose::EndOfDayOptions& options = quick()) { dayclose::runEndOfDay(options); }
 
@@ -396,6 +396,23 @@ public:
 };
 
 const QStringList kQueued = {"!OFF |1,19|0", "!ON|1,19|0"};
+// The end of a run that left terminals stopped on their old database: each "<name>: <why>".
+QString held(const QStringList& terminals, const QString& day = QStringLiteral("01/02/2026")) {
+    return "El fin de día del " + day + " quedó cerrado para las demás terminales, pero estas terminales no se "
+           "atendieron y quedaron detenidas con su base de datos anterior (no se les avisó que continúen, para que no "
+           "vendan en un día ya cerrado):\r\n" + terminals.join("\r\n") +
+           "\r\nNo se perdió ninguna venta. Para atenderlas, vuelva a ejecutar el fin de día cuando la terminal esté "
+           "disponible: antes de cerrar el día siguiente recoge e importa sus ventas, les da su base de datos nueva y les "
+           "avisa que continúen.";
+}
+// A later run's word on the terminals it served that an earlier run had left stopped.
+QString heldServed(const QStringList& terminals) {
+    return "Estas terminales, detenidas desde un fin de día anterior, ya se atendieron: sus ventas nuevas se importaron "
+           "al día en que se hicieron, tienen su base de datos nueva y se les avisó que continúen:\r\n" +
+           terminals.join("\r\n");
+}
+const QString kNotImportedWhy = QStringLiteral(": no se importaron sus ventas (vea el aviso)");
+const QString kUnreachable = QStringLiteral(": no se pudo llegar a su base de datos desde esta estación (No se encontró la ruta de acceso");
 const QString kResumed = QStringLiteral(
     "El fin de día del 01/02/2026 quedó sin terminar: ahora se termina (la base de datos de las terminales y el aviso "
     "de continuar), sin volver a avanzar la fecha de trabajo.");
@@ -497,11 +514,12 @@ void runCases(EndOfDayTest& t, const QList<RunCase>& cases) {
     }
 }
 
-// Only the terminal named was imported and served; the other kept its file as it was.
+// Only the terminal named was imported and served; the other kept its file as it was, and stays
+// stopped on it (no "!ON").
 void expectOnly(EndOfDayTest& t, const char* imported, const QStringList& rows) {
     EXPECT_EQ(t.keys(), rows);
     EXPECT_EQ(t.workDate(), "02022026");
-    EXPECT_EQ(t.queue(), kQueued);
+    EXPECT_EQ(t.queue(), QStringList({"!OFF |1,19|0", QString("!ON|%1|0").arg(QString(imported) == "CAJA01" ? 1 : 19)}));
     const QString other = QString::fromLatin1(imported) == "CAJA01" ? "TERRAZA19" : "CAJA01";
     EXPECT_TRUE(t.served(imported, QString::fromLatin1(imported) == "CAJA01" ? 1 : 19));
     EXPECT_TRUE(t.untouched(other));
@@ -513,12 +531,15 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
          [](EndOfDayTest& t) { t.hideShare("TERRAZA19"); },
          {{MsgAnswer::Ignore, {}}},
          [](EndOfDayTest& t, const QStringList& shown) {
-             EXPECT_EQ(shown, QStringList({"Falla de comunicación con TERRAZA19", kDone}));
+             ASSERT_EQ(shown.size(), 2);
+             EXPECT_EQ(shown[0], "Falla de comunicación con TERRAZA19");
+             EXPECT_TRUE(shown[1].startsWith(held({"TERRAZA19" + kUnreachable}).section("\r\nNo se perdió", 0, 0)))
+                 << shown[1].toStdString();
              t.showShare("TERRAZA19");
              expectOnly(t, "CAJA01", kCajaOnly);
              boxes().clear();
              t.run();
-             EXPECT_EQ(boxes().texts(), QStringList(kDone));
+             EXPECT_EQ(boxes().texts(), QStringList({heldServed({"TERRAZA19 (ventas del 01/02/2026)"}), kDone}));
              EXPECT_EQ(t.keys(), kAllKeys);
              EXPECT_EQ(t.workDate(), "03022026");
              EXPECT_TRUE(t.served("TERRAZA19", 19));
@@ -561,7 +582,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
          [](EndOfDayTest& t, const QStringList& shown) {
              t.holder->say("ROLLBACK;");
              t.holder.reset();
-             EXPECT_EQ(shown, QStringList({"La terminal CAJA01 no se cerro", kDone}));
+             EXPECT_EQ(shown, QStringList({"La terminal CAJA01 no se cerro",
+                                           held({"CAJA01: su base de datos siguió en uso y no se pudo recoger"})}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          }},
     });
@@ -644,7 +666,9 @@ TEST_F(EndOfDayTest, LinksInsideAShareAreNeverFollowed) {
             continue;
         }
         EXPECT_EQ(boxes().texts(),
-                  QStringList({"Falla de comunicación con CAJA01\r\n" + shares->root() + c.linkPath + c.why, kDone}));
+                  QStringList({"Falla de comunicación con CAJA01\r\n" + shares->root() + c.linkPath + c.why,
+                               held({"CAJA01: no se pudo llegar a su base de datos desde esta estación (" +
+                                     shares->root() + c.linkPath + c.why + ")"})}));
         EXPECT_EQ(keys(), kTerrazaOnly);
         EXPECT_TRUE(served("TERRAZA19", 19));
         EXPECT_EQ(outsideBytes(), outsideBefore);
@@ -685,6 +709,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              ASSERT_EQ(shown.size(), 2);
              EXPECT_TRUE(shown[0].startsWith(kNotImported + "La base de datos de la terminal CAJA01 no se puede leer: "))
                  << shown[0].toStdString();
+             EXPECT_EQ(shown[1], held({"CAJA01" + kNotImportedWhy}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
              // What is no terminal database is not kept in the data folder.
              EXPECT_FALSE(QFile::exists(t.shares->fetched("CAJA01")));
@@ -699,7 +724,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_EQ(shown, QStringList({kNotImported + "La terminal CAJA01 tiene en ProductosXCuenta "
                                                           "(ID_ProductosXCuenta 1001) un valor que no se puede importar: "
                                                           "Precio_Venta \"abc\" no es un importe",
-                                           kDone}));
+                                           held({"CAJA01" + kNotImportedWhy})}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          }},
         {"a row without its key, in a file whose table lets the key be empty",
@@ -715,7 +740,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_EQ(shown, QStringList({kNotImported + "La terminal CAJA01 tiene en Cortesia (ID_ProductosXCuenta 1002, "
                                                           "ID_Tipo_Cortesia NULL) un valor que no se puede importar: "
                                                           "ID_Tipo_Cortesia \"NULL\" está vacío y es parte de la clave",
-                                           kDone}));
+                                           held({"CAJA01" + kNotImportedWhy})}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          }},
         {"a row the central database refuses: the terminal all or nothing",
@@ -726,6 +751,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_TRUE(shown[0].startsWith(kNotImported + "La base central no aceptó de la terminal CAJA01 el registro "
                                                             "de Pago (ID_Pago 701): "))
                  << shown[0].toStdString();
+             EXPECT_EQ(shown[1], held({"CAJA01" + kNotImportedWhy}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          }},
         {"two terminals that deliver one sold line",
@@ -739,7 +765,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
          [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList({kNotImported + "Las terminales CAJA01 y TERRAZA19 traen el mismo registro de "
                                                           "ProductosXCuenta (ID_ProductosXCuenta 196233)",
-                                           kDone}));
+                                           held({"CAJA01" + kNotImportedWhy, "TERRAZA19" + kNotImportedWhy})}));
              EXPECT_EQ(t.keys(), kNone);
              EXPECT_EQ(t.workDate(), "02022026");
              EXPECT_TRUE(t.untouched("CAJA01"));
@@ -752,7 +778,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_EQ(shown, QStringList({kNotImported + "La terminal TERRAZA19 trae el registro de Comanda "
                                                           "(ID_Comanda 502) de Fecha_Trabajo 01022026, que en la base "
                                                           "central ya es de Fecha_Trabajo 15012026",
-                                           kDone}));
+                                           held({"TERRAZA19" + kNotImportedWhy})}));
              QStringList rows = kCajaOnly;
              rows[0] = "Comanda 501 502 503";
              expectOnly(t, "CAJA01", rows);
@@ -1064,13 +1090,16 @@ TEST_F(EndOfDayTest, WalFilesAndAnUnreachableTerminalLeaveCentralCorrectionsAlon
     boxes().clear();
     boxes().queue(MsgAnswer::Ignore);
     run();
-    EXPECT_EQ(boxes().texts(), QStringList({"Falla de comunicación con CAJA01", kDone}));
+    ASSERT_EQ(boxes().texts().size(), 2);
+    EXPECT_EQ(boxes().texts()[0], "Falla de comunicación con CAJA01");
+    EXPECT_TRUE(boxes().texts()[1].startsWith(held({"CAJA01" + kUnreachable}, "02/02/2026").section("\r\nNo se", 0, 0)));
     showShare("CAJA01");
     sell(live("CAJA01"), 604);
     for (int i = 0; i < 2; ++i) {
         boxes().clear();
         run();
-        EXPECT_EQ(boxes().texts(), QStringList(kDone));
+        EXPECT_EQ(boxes().texts(), i == 0 ? QStringList({heldServed({"CAJA01 (ventas del 02/02/2026)"}), kDone})
+                                          : QStringList(kDone));
     }
     EXPECT_EQ(row("SELECT Propina FROM Pago WHERE ID_Pago = 701"), "20.0000");
     EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 604"), "1");
@@ -1259,33 +1288,122 @@ TEST_F(EndOfDayTest, AYesClosesOnlyTheDayItsQuestionNamed) {
     EXPECT_EQ(keys(), kAllKeys);
 }
 
-// A terminal imported but not served (it sold after it was fetched) keeps its file and is
-// imported again by the next run: a payment corrected centrally in between stays; a bill both the
-// central database and the terminal changed takes the terminal's values and is named; the
-// terminal's new sale comes in.
-TEST_F(EndOfDayTest, AFileImportedAgainKeepsTheCorrectionsOfRowsTheTerminalLeftAlone) {
+// A terminal that sells after its collection. Once: it is collected and imported again within the
+// run, and served. After every collection: it is left stopped on its old file (no "!ON"), named,
+// with its sales imported up to its last collection; the next run, from this station or from
+// another one killed between its commit and its notices, imports the rest to the day it sold on
+// and serves it. That re-import keeps the central corrections of the rows the terminal left alone,
+// an update or a deletion; a row both changed (a deleted one too) takes the terminal's values and
+// is named.
+TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
     arrange();
-    run(quick([this](RunStep s) {
-        if (s == RunStep::Collected) sell(live("CAJA01"), 601);
-    }));
-    ASSERT_EQ(boxes().texts(),
-              QStringList({"Error de comunicación con terminales:\r\nCAJA01 su base de datos cambió después de "
-                           "recogerse y no se reemplazó",
-                           kDone}));
-    exec("UPDATE Pago SET Monto_Pago = 1011.9533 WHERE ID_Pago = 701");
-    exec("UPDATE Cuenta SET Num_Impresiones = 5 WHERE ID_Comanda = 501");
-    TerminalFile::read(live("CAJA01")).exec("UPDATE Cuenta SET Num_Impresiones = 2 WHERE ID_Comanda = 501");
-    boxes().clear();
-    run();
-    EXPECT_EQ(boxes().texts(),
-              QStringList({"Estos registros se corrigieron en la base central y la terminal también los cambió "
-                           "después; quedaron como los trae la terminal:\r\nCAJA01: Cuenta (ID_Comanda 501, Num_Cuenta 1)",
-                           kDone}));
-    EXPECT_EQ(row("SELECT Monto_Pago FROM Pago WHERE ID_Pago = 701"), "1011.9533");
-    EXPECT_EQ(row("SELECT Num_Impresiones FROM Cuenta WHERE ID_Comanda = 501"), "2");
+    int order = 600;
+    dayclose::EndOfDayOptions once = quick();
+    once.fetched = [&](const QString& name) {
+        if (name == "CAJA01" && order == 600) sell(live("CAJA01"), ++order);
+    };
+    run(once);
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
     EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 601"), "1");
     EXPECT_TRUE(served("CAJA01", 1));
-    EXPECT_EQ(row("SELECT COUNT(*) FROM Fin_Dia_Importado"), "0");   // served: its rows never come again
+    EXPECT_EQ(queue(), kQueued);
+
+    const QString overwritten = QStringLiteral(
+        "Estos registros se corrigieron en la base central y la terminal también los cambió después; quedaron como los "
+        "trae la terminal:\r\nCAJA01: Cuenta (ID_Comanda 501, Num_Cuenta 1)\r\nCAJA01: Cortesia (ID_ProductosXCuenta "
+        "1002, ID_Tipo_Cortesia 1)");
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed between the commit and the notice" : "not killed");
+        arrange();
+        order = 600;
+        dayclose::EndOfDayOptions always = quick();
+        always.fetched = [&](const QString& name) {
+            if (name == "CAJA01") sell(live("CAJA01"), ++order);
+        };
+        run(always);
+        const QString why = "su base de datos siguió cambiando después de recogerse (la terminal siguió vendiendo); no "
+                            "se reemplazó";
+        EXPECT_EQ(boxes().texts(),
+                  QStringList({"Error de comunicación con terminales:\r\nCAJA01 " + why, held({"CAJA01: " + why})}));
+        EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|19|0"}));
+        EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ' ' ORDER BY 1) FROM Comanda WHERE ID_Comanda > 600"), "601 602");
+        EXPECT_EQ(TerminalFile::read(live("CAJA01")).scalar("SELECT COUNT(*) FROM Comanda").toInt(), 5);
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        EXPECT_EQ(row("SELECT Fase FROM Fin_Dia"), "TERMINADO");
+
+        exec("UPDATE Pago SET Monto_Pago = 1011.9533 WHERE ID_Pago = 701");
+        exec("UPDATE Cuenta SET Num_Impresiones = 5 WHERE ID_Comanda = 501");
+        exec("DELETE FROM Modificador WHERE ID_ProductosXCuenta = 1001");
+        exec("DELETE FROM Cortesia WHERE ID_ProductosXCuenta = 1002");
+        TerminalFile::read(live("CAJA01"))
+            .exec("UPDATE Cuenta SET Num_Impresiones = 2 WHERE ID_Comanda = 501")
+            .exec("UPDATE Cortesia SET Monto = 90");
+        boxes().clear();
+        QTemporaryDir otherStation;
+        if (killed) {
+            runKilledAt(RunStep::Committed);
+            ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
+            platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+            boxes().clear();
+        }
+        run();
+        QStringList expected{overwritten, heldServed({"CAJA01 (ventas del 01/02/2026)"}), kDone};
+        if (killed) expected.prepend(QString(kResumed).replace("01/02/2026", "02/02/2026"));
+        EXPECT_EQ(boxes().texts(), expected);
+        if (killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
+        EXPECT_EQ(row("SELECT Monto_Pago FROM Pago WHERE ID_Pago = 701"), "1011.9533");
+        EXPECT_EQ(row("SELECT Num_Impresiones FROM Cuenta WHERE ID_Comanda = 501"), "2");
+        EXPECT_EQ(row("SELECT COUNT(*) FROM Modificador"), "0");
+        EXPECT_EQ(row("SELECT string_agg(Monto::text, ' ') FROM Cortesia"), "90.0000");
+        EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ' ' ORDER BY 1) FROM Comanda WHERE ID_Comanda > 600"),
+                  "601 602 603");
+        EXPECT_EQ(row("SELECT Fecha_Trabajo FROM Comanda WHERE ID_Comanda = 603"), "02022026");
+        EXPECT_EQ(workDate(), "03022026");
+        EXPECT_TRUE(served("CAJA01", 1));
+        EXPECT_EQ(queue(), kQueued);
+        EXPECT_EQ(row("SELECT COUNT(*) FROM Fin_Dia_Importado"), "0");   // served: its rows never come again
+        EXPECT_EQ(count("Fin_Dia_Pendiente") + count("Fin_Dia_Aviso"), 0);
+    }
+}
+
+// A run stopped after its import is finished from another station (a data folder of its own) that
+// cannot reach one terminal's share: the day is closed for the other terminal; the unreachable one
+// gets no "!ON" and is named with why and what to do, not "Proceso terminado". The next question
+// names it; the next run, its share back, serves it before it closes its own day, and says so.
+TEST_F(EndOfDayTest, AFinishThatCannotReachOneShareLeavesThatTerminalStopped) {
+    arrange();
+    runKilledAt(RunStep::Committed);
+    QTemporaryDir otherStation;
+    ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
+    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+    hideShare("TERRAZA19");
+    boxes().clear();
+    run();
+    ASSERT_EQ(boxes().texts().size(), 3);
+    EXPECT_EQ(boxes().texts()[0], kResumed);
+    EXPECT_TRUE(boxes().texts()[1].startsWith("Error de comunicación con terminales:\r\nTERRAZA19 No se encontró la ruta"));
+    EXPECT_EQ(boxes().texts()[2], held({"TERRAZA19: No se encontró la ruta de acceso"}));
+    EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|1|0"}));
+    EXPECT_EQ(row("SELECT Fase FROM Fin_Dia"), "TERMINADO");
+    EXPECT_TRUE(served("CAJA01", 1));
+    showShare("TERRAZA19");
+    EXPECT_TRUE(untouched("TERRAZA19"));
+
+    data::loginState().Permisos_Actuales = QStringLiteral("|OPERACION|");
+    boxes().clear();
+    boxes().queue(MsgAnswer::No);
+    dayclose::mnuUtlProcFin_Click();
+    EXPECT_EQ(boxes().texts(), QStringList("Estas terminales quedaron detenidas en un fin de día anterior; este fin de "
+                                           "día las atiende primero: TERRAZA19.\r\n¿Desea ejecutar el fin de día del "
+                                           "02/02/2026?"));
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList({heldServed({"TERRAZA19 (ventas del 01/02/2026)"}), kDone}));
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_EQ(workDate(), "03022026");
+    EXPECT_EQ(queue(), kQueued);
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
 }
 
 // Killed right after a terminal's new database was committed and before the run recorded it, and
@@ -1308,8 +1426,9 @@ TEST_F(EndOfDayTest, AFileServedAndSoldOnBeforeItWasRecordedIsKnownAsServed) {
     EXPECT_EQ(queue(), kQueued);
 }
 
-// A terminal's database in UTF-16: its day is imported, and its file is left as it is with a
-// message naming the file and why; the other terminal is served.
+// A terminal's database in UTF-16 with rows in its -wal side file: refused for its encoding before
+// SQLite opens it and named as that (the terminal, the file, its encoding, nothing lost), its file
+// and side file left byte for byte; it stays stopped on it; the other terminal is served.
 TEST_F(EndOfDayTest, ALiveFileInUtf16IsLeftNamingTheFileAndWhy) {
     arrange();
     const QString utf16 = live("CAJA01") + ".utf16";
@@ -1319,15 +1438,25 @@ TEST_F(EndOfDayTest, ALiveFileInUtf16IsLeftNamingTheFileAndWhy) {
     ASSERT_TRUE(QFile::remove(live("CAJA01")));
     ASSERT_TRUE(QFile::rename(utf16, live("CAJA01")));
     ASSERT_EQ(TerminalFile::read(live("CAJA01")).scalar("PRAGMA encoding").toString(), "UTF-16le");
+    TerminalFile::read(live("CAJA01")).inWal({"INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, "
+                                               "Monto_Pago) VALUES (703, 501, 1, 1, 5)"});
     before["CAJA01"] = fileBytes(live("CAJA01"));
+    const QByteArray wal = fileBytes(live("CAJA01") + "-wal");
+    ASSERT_FALSE(wal.isEmpty());
     run();
     EXPECT_EQ(boxes().texts(),
-              QStringList({"Error de comunicación con terminales:\r\nCAJA01 Error de acceso a la ruta o el archivo (" +
-                               live("CAJA01") + " está en UTF-16le; solo se reemplaza una base de datos en UTF-8)",
-                           kDone}));
-    EXPECT_EQ(keys(), kAllKeys);
+              QStringList({kNotImported + "La base de datos de la terminal CAJA01 (" + live("CAJA01") +
+                               ") está en UTF-16le, y el fin de día solo lee y reemplaza bases de datos en UTF-8: no se "
+                               "leyó ni se cambió nada de ella ni de sus archivos auxiliares y no se perdió ninguna venta; "
+                               "la terminal las conserva.",
+                           held({"CAJA01: su base de datos " + live("CAJA01") +
+                                 " está en UTF-16le (no en UTF-8); no se leyó ni se cambió nada de ella"})}));
+    EXPECT_EQ(keys(), kTerrazaOnly);
     EXPECT_TRUE(untouched("CAJA01"));
+    EXPECT_EQ(fileBytes(live("CAJA01") + "-wal"), wal);
+    EXPECT_FALSE(QFile::exists(live("CAJA01") + "-shm"));
     EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|19|0"}));
 }
 
 }  // namespace

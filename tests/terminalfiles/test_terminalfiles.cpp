@@ -1,7 +1,7 @@
 // The terminal files: failure classes, the fetch from a share, the replace of a live file's
 // content and the checked open of a fetched copy. Real SQLite files in temporary folders; the
 // terminals that hold their files are sqlite3 processes of their own.
-#include "centraldb/DbConnection.h"
+#include "terminalfiles/Sqlite.h"
 #include "terminalfiles/TerminalDatabase.h"
 #include "terminalfiles/TerminalFiles.h"
 #include "support/TerminalFiles.h"
@@ -463,13 +463,13 @@ TEST_F(TerminalFilesTest, TheCheckedOpenRefusesWhatIsNoTerminalDatabase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeText(copy(), c.bytes);
-        DbConnection db(QStringLiteral("checked"));
+        Sqlite db;
         const QString problem = openCheckedCopy(db, copy(), required);
         EXPECT_EQ(problem.left(QString::fromUtf8(c.problem).size()), QString::fromUtf8(c.problem));
         EXPECT_EQ(db.isOpen(), problem.isEmpty());
     }
     TerminalFile(copy()).exec("ALTER TABLE Comanda DROP COLUMN Fecha_Trabajo");
-    DbConnection db(QStringLiteral("checked"));
+    Sqlite db;
     EXPECT_EQ(openCheckedCopy(db, copy(), required), "falta la columna Comanda.Fecha_Trabajo");
     EXPECT_EQ(openCheckedCopy(db, dir.filePath("ninguno.mdb"), required), "no hay archivo");
 }

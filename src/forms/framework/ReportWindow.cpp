@@ -51,10 +51,100 @@ QIcon searchPicture() {
     return QIcon(pm);
 }
 
+// The defaults with a window's object name and caption.
+ReportSettings named(const QString& name, const QString& caption) {
+    ReportSettings s;
+    s.name = name;
+    s.caption = caption;
+    return s;
+}
+
+// What the sheets and listings share: maximised, no printed border, the grid shown on activation,
+// Esc closes.
+ReportSettings maximised(const QString& name, const QString& caption) {
+    ReportSettings s = named(name, caption);
+    s.printBorder = false;
+    s.gridViewOnActivation = true;
+    s.escCloses = true;
+    s.size = ReportSettings::Size::Maximised;
+    return s;
+}
+
 }  // namespace
+
+// ------------------------------------------------------------------------- presets
+
+ReportSettings ReportSettings::sheet(const QString& name, const QString& caption) {
+    ReportSettings s = maximised(name, caption);
+    s.marginTop = s.marginBottom = 100;
+    s.marginLeft = 350;
+    s.orientation = platform::GridOrientation::Portrait;
+    s.gridBorderNone = true;
+    s.previewMarginRight = 0;
+    s.previewMarginLeft = 350;
+    s.previewBorder = false;
+    s.deactivationHides = {10, 21};
+    return s;
+}
+
+ReportSettings ReportSettings::comparison(const QString& name, const QString& caption) {
+    ReportSettings s = sheet(name, caption);
+    s.marginLeft = s.marginRight = 100;
+    s.previewKind = PreviewKind::Swap;
+    s.previewMarginLeft = 0;
+    return s;
+}
+
+ReportSettings ReportSettings::listing(const QString& name, const QString& caption) {
+    ReportSettings s = maximised(name, caption);
+    s.gridName = QStringLiteral("fpsDatos");
+    s.previewName = QStringLiteral("fpsVista");
+    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
+    s.previewKind = PreviewKind::Swap;
+    s.previewAsPrint = true;
+    return s;
+}
+
+ReportSettings ReportSettings::tally(const QString& name, const QString& caption) {
+    ReportSettings s = listing(name, caption);
+    s.previewName = QStringLiteral("fpsvista");
+    s.hasDeactivation = false;
+    s.gridViewOnActivation = false;
+    return s;
+}
+
+ReportSettings ReportSettings::list(const QString& name, const QString& caption, const QString& title) {
+    ReportSettings s = named(name, caption);
+    s.title = title;
+    s.marginTop = s.marginBottom = 100;
+    s.marginLeft = 350;
+    s.orientation = platform::GridOrientation::Landscape;
+    s.previewAsPrint = true;
+    return s;
+}
+
+ReportSettings ReportSettings::detail(const QString& name, const QString& caption) {
+    ReportSettings s = named(name, caption);
+    s.gridName = QStringLiteral("fpsDetalle");
+    s.frameName.clear();
+    s.marginTop = 300;
+    s.marginBottom = s.marginRight = 100;
+    s.marginLeft = 150;
+    s.orientation = platform::GridOrientation::Portrait;
+    s.printBorder = true;
+    s.gridBorderNone = true;
+    s.previewKind = PreviewKind::Swap;
+    s.previewMarginRight = s.previewMarginLeft = 0;
+    s.previewBorder = true;
+    s.size = Size::Fixed;
+    return s;
+}
+
+// ------------------------------------------------------------------------- window
 
 ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings) {
+    if (!settings_.name.isEmpty()) setObjectName(settings_.name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(settings_.caption);
 
@@ -109,6 +199,10 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
         setFixedSize(760, 520);
         setFixedBorder(this);   // no maximise and minimise buttons
     }
+
+    // A report's print job and PDF file are named after the report window, not after its grid
+    // (the payment list's grid carries the courtesies report's name).
+    connect(this, &QObject::objectNameChanged, grid_, [this](const QString& name) { grid_->setPrintName(name); });
 
     connect(&events_, &WindowEvents::activated, this, [this] { onActivated(); });
     connect(&events_, &WindowEvents::deactivated, this, [this] { onDeactivated(); });
@@ -347,6 +441,19 @@ QToolButton* ReportWindow::addSearchButton(const QString& name) {
 
 void ReportWindow::endFilters() {
     if (frameLayout_) frameLayout_->addStretch(1);
+}
+
+std::pair<QDateEdit*, QDateEdit*> ReportWindow::addPeriod(const QString& fromName, DateDisplay display,
+                                                          const QString& toCaption) {
+    QDateEdit* from = addDatePicker(fromName, QStringLiteral("Fecha Inicio:"), display);
+    return {from, addDatePicker(QStringLiteral("dtpFechaFin"), toCaption, display)};
+}
+
+QToolButton* ReportWindow::endFiltersWithSearch(const QString& name, const std::function<void()>& search) {
+    QToolButton* button = addSearchButton(name);
+    endFilters();
+    connect(button, &QToolButton::clicked, this, [search] { search(); });
+    return button;
 }
 
 // ------------------------------------------------------------------------- search

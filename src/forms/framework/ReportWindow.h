@@ -33,6 +33,8 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <tuple>     // std::tie, for addPeriod
+#include <utility>
 
 class QComboBox;
 class QDateEdit;
@@ -53,6 +55,7 @@ namespace forms {
 enum class PreviewKind { Swap, Over };
 
 struct ReportSettings {
+    QString name;      // the window's object name (empty: none)
     QString caption;
     QString gridName = QStringLiteral("sprDatos");
     QString previewName = QStringLiteral("PrvVista");
@@ -83,6 +86,31 @@ struct ReportSettings {
     bool gridViewOnActivation = false;   // activation hides the preview (and shows the grid)
     bool escCloses = false;
     enum class Size { Free, Maximised, Fixed } size = Size::Free;
+
+    // The presets a report window starts from, given its object name and caption (and a list its
+    // title); the window then sets what differs from its preset. Margins are top, bottom, left,
+    // right. A list opens at its own size, a detail at its fixed size, the others maximised.
+    //   sheet       a drawn sheet: margins 100, 100, 350, portrait, no printed border and no grid
+    //               frame; the preview over the grid, its left margin 350, right 0, no border;
+    //               deactivation hides buttons 10 and 21 only; activation shows the grid; Esc closes.
+    //   comparison  the sheet with margins of 100 all round and the preview in the grid's place,
+    //               its left margin 0.
+    //   listing     grid "fpsDatos" and preview "fpsVista": margins of 100 all round, no printed
+    //               border; the preview takes every print setting and shows in the grid's place;
+    //               activation shows the grid; Esc closes.
+    //   tally       the listing with preview "fpsvista", no step on activation or deactivation
+    //               (the items stay when another window becomes active).
+    //   list        free size under a whole header with `title`: margins 100, 100, 350, landscape;
+    //               the preview over the grid takes every print setting.
+    //   detail      a drill-down of fixed size without filters, grid "fpsDetalle": margins 300,
+    //               100, 150, 100, portrait, a printed border, no grid frame; the preview in the
+    //               grid's place, margins 0 and a border.
+    static ReportSettings sheet(const QString& name, const QString& caption);
+    static ReportSettings comparison(const QString& name, const QString& caption);
+    static ReportSettings listing(const QString& name, const QString& caption);
+    static ReportSettings tally(const QString& name, const QString& caption);
+    static ReportSettings list(const QString& name, const QString& caption, const QString& title = {});
+    static ReportSettings detail(const QString& name, const QString& caption);
 };
 
 // How a date picker shows its date.
@@ -139,6 +167,12 @@ protected:
     QToolButton* addSearchButton(const QString& name);
     void addFilter(const QString& caption, QWidget* control);
     void endFilters();   // what follows the last filter stays to the right
+    // The period filters: date picker `fromName` "Fecha Inicio:" and "dtpFechaFin" `toCaption`.
+    std::pair<QDateEdit*, QDateEdit*> addPeriod(const QString& fromName,
+                                                DateDisplay display = DateDisplay::DayMonthYear,
+                                                const QString& toCaption = QStringLiteral("Fecha Fin:"));
+    // The search button after the last filter (then endFilters); its click runs `search`.
+    QToolButton* endFiltersWithSearch(const QString& name, const std::function<void()>& search);
 
     // Runs a search with the busy pointer, filling the window's grids in one go (Grid::beginFill:
     // the screen shows them once the search ends). A database failure is shown through the

@@ -13,32 +13,10 @@
 
 namespace reports {
 
-namespace {
-
-forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Cuentas por Comanda");
-    s.gridName = QStringLiteral("fpsDetalle");
-    s.frameName.clear();
-    s.marginTop = 300;
-    s.marginBottom = 100;
-    s.marginLeft = 150;
-    s.marginRight = 100;
-    s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = true;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 0;
-    s.previewBorder = true;
-    s.size = forms::ReportSettings::Size::Fixed;
-    return s;
-}
-
-}  // namespace
-
-RepCuentaDetalle::RepCuentaDetalle(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepCuentaDetalle"));
+RepCuentaDetalle::RepCuentaDetalle(QWidget* parent)
+    : ReportWindow(forms::ReportSettings::detail(QStringLiteral("RepCuentaDetalle"),
+                                                 QStringLiteral("Cuentas por Comanda")),
+                   parent) {
     lblComanda = forms::etiquetaSuperior(this, "lblComanda");
     platform::Grid* g = grid();
     g->setMaxCols(3);
@@ -59,7 +37,8 @@ void RepCuentaDetalle::cargar(qint32 comanda, qint32 control) {
     control_ = control;
     lblComanda->setText(QString::number(comanda));
     // Every bill of the order with its control number, also one without lines; each line once,
-    // whatever the number of its modifiers and courtesies.
+    // whatever the number of its modifiers and courtesies. A voided line is no article of the bill
+    // and adds nothing to its amount.
     platform::Recordset rs(&data::Acceso_Datos().Conexion());
     rs.open(QStringLiteral(
                 "SELECT cta.Num_Cuenta, COUNT(lin.id) AS Articulos, COALESCE(SUM(lin.monto), 0) AS Monto FROM Cuenta cta"
@@ -67,7 +46,7 @@ void RepCuentaDetalle::cargar(qint32 comanda, qint32 control) {
                 " + COALESCE((SELECT SUM(m.Precio_Modificador) FROM Modificador m"
                 " WHERE m.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)"
                 " - COALESCE((SELECT SUM(c.Monto) FROM Cortesia c WHERE c.ID_ProductosXCuenta = pxc.ID_ProductosXCuenta), 0)"
-                " AS monto FROM ProductosXCuenta pxc WHERE pxc.ID_Comanda = ?) lin"
+                " AS monto FROM ProductosXCuenta pxc WHERE pxc.ID_Comanda = ? AND pxc.ID_Tipo_Anulacion IS NULL) lin"
                 " ON lin.Num_Cuenta = cta.Num_Cuenta AND lin.Control = cta.Control"
                 " WHERE cta.ID_Comanda = ? AND cta.Control = ? GROUP BY cta.Num_Cuenta ORDER BY cta.Num_Cuenta"),
             {comanda, comanda, control});

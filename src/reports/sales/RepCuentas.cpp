@@ -24,30 +24,19 @@ constexpr int kColumns = 8;
 constexpr int kDesignedRows = 7;
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Reporte de Cuentas por Comanda");
-    s.gridName = QStringLiteral("fpsDatos");
-    s.previewName = QStringLiteral("fpsVista");
-    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
+    auto s = forms::ReportSettings::listing(QStringLiteral("RepCuentas"),
+                                            QStringLiteral("Reporte de Cuentas por Comanda"));
     s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = false;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewAsPrint = true;
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
+    s.size = forms::ReportSettings::Size::Free;
     return s;
 }
 
 }  // namespace
 
 RepCuentas::RepCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepCuentas"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
-    cmdBuscar = addSearchButton(QStringLiteral("cmdBuscar"));
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
+    cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
     cmdBuscar->setToolTip(QStringLiteral("Buscar datos"));
-    endFilters();
-    connect(cmdBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
     connect(grid(), &platform::Grid::doubleClicked, this, [this](int, int row) { abrirComanda(row); });
     disenoHoja();
 }

@@ -17,15 +17,12 @@ using platform::GridRange;
 namespace {
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Detalle de las Cuentas");
-    s.gridName = QStringLiteral("fpsDetalle");
-    s.frameName.clear();
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 0;
-    s.previewBorder = true;
-    s.size = forms::ReportSettings::Size::Fixed;
+    auto s = forms::ReportSettings::detail(QStringLiteral("RepDetCuentas"), QStringLiteral("Detalle de las Cuentas"));
+    // Its print command prints the bill's ticket: the grid keeps its own page settings.
+    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = std::nullopt;
+    s.orientation = std::nullopt;
+    s.printBorder = std::nullopt;
+    s.gridBorderNone = false;
     return s;
 }
 
@@ -40,7 +37,6 @@ const char* const kCortesias =
 }  // namespace
 
 RepDetCuentas::RepDetCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepDetCuentas"));
     lblComanda = forms::etiquetaSuperior(this, "lblComanda");
     CtlColaImpresion1 = new platform::CtlColaImpresion(this);
     CtlColaImpresion1->setObjectName(QStringLiteral("CtlColaImpresion1"));
@@ -67,7 +63,8 @@ void RepDetCuentas::cargarCuentaUnica(qint32 comanda, qint32 control, qint16 cue
     setCuenta(cuenta);
     // A line with taxes: its price and taxes rounded together; then its modifiers, not rounded.
     llenar(QStringLiteral("SELECT p.Nombre_Completo,"
-                          " COALESCE(Redondear(pxc.Precio_Venta + %1), pxc.Precio_Venta) + %2 AS Precio_Venta"
+                          " COALESCE(Redondear(pxc.Precio_Venta + %1), pxc.Precio_Venta) + %2 AS Precio_Venta,"
+                          " pxc.ID_Tipo_Anulacion IS NOT NULL AS Anulada"
                           " FROM ProductosXCuenta pxc JOIN Producto p ON p.ID_Producto = pxc.ID_Producto"
                           " WHERE pxc.ID_Comanda = ? AND pxc.Control = ? ORDER BY pxc.ID_ProductosXCuenta")
                .arg(QLatin1String(kImpuestos), QLatin1String(kModificadores)),
@@ -79,7 +76,8 @@ void RepDetCuentas::cargarCuenta(qint32 comanda, qint32 control, qint16 cuenta) 
     setComanda(comanda);
     setControl(control);
     setCuenta(cuenta);
-    llenar(QStringLiteral("SELECT p.Nombre_Completo, pxc.Precio_Venta + %1 - %2 AS Monto"
+    llenar(QStringLiteral("SELECT p.Nombre_Completo, pxc.Precio_Venta + %1 - %2 AS Monto,"
+                          " pxc.ID_Tipo_Anulacion IS NOT NULL AS Anulada"
                           " FROM ProductosXCuenta pxc JOIN Producto p ON p.ID_Producto = pxc.ID_Producto"
                           " WHERE pxc.ID_Comanda = ? AND pxc.Num_Cuenta = ? AND pxc.Control = ?"
                           " ORDER BY pxc.ID_ProductosXCuenta")
@@ -96,6 +94,11 @@ void RepDetCuentas::llenar(const QString& sql, const QVariantList& params) {
     for (; !rs.eof(); rs.moveNext()) {
         const int row = g->maxRows() + 1;
         g->setMaxRows(row);
+        // A voided line is listed as voided, without an amount: the bill did not charge it.
+        if (rs.value(2).toBool()) {
+            g->setText(1, row, platform::displayText(rs.value(0)) + QStringLiteral(" (ANULADO)"));
+            continue;
+        }
         g->setText(1, row, platform::displayText(rs.value(0)));
         g->setValue(2, row, data::Money::fromVariant(rs.value(1)).toString());
     }

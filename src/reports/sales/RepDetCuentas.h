@@ -24,10 +24,11 @@ public:
     void setCuenta(qint16 cuenta) { cuenta_ = cuenta; }
 
     // Fills the window with the only bill of an order: each line's price with its taxes, rounded,
-    // and its modifiers. The label shows the order.
+    // and its modifiers. The label shows the order. A voided line is marked so, with no amount.
     void cargarCuentaUnica(qint32 comanda, qint32 control, qint16 cuenta);
     // Fills the window with one bill of an order's bill list: each line's price with its modifiers,
-    // less its courtesies. The label shows the bill number.
+    // less its courtesies. The label shows the bill number. A voided line is marked so, with no
+    // amount.
     void cargarCuenta(qint32 comanda, qint32 control, qint16 cuenta);
 
     // Reprints the ticket of the bill (bill 1 when none was given) and counts the reprint.

@@ -15,16 +15,10 @@ using platform::GridRange;
 namespace {
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Reporte de especiales");
+    auto s = forms::ReportSettings::list(QStringLiteral("RepEspeciales"),
+                                         QStringLiteral("Reporte de especiales"),
+                                         QStringLiteral("REPORTE DE ESPECIALES"));
     s.frameName = QStringLiteral("Frame1");
-    s.title = QStringLiteral("REPORTE DE ESPECIALES");
-    s.marginTop = 100;
-    s.marginBottom = 100;
-    s.marginLeft = 350;
-    s.orientation = platform::GridOrientation::Landscape;
-    s.previewKind = forms::PreviewKind::Over;
-    s.previewAsPrint = true;
     s.showsCloseItem = true;
     return s;
 }
@@ -32,13 +26,10 @@ forms::ReportSettings ajustes() {
 }  // namespace
 
 RepEspeciales::RepEspeciales(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepEspeciales"));
     // The picker starts at the date stored with the window, not today.
     dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha:"), forms::DateDisplay::SystemShort,
                              QDate(2005, 3, 15));
-    cmdBuscar = addSearchButton(QStringLiteral("cmdBuscar"));
-    endFilters();
-    connect(cmdBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

@@ -16,31 +16,21 @@ namespace {
 constexpr int kColumns = 6;
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Lista de pagos");
+    auto s = forms::ReportSettings::list(QStringLiteral("RepListaPagos"),
+                                         QStringLiteral("Lista de pagos"),
+                                         QStringLiteral("LISTA DE PAGOS"));
     s.gridName = QStringLiteral("fpsCortesias");
-    s.title = QStringLiteral("LISTA DE PAGOS");
-    s.marginTop = 100;
-    s.marginBottom = 100;
-    s.marginLeft = 350;
-    s.orientation = platform::GridOrientation::Landscape;
-    s.previewKind = forms::PreviewKind::Over;
-    s.previewAsPrint = true;
     return s;
 }
 
 }  // namespace
 
 RepListaPagos::RepListaPagos(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepListaPagos"));
-    dtpFechaIni = addDatePicker(QStringLiteral("dtpFechaIni"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    std::tie(dtpFechaIni, dtpFechaFin) = addPeriod(QStringLiteral("dtpFechaIni"));
     cmbTipo = addCombo(QStringLiteral("cmbTipo"), QStringLiteral("Tipo de pago:"));
     forms::llenaComboCatalogo(cmbTipo, QStringLiteral("SELECT Nombre_Tipo_Pago,ID_Tipo_Pago FROM Tipo_Pago"),
                               QStringLiteral("TODOS"));
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

@@ -18,21 +18,16 @@ namespace {
 constexpr int kDesignedRows = 500;
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Lista de precios");
-    s.title = QStringLiteral("LISTA DE PRECIOS");
-    s.marginTop = 100;
-    s.marginBottom = 100;
-    s.marginLeft = 350;
-    s.previewKind = forms::PreviewKind::Over;
-    s.previewAsPrint = true;
+    auto s = forms::ReportSettings::list(QStringLiteral("RepListadePrecios"),
+                                         QStringLiteral("Lista de precios"),
+                                         QStringLiteral("LISTA DE PRECIOS"));
+    s.orientation = std::nullopt;
     return s;
 }
 
 }  // namespace
 
 RepListadePrecios::RepListadePrecios(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepListadePrecios"));
     cmbMenu = addCombo(QStringLiteral("cmbMenu"), QStringLiteral("Menu:"));
     data::Llena_Combo2(cmbMenu, QStringLiteral("SELECT Nombre_Menu,ID_Menu FROM Menu"));
     if (cmbMenu->count() > 0) cmbMenu->setCurrentIndex(0);
@@ -40,9 +35,7 @@ RepListadePrecios::RepListadePrecios(QWidget* parent) : ReportWindow(ajustes(), 
     forms::llenaComboCatalogo(cmbCategoria,
                               QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"),
                               QStringLiteral("TODAS"));
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

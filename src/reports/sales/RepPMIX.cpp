@@ -20,30 +20,16 @@ namespace {
 
 constexpr int kDesignedRows = 7;
 
-forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Informe PMIX - Todos Terminales");
-    s.gridName = QStringLiteral("fpsDatos");
-    s.previewName = QStringLiteral("fpsvista");
-    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
-    s.printBorder = false;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewAsPrint = true;
-    s.hasDeactivation = false;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
-    return s;
-}
-
 // A figure of the listing, "0" when it is empty.
 QString orZero(const QVariant& v) { return v.isNull() ? QStringLiteral("0") : platform::displayText(v); }
 
 }  // namespace
 
-RepPMIX::RepPMIX(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepPMIX"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::SystemShort);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::SystemShort);
+RepPMIX::RepPMIX(QWidget* parent)
+    : ReportWindow(forms::ReportSettings::tally(QStringLiteral("RepPMIX"),
+                                                QStringLiteral("Informe PMIX - Todos Terminales")),
+                   parent) {
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"), forms::DateDisplay::SystemShort);
     cmbCategoria = addCombo(QStringLiteral("cmbCategoria"), QStringLiteral("Categoría:"));
     forms::llenaComboCatalogo(cmbCategoria, QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria"),
                               QStringLiteral("TODAS"));
@@ -52,9 +38,7 @@ RepPMIX::RepPMIX(QWidget* parent) : ReportWindow(ajustes(), parent) {
     chkVenta->setLayoutDirection(Qt::RightToLeft);   // the text to the left of the box
     chkVenta->setChecked(true);
     addFilter(QString(), chkVenta);
-    cmdBuscar = addSearchButton(QStringLiteral("cmdBuscar"));
-    endFilters();
-    connect(cmdBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

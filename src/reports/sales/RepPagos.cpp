@@ -21,19 +21,12 @@ constexpr int kColumns = 6;
 constexpr int kDesignedRows = 9;
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Informe de Detalles de Pago(Pago)");
-    s.gridName = QStringLiteral("fpsDatos");
-    s.previewName = QStringLiteral("fpsVista");
-    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
+    auto s = forms::ReportSettings::listing(QStringLiteral("RepPagos"),
+                                            QStringLiteral("Informe de Detalles de Pago(Pago)"));
     s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = false;
-    s.previewKind = forms::PreviewKind::Swap;
+    s.previewAsPrint = false;
     s.bindEveryTime = true;
     s.previewBorder = false;
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
     return s;
 }
 
@@ -62,12 +55,8 @@ void lineaInferior(platform::Grid* g, int row) {
 }  // namespace
 
 RepPagos::RepPagos(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepPagos"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

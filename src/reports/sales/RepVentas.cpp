@@ -22,37 +22,16 @@ namespace {
 constexpr int kColumns = 20;
 constexpr int kDesignedRows = 4;
 
-forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Reporte de ventas");
-    s.marginTop = 100;
-    s.marginBottom = 100;
-    s.marginLeft = 350;
-    s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = false;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Over;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 350;
-    s.previewBorder = false;
-    s.deactivationHides = {10, 21};
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
-    return s;
-}
-
 Money money(const QVariant& v) { return Money::fromVariant(v); }
 
 }  // namespace
 
-RepVentas::RepVentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepVentas"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+RepVentas::RepVentas(QWidget* parent)
+    : ReportWindow(forms::ReportSettings::sheet(QStringLiteral("RepVentas"),
+                                                QStringLiteral("Reporte de ventas")),
+                   parent) {
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

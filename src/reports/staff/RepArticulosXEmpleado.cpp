@@ -21,16 +21,11 @@ constexpr int kColumns = 5;
 constexpr int kTitleRows = 4;
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Comparación de artículos X empleado");
-    s.marginTop = 100;
-    s.marginBottom = 100;
-    s.marginLeft = 350;
+    auto s = forms::ReportSettings::list(QStringLiteral("RepArticulosXEmpleado"),
+                                         QStringLiteral("Comparación de artículos X empleado"));
     s.orientation = platform::GridOrientation::Portrait;
     s.printBorder = false;
     s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Over;
-    s.previewAsPrint = true;
     s.showsCloseItem = true;
     s.showsPrintItems = true;
     return s;
@@ -39,10 +34,8 @@ forms::ReportSettings ajustes() {
 }  // namespace
 
 RepArticulosXEmpleado::RepArticulosXEmpleado(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepArticulosXEmpleado"));
-    dtpFechaIni = addDatePicker(QStringLiteral("dtpFechaIni"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
+    std::tie(dtpFechaIni, dtpFechaFin) = addPeriod(QStringLiteral("dtpFechaIni"));
     dtpFechaIni->setToolTip(QStringLiteral("Inicio del periodo a buscar"));
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
     dtpFechaFin->setToolTip(QStringLiteral("Fin del periodo a buscar"));
     productos = new forms::IdListBox(forms::IdListBox::PickList::Products, QStringLiteral("txtProductos"),
                                      QStringLiteral("cmdBuscarProd"), filterFrame());
@@ -55,9 +48,7 @@ RepArticulosXEmpleado::RepArticulosXEmpleado(QWidget* parent) : ReportWindow(aju
     chkModificadores->setObjectName(QStringLiteral("chkModificadores"));
     chkModificadores->setChecked(true);
     addFilter(QString(), chkModificadores);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

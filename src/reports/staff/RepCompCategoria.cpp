@@ -25,38 +25,19 @@ namespace {
 constexpr int kColumns = 5;
 constexpr int kDesignedRows = 8;   // order rows start at row 9
 
-forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Comparción de Ventas por Categoria");
-    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
-    s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = false;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 0;
-    s.previewBorder = false;
-    s.deactivationHides = {10, 21};
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
-    return s;
-}
-
 }  // namespace
 
-RepCompCategoria::RepCompCategoria(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepCompCategoria"));
+RepCompCategoria::RepCompCategoria(QWidget* parent)
+    : ReportWindow(forms::ReportSettings::comparison(QStringLiteral("RepCompCategoria"),
+                                                     QStringLiteral("Comparción de Ventas por Categoria")),
+                   parent) {
     cboCategoria = addCombo(QStringLiteral("cboCategoria"), QStringLiteral("Categoria:"));
     forms::llenaComboCatalogo(cboCategoria,
                               QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"),
                               QStringLiteral("TODOS"), false);
     cboCategoria->setCurrentIndex(-1);
-    dtpFechaIni = addDatePicker(QStringLiteral("dtpFechaIni"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    std::tie(dtpFechaIni, dtpFechaFin) = addPeriod(QStringLiteral("dtpFechaIni"));
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

@@ -27,41 +27,9 @@ constexpr int kColumns = 6;
 constexpr int kDesignedRows = 6;   // employee rows start at row 7
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Comparación de Ventas por Empleado");
-    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
-    s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = false;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 0;
-    s.previewBorder = false;
+    auto s = forms::ReportSettings::comparison(QStringLiteral("RepCompEmpleado"),
+                                               QStringLiteral("Comparación de Ventas por Empleado"));
     s.previewOrientation = platform::GridOrientation::Landscape;
-    s.deactivationHides = {10, 21};
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
-    return s;
-}
-
-forms::ReportSettings ajustesDetalle() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Detalle de Ventas por Empleado");
-    s.gridName = QStringLiteral("fpsDetalle");
-    s.frameName.clear();
-    s.marginTop = 300;
-    s.marginBottom = 100;
-    s.marginLeft = 150;
-    s.marginRight = 100;
-    s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = true;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 0;
-    s.previewBorder = true;
-    s.size = forms::ReportSettings::Size::Fixed;
     return s;
 }
 
@@ -75,15 +43,11 @@ QString nombreCompleto(const platform::Recordset& rs) {
 }  // namespace
 
 RepCompEmpleado::RepCompEmpleado(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepCompEmpleado"));
-    dtpFechaIni = addDatePicker(QStringLiteral("dtpFechaIni"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    std::tie(dtpFechaIni, dtpFechaFin) = addPeriod(QStringLiteral("dtpFechaIni"));
     chkCategoria = new QCheckBox(QStringLiteral("Por categoría"), filterFrame());
     chkCategoria->setObjectName(QStringLiteral("chkCategoria"));
     addFilter(QString(), chkCategoria);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     connect(grid(), &platform::Grid::doubleClicked, this, [this](int, int row) { Detalle(row); });
     disenoHoja();
 }
@@ -217,8 +181,10 @@ void RepCompEmpleado::Detalle(int row) {
 
 void RepCompEmpleado::Form_Unload() { lineas_.reset(); }
 
-repDetCompEmpleado::repDetCompEmpleado(QWidget* parent) : ReportWindow(ajustesDetalle(), parent) {
-    setObjectName(QStringLiteral("repDetCompEmpleado"));
+repDetCompEmpleado::repDetCompEmpleado(QWidget* parent)
+    : ReportWindow(forms::ReportSettings::detail(QStringLiteral("repDetCompEmpleado"),
+                                                 QStringLiteral("Detalle de Ventas por Empleado")),
+                   parent) {
     lblNombre = forms::etiquetaSuperior(this, "lblNombre", 9.75);
 
     platform::Grid* g = grid();

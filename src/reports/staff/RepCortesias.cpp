@@ -19,25 +19,17 @@ constexpr int kColumns = 10;
 const QString kTodas = QStringLiteral("TODAS");
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Cortesias");
+    auto s = forms::ReportSettings::list(QStringLiteral("RepCortesias"),
+                                         QStringLiteral("Cortesias"),
+                                         QStringLiteral("INFORME DE CORTESIAS"));
     s.gridName = QStringLiteral("fpsCortesias");
-    s.title = QStringLiteral("INFORME DE CORTESIAS");
-    s.marginTop = 100;
-    s.marginBottom = 100;
-    s.marginLeft = 350;
-    s.orientation = platform::GridOrientation::Landscape;
-    s.previewKind = forms::PreviewKind::Over;
-    s.previewAsPrint = true;
     return s;
 }
 
 }  // namespace
 
 RepCortesias::RepCortesias(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepCortesias"));
-    dtpFechaIni = addDatePicker(QStringLiteral("dtpFechaIni"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    std::tie(dtpFechaIni, dtpFechaFin) = addPeriod(QStringLiteral("dtpFechaIni"));
     // Id boxes take digits and commas only; Backspace is refused too (Delete still clears).
     txtEmpleado = new IdListBox(IdListBox::PickList::Employees, QStringLiteral("txtEmpleado"),
                                 QStringLiteral("cmdBuscarEmpleado"), filterFrame());
@@ -50,9 +42,7 @@ RepCortesias::RepCortesias(QWidget* parent) : ReportWindow(ajustes(), parent) {
     cmbCortesia = addCombo(QStringLiteral("cmbCortesia"), QStringLiteral("Cortesía:"));
     forms::llenaComboCatalogo(cmbCortesia, QStringLiteral("SELECT Nombre_Tipo_Cortesia,ID_Tipo_Cortesia FROM Tipo_Cortesia"),
                               kTodas);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

@@ -20,39 +20,20 @@ namespace {
 constexpr int kColumns = 7;
 constexpr int kDesignedRows = 4;
 
-forms::ReportSettings ajustes(bool bindEveryTime) {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Gold Card");
-    s.marginTop = 100;
-    s.marginBottom = 100;
+forms::ReportSettings ajustes(const QString& name, bool bindEveryTime) {
+    auto s = forms::ReportSettings::sheet(name, QStringLiteral("Gold Card"));
     s.marginLeft = 300;
-    s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = false;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Over;
     s.bindEveryTime = bindEveryTime;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 350;
-    s.previewBorder = false;
-    s.deactivationHides = {10, 21};
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
     return s;
 }
-
 
 }  // namespace
 
 GoldCardReport::GoldCardReport(const QString& name, bool bindEveryTime, const std::array<double, 7>& widths,
                                QWidget* parent)
-    : ReportWindow(ajustes(bindEveryTime), parent) {
-    setObjectName(name);
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    : ReportWindow(ajustes(name, bindEveryTime), parent) {
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
 
     // The designed sheet: 7 columns; rows 1 and 3 take the titles, row 4 is a grey band.
     platform::Grid* g = grid();

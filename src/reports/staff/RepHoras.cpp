@@ -25,35 +25,20 @@ constexpr int kColumns = 10;
 constexpr int kTitleRows = 7;   // data rows start at row 8
 constexpr int kStart = 4, kEnd = 5;   // the time columns
 
-forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Detalle de Horas");
-    s.gridName = QStringLiteral("fpsDatos");
-    s.previewName = QStringLiteral("fpsvista");
-    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
-    s.printBorder = false;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewAsPrint = true;
-    s.hasDeactivation = false;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
-    return s;
-}
-
 bool esHora(int col) { return col == kStart || col == kEnd; }
 
 }  // namespace
 
-RepHoras::RepHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepHoras"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::SystemShort);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Final:"), forms::DateDisplay::SystemShort);
+RepHoras::RepHoras(QWidget* parent)
+    : ReportWindow(forms::ReportSettings::tally(QStringLiteral("RepHoras"),
+                                                QStringLiteral("Detalle de Horas")),
+                   parent) {
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"), forms::DateDisplay::SystemShort,
+                                                    QStringLiteral("Fecha Final:"));
     cmbCategoria = addCombo(QStringLiteral("cmbCategoria"), QStringLiteral("Departamento:"));
     forms::llenaComboCatalogo(cmbCategoria, QStringLiteral("SELECT Nombre,ID_Departamento FROM Departamentos WHERE Activo=1"),
                               QStringLiteral("TODAS"));
-    cmdBuscar = addSearchButton(QStringLiteral("cmdBuscar"));
-    endFilters();
-    connect(cmdBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
 
     platform::Grid* g = grid();
     connect(g, &platform::Grid::doubleClicked, this, [this](int col, int row) { dobleClic(col, row); });

@@ -23,21 +23,10 @@ constexpr int kDesignedRows = 10;   // the first line is row 11
 const QString kTodas = QStringLiteral("TODAS");
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Informe de Anulaciones Diarias");
-    s.gridName = QStringLiteral("fpsDatos");
-    s.previewName = QStringLiteral("fpsVista");
-    s.marginTop = 100;
-    s.marginBottom = 100;
+    auto s = forms::ReportSettings::listing(QStringLiteral("RepInfoAnulacion"),
+                                            QStringLiteral("Informe de Anulaciones Diarias"));
     s.marginLeft = 150;
-    s.marginRight = 100;
     s.orientation = platform::GridOrientation::Landscape;
-    s.printBorder = false;
-    s.previewKind = forms::PreviewKind::Swap;
-    s.previewAsPrint = true;
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
     return s;
 }
 
@@ -49,9 +38,7 @@ QString diaDeTrabajo(const QDate& date) {
 }  // namespace
 
 RepInfoAnulacion::RepInfoAnulacion(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepInfoAnulacion"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
     // Id boxes take digits and commas only; Backspace is refused too (Delete still clears).
     txtEmpleado = new IdListBox(IdListBox::PickList::Employees, QStringLiteral("txtEmpleado"),
                                 QStringLiteral("cmdBuscarEmpleado"), filterFrame());
@@ -64,10 +51,8 @@ RepInfoAnulacion::RepInfoAnulacion(QWidget* parent) : ReportWindow(ajustes(), pa
     cmbRazon = addCombo(QStringLiteral("cmbRazon"), QStringLiteral("Razón:"));
     forms::llenaComboCatalogo(
         cmbRazon, QStringLiteral("SELECT Nombre_Tipos_Anulacion,ID_Tipo_Anulacion FROM Tipos_Anulacion"), kTodas);
-    cmdBuscar = addSearchButton(QStringLiteral("cmdBuscar"));
+    cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
     cmdBuscar->setToolTip(QStringLiteral("Buscar datos"));
-    endFilters();
-    connect(cmdBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
     disenoHoja();
 }
 

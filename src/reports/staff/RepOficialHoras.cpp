@@ -24,34 +24,16 @@ constexpr int kColumns = 7;
 constexpr int kDesignedRows = 4;
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Horas X Empleado");
-    s.marginTop = 100;
-    s.marginBottom = 100;
+    auto s = forms::ReportSettings::sheet(QStringLiteral("RepOficialHoras"), QStringLiteral("Horas X Empleado"));
     s.marginLeft = 300;
-    s.orientation = platform::GridOrientation::Portrait;
-    s.printBorder = false;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Over;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 350;
-    s.previewBorder = false;
-    s.deactivationHides = {10, 21};
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
     return s;
 }
 
 }  // namespace
 
 RepOficialHoras::RepOficialHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepOficialHoras"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

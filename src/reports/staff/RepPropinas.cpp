@@ -20,35 +20,23 @@ constexpr int kColumns = 6;
 constexpr int kDesignedRows = 9;   // the first employee row is row 10
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Informe DetallADO de Propinas");
-    s.gridName = QStringLiteral("fpsDatos");
-    s.previewName = QStringLiteral("fpsVista");
-    s.marginTop = 100;
-    s.marginBottom = 100;
+    auto s = forms::ReportSettings::listing(QStringLiteral("RepPropinas"),
+                                            QStringLiteral("Informe DetallADO de Propinas"));
     s.marginLeft = 1450;
     s.marginRight = 10;
     s.orientation = platform::GridOrientation::Landscape;
-    s.printBorder = false;
     s.footer = false;
-    s.previewKind = forms::PreviewKind::Swap;
+    s.previewAsPrint = false;
     s.bindEveryTime = true;
     s.previewBorder = false;
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
     return s;
 }
 
 }  // namespace
 
 RepPropinas::RepPropinas(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepPropinas"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

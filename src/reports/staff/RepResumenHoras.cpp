@@ -22,22 +22,8 @@ constexpr int kColumns = 7;
 constexpr int kDesignedRows = 4;
 
 forms::ReportSettings ajustes() {
-    forms::ReportSettings s;
-    s.caption = QStringLiteral("Resumen de Horas");
-    s.marginTop = 100;
-    s.marginBottom = 100;
-    s.marginLeft = 350;
+    auto s = forms::ReportSettings::sheet(QStringLiteral("RepResumenHoras"), QStringLiteral("Resumen de Horas"));
     s.orientation = platform::GridOrientation::Landscape;
-    s.printBorder = false;
-    s.gridBorderNone = true;
-    s.previewKind = forms::PreviewKind::Over;
-    s.previewMarginRight = 0;
-    s.previewMarginLeft = 350;
-    s.previewBorder = false;
-    s.deactivationHides = {10, 21};
-    s.gridViewOnActivation = true;
-    s.escCloses = true;
-    s.size = forms::ReportSettings::Size::Maximised;
     return s;
 }
 
@@ -71,12 +57,8 @@ int filaTotal(platform::Grid* g, int lastColumn) {
 }  // namespace
 
 RepResumenHoras::RepResumenHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    setObjectName(QStringLiteral("RepResumenHoras"));
-    dtpFecha = addDatePicker(QStringLiteral("dtpFecha"), QStringLiteral("Fecha Inicio:"), forms::DateDisplay::DayMonthYear);
-    dtpFechaFin = addDatePicker(QStringLiteral("dtpFechaFin"), QStringLiteral("Fecha Fin:"), forms::DateDisplay::DayMonthYear);
-    cmbBuscar = addSearchButton(QStringLiteral("cmbBuscar"));
-    endFilters();
-    connect(cmbBuscar, &QToolButton::clicked, this, [this] { Buscar(); });
+    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
+    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }
 

@@ -82,12 +82,12 @@ const char* const kBills[] = {
     "INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Total, Control) VALUES (9, 1, 152.50, 3)",
     "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta,"
     " Precio_Original, ID_Tipo_Anulacion, Control) VALUES"
-    " (901, 9, 1, 20, 50, 60, NULL, 3), (902, 9, 1, 20, 50, 60, NULL, 3), (903, 9, 1, 60, 35, 40, NULL, 3),"
+    " (901, 9, 1, 20, 43.10, 60, NULL, 3), (902, 9, 1, 20, 43.10, 60, NULL, 3), (903, 9, 1, 60, 30, 40, NULL, 3),"
     " (904, 9, 1, 40, 10.005, 10.005, NULL, 3), (905, 9, 1, 10, 20, 20, 1, 3)",
     "INSERT INTO Modificador (ID_ProductosXCuenta, ID_Tipo_Modificador, Precio_Modificador, Impuesto_Modificador)"
     " VALUES (903, 1, 5, 0.50), (903, 2, 2.50, 0.25)",
     "INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta) VALUES"
-    " (901, 1, 8), (902, 1, 8), (903, 1, 6.40), (904, 1, 1.60), (905, 1, 3.20)",
+    " (901, 1, 6.90), (902, 1, 6.90), (903, 1, 5), (905, 1, 3.20)",
     "INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu, Servidor) VALUES (1, 'CAJA01', 1, 1), (2, 'BARRA01', 1, 0)",
     "INSERT INTO Impresora (ID_Impresora, Nombre_Impresora, Modo, ID_Terminal, EsDeCheques) VALUES"
     " (1, 'COCINA', 'E', 1, 0), (2, 'TICKETS', 'E', 1, 1), (3, 'BARRA', 'E', 2, 1)",
@@ -122,15 +122,20 @@ void SalesTest::SetUp() {
     loadSalesDay(db());
 }
 
-void BillsTest::SetUp() {
-    SalesTest::SetUp();
-    loadBillsDay(db());
+void SpoolTest::SetUp() {
+    ReportTest::SetUp();
     setSetting(QStringLiteral("Printing/SpoolFolder"), spoolFolder());
 }
 
-QString BillsTest::spoolFolder() const { return logFolder() + QStringLiteral("/../tickets"); }
+void BillsTest::SetUp() {
+    SpoolTest::SetUp();
+    loadSalesDay(db());
+    loadBillsDay(db());
+}
 
-QStringList BillsTest::tickets() const {
+QString SpoolTest::spoolFolder() const { return logFolder() + QStringLiteral("/../tickets"); }
+
+QStringList SpoolTest::tickets() const {
     QDir dir(spoolFolder());
     QStringList out;
     for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
@@ -141,7 +146,7 @@ QStringList BillsTest::tickets() const {
     return out;
 }
 
-int BillsTest::printCount(int comanda, int cuenta) const {
+int SpoolTest::printCount(int comanda, int cuenta) const {
     return scalar(QStringLiteral("SELECT Num_Impresiones FROM Cuenta WHERE ID_Comanda = %1 AND Num_Cuenta = %2")
                       .arg(comanda)
                       .arg(cuenta))

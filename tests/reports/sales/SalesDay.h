@@ -25,10 +25,12 @@
 // waiters PEREZ LOPEZ JUAN (1, every order but 2) and RUIZ DIAZ ANA (2, order 2, still open);
 // table = order + 10; orders closed 45 minutes after they opened; a second modifier (3, tax 0.30)
 // on order 1's REFRESCO; and order 9 (table 12, 3 guests, control number 3, opened 20:00, closed
-// 21:45) with one bill: TACOS 50 twice (original 60, IVA 8 each), HAMBURGUESA DOBLE CON QUESO Y
-// TOCINO 35 (original 40, modifiers 5 and 2.50, IVA 6.40), AGUA 10.005 (IVA 1.60) and a voided
-// REFRESCO 20. The ticket printer: terminal 1 (the server) with its check printer 2; company 1
-// "RESTAURANTES Y CAFETERIAS DEL BAJIO SA DE CV"; branch "SUCURSAL MORAL"; series "A"; TC_US 11.
+// 21:45) with one bill of 152.50, its lines as the terminals record them (a price without its
+// taxes, the taxes on top): TACOS 43.10 twice (original 60, IVA 6.90 each: 50 charged each),
+// HAMBURGUESA DOBLE CON QUESO Y TOCINO 30 (original 40, IVA 5, modifiers 5 and 2.50 holding their
+// taxes 0.50 and 0.25: 42.50 charged), AGUA 10.005 and a voided REFRESCO 20. The ticket printer:
+// terminal 1 (the server) with its check printer 2; company 1 "RESTAURANTES Y CAFETERIAS DEL BAJIO
+// SA DE CV"; branch "SUCURSAL MORAL"; series "A"; TC_US 11.
 #include "support/ReportTest.h"
 
 #include <QDate>
@@ -47,8 +49,8 @@ protected:
     void SetUp() override;
 };
 
-// Window tests on the bills day, with tickets spooled into a folder of the test.
-class BillsTest : public SalesTest {
+// Window tests with tickets spooled into a folder of the test.
+class SpoolTest : public wintest::ReportTest {
 protected:
     void SetUp() override;
 
@@ -56,6 +58,12 @@ protected:
     // The ticket jobs spooled so far, oldest first: each file's text.
     QStringList tickets() const;
     int printCount(int comanda, int cuenta) const;
+};
+
+// Window tests on the bills day (the sales day, then the bills day), tickets spooled.
+class BillsTest : public SpoolTest {
+protected:
+    void SetUp() override;
 };
 
 }  // namespace salestest

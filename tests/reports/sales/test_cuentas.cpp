@@ -108,10 +108,11 @@ TEST_F(CuentasTest, DrillDownToTheBillsAndItemsCountingEachDetailOnce) {
     auto* lista = drill<reports::RepCuentaDetalle>(w->grid(), 1, rowOf(2));
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(label(lista), "2");
-    EXPECT_EQ(sheet(lista->grid()), (QStringList{"1|1|$50.00", "2|2|$35.00"}));   // 30 + 20 + 5 - 20
+    EXPECT_EQ(sheet(lista->grid()), (QStringList{"1|1|$50.00", "2|1|$30.00"}));   // the voided REFRESCO counts not
     testsupport::snap(lista, QStringLiteral("RepCuentaDetalle"));
 
-    // A bill of the list: its items without taxes, price plus modifier less courtesy.
+    // A bill of the list: its items without taxes, price plus modifier less courtesy; the voided
+    // line marked so, without an amount.
     {   // the heading row
         QHeaderView* headings = lista->grid()->findChild<QTableView*>()->horizontalHeader();
         QTest::mouseDClick(headings->viewport(), Qt::LeftButton, {}, QPoint(20, headings->height() / 2));
@@ -121,7 +122,7 @@ TEST_F(CuentasTest, DrillDownToTheBillsAndItemsCountingEachDetailOnce) {
     auto* cuenta = drill<reports::RepDetCuentas>(lista->grid(), 2, 2);
     ASSERT_NE(cuenta, nullptr);
     EXPECT_EQ(label(cuenta), "2");
-    EXPECT_EQ(sheet(cuenta->grid()), (QStringList{"PAY|$30.00", "REFRESCO|$5.00"}));
+    EXPECT_EQ(sheet(cuenta->grid()), (QStringList{"PAY|$30.00", "REFRESCO (ANULADO)"}));
     testsupport::snap(cuenta, QStringLiteral("RepDetCuentas"));
 
     // The cells are read-only; the same order twice gives two windows.
@@ -177,7 +178,7 @@ TEST_F(CuentasTest, ReprintCountsOnTheBillPrintedOnlyWhenTheTicketWentOut) {
     forms::callMember(cuenta, "BotonImprimir");
     ASSERT_EQ(tickets().size(), 3);
     EXPECT_TRUE(tickets().last().contains("<B>Folio: 2 Cuenta: 2  Serie: A</B>"));
-    EXPECT_TRUE(tickets().last().contains("PAY                        30.00"));
+    EXPECT_TRUE(tickets().last().contains("PAY                        33.00"));   // 30 and its IVA 3
     EXPECT_EQ(table("SELECT Num_Cuenta, Num_Impresiones FROM Cuenta WHERE ID_Comanda = 2 ORDER BY 1"),
               (QStringList{"1|0", "2|1"}));
 
@@ -191,6 +192,69 @@ TEST_F(CuentasTest, ReprintCountsOnTheBillPrintedOnlyWhenTheTicketWentOut) {
               (QStringList{"1|0", "2|1"}));
 }
 
+// A bill of 6 March as the terminals record it: a beer charged 42.50 (36.6379 and its IVA 5.8621)
+// with its second one given by the 2X1 promotion (no price, no tax, its list price kept as the
+// original price), TACOS charged 40 by a 20 % staff discount (the courtesy takes 8.6206 off its
+// price, the IVA is that of the 40), TACOS given away whole, and a voided REFRESCO: 82.50 charged
+// and paid. Reprinted from the orders report's items, its ticket charges what the bill did, with
+// the taxes in the lines (switch 16 off) or apart (on); the printed total is 82.50 in whole units.
+TEST_F(CuentasTest, ReprintedTicketOfA2x1BillChargesWhatTheBillDid) {
+    for (const char* sql : {
+             "INSERT INTO Producto (ID_Producto, Nombre_Completo, Nombre_Cuenta, ID_Categoria, Estado, Especial)"
+             " VALUES (70, 'CERVEZA', 'CERVEZA', 1, 'A', 0)",
+             "INSERT INTO Comanda (ID_Comanda, ID_Empleado, Num_Mesa, Fecha_Apertura, Fecha_Cierre, Fecha_Trabajo, Control,"
+             " CantHuespedes) VALUES (10, 1, 20, '2007-03-06 20:00:00', '2007-03-06 21:00:00', '06032007', 1, 2)",
+             "INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Total, Control) VALUES (10, 1, 82.50, 1)",
+             "INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, Propina, Control)"
+             " VALUES (10, 10, 1, 1, 82.50, 8, 1)",
+             "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta,"
+             " Precio_Original, ID_Tipo_Anulacion, ID_Promocion, Control) VALUES"
+             " (1001, 10, 1, 70, 36.6379, 36.6379, NULL, 1, 1), (1002, 10, 1, 70, 0, 36.6379, NULL, 1, 1),"
+             " (1003, 10, 1, 20, 43.1034, 43.1034, NULL, NULL, 1), (1004, 10, 1, 20, 43.1034, 43.1034, NULL, NULL, 1),"
+             " (1005, 10, 1, 10, 20, 20, 1, NULL, 1)",
+             "INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta) VALUES"
+             " (1001, 1, 5.8621), (1003, 1, 5.5172), (1005, 1, 3.20)",
+             "INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto) VALUES (1003, 2, 8.6206), (1004, 1, 43.1034)",
+         })
+        exec(QString::fromUtf8(sql));
+    buscar(kDay.addDays(1), kDay.addDays(1));
+    EXPECT_EQ(column(w->grid(), 7).mid(7), QStringList{"$82.50"});
+    auto* unica = drill<reports::RepDetCuentas>(w->grid(), 1, rowOf(10));
+    ASSERT_NE(unica, nullptr);
+    EXPECT_EQ(column(unica->grid(), 1).last(), "REFRESCO (ANULADO)");   // no amount: not charged
+    EXPECT_EQ(unica->grid()->text(2, unica->grid()->maxRows()), "");
+
+    const QString total = "<N><H><B>Total      82.00</H></B>";   // 82.50, halves to the even
+    const QString paid = scalar("SELECT Monto_Pago::text FROM Pago WHERE ID_Comanda = 10").toString();
+    EXPECT_EQ(paid, scalar("SELECT Total::text FROM Cuenta WHERE ID_Comanda = 10").toString());
+    struct Case {
+        bool originales;
+        QStringList lines;   // the item lines, then the totals
+    };
+    const Case cases[] = {
+        {false, {"CERVEZA                    42.50", "CERVEZA                     0.00", "TACOS                      40.00",
+                 "TACOS                       0.00", "<N>             Subtotal:      82.00", "                  IVA:       0.00",
+                 total}},
+        {true, {"CERVEZA                    36.64", "CERVEZA                     0.00", "TACOS                      34.48",
+                "TACOS                       0.00", "<N>             Subtotal:      70.62", "                  IVA:      11.38",
+                total}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.originales ? "switch 16 on" : "switch 16 off");
+        exec(QStringLiteral("UPDATE Funciones SET Estado = %1 WHERE Id_Funcion = 16").arg(c.originales ? 1 : 0));
+        const qsizetype before = tickets().size();
+        forms::callMember(unica, "BotonImprimir");
+        ASSERT_EQ(tickets().size(), before + 1);
+        const QStringList lines = tickets().last().split("\r\n");
+        const qsizetype first = lines.indexOf(c.lines.first());
+        ASSERT_GE(first, 0) << tickets().last().toStdString();
+        EXPECT_EQ(lines.mid(first, c.lines.size()), c.lines);
+        EXPECT_TRUE(lines.contains("Ochenta y dos pesos 00/100 M.N. "));
+    }
+    EXPECT_EQ(printCount(10, 1), 2);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
 TEST_F(CuentasTest, PrintedLists) {
     buscar(kDay, kDay);
     QString text = printedText(w);
@@ -200,7 +264,7 @@ TEST_F(CuentasTest, PrintedLists) {
     auto* lista = drill<reports::RepCuentaDetalle>(w->grid(), 1, rowOf(2));
     ASSERT_NE(lista, nullptr);
     text = printedText(lista);
-    for (const char* t : {"KAVRO VARAZOVA", "Total de Artículos", "$35.00"})
+    for (const char* t : {"KAVRO VARAZOVA", "Total de Artículos", "$30.00"})   // bill 2 without its voided line
         EXPECT_TRUE(text.contains(t)) << t << "\n" << text.toStdString();
 }
 

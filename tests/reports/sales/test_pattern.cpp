@@ -17,14 +17,14 @@
 #include "reports/sales/RepVentas.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
+#include "support/MenuWalk.h"
 #include "support/Pdf.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -37,22 +37,28 @@ namespace {
 
 using forms::ReportWindow;
 
-struct Case {
-    const char* name;
-    std::function<ReportWindow*(SalesTest*)> open;
-    QString deactivationLeaves;   // the buttons (of "10 21 20") still visible after another child's activation
-    bool closeItem;               // File > "&Cerrar" shown with the buttons
-    bool escCloses;
-    bool swap;                    // the preview hides the grid
-    bool gridViewOnActivation;
-};
-
 class PatternTest : public SalesTest {
-public:
-    template <class W>
-    W* openWindow() { return open<W>(); }
-
 protected:
+    struct Case {
+        const char* name;
+        std::function<ReportWindow*(PatternTest*)> open;
+        QString deactivationLeaves;   // the buttons (of "10 21 20") still visible after another child's activation
+        bool closeItem;               // File > "&Cerrar" shown with the buttons
+        bool escCloses;
+        bool swap;                    // the preview hides the grid
+        bool gridViewOnActivation;
+        QStringList printed;          // texts of the printed PDF of the fixture day (empty: not printed here)
+    };
+    static const QList<Case>& cases();
+    template <class W>
+    static ReportWindow* opened(PatternTest* t) { return t->open<W>(); }
+
+    // Searches the fixture day: the day in every date box, then the search button.
+    void searchDay(ReportWindow* w) {
+        for (QDateEdit* picker : w->findChildren<QDateEdit*>()) typeDate(picker, kDay);
+        auto* buscar = w->findChild<QToolButton*>(QStringLiteral("cmbBuscar"));
+        click(buscar ? buscar : w->findChild<QToolButton*>(QStringLiteral("cmdBuscar")));
+    }
     QString visibleButtons() const {
         QStringList on;
         for (int b : {10, 21, 20})
@@ -70,28 +76,28 @@ protected:
     }
 };
 
-const Case kCases[] = {
-    {"RepVentas", [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepVentas>(); },
-     "20", false, true, false, true},
-    {"RepPMIX", [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepPMIX>(); },
-     "10 21 20", false, true, true, false},
-    {"RepListadePrecios",
-     [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepListadePrecios>(); },
-     "", false, false, false, false},
-    {"RepEspeciales",
-     [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepEspeciales>(); },
-     "", true, false, false, false},
-    {"RepCuentas", [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepCuentas>(); },
-     "", false, true, true, true},
-    {"RepPagos", [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepPagos>(); },
-     "", false, true, true, true},
-    {"RepListaPagos",
-     [](SalesTest* t) -> ReportWindow* { return static_cast<PatternTest*>(t)->openWindow<reports::RepListaPagos>(); },
-     "", false, false, false, false},
-};
+const QList<PatternTest::Case>& PatternTest::cases() {
+    static const QList<Case> list = {
+        {"RepVentas", opened<reports::RepVentas>, "20", false, true, false, true,
+         {"KAVRO VARAZOVA", "INFORME DE VENTAS", "VENTAS NETAS", "$264.50"}},
+        {"RepPMIX", opened<reports::RepPMIX>, "10 21 20", false, true, true, false,
+         {"KAVRO VARAZOVA", "INFORME PMIX", "TACOS", "57.69%"}},
+        {"RepListadePrecios", opened<reports::RepListadePrecios>, "", false, false, false, false,
+         {"KAVRO VARAZOVA", "LISTA DE PRECIOS", "TACOS", "$58.00"}},
+        {"RepEspeciales", opened<reports::RepEspeciales>, "", true, false, false, false,
+         {"KAVRO VARAZOVA", "REPORTE DE ESPECIALES", "TOTAL:"}},
+        {"RepCuentas", opened<reports::RepCuentas>, "", false, true, true, true, {}},
+        {"RepPagos", opened<reports::RepPagos>, "", false, true, true, true,
+         {"KAVRO VARAZOVA", "INFORME DE DETALLES DE PAGO", "Total de Pagos", "$261.50"}},
+        // Under its own title, with the period it lists.
+        {"RepListaPagos", opened<reports::RepListaPagos>, "", false, false, false, false,
+         {"KAVRO VARAZOVA", "LISTA DE PAGOS", forms::textoPeriodo(kDay, kDay), "TARJETA DE CREDITO", "$70.00"}},
+    };
+    return list;
+}
 
 TEST_F(PatternTest, ToolbarItemsFollowActivationDeactivationAndUnload) {
-    for (const Case& c : kCases) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         ReportWindow* w = c.open(this);
         EXPECT_EQ(visibleButtons(), "10 21 20");
@@ -133,7 +139,7 @@ TEST_F(PatternTest, SwitchingReportsKeepsTheItemsOfTheActiveOne) {
 }
 
 TEST_F(PatternTest, EscClosesTheWindowsThatSaySoWhereverTheFocusIs) {
-    for (const Case& c : kCases) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         QPointer<ReportWindow> w = c.open(this);
         QWidget* focus = w->findChild<QDateEdit*>();
@@ -146,7 +152,7 @@ TEST_F(PatternTest, EscClosesTheWindowsThatSaySoWhereverTheFocusIs) {
 }
 
 TEST_F(PatternTest, PreviewLiesOverOrReplacesTheGridAndActivationMayReturnToTheGrid) {
-    for (const Case& c : kCases) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         ReportWindow* w = c.open(this);
         EXPECT_FALSE(w->previewShown());
@@ -193,71 +199,18 @@ TEST_F(PatternTest, PrintSettingsCarryTheProductLineOnceAndTheFooterOfTheLastCom
 }
 
 TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
-    struct Print {
-        const char* name;
-        std::function<ReportWindow*()> search;
-        QStringList texts;
-    };
-    const Print prints[] = {
-        {"RepVentas",
-         [this] {
-             auto* w = open<reports::RepVentas>();
-             typeDate(w->dtpFecha, kDay);
-             typeDate(w->dtpFechaFin, kDay);
-             click(w->cmbBuscar);
-             return static_cast<ReportWindow*>(w);
-         },
-         {"KAVRO VARAZOVA", "INFORME DE VENTAS", "VENTAS NETAS", "$264.50"}},
-        {"RepPMIX",
-         [this] {
-             auto* w = open<reports::RepPMIX>();
-             typeDate(w->dtpFecha, kDay);
-             typeDate(w->dtpFechaFin, kDay);
-             click(w->cmdBuscar);
-             return static_cast<ReportWindow*>(w);
-         },
-         {"KAVRO VARAZOVA", "INFORME PMIX", "TACOS", "57.69%"}},
-        {"RepListadePrecios",
-         [this] {
-             auto* w = open<reports::RepListadePrecios>();
-             click(w->cmbBuscar);
-             return static_cast<ReportWindow*>(w);
-         },
-         {"KAVRO VARAZOVA", "LISTA DE PRECIOS", "TACOS", "$58.00"}},
-        {"RepEspeciales",
-         [this] {
-             auto* w = open<reports::RepEspeciales>();
-             typeDate(w->dtpFecha, kDay);
-             click(w->cmdBuscar);
-             return static_cast<ReportWindow*>(w);
-         },
-         {"KAVRO VARAZOVA", "REPORTE DE ESPECIALES", "TOTAL:"}},
-        {"RepPagos",
-         [this] {
-             auto* w = open<reports::RepPagos>();
-             typeDate(w->dtpFecha, kDay);
-             typeDate(w->dtpFechaFin, kDay);
-             click(w->cmbBuscar);
-             return static_cast<ReportWindow*>(w);
-         },
-         {"KAVRO VARAZOVA", "INFORME DE DETALLES DE PAGO", "Total de Pagos", "$261.50"}},
-        {"RepListaPagos",   // under its own title, with the period it lists
-         [this] {
-             auto* w = open<reports::RepListaPagos>();
-             typeDate(w->dtpFechaIni, kDay);
-             typeDate(w->dtpFechaFin, kDay);
-             click(w->cmbBuscar);
-             return static_cast<ReportWindow*>(w);
-         },
-         {"KAVRO VARAZOVA", "LISTA DE PAGOS", forms::textoPeriodo(kDay, kDay), "TARJETA DE CREDITO", "$70.00"}},
-    };
-    for (const Print& p : prints) {
-        SCOPED_TRACE(p.name);
-        ReportWindow* w = p.search();
+    for (const Case& c : cases()) {
+        if (c.printed.isEmpty()) continue;
+        SCOPED_TRACE(c.name);
+        ReportWindow* w = c.open(this);
+        searchDay(w);
         const QString text = printedText(w);
         expectWholeTexts(w->grid());
+        // The PDF is named after the report (the payment list's grid has the courtesies' name).
+        EXPECT_TRUE(QFileInfo(w->grid()->lastPrintFile()).fileName().startsWith(QString::fromLatin1(p.name) + "_"))
+            << w->grid()->lastPrintFile().toStdString();
         if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
-        for (const QString& t : p.texts) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        for (const QString& t : c.printed) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains("INFORME DE CORTESIAS")) << text.toStdString();   // none under the courtesies title
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("página 1 de \\d")))) << text.toStdString();
         forms::unloadWindow(w);
@@ -360,46 +313,14 @@ class ReportMenuTest : public testsupport::ProgramDbTest {};
 TEST_F(ReportMenuTest, TheReportItemsOpenTheirWindowsOnce) {
     loadSalesDay(db());
     reports::registerSalesWindows(shell::registerWindow);
-    {
-        shell::MDIPrincipal mdi;
-        mdi.show();
-        mdi.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
-        const struct {
-            const char* item;
-            const char* window;
-            const char* caption;
-        } items[] = {{"mnuRepVentas", "RepVentas", "Reporte de ventas"},
-                     {"mnuRepPMIX", "RepPMIX", "Informe PMIX - Todos Terminales"},
-                     {"mnuProRepLista", "RepListadePrecios", "Lista de precios"},
-                     {"mnuProRepEspeciales", "RepEspeciales", "Reporte de especiales"},
-                     {"mnuProRepCuentas", "RepCuentas", "Reporte de Cuentas por Comanda"},
-                     {"mnuRepDetPagos", "RepListaPagos", "Lista de pagos"},
-                     {"mnuRepPagos", "RepPagos", "Informe de Detalles de Pago(Pago)"}};
-        for (const auto& i : items) {
-            mdi.item(i.item)->trigger();
-            QWidget* w = shell::openInstance(i.window);
-            ASSERT_NE(w, nullptr) << i.item;
-            EXPECT_EQ(mdi.activeChild(), w);
-            EXPECT_EQ(w->windowTitle(), i.caption);
-            EXPECT_TRUE(mdi.toolButton(20)->isVisible()) << i.item;
-            if (w->objectName() == "RepVentas" || w->objectName() == "RepPagos") {   // these open maximised
-                auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-                ASSERT_NE(sub, nullptr);
-                EXPECT_TRUE(sub->isMaximized());
-            }
-            mdi.item(i.item)->trigger();
-            EXPECT_EQ(shell::openInstance(i.window), w);
-        }
+    testsupport::expectMenuItemsOpenTheirWindowsOnce([this](shell::MDIPrincipal& mdi) {
         // The toolbar's print button prints the active report (the payments, opened last).
         setSetting(QStringLiteral("Printing/PdfFolder"), logFolder() + QStringLiteral("/../menu-pdf"));
         mdi.toolButton(20)->trigger();
         EXPECT_FALSE(static_cast<platform::Grid*>(shell::openInstance("RepPagos")->findChild<platform::Grid*>())
                          ->lastPrintFile()
                          .isEmpty());
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    shell::clearRegistry();
+    });
 }
 
 }  // namespace

@@ -153,8 +153,8 @@ QStringList baseTicket() {
         "<B>Folio: 9 Cuenta: 1  Serie: A</B>",
         waiter + QString(32 - waiter.size() - date.size(), u' ') + date,
         "<N>\r\nMesa 12                    21:45<N>Clientes: 3",
-        "TACOS(2@50)               100.00",   // two lines of one product at one price
-        "HAMBURGUESA DOBLE CON QUE  42.50",   // with its two modifiers
+        "TACOS(2@50)               100.00",   // two lines of one product charged the same, taxes included
+        "HAMBURGUESA DOBLE CON QUE  42.50",   // with its tax and its two modifiers
         "AGUA                       10.00",   // 10.005, halves to the even
         "<N>             Subtotal:     152.00",
         "                  IVA:       0.00",
@@ -210,16 +210,16 @@ TEST_F(TicketTest, FeatureSwitches) {
     EXPECT_EQ(ticket(), spooled(dolares));
     exec("UPDATE Funciones SET Estado = 0");
 
-    // 16: original prices and each line's tax on top: 120 + 16 + 47.50 + 6.40 + 10 + 1.60 = 201.50,
-    // printed as 202, of which 24 is tax.
+    // 16: what each line charged without its taxes (the TACOS were sold at less than their list
+    // price of 60, and that is not what the bill charged), the taxes apart and added to the total:
+    // 86.20 + 13.80 + 36.75 + 5.75 (the modifiers' taxes too) + 10 = 152.50, printed as 152, the
+    // bill's total as with the switch off, of which 19.55 is tax.
     switchOn(16);
     QStringList originales = base;
-    originales[11] = "TACOS(2@60)               120.00";
-    originales[12] = "HAMBURGUESA DOBLE CON QUE  47.50";
-    originales[14] = "<N>             Subtotal:     178.00";
-    originales[15] = "                  IVA:      24.00";
-    originales[16] = "<N><H><B>Total     202.00</H></B>\r\n";
-    originales[17] = "Doscientos dos pesos 00/100 M.N. \r\n";
+    originales[11] = "TACOS(2@43.1)              86.20";
+    originales[12] = "HAMBURGUESA DOBLE CON QUE  36.75";
+    originales[14] = "<N>             Subtotal:     132.45";
+    originales[15] = "                  IVA:      19.55";
     EXPECT_EQ(ticket(), spooled(originales));
 }
 
@@ -330,6 +330,66 @@ TEST_F(TicketTest, BillsWithoutLinesOrMissingAndNoPrinter) {
     ticket(9, 1, 3, false);
     EXPECT_EQ(takeBoxes(), QStringList{"No hay definidas impresoras locales en esta terminal"});
     EXPECT_TRUE(tickets().size() == 1);
+}
+
+// Every bill of the demo restaurant (taxes on top of the prices, modifiers, courtesies, the beer
+// given by the 2X1 promotion, voided lines, split bills, an open bill) reprinted with switch 16 on
+// and off: the item lines add up to the bill's total (with the tax apart when on: items plus IVA),
+// the printed total is that total in whole units, and a paid bill's payments are that total too.
+class DemoTicketTest : public SpoolTest {
+protected:
+    void SetUp() override {
+        SpoolTest::SetUp();
+        QFile demo(QStringLiteral(KAVRO_CENTRAL_DIR "/demo.sql"));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        exec(QString::fromUtf8(demo.readAll()));
+    }
+};
+
+// The amounts of a spooled ticket: the item lines' sum, the IVA line and the printed total.
+struct TicketSums {
+    Money items, iva, total;
+};
+
+TicketSums sums(const QString& ticket) {
+    static const QRegularExpression item(QStringLiteral("^.{25} *(-?\\d+\\.\\d\\d)$"));
+    static const QRegularExpression iva(QStringLiteral("^ +IVA: +(-?\\d+\\.\\d\\d)$"));
+    static const QRegularExpression total(QStringLiteral("^<N><H><B>Total +(-?\\d+\\.\\d\\d)</H></B>$"));
+    TicketSums out;
+    for (const QString& line : ticket.split(QStringLiteral("\r\n"))) {
+        if (auto m = total.match(line); m.hasMatch()) out.total = *Money::parse(m.captured(1));
+        else if (auto m = iva.match(line); m.hasMatch()) out.iva = *Money::parse(m.captured(1));
+        else if (auto m = item.match(line); m.hasMatch() && !line.contains(QStringLiteral("Subtotal:")))
+            out.items += *Money::parse(m.captured(1));
+    }
+    return out;
+}
+
+TEST_F(DemoTicketTest, EveryBillsTicketAddsUpToWhatTheBillCharged) {
+    platform::CtlColaImpresion cola;
+    const QStringList bills = table("SELECT c.ID_Comanda, c.Num_Cuenta, c.Control, c.Total::text,"
+                                    " COALESCE((SELECT SUM(p.Monto_Pago) FROM Pago p WHERE p.ID_Comanda = c.ID_Comanda"
+                                    " AND p.Num_Cuenta = c.Num_Cuenta AND p.Control = c.Control), c.Total)::text"
+                                    " FROM Cuenta c ORDER BY 1, 2");
+    ASSERT_EQ(bills.size(), 100);
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM ProductosXCuenta WHERE ID_Promocion = 1 AND Precio_Venta = 0").toInt(), 0);
+    for (const bool originales : {true, false}) {
+        exec(QStringLiteral("UPDATE Funciones SET Estado = %1 WHERE Id_Funcion = 16").arg(originales ? 1 : 0));
+        for (const QString& bill : bills) {
+            const QStringList f = bill.split(u'|');
+            SCOPED_TRACE((bill + (originales ? " switch 16 on" : " switch 16 off")).toStdString());
+            ASSERT_TRUE(reports::Imprime_Ticket(cola, f[0].toInt(), qint16(f[1].toInt()), f[2].toInt()));
+            QFile spooled(cola.lastJobFile());
+            ASSERT_TRUE(spooled.open(QIODevice::ReadOnly));
+            const TicketSums t = sums(QString::fromUtf8(spooled.readAll()));
+            const Money total = *Money::parse(f[3]);
+            EXPECT_EQ((t.items + t.iva).toString(2), total.toString(2));
+            EXPECT_EQ(t.total.toString(2), total.rounded(0, data::Rounding::HalfEven).toString(2));
+            EXPECT_EQ(f[4], f[3]);   // what was paid
+            EXPECT_EQ(t.iva.isZero(), !originales || total.isZero());
+        }
+    }
+    EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
-// What the labour and sales-comparison windows do as report windows: the menu items that open
-// them and how they open, the items another child's activation leaves, Esc, and the printed sheet.
+// What the labour and sales-comparison windows do as report windows: how they open, the items
+// another child's activation leaves, Esc, and the printed sheet (their menu items: test_pattern.cpp).
 #include "LabourDays.h"
 
 #include "forms/framework/Controls.h"
 #include "forms/framework/ReportWindow.h"
 #include "reports/staff/Register.h"
-#include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
 #include "support/Pdf.h"
 
-#include <QAction>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 
@@ -22,9 +18,7 @@ namespace labourtest {
 namespace {
 
 struct Case {
-    const char* item;
     const char* window;
-    const char* caption;
     bool maximised;
     bool escCloses;
     QString deactivationLeaves;   // the buttons (of "10 21 20") still shown after another child's activation
@@ -33,51 +27,23 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"mnuDetHoras", "RepHoras", "Detalle de Horas", true, true, "10 21 20",
+    {"RepHoras", true, true, "10 21 20",
      {"DETALLE DE HORAS", "LOPEZ RUIZ ANA", "08:00:00"},
      // Ten columns on a portrait page: every one of them beside the first entry.
      {{"Entrada", "Empleado", "Departamento", "Hora Entrada", "Hora Salida", "Costo/Hora", "Num Horas", "Costo Total",
        "% Horas Trabajo", "% Costo Nomina"},
       {"101", "LOPEZ RUIZ ANA", "COCINA", "08:00:00", "12:00:00", "$60.00", "4.00", "$240.00", "22.22%", "25.00%"}}},
-    {"mnuResumenHoras", "RepResumenHoras", "Resumen de Horas", true, true, "20",
+    {"RepResumenHoras", true, true, "20",
      {"RESUMEN DE HORAS", "COSTO TOTAL", "$960.00"}},
-    {"mnuHorasEmpleado", "RepOficialHoras", "Horas X Empleado", true, true, "20",
+    {"RepOficialHoras", true, true, "20",
      {"REPORTE DE HORAS", "FIRMA DE CONFORMIDAD:", "18.00"}},
-    {"mnuRepCompEmpleado", "RepCompEmpleado", "Comparación de Ventas por Empleado", true, true, "20",
+    {"RepCompEmpleado", true, true, "20",
      {"INFORME COMPARACION VENTAS", "LOPEZ RUIZ ANA", "$90.00"}},
-    {"mnuRepCompCategoria", "RepCompCategoria", "Comparción de Ventas por Categoria", true, true, "20",
+    {"RepCompCategoria", true, true, "20",
      {"INFORME COMPARACION VENTAS", "TACOS", "$60.00"}},
-    {"mnuRepCompArticulos", "RepArticulosXEmpleado", "Comparación de artículos X empleado", false, false, "",
+    {"RepArticulosXEmpleado", false, false, "",
      {"INFORME ART. X EMPLEADO", "ALBERTO ZAMORA DIAZ"}},
 };
-
-class LabourMenuTest : public testsupport::ProgramDbTest {};
-
-TEST_F(LabourMenuTest, TheMenuItemsOpenTheirWindowsOnce) {
-    loadLabourDays(db());
-    reports::registerStaffWindows(shell::registerWindow);
-    {
-        shell::MDIPrincipal mdi;
-        mdi.show();
-        mdi.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
-        for (const Case& c : kCases) {
-            SCOPED_TRACE(c.window);
-            mdi.item(c.item)->trigger();
-            QWidget* w = shell::openInstance(c.window);
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(mdi.activeChild(), w);
-            EXPECT_EQ(w->windowTitle(), c.caption);
-            EXPECT_TRUE(mdi.toolButton(20)->isVisible());
-            mdi.item(c.item)->trigger();
-            EXPECT_EQ(shell::openInstance(c.window), w);
-            forms::unloadWindow(w);
-            wintest::settle();
-        }
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    shell::clearRegistry();
-}
 
 class LabourPatternTest : public LabourTest {
 protected:

@@ -1,5 +1,6 @@
 // What each control report does as a report window: the main window's items it leaves after a
-// deactivation, Esc, the kind of its preview, its printed page, and the menu items that open it.
+// deactivation, Esc, the kind of its preview, its printed page; and the menu items that open the
+// staff reports.
 #include "ControlDay.h"
 
 #include "forms/framework/Controls.h"
@@ -14,14 +15,11 @@
 #include "reports/staff/RepPropinas.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
+#include "support/MenuWalk.h"
 #include "support/Pdf.h"
 
-#include <QAction>
-#include <QCoreApplication>
 #include <QDateEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -132,45 +130,18 @@ TEST_F(ControlPatternTest, DeletingEverySaleTakesTheAuthorisationsAndCardBillsWi
     EXPECT_EQ(count("Cliente"), 3);
 }
 
-class ControlMenuTest : public testsupport::ProgramDbTest {};
+// Every control, labour and sales-comparison report opens from its menu item; the gold card
+// summary, without an item, opens by its name.
+class StaffMenuTest : public testsupport::ProgramDbTest {};
 
-TEST_F(ControlMenuTest, TheReportItemsOpenTheirWindowsAndTheSummaryOpensByName) {
+TEST_F(StaffMenuTest, TheReportItemsOpenTheirWindowsOnceAndTheSummaryOpensByName) {
     loadControlDay(db());
     reports::registerStaffWindows(shell::registerWindow);
-    {
-        shell::MDIPrincipal mdi;
-        mdi.resize(1366, 900);   // room for the reports that open at their own size
-        mdi.show();
-        mdi.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
-        const struct {
-            const char* item;
-            const char* window;
-            const char* caption;
-            bool maximised;
-        } items[] = {{"mnuProRepCortesias", "RepCortesias", "Cortesias", false},
-                     {"mnuGoldCard", "RepDetGoldCard", "Gold Card", true},
-                     {"mnuRepAnulacion", "RepInfoAnulacion", "Informe de Anulaciones Diarias", true},
-                     {"mnuRepProp", "RepPropinas", "Informe DetallADO de Propinas", true}};
-        for (const auto& i : items) {
-            SCOPED_TRACE(i.item);
-            mdi.item(i.item)->trigger();
-            QWidget* w = shell::openInstance(i.window);
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(mdi.activeChild(), w);
-            EXPECT_EQ(w->windowTitle(), i.caption);
-            auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-            ASSERT_NE(sub, nullptr);
-            EXPECT_EQ(sub->isMaximized(), i.maximised);
-            mdi.item(i.item)->trigger();
-            EXPECT_EQ(shell::openInstance(i.window), w);
-        }
+    testsupport::expectMenuItemsOpenTheirWindowsOnce([](shell::MDIPrincipal&) {
         QWidget* resumen = shell::openWindow(QStringLiteral("RepGoldCard"));
         ASSERT_NE(resumen, nullptr);
         EXPECT_EQ(resumen->windowTitle(), "Gold Card");
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    shell::clearRegistry();
+    });
 }
 
 }  // namespace
