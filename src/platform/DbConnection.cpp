@@ -185,7 +185,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
             entry.sqlState = failure->sqlState.isEmpty() ? QStringLiteral("08001") : failure->sqlState;
         }
         errors_ = {entry};
-        throw DbException(DbError{entry.number, entry.description, entry.source});
+        throw DbException(DbError::of(entry));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
     db.setHostName(server);
@@ -205,7 +205,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
         errors_ = {entry};
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        throw DbException(DbError{entry.number, entry.description, entry.source});
+        throw DbException(DbError::of(entry));
     }
     applySessionSettings();
     ++openings_;
@@ -243,7 +243,7 @@ void DbConnection::openFile(const QString& path, bool readOnly) {
         errors_ = {entry};
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        throw DbException(DbError{entry.number, entry.description, entry.source});
+        throw DbException(DbError::of(entry));
     }
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -295,6 +295,9 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
     entry.source = pg ? kPostgresSource : kSqliteSource;
     entry.sqlState = !pg ? QString() : !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
     entry.description = fields.primary.isEmpty() ? primaryMessage(error) : fields.primary;
+    entry.table = fields.table;
+    entry.constraint = fields.constraint;
+    entry.column = fields.column;
     const QString state = entry.sqlState;
 
     PGconn* const conn = pg ? pgConnection() : nullptr;
@@ -317,10 +320,10 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         // The error's table is the referencing one (the one that keeps the row in use).
         entry.number = dberr::IntegrityError;
         entry.nativeError = dberr::NativeForeignKey;
-        // The translator takes the text from 8 characters after the first comma up to the next one.
+        entry.table = spelledTableName(fields.table, fields.schema);
+        // The logged text names the table between its first two commas.
         entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table %1, restriccion %2: %3")
-                                .arg(spelledTableName(fields.table, fields.schema), fields.constraint,
-                                     entry.description);
+                                .arg(entry.table, fields.constraint, entry.description);
     } else if (pg && state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;
@@ -330,13 +333,14 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
     } else if (!pg && entry.description.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
         entry.number = dberr::IntegrityError;
         entry.nativeError = dberr::NativeForeignKey;
+        entry.table = QStringLiteral("?");
         entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table ?, %1").arg(entry.description);
     } else {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeUnlisted;
     }
     errors_ = {entry};
-    return DbError{entry.number, entry.description, entry.source};
+    return DbError::of(entry);
 }
 
 void DbConnection::raiseClosed() {
@@ -345,7 +349,7 @@ void DbConnection::raiseClosed() {
                        QStringLiteral("Conexión"), QString()};
     errors_ = {entry};
     markLost();
-    throw DbException(DbError{entry.number, entry.description, entry.source});
+    throw DbException(DbError::of(entry));
 }
 
 void DbConnection::markLost() {
@@ -360,7 +364,7 @@ void DbConnection::checkUsable() {
                            QStringLiteral("La transacción se perdió con la conexión; no se guardó nada de ella"),
                            QStringLiteral("Conexión"), QStringLiteral("08006")};
         errors_ = {entry};
-        throw DbException(DbError{entry.number, entry.description, entry.source});
+        throw DbException(DbError::of(entry));
     }
 }
 
