@@ -346,7 +346,9 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
 -- their products' categories in one hash join (the OFFSET 0 keeps it out of the probes). The lines
 -- are summed by day, category, promotion and parts of the day; their taxes, modifiers and courtesies
 -- are read by blocks and joined to the lines in one hash join, then summed by day, category and
--- type; the part rows are the sums per set of parts spread over the parts of the set. The joins
+-- type; the part rows are the sums per set of parts spread over the parts of the set. Each day's
+-- blocks are its distinct (day, block) pairs hashed first and gathered afterwards: a sort of the
+-- days' lines by day would cost a good part of the statement. The joins
 -- are hash joins in the work memory sized here to the days (about 1 MB a day), and the statement
 -- runs without JIT compilation, which would cost more than the statement itself.
 CREATE FUNCTION Ventas_Dias_Categoria(dias TEXT[]) RETURNS TABLE (Dia TEXT, Cifras Ventas_Cifras, Bloques BIGINT[])
@@ -377,7 +379,8 @@ BEGIN
                 OFFSET 0) l
           LEFT JOIN Producto pr ON pr.ID_Producto = l.producto
     ), bloques_dia AS MATERIALIZED (
-        SELECT lin.clave, array_agg(DISTINCT lin.id / 1024) AS lista FROM lin GROUP BY lin.clave
+        SELECT b.clave, array_agg(b.n ORDER BY b.n) AS lista
+          FROM (SELECT lin.clave, lin.id / 1024 AS n FROM lin GROUP BY lin.clave, lin.id / 1024) b GROUP BY b.clave
     ), bloques AS MATERIALIZED (
         SELECT ARRAY(SELECT DISTINCT b.n FROM bloques_dia CROSS JOIN LATERAL unnest(bloques_dia.lista) AS b(n)) AS lista
     ), det AS (

@@ -167,8 +167,6 @@ void FrmFunXGrupo::BotonBorrar() { noDisponible(); }
 
 bool FrmFunXGrupo::guardar(qint32 clave) {
     data::ClsAdo& ado = data::Acceso_Datos();
-    ado.CpsMen_LLave_Repetida = QStringLiteral("Ya existe el permiso en el grupo");
-    ado.CpsTitulo = windowTitle();
     const QString k = QString::number(clave);
     // All or nothing: the group keeps its stored permissions when any row cannot be written.
     ado.Inicia_Transaccion();
@@ -179,7 +177,8 @@ bool FrmFunXGrupo::guardar(qint32 clave) {
                      QString()});
     if (!ado.Borrar(nullptr, QStringLiteral("PermisosXGrupo_Trabajo"), std::nullopt,
                     QStringLiteral("ID_Grupo_Trabajo=") + k, false) ||
-        !forms::runWholePlan(plan, nullptr, QString())) {
+        !forms::runWholePlan(plan, nullptr, QString(),
+                             {QStringLiteral("Ya existe el permiso en el grupo"), windowTitle()})) {
         ado.Cancela_Transaccion();
         return false;
     }

@@ -514,7 +514,11 @@ bool FrmUsuarios::guardarVinculos(qint32 clave, bool nuevo) {
         plan.append({Kind::Insert, QStringLiteral("CostosXEmpleado"), QStringLiteral("ID_Empleado,ID_Departamento,Costo_Hora"),
                      k + u',' + numero(*departamento) + u',' + *costo, QString(), QString()});
     }
-    return forms::runWholePlan(plan, nullptr, QString());
+    return forms::runWholePlan(plan, nullptr, QString(), llaveRepetida());
+}
+
+data::LlaveRepetida FrmUsuarios::llaveRepetida() const {
+    return {QStringLiteral("Ya existe el usuario"), windowTitle()};
 }
 
 std::optional<qint32> FrmUsuarios::guardarNuevo() {
@@ -548,7 +552,7 @@ std::optional<qint32> FrmUsuarios::guardarNuevo() {
                   QStringLiteral("Id_Empleado,Usuario,Nombre_Empleado,Contraseña,Tarjeta_magnetica,Apellido_Paterno,"
                                  "Apellido_Materno,Calle_Numero,Colonia,Estado,C_P,RFC,S_S,Estado_Empleado,Intentos,"
                                  "Admin_Usuarios,Ciudad"),
-                  valores(qint32(clave), *contraseña)))
+                  valores(qint32(clave), *contraseña), llaveRepetida()))
         return deshacer();
     if (!guardarVinculos(qint32(clave), true)) return deshacer();
     if (!ado.Termina_Transaccion()) return std::nullopt;
@@ -560,7 +564,7 @@ bool FrmUsuarios::guardarExistente(qint32 clave) {
     ado.Inicia_Transaccion();
     int filas = 0;
     if (!ado.Modificar(nullptr, QStringLiteral("Empleado"), asignaciones() + QStringLiteral(",Intentos=0"),
-                       condicion(clave), false, &filas)) {
+                       condicion(clave), false, &filas, llaveRepetida())) {
         ado.Cancela_Transaccion();
         return false;
     }
@@ -593,8 +597,6 @@ void FrmUsuarios::BotonAceptar() {
     forms::BusyPointer busy(this);
     if (!camposCompletos() || !reglasDeAdministracion() || !costosValidos()) return;
     data::ClsAdo& ado = data::Acceso_Datos();
-    ado.CpsMen_LLave_Repetida = QStringLiteral("Ya existe el usuario");
-    ado.CpsTitulo = windowTitle();
     const int apertura = ado.Conexion().openings();
     std::optional<qint32> guardado;
     if (nuevo_) {

@@ -7,6 +7,7 @@
 // neither sees nor grants user administration or the groups whose name holds ADMIN. Deleting an
 // employee also drops the database login of the same name (through a server function that drops
 // only employee logins); an employee who is signed in to the database is not deleted.
+#include "data/LlaveRepetida.h"
 #include "forms/framework/RecordWindow.h"
 
 #include <optional>
@@ -92,6 +93,8 @@ private:
     bool reglasDeAdministracion();
     bool costosValidos();
     // The key of the new employee once saved (nothing after a refusal, with the transaction undone).
+    // What a duplicate key shows in this window's save.
+    data::LlaveRepetida llaveRepetida() const;
     std::optional<qint32> guardarNuevo();
     bool guardarExistente(qint32 clave);
     bool guardarVinculos(qint32 clave, bool nuevo);

@@ -102,6 +102,6 @@ void OpGpoImpresoras::terminarEdicion() { link_->endEdit(); }
 void OpGpoImpresoras::llenarVinculos(std::optional<qint32> clave) { link_->fill(clave); }
 
 // The old rows are deleted only for an existing group (a new one has none).
-void OpGpoImpresoras::guardarVinculos(qint32 clave, bool nuevo) { runPlan(link_->savePlan(clave, !nuevo), rs()); }
+void OpGpoImpresoras::guardarVinculos(qint32 clave, bool nuevo) { runPlan(link_->savePlan(clave, !nuevo), rs(), llaveRepetida()); }
 
 }  // namespace catalog

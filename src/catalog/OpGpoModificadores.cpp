@@ -128,7 +128,7 @@ void OpGpoModificadores::terminarEdicion() { link_->endEdit(); }
 void OpGpoModificadores::llenarVinculos(std::optional<qint32> clave) { link_->fill(clave); }
 
 void OpGpoModificadores::guardarVinculos(qint32 clave, bool /*nuevo*/) {
-    runPlan(link_->savePlan(clave, true), rs());
+    runPlan(link_->savePlan(clave, true), rs(), llaveRepetida());
 }
 
 void OpGpoModificadores::borrarVinculos(qint32 clave) {

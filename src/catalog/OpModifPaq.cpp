@@ -143,6 +143,9 @@ void OpModifPaq::cargarSeccion(qint32 seccion, const QString& nombre) {
     productos_->startEdit(false);
 }
 
+// The section's save gives the dialog's title; a duplicate shows the default text.
+data::LlaveRepetida OpModifPaq::llaveRepetida() const { return {QString(), windowTitle()}; }
+
 std::optional<qint32> OpModifPaq::guardarSeccion(qint32 paquete, qint32 numero) {
     data::ClsAdo& ado = data::Acceso_Datos();
     const QString nombre = data::Escapa_Comillas(txtNombre->text());
@@ -152,7 +155,8 @@ std::optional<qint32> OpModifPaq::guardarSeccion(qint32 paquete, qint32 numero) 
         if (!ado.Modificar(nullptr, QStringLiteral("Secciones_Paquete"),
                            QStringLiteral("Nombre_Seccion='") + nombre + QStringLiteral("',Numero=") +
                                QString::number(numero),
-                           QStringLiteral("ID_Seccion_Paquete=") + QString::number(*seccion), false))
+                           QStringLiteral("ID_Seccion_Paquete=") + QString::number(*seccion), false, nullptr,
+                           llaveRepetida()))
             return std::nullopt;
         return seccion;
     }
@@ -160,7 +164,8 @@ std::optional<qint32> OpModifPaq::guardarSeccion(qint32 paquete, qint32 numero) 
     if (!clave) return std::nullopt;
     if (!ado.Alta(QStringLiteral("Secciones_Paquete"), QStringLiteral("Id_Seccion_Paquete,Nombre_Seccion,ID_Producto,Numero"),
                   QString::number(*clave) + QStringLiteral(",'") + nombre + QStringLiteral("',") +
-                      QString::number(paquete) + u',' + QString::number(numero)))
+                      QString::number(paquete) + u',' + QString::number(numero),
+                  llaveRepetida()))
         return std::nullopt;
     return clave;
 }
@@ -185,7 +190,6 @@ void OpModifPaq::aceptar() {
 
     BusyPointer busy(this);
     data::ClsAdo& ado = data::Acceso_Datos();
-    ado.CpsTitulo = windowTitle();
     const bool nueva = !parseKey(lblId->text());
     ado.Inicia_Transaccion();
     const auto seccion = guardarSeccion(*paquete, *numero);
@@ -206,7 +210,7 @@ void OpModifPaq::aceptar() {
         }
         plan.append(st);
     }
-    runPlan(plan, nullptr);
+    runPlan(plan, nullptr, llaveRepetida());
     ado.Termina_Transaccion();
     lblId->setText(QString::number(*seccion));
     accept();

@@ -3,6 +3,8 @@
 // package shown in OpPaquete, how many of its articles may be chosen, and its products in a
 // replace-all link grid. Accept saves the section and its products in one transaction; the
 // products are written only under the key of the section row just saved.
+#include "data/LlaveRepetida.h"
+
 #include <QDialog>
 #include <memory>
 #include <optional>
@@ -46,6 +48,7 @@ public:
 private:
     void aceptar();
     // The section row: inserted under a new key (nothing when refused) or updated.
+    data::LlaveRepetida llaveRepetida() const;
     std::optional<qint32> guardarSeccion(qint32 paquete, qint32 numero);
 
     OpPaquete* owner_;

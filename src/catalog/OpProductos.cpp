@@ -446,7 +446,7 @@ void OpProductos::llenarVinculos(std::optional<qint32> clave) {
 void OpProductos::guardarVinculos(qint32 clave, bool nuevo) {
     SavePlan plan = impuestos_->savePlan(clave, nuevo);
     plan += menus_->savePlan(clave, nuevo);
-    runPlan(plan, rs());
+    runPlan(plan, rs(), llaveRepetida());
 }
 
 void OpProductos::borrarVinculos(qint32 clave) {

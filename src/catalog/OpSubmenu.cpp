@@ -193,7 +193,7 @@ void OpSubmenu::terminarEdicion() {
 void OpSubmenu::guardarVinculos(qint32 clave, bool nuevo) {
     SavePlan plan = menus_->savePlan(clave, nuevo);
     plan += productos_->savePlan(clave, nuevo);
-    runPlan(plan, rs());
+    runPlan(plan, rs(), llaveRepetida());
 }
 
 void OpSubmenu::borrarVinculos(qint32 clave) {

@@ -184,7 +184,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
             entry.sqlState = failure->sqlState.isEmpty() ? QStringLiteral("08001") : failure->sqlState;
         }
         errors_ = {entry};
-        throw DbException(DbError{entry.number, entry.description, entry.source});
+        throw DbException(DbError::of(entry));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
     db.setHostName(server);
@@ -204,7 +204,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
         errors_ = {entry};
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        throw DbException(DbError{entry.number, entry.description, entry.source});
+        throw DbException(DbError::of(entry));
     }
     applySessionSettings();
     ++openings_;
@@ -273,6 +273,9 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
     entry.source = kPostgresSource;
     entry.sqlState = !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
     entry.description = fields.primary.isEmpty() ? primaryMessage(error) : fields.primary;
+    entry.table = fields.table;
+    entry.constraint = fields.constraint;
+    entry.column = fields.column;
     const QString state = entry.sqlState;
 
     PGconn* const conn = pgConnection();
@@ -295,10 +298,10 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         // The error's table is the referencing one (the one that keeps the row in use).
         entry.number = dberr::IntegrityError;
         entry.nativeError = dberr::NativeForeignKey;
-        // The translator takes the text from 8 characters after the first comma up to the next one.
+        entry.table = spelledTableName(fields.table, fields.schema);
+        // The logged text names the table between its first two commas.
         entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table %1, restriccion %2: %3")
-                                .arg(spelledTableName(fields.table, fields.schema), fields.constraint,
-                                     entry.description);
+                                .arg(entry.table, fields.constraint, entry.description);
     } else if (state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;
@@ -307,7 +310,7 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         entry.nativeError = dberr::NativeUnlisted;
     }
     errors_ = {entry};
-    return DbError{entry.number, entry.description, entry.source};
+    return DbError::of(entry);
 }
 
 void DbConnection::raiseClosed() {
@@ -316,7 +319,7 @@ void DbConnection::raiseClosed() {
                        QStringLiteral("Conexión"), QString()};
     errors_ = {entry};
     markLost();
-    throw DbException(DbError{entry.number, entry.description, entry.source});
+    throw DbException(DbError::of(entry));
 }
 
 void DbConnection::markLost() {
@@ -331,7 +334,7 @@ void DbConnection::checkUsable() {
                            QStringLiteral("La transacción se perdió con la conexión; no se guardó nada de ella"),
                            QStringLiteral("Conexión"), QStringLiteral("08006")};
         errors_ = {entry};
-        throw DbException(DbError{entry.number, entry.description, entry.source});
+        throw DbException(DbError::of(entry));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -26,21 +27,52 @@ constexpr int NativeRaised = 50000;
 constexpr int NativeUnlisted = 99999;            // a number the translator does not list
 }  // namespace dberr
 
-// One entry of the connection's error list.
+// One entry of the connection's error list. The facts the server sent with the error travel as
+// fields: readers take the table or the constraint from here, never from the description.
 struct DbErrorEntry {
+    DbErrorEntry() = default;
+    DbErrorEntry(long number, int nativeError, QString description, QString source, QString sqlState = QString())
+        : number(number), nativeError(nativeError), description(std::move(description)), source(std::move(source)),
+          sqlState(std::move(sqlState)) {}
+
     long number = 0;        // ADO / HRESULT number
     int nativeError = 0;    // SQL Server's native error number
     QString description;
     QString source;
     QString sqlState;
+    QString table;          // the table the error is about (of a foreign-key refusal: the
+                            // referencing table, in the schema's spelling)
+    QString constraint;     // the constraint that refused the row
+    QString column;
 };
 
-// The error a failed operation raises: its number, description and source.
+// The error a failed operation raises: its number, description and source, and for a server
+// error the facts of its entry (the native number, SQLSTATE, table, constraint, column).
 struct DbError {
+    DbError() = default;
+    DbError(long number, QString description, QString source)
+        : number(number), description(std::move(description)), source(std::move(source)) {}
+
     long number = 0;
     QString description;
     QString source;
+    int nativeError = 0;
+    QString sqlState;
+    QString table;
+    QString constraint;
+    QString column;
     bool isError() const { return number != 0; }
+
+    // The error of a failed statement whose entry is `entry`.
+    static DbError of(const DbErrorEntry& entry) {
+        DbError e(entry.number, entry.description, entry.source);
+        e.nativeError = entry.nativeError;
+        e.sqlState = entry.sqlState;
+        e.table = entry.table;
+        e.constraint = entry.constraint;
+        e.column = entry.column;
+        return e;
+    }
 };
 
 // Thrown by Recordset and DbConnection operations that fail (the "On Error" path of callers).

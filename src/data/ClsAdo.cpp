@@ -42,16 +42,9 @@ std::unique_ptr<ClsAdo>& instance() {
     return ado;
 }
 
-// The table name of a foreign-key refusal: from 8 characters after the first comma of the
-// description, cut before the next comma.
-QString foreignKeyTable(const QString& description) {
-    QString part = description.mid(description.indexOf(u',') + 8);
-    const int comma = part.indexOf(u',');
-    if (comma >= 0) part.truncate(comma);
-    return part;
-}
-
 }  // namespace
+
+const QString kLlaveRepetidaPredeterminada = QStringLiteral("Ya existe un registro con esa clave");
 
 bool isStoredCall(const QString& PwQuery) {
     return PwQuery.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive);
@@ -148,7 +141,8 @@ void ClsAdo::Cerrar() {
     if (connection_) connection_->close();
 }
 
-bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores) {
+bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores,
+                  const LlaveRepetida& PaLlave) {
     try {
         Conexion().execute(QStringLiteral("INSERT INTO ") + PsTabla + QStringLiteral(" (") + PsCampos +
                            QStringLiteral(") VALUES (") + PsValores + u')');
@@ -156,13 +150,14 @@ bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString
              QStringLiteral(" valores: "), maskPasswordValues(PsCampos, PsValores)});
         return true;
     } catch (const DbException& e) {
-        Maneja_Error(e.error());
+        Maneja_Error(e.error(), PaLlave);
         return false;
     }
 }
 
 bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const QString& PsActualizacion,
-                       const QString& PsCondicion, bool PbReposicionar, int* PlnFilas) {
+                       const QString& PsCondicion, bool PbReposicionar, int* PlnFilas,
+                       const LlaveRepetida& PaLlave) {
     try {
         const int filas = Conexion().execute(QStringLiteral("UPDATE ") + PsTabla + QStringLiteral(" SET ") +
                                              PsActualizacion + QStringLiteral(" WHERE ") + PsCondicion);
@@ -176,7 +171,7 @@ bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla
              maskPasswordAssignments(PsActualizacion)});
         return true;
     } catch (const DbException& e) {
-        Maneja_Error(e.error());
+        Maneja_Error(e.error(), PaLlave);
         return false;
     }
 }
@@ -305,7 +300,7 @@ void ClsAdo::Cancela_Transaccion() {
     }
 }
 
-bool ClsAdo::ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar) {
+bool ClsAdo::ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar, const LlaveRepetida& PaLlave) {
     if (!PAdo) return false;
     try {
         if (PbBorrar) {
@@ -326,18 +321,17 @@ bool ClsAdo::ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar
         // A pending new row counts as a row, so a failed save of the first row of an empty
         // recordset comes here too and is reported as the failure it is.
         if (PbBorrar) PAdo->cancelUpdate();
-        Maneja_Error(e.error());
+        Maneja_Error(e.error(), PaLlave);
         return false;
     }
 }
 
-QString ClsAdo::tituloVentana() const {
+QString ClsAdo::tituloVentana(const QString& dado) const {
     const QString inUse = platform::windowTitleInUse();
-    return inUse.isEmpty() ? CpsTitulo : inUse;
+    return !inUse.isEmpty() ? inUse : !dado.isEmpty() ? dado : CpsTitulo;
 }
 
-void ClsAdo::Maneja_Error(const DbError& error) {
-    const QString titled = tituloVentana();
+void ClsAdo::Maneja_Error(const DbError& error, const LlaveRepetida& PaLlave) {
     switch (error.number) {
         case 1:
             MsgBox(error.description);
@@ -349,15 +343,6 @@ void ClsAdo::Maneja_Error(const DbError& error) {
             return;
         case dberr::ConnectionClosed:
             connectionLost(error);
-            return;
-        case 40022:
-            MsgBox(QStringLiteral("No hay registros"), MsgButtons::Ok, MsgIcon::Information, titled);
-            log({QStringLiteral("No hay registros"), QStringLiteral("ClsRdo_Error"), error.description});
-            return;
-        case 40023:
-            MsgBox(QStringLiteral("Se perdio la conexión con el servidor"), MsgButtons::Ok, MsgIcon::Critical, titled);
-            log({QStringLiteral("Se perdio la conexión con el servidor"), QStringLiteral("Fatal"),
-                 QStringLiteral("ClsRdo_Error"), error.description});
             return;
         case dberr::LoginFailed: {
             const auto entries = Conexion().errors();
@@ -371,7 +356,6 @@ void ClsAdo::Maneja_Error(const DbError& error) {
             platform::endProgram(kLostConnectionExitCode);
             return;
         }
-        case 40002:
         case dberr::CommandError:
         case dberr::IntegrityError:
             break;
@@ -402,50 +386,25 @@ void ClsAdo::Maneja_Error(const DbError& error) {
         first.source = error.source;
     }
     const QString& description = first.description;
-    const QString fatal = QStringLiteral("Fatal");
     const QString rdo = QStringLiteral("ClsRdo_Error");
+    const QString llave = PaLlave.texto.isEmpty() ? kLlaveRepetidaPredeterminada : PaLlave.texto;
     switch (first.nativeError) {
-        case 0: {
-            const QString text = QStringLiteral("El nombre del DNS es incorrecto");
-            MsgBox(text, MsgButtons::Ok, MsgIcon::Critical);
-            log({text, fatal, rdo});
-            break;
-        }
-        case 6: {
-            const QString text = QStringLiteral("No se pudo encontrar al servidor");
-            MsgBox(text, MsgButtons::Ok, MsgIcon::Critical, titled);
-            log({text, fatal, rdo});
-            break;
-        }
-        case 232: {
-            const QString text = QStringLiteral("Se perdio la conexión con el servidor");
-            MsgBox(text, MsgButtons::Ok, MsgIcon::Critical, titled);
-            log({text, fatal, rdo});
-            break;
-        }
-        case dberr::NativeForeignKey: {
-            CsError = foreignKeyTable(description);
+        case dberr::NativeForeignKey:
+            CsError = first.table;
             if (!CbNoMensaje)
                 MsgBox(QStringLiteral("No se puede borrar este registro por estar en uso en la tabla ") + CsError,
                        MsgButtons::Ok, MsgIcon::Critical);
             log({description, rdo});
             break;
-        }
         case dberr::NativeDuplicateIndex:
-            MsgBox(CpsMen_LLave_Repetida, MsgButtons::Ok, MsgIcon::Exclamation, titled);
-            log({CpsMen_LLave_Repetida, rdo});
+            MsgBox(llave, MsgButtons::Ok, MsgIcon::Exclamation, tituloVentana(PaLlave.titulo));
+            log({llave, rdo});
             log({description, rdo});
             break;
         case dberr::NativeDuplicateKey:
-            if (!CbNoMensaje) MsgBox(CpsMen_LLave_Repetida, MsgButtons::Ok, MsgIcon::Exclamation, titled);
-            log({CpsMen_LLave_Repetida, rdo});
+            if (!CbNoMensaje) MsgBox(llave, MsgButtons::Ok, MsgIcon::Exclamation, tituloVentana(PaLlave.titulo));
+            log({llave, rdo});
             break;
-        case 4002: {
-            const QString text = QStringLiteral("Usuario incorrecto");
-            MsgBox(text, MsgButtons::Ok, MsgIcon::Critical, titled);
-            log({text, rdo});
-            break;
-        }
         case dberr::NativeRaised:
             // PostgreSQL sends the raised text alone: it is shown whole.
             MsgBox(description, MsgButtons::Ok, MsgIcon::Exclamation);

@@ -6,6 +6,7 @@
 // the end of the program.
 #include "centraldb/DbConnection.h"
 #include "centraldb/Recordset.h"
+#include "data/LlaveRepetida.h"
 
 #include <QString>
 #include <QVariant>
@@ -24,7 +25,6 @@ public:
 
     // Public fields.
     ClsBitacora* CClsBitacora = nullptr;     // receives every log line
-    QString CpsMen_LLave_Repetida;           // message shown for a duplicate key
     QString CpsTitulo;                       // title of this class's boxes when no window is in use
     QString CsError;                         // last error text kept by the translator
     bool CbNoMensaje = false;                // quiet mode
@@ -39,11 +39,13 @@ public:
                   QString& PsPasswd);
     void Cerrar();
 
-    bool Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores);
+    // PaLlave: what a refused duplicate key shows (Alta, Modificar, ActualizaADO, Maneja_Error).
+    bool Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores,
+              const LlaveRepetida& PaLlave = {});
     // PlnFilas given: receives the number of rows the update changed.
     bool Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
                    const QString& PsActualizacion, const QString& PsCondicion,
-                   bool PbReposicionar = true, int* PlnFilas = nullptr);
+                   bool PbReposicionar = true, int* PlnFilas = nullptr, const LlaveRepetida& PaLlave = {});
     // PsMensaje given: asks "¿Esta seguro de borrar " + PsMensaje first. PlnFilas given: receives
     // the number of rows deleted.
     bool Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
@@ -69,18 +71,19 @@ public:
     bool Termina_Transaccion();
     void Cancela_Transaccion();
     // Commits (or deletes, PbBorrar) the current row of a bound window recordset.
-    bool ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false);
+    bool ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false,
+                      const LlaveRepetida& PaLlave = {});
 
     // The translator, for callers that catch a DbException themselves. A lost connection is shown
     // and logged, and the user reconnects with the same login (Retry) or ends the program; the
     // failed operation stays failed. A refused login other than SQLState 28000 ends the program
     // through platform::endProgram.
-    void Maneja_Error(const platform::DbError& error);
+    void Maneja_Error(const platform::DbError& error, const LlaveRepetida& PaLlave = {});
 
 private:
     // The title of this class's boxes: the window the user is working in (the one the failed
-    // operation speaks for), or CpsTitulo when there is none.
-    QString tituloVentana() const;
+    // operation speaks for); when there is none, `dado` (the title given with a save), else CpsTitulo.
+    QString tituloVentana(const QString& dado = QString()) const;
     void log(const QVariantList& items);
     void connectionLost(const platform::DbError& error);
     std::unique_ptr<platform::DbConnection> connection_;

@@ -645,7 +645,9 @@ void Grid::setBorder(const GridRange& range, int edges, GridBorderStyle style, c
     enum { L, R, T, B };
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c) {
-            auto& e = d->sheet_.at(c, r).edges;
+            auto& own = d->sheet_.at(c, r).edges;
+            if (!own) own = std::make_unique<std::array<gridsheet::Edge, 4>>();
+            auto& e = *own;
             if (edges & BorderLeft) e[L] = edge;
             if (edges & BorderRight) e[R] = edge;
             if (edges & BorderTop) e[T] = edge;
@@ -664,7 +666,7 @@ GridBorderStyle Grid::borderStyle(int col, int row, GridBorderEdge edge) const {
     const gridsheet::Cell* cell = d->sheet_.find(col, row);
     if (!cell) return GridBorderStyle::None;
     const int i = edge == BorderLeft ? 0 : edge == BorderRight ? 1 : edge == BorderTop ? 2 : edge == BorderBottom ? 3 : -1;
-    return i < 0 ? GridBorderStyle::None : GridBorderStyle(cell->edges[size_t(i)].style);
+    return i < 0 || !cell->edges ? GridBorderStyle::None : GridBorderStyle((*cell->edges)[size_t(i)].style);
 }
 
 void Grid::addSpan(int col, int row, int numCols, int numRows) {

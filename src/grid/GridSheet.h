@@ -59,7 +59,9 @@ struct Cell {
     QString formula;              // "SUM(C1:C5)"; when set the cell shows its result
     int comboIndex = -1;          // item chosen in a combo cell
     std::unique_ptr<Style> style; // cell-level settings, when any
-    std::array<Edge, 4> edges;    // left, right, top, bottom
+    // left, right, top, bottom; only on the few cells given a border (a grid of orders holds
+    // tens of thousands of cells, and four edges in each would double their memory)
+    std::unique_ptr<std::array<Edge, 4>> edges;
     bool empty() const { return raw.isEmpty() && formula.isEmpty(); }
 };
 

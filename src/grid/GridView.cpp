@@ -228,7 +228,7 @@ Overflow overflowOf(const gridsheet::Sheet& sh, int c, int r, double textWidth,
 }
 
 void paintBorders(QPainter* p, const QRectF& rect, const gridsheet::Cell* cell, double penWidth) {
-    if (!cell) return;
+    if (!cell || !cell->edges) return;
     static const Qt::PenStyle styles[] = {Qt::NoPen, Qt::SolidLine, Qt::DashLine, Qt::DotLine,
                                           Qt::DashDotLine, Qt::DashDotDotLine};
     const double h = penWidth / 2;
@@ -239,7 +239,7 @@ void paintBorders(QPainter* p, const QRectF& rect, const gridsheet::Cell* cell, 
         {rect.left(), rect.bottom() - h, rect.right(), rect.bottom() - h},   // bottom
     };
     for (int i = 0; i < 4; ++i) {
-        const gridsheet::Edge& e = cell->edges[size_t(i)];
+        const gridsheet::Edge& e = (*cell->edges)[size_t(i)];
         if (e.style <= 0 || e.style > 5) continue;
         QPen pen(e.color.isValid() ? e.color : QColor(Qt::black), penWidth, styles[e.style]);
         pen.setCapStyle(Qt::FlatCap);

@@ -194,7 +194,7 @@ void OpCortesia::antesDeInsertar() {
 
 void OpCortesia::llenarVinculos(std::optional<qint32> clave) { productos_->fill(clave); }
 
-void OpCortesia::guardarVinculos(qint32 clave, bool nuevo) { runPlan(productos_->savePlan(clave, !nuevo), rs()); }
+void OpCortesia::guardarVinculos(qint32 clave, bool nuevo) { runPlan(productos_->savePlan(clave, !nuevo), rs(), llaveRepetida()); }
 
 void OpCortesia::borrarVinculos(qint32 clave) {
     data::Acceso_Datos().Borrar(rs(), QStringLiteral("ProductoXTipo_Cortesia"), std::nullopt,

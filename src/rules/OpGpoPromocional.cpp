@@ -141,7 +141,7 @@ void OpGpoPromocional::prepararEdicion(bool nuevo) { productos_->startEdit(nuevo
 void OpGpoPromocional::llenarVinculos(std::optional<qint32> clave) { productos_->fill(clave); }
 
 // A refused product row (a product twice) is reported and skipped; the other rows are written.
-void OpGpoPromocional::guardarVinculos(qint32 clave, bool nuevo) { runPlan(productos_->savePlan(clave, !nuevo), rs()); }
+void OpGpoPromocional::guardarVinculos(qint32 clave, bool nuevo) { runPlan(productos_->savePlan(clave, !nuevo), rs(), llaveRepetida()); }
 
 void OpGpoPromocional::borrarVinculos(qint32 clave) {
     data::Acceso_Datos().Borrar(rs(), config_.linkTable, std::nullopt,

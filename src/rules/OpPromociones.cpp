@@ -240,7 +240,7 @@ void OpPromociones::antesDeInsertar() {
 void OpPromociones::llenarVinculos(std::optional<qint32> clave) { reglas_->fill(clave); }
 
 // Each rule is written by its own key; a refused one is reported and the others are written.
-void OpPromociones::guardarVinculos(qint32 clave, bool nuevo) { runPlan(reglas_->savePlan(clave, nuevo), rs()); }
+void OpPromociones::guardarVinculos(qint32 clave, bool nuevo) { runPlan(reglas_->savePlan(clave, nuevo), rs(), llaveRepetida()); }
 
 // The rules go with their promotion (in the delete's transaction).
 void OpPromociones::borrarVinculos(qint32 clave) {

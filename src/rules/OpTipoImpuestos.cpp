@@ -183,7 +183,7 @@ void OpTipoImpuestos::llenarVinculos(std::optional<qint32> clave) { periodos_->f
 // The periods are written all or nothing: deletes, then updates, then inserts; a refused write,
 // or one that finds its period gone, undoes the whole save.
 void OpTipoImpuestos::guardarVinculos(qint32 clave, bool nuevo) {
-    if (!runWholePlan(periodos_->savePlan(clave, nuevo), rs(), kCambiado)) deshacerGuardado();
+    if (!runWholePlan(periodos_->savePlan(clave, nuevo), rs(), kCambiado, llaveRepetida())) deshacerGuardado();
 }
 
 void OpTipoImpuestos::borrarVinculos(qint32 clave) {

@@ -3,7 +3,9 @@
 // that must not leave its products under another section.
 #include "support/GridInput.h"
 
+#include "catalog/OpCategoria.h"
 #include "catalog/OpModifPaq.h"
+#include "data/LlaveRepetida.h"
 #include "catalog/OpPaquete.h"
 #include "data/ClsAdo.h"
 #include "forms/framework/FrmCatFiltro.h"
@@ -195,6 +197,34 @@ TEST_F(PaqueteTest, RefusedSectionWritesNothingAndKeepsTheDialogOpen) {
     EXPECT_EQ(stored(), (QStringList{"5|BEBIDA|230|1", "6|GUARNICION|230|2"}));
     EXPECT_EQ(table("SELECT ID_Seccion_Paquete, ID_Producto FROM ProductosXSeccion ORDER BY 1"),
               (QStringList{"5|10", "6|11"}));
+}
+
+// A duplicate in the section dialog shows the dialog's own box, never the text the categories
+// window used for its duplicate a moment before.
+TEST_F(PaqueteTest, DuplicateSectionNeverShowsAnotherWindowsText) {
+    paquetes();
+    exec("CREATE UNIQUE INDEX ux_seccion_nombre ON Secciones_Paquete (ID_Producto, Nombre_Seccion)");   // a site's own
+    auto* categorias = open<catalog::OpCategoria>();
+    key(categorias->TxtNombre, Qt::Key_Insert);
+    type(categorias->TxtNombre, "combos");
+    choose(categorias->cmbTipo, "Ventas");
+    key(categorias->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{"Ya existe el nombre de la categoría"});
+
+    auto* w = open<OpPaquete>();
+    withDialog<OpModifPaq>([&] { key(w->lblproducto, Qt::Key_Insert); }, [&](OpModifPaq* d) {
+        type(d->txtNombre, "bebida");
+        type(d->txtOrdenados, "1");
+        click(d->CmdAceptar);
+        const auto shown = testsupport::boxes().shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, data::kLlaveRepetidaPredeterminada);
+        EXPECT_EQ(shown[0].title, "Alta Sección");
+        takeBoxes();
+        EXPECT_TRUE(d->isVisible());
+        click(d->CmdCancelar);
+    });
+    EXPECT_EQ(stored().size(), 2);
 }
 
 TEST_F(PaqueteTest, FilterListsPackagesSectionsAndProducts) {

@@ -67,8 +67,19 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
         if (!c.description.isEmpty()) {
             EXPECT_EQ(e.description, c.description);
         }
+        EXPECT_EQ(e.nativeError, c.native);
+        EXPECT_EQ(e.sqlState, con.errors()[0].sqlState);
         if (c.native == dberr::NativeForeignKey) {
             EXPECT_EQ(translatorTableCut(e.description), "EmpleadosXGrupo");
+            EXPECT_EQ(con.errors()[0].table, "EmpleadosXGrupo");   // the schema's spelling, as a field
+            EXPECT_EQ(e.table, "EmpleadosXGrupo");
+            EXPECT_EQ(e.constraint, con.errors()[0].constraint);
+            EXPECT_FALSE(e.constraint.isEmpty());
+        }
+        if (c.native == dberr::NativeDuplicateKey) {
+            EXPECT_EQ(e.sqlState, "23505");
+            EXPECT_EQ(e.constraint, "grupo_trabajo_pkey");
+            EXPECT_EQ(e.table, "grupo_trabajo");
         }
     }
     EXPECT_EQ(count("Grupo_Trabajo"), 1);

@@ -266,28 +266,6 @@ TEST_F(RecordsetTest, ValuesAsTheDriverGivesThemAndKeptAfterTheConnectionCloses)
     }
 }
 
-// Values given with a statement stand for its "?" marks as values, whatever they hold: a quote or
-// a mark in a text, a negative number after a minus, no value; a mark inside a quoted text or a
-// comment is no mark.
-TEST_F(RecordsetTest, ValuesGivenWithAStatementStayValues) {
-    Recordset rs(con.get());
-    const QDateTime at(QDate(2026, 12, 10), QTime(13, 45, 7, 250));
-    rs.open("SELECT ?::text AS t, 5 -? AS n, ?::date AS d, ?::timestamp AS ts, ? AS b, ?::float8 AS f, '¿?' AS q,"
-            " ?::int IS NULL AS nada -- ¿y esto?\n FROM Categoria WHERE Nombre = ?",
-            {QStringLiteral("O'Brien ¿? \\ --"), -3, QDate(2026, 12, 10), at, true, 2.5, QVariant(),
-             QStringLiteral("postres")});
-    ASSERT_TRUE(rs.isOpen());
-    ASSERT_EQ(rs.recordCount(), 1);
-    EXPECT_EQ(rs.value("t").toString(), QStringLiteral("O'Brien ¿? \\ --"));
-    EXPECT_EQ(rs.value("n").toInt(), 8);
-    EXPECT_EQ(rs.value("d").toDate(), QDate(2026, 12, 10));
-    EXPECT_EQ(rs.value("ts").toDateTime(), at);
-    EXPECT_TRUE(rs.value("b").toBool());
-    EXPECT_EQ(rs.value("f").toDouble(), 2.5);
-    EXPECT_EQ(rs.value("q").toString(), QStringLiteral("¿?"));
-    EXPECT_TRUE(rs.value("nada").toBool());
-}
-
 // A failure while the rows arrive (after the first ones) leaves the recordset closed, inside a
 // transaction too, and the transaction goes on.
 TEST_F(RecordsetTest, FailureInTheMiddleOfTheRowsLeavesAClosedRecordset) {

@@ -20,16 +20,16 @@ protected:
         exec("INSERT INTO Categoria VALUES (1, 'Bebidas'), (2, 'Comidas')");
         exec("INSERT INTO Producto VALUES (10, 'Agua', 1)");
         ado().CpsTitulo = "Categorias";
-        ado().CpsMen_LLave_Repetida = "Ya existe la categoria";
     }
+    const data::LlaveRepetida llave{"Ya existe la categoria", {}};
     QStringList texts() const { return testsupport::boxes().texts(); }
 };
 
 TEST_F(ClsAdoTest, DuplicateInsideATransactionLeavesTheOtherStatements) {
     ado().Inicia_Transaccion();
     EXPECT_TRUE(ado().Alta("Categoria", "ID_Categoria, Nombre", "3, 'Postres'"));
-    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "4, 'BEBIDAS'"));     // unique name, any case
-    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "1, 'Otra'"));        // primary key
+    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "4, 'BEBIDAS'", llave));   // unique name, any case
+    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "1, 'Otra'", llave));      // primary key
     EXPECT_TRUE(ado().Modificar(nullptr, "Categoria", "Nombre = 'Comida corrida'", "ID_Categoria = 2"));
     EXPECT_TRUE(ado().Alta("Categoria", "ID_Categoria, Nombre", "5, " + data::sqlText("Jugos 100% O'Neil; \\")));
     ado().Termina_Transaccion();
@@ -46,6 +46,26 @@ TEST_F(ClsAdoTest, DuplicateInsideATransactionLeavesTheOtherStatements) {
     EXPECT_TRUE(log[2][0].contains("categoria_nombre_key"));
     EXPECT_EQ(log[3], (QStringList{"Ya existe la categoria", "ClsRdo_Error"}));   // 2627: one line
     EXPECT_EQ(log[4], (QStringList{"Modificacion en ", "Categoria", " Valor: ", "Nombre = 'Comida corrida'"}));
+}
+
+// Each save gives its own duplicate-key text: a later save that gives none (or only a title) never
+// shows an earlier save's text.
+TEST_F(ClsAdoTest, DuplicateKeyTextIsTheSavesOwn) {
+    struct Step { data::LlaveRepetida llave; QString text; QString title; };
+    const Step steps[] = {
+        {{"Ya existe el producto", "Productos"}, "Ya existe el producto", "Productos"},
+        {{{}, "Alta Sección"}, data::kLlaveRepetidaPredeterminada, "Alta Sección"},
+        {{}, data::kLlaveRepetidaPredeterminada, "Categorias"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.title.toStdString());
+        testsupport::boxes().clear();
+        EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "1, 'Otra'", s.llave));
+        ASSERT_EQ(testsupport::boxes().shown().size(), 1);
+        EXPECT_EQ(testsupport::boxes().shown()[0].text, s.text);
+        EXPECT_EQ(testsupport::boxes().shown()[0].title, s.title);
+        EXPECT_EQ(logItems().last(), (QStringList{s.text, "ClsRdo_Error"}));
+    }
 }
 
 TEST_F(ClsAdoTest, ForeignKeyRefusalNamesTheReferencingTable) {
@@ -199,7 +219,7 @@ TEST_F(ClsAdoTest, ActualizaADOCommitsNewEditedAndDeletedRows) {
     rs->addNew();
     rs->setValue("ID_Categoria", 4);
     rs->setValue("Nombre", "postres");
-    EXPECT_FALSE(ado().ActualizaADO(rs.get(), true));                  // duplicate name
+    EXPECT_FALSE(ado().ActualizaADO(rs.get(), true, false, llave));    // duplicate name
     EXPECT_EQ(testsupport::boxes().texts(), QStringList{"Ya existe la categoria"});
     EXPECT_EQ(rs->editMode(), Recordset::EditMode::Add);               // the typed row is kept
     rs->cancelUpdate();

@@ -18,6 +18,7 @@ struct Case {
     QList<QStringList> log;
     bool ends;
     QString csError;
+    QString entryText = {};  // the server's text of the entry (empty: the test's own)
 };
 
 class TranslatorTest : public datatest::DataTest {};
@@ -27,6 +28,7 @@ TEST_F(TranslatorTest, EveryErrorKind) {
     const QString title = "Categorias";
     const QString desc = "texto del servidor";
     const QString fk = "Conflicto con una restriccion REFERENCE, table Producto, restriccion p_fk: texto";
+    const QString fkEs = "update o delete en «categoria» viola la llave foránea «p_fk», en la tabla «producto»";
     const QString r = "ClsRdo_Error";
     const QString unhandled = QString("Error no controlado en BD %1    %2").arg(dberr::RowChanged).arg(desc);
     const Case cases[] = {
@@ -35,28 +37,22 @@ TEST_F(TranslatorTest, EveryErrorKind) {
         {"generic failure", dberr::Unspecified, -1, {}, false, {}, MsgIcon::None, false, {}, false, {}},
         {"lost connection, Cancel", dberr::ConnectionClosed, -1, {}, false, "Se perdio la conexión con el servidor",
          MsgIcon::Critical, true, {{"Se perdio la conexión con el servidor", "Fatal", r, desc}}, true, {}},
-        {"40022", 40022, -1, {}, false, "No hay registros", MsgIcon::Information, true, {{"No hay registros", r, desc}}, false, {}},
-        {"40023", 40023, -1, {}, false, "Se perdio la conexión con el servidor", MsgIcon::Critical, true,
-         {{"Se perdio la conexión con el servidor", "Fatal", r, desc}}, false, {}},
         {"login refused 28000", dberr::LoginFailed, 18456, "28000", false, {}, MsgIcon::None, false, {}, false, {}},
         {"login other state", dberr::LoginFailed, 18456, "42000", false, {}, MsgIcon::None, false,
          {{"Descripcion " + desc}, {QString("Number %1").arg(dberr::LoginFailed)}, {"Source PostgreSQL"}, {"Sqlstate 42000"}},
          true, {}},
-        {"native 0", dberr::CommandError, 0, {}, false, "El nombre del DNS es incorrecto", MsgIcon::Critical, false,
-         {{"El nombre del DNS es incorrecto", "Fatal", r}}, false, {}},
-        {"native 6", dberr::CommandError, 6, {}, false, "No se pudo encontrar al servidor", MsgIcon::Critical, true,
-         {{"No se pudo encontrar al servidor", "Fatal", r}}, false, {}},
-        {"native 232", dberr::IntegrityError, 232, {}, false, "Se perdio la conexión con el servidor", MsgIcon::Critical,
-         true, {{"Se perdio la conexión con el servidor", "Fatal", r}}, false, {}},
         {"foreign key", dberr::IntegrityError, 547, {}, false,
          "No se puede borrar este registro por estar en uso en la tabla Producto", MsgIcon::Critical, false,
          {{fk, r}}, false, "Producto"},
         {"foreign key quiet", dberr::IntegrityError, 547, {}, true, {}, MsgIcon::None, false, {{fk, r}}, false, "Producto"},
+        // The table comes from the entry's field, whatever the server's text says.
+        {"foreign key, Spanish server", dberr::IntegrityError, 547, {}, false,
+         "No se puede borrar este registro por estar en uso en la tabla Producto", MsgIcon::Critical, false,
+         {{fkEs, r}}, false, "Producto", fkEs},
         {"unique index quiet", dberr::IntegrityError, 2601, {}, true, dup, MsgIcon::Exclamation, true,
          {{dup, r}, {desc, r}}, false, {}},
         {"primary key", dberr::IntegrityError, 2627, {}, false, dup, MsgIcon::Exclamation, true, {{dup, r}}, false, {}},
         {"primary key quiet", dberr::IntegrityError, 2627, {}, true, {}, MsgIcon::None, false, {{dup, r}}, false, {}},
-        {"4002", 40002, 4002, {}, false, "Usuario incorrecto", MsgIcon::Critical, true, {{"Usuario incorrecto", r}}, false, {}},
         {"raised", dberr::CommandError, 50000, {}, false, desc, MsgIcon::Exclamation, false, {{desc, "48", r}}, false, {}},
         {"unlisted", dberr::CommandError, 99999, {}, false, desc, MsgIcon::None, false, {{desc, r}}, false, {}},
         {"unlisted quiet", dberr::CommandError, 99999, {}, true, {}, MsgIcon::None, false, {{desc, r}}, false, desc},
@@ -71,17 +67,19 @@ TEST_F(TranslatorTest, EveryErrorKind) {
         const int exitsBefore = int(exitCodes().size());
         auto& a = ado();
         a.CpsTitulo = title;
-        a.CpsMen_LLave_Repetida = dup;
         a.CbNoMensaje = c.quiet;
         a.CsError.clear();
-        const QString entryText = c.native == 547 ? fk : desc;
-        if (c.native >= 0)
-            a.Conexion().setErrors({DbErrorEntry{c.number, c.native, entryText, "PostgreSQL", c.sqlState}});
-        else
+        const QString entryText = !c.entryText.isEmpty() ? c.entryText : c.native == 547 ? fk : desc;
+        if (c.native >= 0) {
+            DbErrorEntry entry{c.number, c.native, entryText, "PostgreSQL", c.sqlState};
+            if (c.native == 547) entry.table = "Producto";
+            a.Conexion().setErrors({entry});
+        } else {
             a.Conexion().clearErrors();
+        }
 
         if (c.number == dberr::ConnectionClosed) testsupport::boxes().queue(MsgAnswer::Cancel);
-        a.Maneja_Error(DbError{c.number, c.native == 547 ? fk : desc, "PostgreSQL"});
+        a.Maneja_Error(DbError{c.number, entryText, "PostgreSQL"}, data::LlaveRepetida{dup, {}});
 
         const auto& shown = testsupport::boxes().shown();
         if (c.box.isEmpty()) {

@@ -33,13 +33,15 @@ QString LinkStatement::sql() const {
 namespace {
 
 // `rows` (given) receives the rows an update or delete touched.
-bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset, int* rows = nullptr) {
+bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset, const data::LlaveRepetida& saveKey,
+                  int* rows = nullptr) {
     data::ClsAdo& ado = data::Acceso_Datos();
-    if (!st.duplicateText.isEmpty()) ado.CpsMen_LLave_Repetida = st.duplicateText;
+    const data::LlaveRepetida llave =
+        st.duplicateText.isEmpty() ? saveKey : data::LlaveRepetida{st.duplicateText, saveKey.titulo};
     switch (st.kind) {
-        case LinkStatement::Kind::Insert: return ado.Alta(st.table, st.columns, st.values);
+        case LinkStatement::Kind::Insert: return ado.Alta(st.table, st.columns, st.values, llave);
         case LinkStatement::Kind::Update:
-            return ado.Modificar(windowRecordset, st.table, st.columns, st.condition, false, rows);
+            return ado.Modificar(windowRecordset, st.table, st.columns, st.condition, false, rows, llave);
         case LinkStatement::Kind::Delete:
             return ado.Borrar(windowRecordset, st.table, std::nullopt, st.condition, false, rows);
     }
@@ -48,10 +50,11 @@ bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset,
 
 }  // namespace
 
-bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText) {
+bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText,
+                  const data::LlaveRepetida& llave) {
     for (const LinkStatement& st : plan) {
         int rows = 1;
-        if (!runStatement(st, windowRecordset, &rows)) return false;
+        if (!runStatement(st, windowRecordset, llave, &rows)) return false;
         if (rows == 0) {
             platform::MsgBox(untouchedText, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
             return false;
@@ -67,10 +70,10 @@ void fillFrom(Grid* grid, const QString& sql) {
     grid->setDataSource(nullptr);   // the rows stay as plain cells
 }
 
-int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset) {
+int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset, const data::LlaveRepetida& llave) {
     int failed = 0;
     for (const LinkStatement& st : plan)
-        if (!runStatement(st, windowRecordset)) ++failed;
+        if (!runStatement(st, windowRecordset, llave)) ++failed;
     return failed;
 }
 

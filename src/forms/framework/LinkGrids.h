@@ -13,6 +13,7 @@
 // Key cells are parsed as whole numbers before they reach a statement; a key cell that is not a
 // number is treated as a key that names no record. The window decides when to fill (always for
 // the record it shows) and when to save (inside its save, after the master row).
+#include "data/LlaveRepetida.h"
 #include "forms/framework/Dialogs.h"
 
 #include <QList>
@@ -41,7 +42,7 @@ struct LinkStatement {
     QString columns;        // Insert: the column list; Update: the assignment
     QString values;         // Insert: the values
     QString condition;      // Update, Delete
-    QString duplicateText;  // the duplicate-key text set before it (empty: left as it is)
+    QString duplicateText;  // the duplicate-key text of this statement (empty: the save's own)
 
     QString sql() const;    // the statement as sent
     bool operator==(const LinkStatement&) const = default;
@@ -53,11 +54,13 @@ using SavePlan = QList<LinkStatement>;
 void fillFrom(platform::Grid* grid, const QString& sql);
 
 // Runs the statements in order; each refusal is reported by the data-access object and the
-// next statement runs. Returns the number of statements that failed.
-int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset);
+// next statement runs. Returns the number of statements that failed. `llave`: what a duplicate
+// key shows for a statement that has no text of its own, and the title of its box.
+int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset, const data::LlaveRepetida& llave = {});
 // All or nothing: runs the statements until one fails, which ends the run; an update or delete
 // that touches no row fails too, shown as `untouchedText`. True when every statement did its work.
-bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText);
+bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText,
+                  const data::LlaveRepetida& llave = {});
 
 // --------------------------------------------------------------------------------------------
 

@@ -237,7 +237,7 @@ void RecordForm::raiseLastError() {
         throw platform::DbException(platform::DbError{platform::dberr::Unspecified,
                                                       QStringLiteral("No se pudo leer la lista"), QString()});
     const platform::DbErrorEntry& e = errors.first();
-    throw platform::DbException(platform::DbError{e.number, e.description, e.source});
+    throw platform::DbException(platform::DbError::of(e));
 }
 
 bool RecordForm::leerDatos() {
@@ -379,8 +379,7 @@ void RecordForm::BotonAceptar() {
     BusyPointer busy(this);
     if (!camposCompletos() || !valoresValidos()) return;
     data::ClsAdo& ado = data::Acceso_Datos();
-    ado.CpsMen_LLave_Repetida = settings_.duplicateText;
-    ado.CpsTitulo = windowTitle();
+    const data::LlaveRepetida llave = llaveRepetida();
 
     // The master row and its link rows are saved together: a refused statement is undone alone
     // (statement savepoints) and the save goes on, but nothing is kept when the save cannot end.
@@ -398,7 +397,7 @@ void RecordForm::BotonAceptar() {
             txtId->setText(QString::number(*clave));
         }
         antesDeInsertar();
-        if (!ado.ActualizaADO(rsConsulta.get(), true, false)) {
+        if (!ado.ActualizaADO(rsConsulta.get(), true, false, llave)) {
             ado.Cancela_Transaccion();
             guardadoPerdido(this, apertura);
             return;   // still editing the pending row, with what was typed
@@ -426,7 +425,8 @@ void RecordForm::BotonAceptar() {
             ado.Cancela_Transaccion();
             return;
         }
-        const bool updated = ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false);
+        const bool updated =
+            ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false, nullptr, llave);
         guardado_ = updated;
         // Lost on the way: nothing was stored; the edit stays as typed, to be saved again.
         if (guardadoPerdido(this, apertura)) {
@@ -538,6 +538,8 @@ void RecordForm::BotonBorrar() {
     refrescarVinculos();
     escribirCuenta();
 }
+
+data::LlaveRepetida RecordForm::llaveRepetida() const { return {settings_.duplicateText, windowTitle()}; }
 
 bool RecordForm::borrarActual() {
     return data::Acceso_Datos().ActualizaADO(rsConsulta.get(), false, true);

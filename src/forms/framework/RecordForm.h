@@ -11,6 +11,7 @@
 // delete, edit state). Everything else (new, modify, accept, cancel, delete, moves, find,
 // filter, the count in status panel 1, the busy pointer, the duplicate-key text, new keys, the
 // transaction around a save) is done here once.
+#include "data/LlaveRepetida.h"
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Dialogs.h"
 #include "forms/framework/KeyCombo.h"
@@ -236,6 +237,8 @@ protected:
     void Form_Activate(bool primera) override;
 
     platform::Recordset* rs() const { return rsConsulta.get(); }
+    // What a duplicate key shows in this window's save: its text and its title.
+    data::LlaveRepetida llaveRepetida() const;
 
 private:
     struct Bound {

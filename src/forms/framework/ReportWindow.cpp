@@ -202,6 +202,7 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
 
     // A report's print job and PDF file are named after the report window, not after its grid
     // (the payment list's grid carries the courtesies report's name).
+    grid_->setPrintName(objectName());
     connect(this, &QObject::objectNameChanged, grid_, [this](const QString& name) { grid_->setPrintName(name); });
 
     connect(&events_, &WindowEvents::activated, this, [this] { onActivated(); });

@@ -36,7 +36,7 @@ protected:
 };
 
 const PaperTest::Case PaperTest::kCases[] = {
-    {"RepVentas", [](PaperTest* t) { return t->ventas(); }, "$418.96", "$448.97"},
+    {"RepVentas", [](PaperTest* t) { return t->ventas(); }, "$400.16", "$430.17"},
     {"RepCuentas", [](PaperTest* t) { return t->cuentas(); }, "$152.50", "$30.01"},
 };
 

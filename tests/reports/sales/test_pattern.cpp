@@ -207,7 +207,7 @@ TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
         const QString text = printedText(w);
         expectWholeTexts(w->grid());
         // The PDF is named after the report (the payment list's grid has the courtesies' name).
-        EXPECT_TRUE(QFileInfo(w->grid()->lastPrintFile()).fileName().startsWith(QString::fromLatin1(p.name) + "_"))
+        EXPECT_TRUE(QFileInfo(w->grid()->lastPrintFile()).fileName().startsWith(QString::fromLatin1(c.name) + "_"))
             << w->grid()->lastPrintFile().toStdString();
         if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
         for (const QString& t : c.printed) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
