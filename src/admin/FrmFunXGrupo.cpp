@@ -1,5 +1,6 @@
 #include "admin/FrmFunXGrupo.h"
 
+#include "forms/framework/FieldBinding.h"
 #include "data/ClsAdo.h"
 #include "forms/framework/Dialogs.h"
 #include "forms/framework/GridMover.h"
@@ -99,8 +100,8 @@ FrmFunXGrupo::FrmFunXGrupo(QWidget* parent) : forms::RecordWindow(parent) {
     // Load: the groups, key and name bound; another group shown reloads the grids.
     data::Acceso_Datos().Establece_consulta(rsConsulta, QStringLiteral("SELECT * FROM Grupo_Trabajo"));
     try {
-        rsConsulta->bind(txtGrupoId, QStringLiteral("ID_Grupo_Trabajo"));
-        rsConsulta->bind(txtGrupos, QStringLiteral("Nombre_Grupo_Trabajo"));
+        forms::bindField(*rsConsulta, txtGrupoId, QStringLiteral("ID_Grupo_Trabajo"));
+        forms::bindField(*rsConsulta, txtGrupos, QStringLiteral("Nombre_Grupo_Trabajo"));
     } catch (const platform::DbException&) {
         // the recordset could not be opened: nothing to show
     }

@@ -1,5 +1,6 @@
 #include "admin/FrmUsuarios.h"
 
+#include "forms/framework/FieldBinding.h"
 #include "cipher/clsDES.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
@@ -277,7 +278,7 @@ std::optional<qint32> FrmUsuarios::empleado() const { return forms::parseKey(lbl
 void FrmUsuarios::Ligar_Campos_Empleado(bool PbLigar) {
     if (!rsConsulta) return;
     if (!PbLigar) {
-        rsConsulta->unbindAll();
+        forms::unbindFields(*rsConsulta);
         return;
     }
     const QList<std::pair<QWidget*, const char*>> campos = {
@@ -288,7 +289,7 @@ void FrmUsuarios::Ligar_Campos_Empleado(bool PbLigar) {
         {chkUsuarios, "Admin_Usuarios"}, {chkTarjeta, "Tarjeta_magnetica"}, {lblId, "ID_Empleado"}};
     for (const auto& [control, column] : campos) {
         try {
-            rsConsulta->bind(control, QString::fromLatin1(column));
+            forms::bindField(*rsConsulta, control, QString::fromLatin1(column));
         } catch (const platform::DbException&) {
             // the recordset could not be opened: the control stays unbound
         }

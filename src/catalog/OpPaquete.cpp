@@ -1,5 +1,6 @@
 #include "catalog/OpPaquete.h"
 
+#include "forms/framework/FieldBinding.h"
 #include "forms/framework/Dialogs.h"
 #include "catalog/OpModifPaq.h"
 #include "forms/framework/RecordForm.h"
@@ -90,8 +91,8 @@ OpPaquete::OpPaquete(QWidget* parent) : forms::RecordWindow(parent) {
     data::Acceso_Datos().Establece_consulta(
         rsConsulta, QStringLiteral("SELECT ID_Producto,Nombre_Completo FROM Producto WHERE Paquete=1"));
     if (rsConsulta->isOpen()) {
-        rsConsulta->bind(lblid, QStringLiteral("ID_Producto"));
-        rsConsulta->bind(lblproducto, QStringLiteral("Nombre_Completo"));
+        forms::bindField(*rsConsulta, lblid, QStringLiteral("ID_Producto"));
+        forms::bindField(*rsConsulta, lblproducto, QStringLiteral("Nombre_Completo"));
     }
     cargarSecciones();
     Formas.Asigna(this);

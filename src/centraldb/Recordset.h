@@ -1,7 +1,9 @@
 #pragma once
 // A recordset: a static snapshot of a statement's rows held in memory, with a current row,
 // BOF/EOF, moves, bookmarks (the row's key), client-side find, requery, and edits written
-// back to the base table by its primary key. Controls can be bound to fields.
+// back to the base table by its primary key. Controls are bound to its fields by forms'
+// FieldBinding, through RecordsetView. Its parts: StatementShape (the base table from the
+// statement's text), FindCriterion, RowStore (the rows in memory), RowReader (libpq or the driver).
 //
 // Failures raise platform::DbException with the numbers of DbError.h (3021 for a move or a
 // field access with no current row). A move, requery or close with a pending edit first saves
@@ -9,17 +11,26 @@
 #include "centraldb/DbError.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <memory>
 
-class QWidget;
-
 namespace platform {
 
 class DbConnection;
+
+// Something that shows a recordset's current row, told of each change before the recordset's
+// currentChanged and fieldChanged signals go out (their receivers see it shown already).
+class RecordsetView {
+public:
+    virtual ~RecordsetView() = default;
+    // The current row changed (field -1: a move, an open, a requery, an edit saved or dropped) or
+    // one field of it did.
+    virtual void showField(int field) = 0;
+    // The recordset was opened on a statement: its fields may stand at other indexes.
+    virtual void fieldsChanged() = 0;
+};
 
 class Recordset : public QObject {
     Q_OBJECT
@@ -90,21 +101,19 @@ public:
     QString baseTable() const { return baseTable_; }
     QStringList keyFields() const { return keyFields_; }   // spelled as the result names them
 
-    // Binds a control to a field: QLineEdit (also hidden ones), QPlainTextEdit, QCheckBox (1/0),
-    // QComboBox (text), QLabel, QDateEdit, QDateTimeEdit. The control shows the current row's value after each
-    // move; what the user types is written into the field when it changes. The widget gets the
-    // dynamic property "DataField" with the field name.
-    void bind(QWidget* control, const QString& field);
-    void unbindAll();
-    // Copies the current row into every bound control (also after a caller changed fields).
-    void refreshBound();
+    // True when there is a current row to read and write (open, not at BOF/EOF, not deleted).
+    bool hasCurrent() const;
+    // What shows the current row (the controls bound to fields: forms/framework/FieldBinding.h);
+    // not owned. One at a time; nullptr: none.
+    void setView(RecordsetView* view);
+    RecordsetView* view() const { return view_; }
 
 Q_SIGNALS:
     void currentChanged();                     // after a move, requery, AddNew, delete, CancelUpdate
     void fieldChanged(const QString& field);   // a field's value changed (only when it really changed)
 
 private:
-    void refreshField(int field);  // -1: every bound control
+    void showField(int field);   // -1: the whole row
     bool onDeletedRow() const;
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -114,6 +123,7 @@ private:
     QString baseTable_;
     QStringList keyFields_;
     EditMode editMode_ = EditMode::None;
+    RecordsetView* view_ = nullptr;
 };
 
 // Shared ownership (a dialog may keep a window's recordset after the window is gone): own a

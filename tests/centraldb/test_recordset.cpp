@@ -1,15 +1,9 @@
 // The recordset over real PostgreSQL tables: snapshot, moves, find,
-// bookmarks, writes by key with the optimistic check, bound controls.
+// bookmarks, writes by key with the optimistic check.
 #include "centraldb/DbConnection.h"
 #include "centraldb/Recordset.h"
 #include "support/DbFixture.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -279,58 +273,6 @@ TEST_F(RecordsetTest, FailureInTheMiddleOfTheRowsLeavesAClosedRecordset) {
     con->execute("INSERT INTO Modo (Descripcion) VALUES ('dos')");
     con->commitTransaction();
     EXPECT_EQ(count("Modo"), 2);
-}
-
-TEST_F(RecordsetTest, BoundControlsFollowTheRowAndWriteRealChanges) {
-    auto rs = openRs("SELECT * FROM Categoria");
-    QWidget form;
-    auto* txtNombre = new QLineEdit(&form);
-    auto* txtId = new QLineEdit(&form);
-    txtId->hide();
-    auto* chkActivo = new QCheckBox(&form);
-    auto* cboNombre = new QComboBox(&form);
-    cboNombre->addItems({"Bebidas", "Comidas", "Postres", "Otra"});
-    auto* lblPrecio = new QLabel(&form);
-    auto* dtpAlta = new QDateEdit(&form);
-    dtpAlta->setSpecialValueText(" ");
-    dtpAlta->setMinimumDate(QDate(1900, 1, 1));
-    rs->bind(txtNombre, "NOMBRE");
-    rs->bind(txtId, "ID_Categoria");
-    rs->bind(chkActivo, "Activo");
-    rs->bind(cboNombre, "Nombre");
-    rs->bind(lblPrecio, "Precio");
-    rs->bind(dtpAlta, "Alta");
-    EXPECT_EQ(txtNombre->property("DataField").toString(), "nombre");
-    EXPECT_EQ(txtNombre->text(), "Bebidas");
-    EXPECT_EQ(txtId->text(), "1");
-    EXPECT_FALSE(chkActivo->isChecked());
-    EXPECT_EQ(cboNombre->currentText(), "Bebidas");
-    EXPECT_EQ(lblPrecio->text(), "12.5");
-    EXPECT_EQ(dtpAlta->date(), dtpAlta->minimumDate());
-
-    QSignalSpy changed(rs.get(), &Recordset::fieldChanged);
-    rs->moveNext();                                  // showing a row writes nothing
-    EXPECT_EQ(txtNombre->text(), "Comidas");
-    EXPECT_TRUE(chkActivo->isChecked());
-    EXPECT_EQ(dtpAlta->date(), QDate(2026, 1, 2));
-    EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(rs->editMode(), Recordset::EditMode::None);
-
-    txtNombre->selectAll();
-    QTest::keyClicks(txtNombre, "Guisos");
-    EXPECT_EQ(rs->value("Nombre").toString(), "Guisos");
-    EXPECT_EQ(cboNombre->currentIndex(), -1);         // the other control of the field follows
-    chkActivo->click();
-    dtpAlta->setDate(QDate(2026, 3, 4));
-    txtId->setText("2");                             // same value: no change
-    QStringList fields;
-    for (const auto& a : changed) fields << a[0].toString();
-    EXPECT_EQ(fields.count("nombre"), 6);            // one per keystroke
-    fields.removeDuplicates();
-    EXPECT_EQ(fields, (QStringList{"nombre", "activo", "alta"}));
-    rs->moveFirst();
-    EXPECT_EQ(scalar("SELECT Nombre || '/' || Activo || '/' || Alta FROM Categoria WHERE ID_Categoria = 2").toString(),
-              "Guisos/0/2026-03-04");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // it was.
 #include "Windows.h"
 
+#include "forms/framework/FieldBinding.h"
 #include "forms/framework/FrmBusqueda.h"
 #include "centraldb/DbConnection.h"
 #include "support/DbFixture.h"
@@ -42,8 +43,8 @@ protected:
         main = std::make_unique<testsupport::FakeMainWindow>();
         window = new fwtest::TestWindow;
         window->setRecordset(rs);
-        rs->bind(window->TxtNombre, QStringLiteral("Nombre_Categoria"));
-        rs->bind(window->txtId, QStringLiteral("Tipo_Categoria"));
+        forms::bindField(*rs, window->TxtNombre, QStringLiteral("Nombre_Categoria"));
+        forms::bindField(*rs, window->txtId, QStringLiteral("Tipo_Categoria"));
         main->showChild(window);
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
 #include "forms/framework/RecordForm.h"
+#include "forms/framework/FieldBinding.h"
 #include "platform/TypingLimit.h"
 
 #include "data/ClsAdo.h"
@@ -316,13 +317,13 @@ bool RecordForm::fechasEnOrden(QDateEdit* inicio, QDateEdit* final) {
 void RecordForm::Ligar_Campos(bool PbLigar) {
     if (!rsConsulta) return;
     if (!PbLigar) {
-        rsConsulta->unbindAll();
+        forms::unbindFields(*rsConsulta);
         return;
     }
     for (const Bound& b : bound_) {
         if (!b.control) continue;
         try {
-            rsConsulta->bind(b.control, b.column);
+            forms::bindField(*rsConsulta, b.control, b.column);
         } catch (const platform::DbException&) {
             // the recordset could not be opened: the control stays unbound
         }
@@ -495,7 +496,7 @@ void RecordForm::reabrirNuevo() {
         rsConsulta->requery();
         rsConsulta->addNew();
         for (const auto& [column, value] : typed) rsConsulta->setValue(column, value);
-        rsConsulta->refreshBound();
+        forms::refreshBoundFields(*rsConsulta);
     } catch (const platform::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     }

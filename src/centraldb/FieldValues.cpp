@@ -1,0 +1,55 @@
+#include "centraldb/FieldValues.h"
+
+#include "centraldb/Recordset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QVariant>
+
+namespace platform {
+
+namespace recordset {
+
+bool isNumericType(QMetaType t) {
+    switch (t.id()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+            return true;
+        default: return false;
+    }
+}
+
+bool isStringType(QMetaType t) {
+    return t.id() == QMetaType::QString || t.id() == QMetaType::QChar || !t.isValid();
+}
+
+QString trimDecimal(QString s) {
+    if (!s.contains(u'.') || s.contains(u'e') || s.contains(u'E')) return s;
+    int e = s.size();
+    while (e > 0 && s[e - 1] == u'0') --e;
+    if (e > 0 && s[e - 1] == u'.') --e;
+    s.truncate(e);
+    if (s == QLatin1String("-0") || s.isEmpty()) s = QStringLiteral("0");
+    return s;
+}
+
+}  // namespace recordset
+
+QString displayText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    switch (v.typeId()) {
+        case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+            return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        }
+        case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Double: case QMetaType::Float: return recordset::trimDecimal(QString::number(v.toDouble(), 'f', 10));
+        default: return v.toString();
+    }
+}
+
+}  // namespace platform

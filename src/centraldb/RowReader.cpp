@@ -1,0 +1,190 @@
+#include "centraldb/RowReader.h"
+
+#include "centraldb/DbConnection.h"
+#include "centraldb/FieldValues.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace platform::recordset {
+
+namespace {
+
+// The rows of an executed statement, NUMERIC text without its trailing zeros (trimDecimal).
+Rows readRows(QSqlQuery& q, const QVector<QMetaType>& types) {
+    const int nf = int(types.size());
+    Rows rows;
+    rows.reset(types);
+    while (q.next()) {
+        for (int i = 0; i < nf; ++i) {
+            QVariant v = q.value(i);
+            // Only a text that ends in a zero or a point changes (most amounts do not).
+            if (types[i].id() == QMetaType::Double && v.typeId() == QMetaType::QString && !v.isNull()) {
+                const QString* text = static_cast<const QString*>(v.constData());
+                if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
+            }
+            rows.add(std::move(v));
+        }
+        rows.rowAdded();
+    }
+    return rows;
+}
+
+// ---- rows read straight from the server -----------------------------------------------------
+
+// A field's type as the driver types the server's type.
+QMetaType typeOfOid(Oid oid) {
+    switch (oid) {
+        case 16: return QMetaType(QMetaType::Bool);
+        case 20: return QMetaType(QMetaType::LongLong);
+        case 21: case 23: case 24: case 28: case 29: return QMetaType(QMetaType::Int);
+        case 700: case 701: case 1700: return QMetaType(QMetaType::Double);
+        case 702: case 703: case 1082: return QMetaType(QMetaType::QDate);
+        case 1083: case 1266: return QMetaType(QMetaType::QTime);
+        case 1114: case 1184: return QMetaType(QMetaType::QDateTime);
+        case 17: return QMetaType(QMetaType::QByteArray);
+        default: return QMetaType(QMetaType::QString);
+    }
+}
+
+// An integer's text as atoi() reads it (the server writes integers as digits after an optional sign).
+int toInt(const char* text, int length) {
+    const char* p = text;
+    const char* end = text + length;
+    const bool minus = p < end && *p == '-';
+    if (minus) ++p;
+    if (p == end || end - p > 18) return atoi(text);
+    qint64 n = 0;
+    for (; p < end; ++p) {
+        if (*p < '0' || *p > '9') return atoi(text);
+        n = n * 10 + (*p - '0');
+    }
+    return int(minus ? -n : n);
+}
+
+// A NUMERIC's text as trimDecimal leaves it ("12.5000" -> "12.5", "3.0000" -> "3"): the length
+// of that text at the start of `text`, or -1 when it is "0" ("-0.00").
+int trimmedDecimal(const char* text, int length) {
+    const std::string_view v(text, size_t(length));
+    if (v.find('.') == v.npos || v.find_first_of("eE") != v.npos) return length;
+    int e = length;
+    while (e > 0 && text[e - 1] == '0') --e;
+    if (e > 0 && text[e - 1] == '.') --e;
+    return e == 0 || (e == 2 && text[0] == '-' && text[1] == '0') ? -1 : e;
+}
+
+// A value of the server's text form, converted as the driver converts it (numbers in high
+// precision), NUMERIC text without its trailing zeros (trimDecimal).
+QVariant serverValue(const PGresult* r, int row, int field, QMetaType type) {
+    const int length = PQgetlength(r, row, field);   // 0 for NULL too
+    if (length == 0 && PQgetisnull(r, row, field)) return QVariant(type, nullptr);
+    const char* text = PQgetvalue(r, row, field);
+    switch (type.id()) {
+        case QMetaType::QString: return QString::fromUtf8(text, length);
+        case QMetaType::Int: return toInt(text, length);
+        case QMetaType::LongLong: {
+            const QByteArray digits = QByteArray::fromRawData(text, length);
+            if (text[0] == '-') return digits.toLongLong();
+            return digits.toULongLong();
+        }
+        case QMetaType::Bool: return QVariant(bool(text[0] == 't'));
+        case QMetaType::Double: {
+            if (PQftype(r, field) == 1700) {
+                const int trimmed = trimmedDecimal(text, length);
+                return trimmed < 0 ? QStringLiteral("0") : QString::fromLatin1(text, trimmed);
+            }
+            bool ok = false;
+            const double d = QByteArray::fromRawData(text, length).toDouble(&ok);
+            if (ok) return d;
+            if (qstricmp(text, "NaN") == 0) return qQNaN();
+            if (qstricmp(text, "Infinity") == 0) return qInf();
+            if (qstricmp(text, "-Infinity") == 0) return -qInf();
+            return QVariant();
+        }
+        case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+        case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+        case QMetaType::QDateTime: {
+            const QLatin1StringView stamp(text, length);
+            const QLatin1StringView time = stamp.sliced(std::min<qsizetype>(11, length));
+            if (time.contains(u'-') || time.contains(u'+') || time.endsWith(u'Z'))
+                return QDateTime::fromString(stamp, Qt::ISODate);
+            return QVariant(QDateTime::fromString(stamp + u'Z', Qt::ISODate));
+        }
+        case QMetaType::QByteArray: {
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return data;
+        }
+        default: return QVariant();
+    }
+}
+
+// A value of the server's text form kept in the rows: texts, amounts and integers as they are
+// (converted when read), the others converted now.
+void keepServerValue(Rows& rows, const PGresult* r, int row, int field, QMetaType type) {
+    const int length = PQgetlength(r, row, field);   // 0 for NULL too
+    if (length == 0 && PQgetisnull(r, row, field)) return rows.addNull();
+    const char* text = PQgetvalue(r, row, field);
+    switch (type.id()) {
+        case QMetaType::QString: return rows.addText(text, length);
+        case QMetaType::Int: return rows.addInt(toInt(text, length));
+        case QMetaType::Double:
+            if (PQftype(r, field) == 1700) {
+                const int trimmed = trimmedDecimal(text, length);
+                if (trimmed < 0) return rows.addText("0", 1, true);
+                return rows.addText(text, trimmed, true);
+            }
+            break;
+        default: break;
+    }
+    rows.add(serverValue(r, row, field, type));
+}
+
+}  // namespace
+
+Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params) {
+    Fetched f;
+    if (params.isEmpty()) {
+        const bool read = con.selectRows(
+            sql,
+            [&](const PGresult* r) {
+                if (PQresultStatus(r) == PGRES_COMMAND_OK) return;
+                f.hasRows = true;
+                for (int i = 0; i < PQnfields(r); ++i) {
+                    f.names << QString::fromUtf8(PQfname(r, i));
+                    f.types << typeOfOid(PQftype(r, i));
+                }
+                f.rows.reset(f.types);
+            },
+            [&](const PGresult* r, int row) {
+                const int nf = int(f.types.size());
+                for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, row, i, f.types[i]);
+                f.rows.rowAdded();
+            });
+        if (read) return f;
+    }
+    QSqlQuery q = con.select(sql, params);
+    if (!q.isSelect()) return f;
+    f.hasRows = true;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField field = rec.field(i);
+        f.names << field.name();
+        f.types << field.metaType();
+    }
+    f.rows = readRows(q, f.types);
+    return f;
+}
+
+}  // namespace platform::recordset

@@ -1,0 +1,104 @@
+#include "centraldb/StatementShape.h"
+
+#include <QRegularExpression>
+
+namespace platform::recordset {
+
+namespace {
+
+// The statement with the contents of literals, quoted names, comments and parentheses blanked
+// out (the parentheses themselves stay), so that keywords found in it are top-level ones.
+QString topLevelMask(const QString& sql) {
+    QString m = sql;
+    int depth = 0;
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            for (int k = i; k <= j && k < n; ++k) m[k] = u'x';
+            i = j;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            int j = i;
+            while (j < n && sql[j] != u'\n') m[j++] = u' ';
+            i = j - 1;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            int j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            for (int k = i; k < j; ++k) m[k] = u' ';
+            i = j - 1;
+            continue;
+        }
+        if (c == u'(') {
+            if (depth++ > 0) m[i] = u' ';
+            continue;
+        }
+        if (c == u')') {
+            if (--depth > 0) m[i] = u' ';
+            if (depth < 0) depth = 0;
+            continue;
+        }
+        if (depth > 0) m[i] = u' ';
+    }
+    return m;
+}
+
+}  // namespace
+
+StatementShape shapeOf(const QString& sql) {
+    StatementShape s;
+    const QString m = topLevelMask(sql);
+    static const QRegularExpression selectRe(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!selectRe.match(m).hasMatch()) return s;
+    static const QRegularExpression fromRe(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto from = fromRe.match(m);
+    if (!from.hasMatch()) return s;
+    static const QRegularExpression tableRe(
+        QStringLiteral("\\G\\s+([\\p{L}_][\\p{L}\\p{N}_$]*(?:\\.[\\p{L}_][\\p{L}\\p{N}_$]*)?)"
+                       "(?:\\s+(?:AS\\s+)?([\\p{L}_][\\p{L}\\p{N}_]*))?"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const auto t = tableRe.match(m, from.capturedEnd());
+    if (!t.hasMatch()) return s;
+    int tailAt = t.capturedEnd(1);
+    static const QRegularExpression keyword(
+        QStringLiteral("^(WHERE|ORDER|LIMIT|OFFSET|GROUP|HAVING|JOIN|INNER|LEFT|RIGHT|FULL|CROSS|NATURAL|UNION|"
+                       "EXCEPT|INTERSECT|FOR|WINDOW)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (t.capturedLength(2) > 0 && !keyword.match(t.captured(2)).hasMatch()) tailAt = t.capturedEnd(2);
+    QString tail = m.mid(tailAt);
+    // Trailing semicolon and blanks.
+    static const QRegularExpression endRe(QStringLiteral("[\\s;]*$"));
+    const int end = tailAt + endRe.match(tail).capturedStart();
+    tail = m.mid(tailAt, end - tailAt);
+    static const QRegularExpression okTail(QStringLiteral("^\\s*($|WHERE\\b|ORDER\\s+BY\\b|LIMIT\\b|OFFSET\\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression badTail(
+        QStringLiteral("\\b(JOIN|UNION|INTERSECT|EXCEPT|GROUP\\s+BY|HAVING|WINDOW)\\b|^\\s*,|\\(\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!okTail.match(tail).hasMatch() || badTail.match(tail).hasMatch()) return s;
+    if (m.mid(tailAt).trimmed().startsWith(u'(')) return s;  // a function call, not a table
+    s.table = t.captured(1);
+    static const QRegularExpression distinctRe(QStringLiteral("\\bDISTINCT\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QString list = m.mid(0, from.capturedStart());
+    s.plainColumns = !list.contains(u'(') && !distinctRe.match(list).hasMatch();
+    static const QRegularExpression orderRe(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    s.hasOrderBy = orderRe.match(tail).hasMatch();
+    static const QRegularExpression limitRe(QStringLiteral("\\b(LIMIT|OFFSET|FOR\\s+UPDATE)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto lim = limitRe.match(tail);
+    s.orderInsertAt = lim.hasMatch() ? tailAt + lim.capturedStart() : end;
+    return s;
+}
+
+}  // namespace platform::recordset

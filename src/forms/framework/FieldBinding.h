@@ -1,0 +1,23 @@
+#pragma once
+// Controls bound to a recordset's fields: QLineEdit (also hidden ones), QPlainTextEdit, QCheckBox
+// (1/0), QComboBox (text), QLabel, QDateEdit, QDateTimeEdit. A control shows the current row's
+// value after each move; what the user types is written into the field when it changes. The
+// widget gets the dynamic property "DataField" with the field name. Controls bound before an open
+// stay bound to their field by name (a field the new statement lacks leaves its control alone).
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+class Recordset;
+}
+
+namespace forms {
+
+// Binds a control to a field (again: to that field only). An unknown field raises DbException 3265.
+void bindField(platform::Recordset& recordset, QWidget* control, const QString& field);
+void unbindFields(platform::Recordset& recordset);
+// Copies the current row into every bound control (also after a caller changed fields).
+void refreshBoundFields(platform::Recordset& recordset);
+
+}  // namespace forms
