@@ -366,7 +366,7 @@ QString MDIPrincipal::statusPanel(int panel) const {
     return panel >= 1 && panel <= 4 ? panel_[panel]->text() : QString();
 }
 
-void MDIPrincipal::showChild(QWidget* child) { forms::showInArea(mdi_, child); }
+QMdiArea* MDIPrincipal::area() const { return mdi_; }
 
 QWidget* MDIPrincipal::activeChild() const {
     QMdiSubWindow* sub = mdi_->currentSubWindow();

@@ -52,7 +52,7 @@ public:
     void setEditMenuVisible(bool visible) override;
     void setStatusPanel(int panel, const QString& text) override;
     QString statusPanel(int panel) const override;
-    void showChild(QWidget* child) override;
+    QMdiArea* area() const override;
     QWidget* activeChild() const override;
     // Closes the main window: the program ends unless a question about unsaved work is answered
     // with Cancelar or its save fails.

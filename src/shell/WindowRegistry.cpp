@@ -2,6 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "forms/framework/MainWindowPort.h"
+#include "forms/framework/WindowEvents.h"
 #include "centraldb/DbError.h"
 #include "platform/MessageBox.h"
 
@@ -71,7 +72,7 @@ QWidget* openWindow(const QString& name) {
         it->instance = w;
     }
     QWidget* w = it->instance.data();
-    main->showChild(w);
+    forms::showChild(w);
     return w;
 }
 

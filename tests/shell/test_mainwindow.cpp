@@ -169,9 +169,9 @@ TEST(MainWindow, CommandsReachTheActiveChildByName) {
     EXPECT_TRUE(boxes().texts().isEmpty());
 
     auto* report = new ReportChild;
-    main.showChild(report);
+    forms::showChild(report);
     auto* record = new RecordChild;
-    main.showChild(record);
+    forms::showChild(record);
     ASSERT_EQ(main.activeChild(), record);
 
     struct Step {
@@ -203,7 +203,7 @@ TEST(MainWindow, CommandsReachTheActiveChildByName) {
     EXPECT_TRUE(report->calls.isEmpty());
 
     // The report window active: its members answer, the record members do nothing.
-    main.showChild(report);
+    forms::showChild(report);
     ASSERT_EQ(main.activeChild(), report);
     clickTool(main, 20);
     clickTool(main, 21);
@@ -269,7 +269,7 @@ TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
     shell::registerCommand(QStringLiteral("mnuBorrarCola"), [&ran] { ++ran; });
 
     main.item(QStringLiteral("mnuOpCategorias"))->trigger();
-    main.showChild(new ReportChild);
+    forms::showChild(new ReportChild);
     main.item(QStringLiteral("mnuOpCategorias"))->trigger();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
@@ -312,7 +312,7 @@ TEST(MainWindow, ArrangementsAndWindowList) {
         auto* w = new RecordChild;
         w->setWindowTitle(QStringLiteral("Ventana %1").arg(i + 1));
         w->resize(200, 150);
-        main.showChild(w);
+        forms::showChild(w);
         children << w;
     }
     QMdiArea* area = main.mdiArea();
@@ -358,7 +358,7 @@ TEST(MainWindow, ArrangementsAndWindowList) {
     EXPECT_LE(subs[1]->geometry().bottom(), subs[0]->geometry().top());
 
     // The window list names every open child; choosing one activates it.
-    main.showChild(children[0]);
+    forms::showChild(children[0]);
     QMenu* ventana = main.menu(QStringLiteral("MnuVentana"));
     QMetaObject::invokeMethod(ventana, "aboutToShow");
     QStringList entries;
@@ -381,7 +381,7 @@ TEST(MainWindow, AChildTallerThanTheAreaIsReachedByScrolling) {
     main.show();
     auto* tall = new QWidget;
     tall->setMinimumSize(400, 2000);
-    main.showChild(tall);
+    forms::showChild(tall);
     QApplication::processEvents();
     QScrollBar* bar = main.mdiArea()->verticalScrollBar();
     EXPECT_TRUE(bar->isVisible());
@@ -395,8 +395,8 @@ TEST(MainWindow, ClosingClosesEveryChildFirst) {
     main->show();
     auto* a = new RecordChild;
     auto* b = new RecordChild;
-    main->showChild(a);
-    main->showChild(b);
+    forms::showChild(a);
+    forms::showChild(b);
     b->refuseClose = true;
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
@@ -507,7 +507,7 @@ protected:
         main = std::make_unique<shell::MDIPrincipal>();
         main->show();
         auto* w = new W;
-        main->showChild(w);
+        forms::showChild(w);
         settle();
         return w;
     }
@@ -701,7 +701,7 @@ TEST_F(SalirTest, TheCloseBoxSavesACellBeingTypedAndKeepsARefusedSave) {
     QTest::keyClick(w->txtExistencia, Qt::Key_F6);
     w->TxtCompleto->selectAll();
     w->TxtCompleto->del();
-    main->showChild(new admin::cfgParametros);   // the products window goes to the background
+    forms::showChild(new admin::cfgParametros);   // the products window goes to the background
     settle();
     ASSERT_NE(main->activeChild(), w);
     boxes().clear();

@@ -60,10 +60,11 @@ void FakeMainWindow::popupSpread(const QPoint& globalPos) { spreadPopups.append(
 
 void FakeMainWindow::salir() { platform::endProgram(0); }
 
+void FakeMainWindow::childShown(QWidget* child) { shown.append(child); }
+
 void FakeMainWindow::showChild(QWidget* child) {
     if (!child) return;
-    shown.append(child);
-    forms::showInArea(area_, child);   // as the program's main window shows it
+    forms::showChild(child);
     QApplication::processEvents();
 }
 

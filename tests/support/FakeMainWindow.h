@@ -36,7 +36,10 @@ public:
     void setEditMenuVisible(bool visible) override;
     void setStatusPanel(int panel, const QString& text) override;
     QString statusPanel(int panel) const override;
-    void showChild(QWidget* child) override;
+    QMdiArea* area() const override { return area_; }
+    void childShown(QWidget* child) override;
+    // Shows a child window as the program does (forms::showChild) and lets its events run.
+    void showChild(QWidget* child);
     QWidget* activeChild() const override;
     // Records where the grid pop-up menu was asked for (a test calls the members it offers).
     void popupSpread(const QPoint& globalPos) override;
@@ -49,14 +52,13 @@ public:
 
     // The main window and its MDI area.
     QMainWindow* window() const { return window_.get(); }
-    QMdiArea* area() const { return area_; }
     // Makes a child window active, as a click into it would.
     void activate(QWidget* child);
     // Closes every child window, as the program's end does once its questions about unsaved work
     // were answered (nothing is asked), and lets the deferred deletions run.
     void closeAll();
 
-    // Every child shown through showChild, in order.
+    // Every child shown in the area (forms::showChild), in order.
     QList<QWidget*> shown;
     // The screen positions of the grid pop-up menus asked for, in order.
     QList<QPoint> spreadPopups;

@@ -1,6 +1,6 @@
 #include "forms/framework/DrillDown.h"
 
-#include "forms/framework/MainWindowPort.h"
+#include "forms/framework/WindowEvents.h"
 #include "forms/framework/ReportWindow.h"
 
 #include <QBoxLayout>
@@ -22,8 +22,7 @@ QLabel* etiquetaSuperior(ReportWindow* window, const char* name, double points) 
 }
 
 void mostrarVentana(QWidget* window) {
-    if (MainWindowPort* main = mainWindow()) main->showChild(window);
-    else window->show();
+    showChild(window);
 }
 
 }  // namespace forms

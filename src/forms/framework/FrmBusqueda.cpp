@@ -2,6 +2,7 @@
 
 #include "forms/framework/Controls.h"
 #include "forms/framework/MainWindowPort.h"
+#include "forms/framework/WindowEvents.h"
 #include "platform/MessageBox.h"
 #include "centraldb/Recordset.h"
 #include "platform/System.h"
@@ -99,8 +100,8 @@ void FrmBusqueda::mostrar(bool nuevo) {
     if (sub && !nuevo) {
         sub->show();
         if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-    } else if (MainWindowPort* mw = mainWindow(); mw && !sub) {
-        mw->showChild(this);
+    } else if (mainWindow() && !sub) {
+        showChild(this);
     } else {
         show();
         raise();

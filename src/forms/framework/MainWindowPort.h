@@ -2,15 +2,14 @@
 // What record windows, report windows, their controllers and the shared dialogs need of the main
 // window: its toolbar buttons by index (1 to 21), the Edit > Registro items by index (0 to 13), the
 // File menu's "&Cerrar", "&Imprimir" and "&Vista Previa", the "&Editar" menu, the status-bar panels
-// (1 to 4), the MDI area and the grid pop-up menu. The main window registers itself; tests register
+// (1 to 4), the MDI area the child windows are shown in (showChild) and the grid pop-up menu. The main window registers itself; tests register
 // a fake.
 #include <QString>
 #include <functional>
 
+class QMdiArea;
 class QObject;
-
 class QPoint;
-
 class QWidget;
 
 namespace forms {
@@ -31,8 +30,10 @@ public:
     virtual void setEditMenuVisible(bool visible) = 0;              // mnuEditar
     virtual void setStatusPanel(int panel, const QString& text) = 0; // StbBarradeStatus panel 1..4
     virtual QString statusPanel(int panel) const = 0;
-    // Shows a child window (record window, report, the find dialog) in the MDI area.
-    virtual void showChild(QWidget* child) = 0;
+    // The MDI area the child windows (record windows, reports, the find dialog) are shown in.
+    virtual QMdiArea* area() const = 0;
+    // Told after a child window was shown in the area (showChild); nothing to do by default.
+    virtual void childShown(QWidget* /*child*/) {}
     // The active child window, or nullptr.
     virtual QWidget* activeChild() const = 0;
     // Pops the grid pop-up menu up at a screen position: "&Nuevo" and "&Borrar" call SpreadNuevo

@@ -1,5 +1,6 @@
 #include "forms/framework/WindowEvents.h"
 
+#include "forms/framework/MainWindowPort.h"
 #include "forms/framework/WindowProtocol.h"
 
 #include <QApplication>
@@ -207,6 +208,17 @@ QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child) {
     area->setActiveSubWindow(sub);
     sub->raise();
     return sub;
+}
+
+void showChild(QWidget* child) {
+    if (!child) return;
+    MainWindowPort* main = mainWindow();
+    if (!main || !main->area()) {
+        child->show();
+        return;
+    }
+    showInArea(main->area(), child);
+    main->childShown(child);
 }
 
 }  // namespace forms

@@ -67,6 +67,10 @@ void setFixedBorder(QWidget* window);
 // area; otherwise at its own size (a minimised one is restored).
 QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child);
 
+// Shows a child window in the registered main window's MDI area (showInArea) and tells the main
+// window; with no main window, as a window of its own.
+void showChild(QWidget* child);
+
 // Keeps a sub-window at its own size inside its MDI area: moved in where it would stand out, or
 // maximised where the area is too small for its own size but not for the least it needs (a
 // fixed-size window is only moved).
