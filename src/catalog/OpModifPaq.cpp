@@ -2,7 +2,6 @@
 #include "platform/TypingLimit.h"
 
 #include "forms/framework/LinkGrids.h"
-#include "catalog/OpPaquete.h"
 #include "forms/framework/RecordForm.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
@@ -52,7 +51,7 @@ QLabel* caption(const QString& text, QWidget* parent) { return new QLabel(text, 
 
 }  // namespace
 
-OpModifPaq::OpModifPaq(OpPaquete* owner) : QDialog(owner), owner_(owner) {
+OpModifPaq::OpModifPaq(QWidget* parent, qint32 paquete) : QDialog(parent), paquete_(paquete) {
     setObjectName(QStringLiteral("OpModifPaq"));
     setWindowTitle(QStringLiteral("Alta Sección"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -185,14 +184,11 @@ void OpModifPaq::aceptar() {
         txtOrdenados->setFocus();
         return;
     }
-    const auto paquete = owner_ ? owner_->paquete() : std::nullopt;
-    if (!paquete) return;
-
     BusyPointer busy(this);
     data::ClsAdo& ado = data::Acceso_Datos();
     const bool nueva = !parseKey(lblId->text());
     ado.Inicia_Transaccion();
-    const auto seccion = guardarSeccion(*paquete, *numero);
+    const auto seccion = guardarSeccion(paquete_, *numero);
     if (!seccion) {
         // The section row was refused (the data-access object said why): nothing is written
         // and the dialog stays open with what was typed.

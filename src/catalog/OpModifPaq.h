@@ -1,6 +1,6 @@
 #pragma once
 // The section dialog of the packages window ("Alta Sección"): the name of one section of the
-// package shown in OpPaquete, how many of its articles may be chosen, and its products in a
+// package shown in the packages window, how many of its articles may be chosen, and its products in a
 // replace-all link grid. Accept saves the section and its products in one transaction; the
 // products are written only under the key of the section row just saved.
 #include "data/LlaveRepetida.h"
@@ -23,14 +23,12 @@ class ReplaceAllLinkGrid;
 namespace catalog {
 using namespace forms;
 
-class OpPaquete;
-
 class OpModifPaq : public QDialog {
     Q_OBJECT
 public:
-    // A dialog for a new section of the package `owner` shows (fill it with cargarSeccion to
-    // edit an existing one).
-    explicit OpModifPaq(OpPaquete* owner);
+    // A dialog for a new section of package `paquete` (fill it with cargarSeccion to edit an
+    // existing one).
+    OpModifPaq(QWidget* parent, qint32 paquete);
     ~OpModifPaq() override;
 
     // Shows section `seccion`: its key, its name, its count and its products.
@@ -51,7 +49,7 @@ private:
     data::LlaveRepetida llaveRepetida() const;
     std::optional<qint32> guardarSeccion(qint32 paquete, qint32 numero);
 
-    OpPaquete* owner_;
+    qint32 paquete_;
     ReplaceAllLinkGrid* productos_ = nullptr;
     std::unique_ptr<forms::Clstxt_valida> validaNombre_;
     std::unique_ptr<forms::Clstxt_valida> validaOrdenados_;

@@ -152,7 +152,7 @@ void OpPaquete::mostrarProductos() {
 void OpPaquete::BotonNuevoModificar(bool PbNuevo) {
     const auto id = paquete();
     if (!id) return;
-    OpModifPaq dialog(this);
+    OpModifPaq dialog(this, *id);
     if (!PbNuevo) {
         QListWidgetItem* item = lstSecciones->currentItem();
         if (!item) return;

@@ -1,6 +1,5 @@
 #include "centraldb/FieldValues.h"
 
-#include "centraldb/Recordset.h"
 
 #include <QDate>
 #include <QDateTime>

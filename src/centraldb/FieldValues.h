@@ -3,7 +3,15 @@
 #include <QMetaType>
 #include <QString>
 
-namespace platform::recordset {
+class QVariant;
+
+namespace platform {
+
+// A field value as the program shows it: "" for NULL, dates "dd/MM/yyyy" (with " HH:mm:ss" when
+// the time is not midnight), times "HH:mm:ss", flags "1"/"0", numbers without trailing zeros.
+QString displayText(const QVariant& value);
+
+namespace recordset {
 
 bool isNumericType(QMetaType t);
 // Texts, and fields of no known type.
@@ -11,4 +19,5 @@ bool isStringType(QMetaType t);
 // "12.5000" -> "12.5", "3.0000" -> "3", "-0.00" -> "0".
 QString trimDecimal(QString s);
 
-}  // namespace platform::recordset
+}  // namespace recordset
+}  // namespace platform

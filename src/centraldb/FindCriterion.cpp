@@ -1,7 +1,7 @@
 #include "centraldb/FindCriterion.h"
 
 #include "centraldb/DbError.h"
-#include "centraldb/Recordset.h"
+#include "centraldb/FieldValues.h"
 
 namespace platform::recordset {
 

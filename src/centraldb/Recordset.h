@@ -9,6 +9,7 @@
 // field access with no current row). A move, requery or close with a pending edit first saves
 // it (Update), as a bound recordset does.
 #include "centraldb/DbError.h"
+#include "centraldb/FieldValues.h"
 
 #include <QObject>
 #include <QStringList>
@@ -129,9 +130,5 @@ private:
 // Shared ownership (a dialog may keep a window's recordset after the window is gone): own a
 // recordset through RecordsetPtr or through a QObject parent, never both.
 using RecordsetPtr = std::shared_ptr<Recordset>;
-
-// A field value as the program shows it: "" for NULL, dates "dd/MM/yyyy" (with " HH:mm:ss" when
-// the time is not midnight), times "HH:mm:ss", flags "1"/"0", numbers without trailing zeros.
-QString displayText(const QVariant& value);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // How the framework reads a window's design: its controls in design order, a control's tag
 // (dynamic property "Tag"), its data field (dynamic property "DataField", set by
-// Recordset::bind), caption labels, and closing a child window.
+// bindField), caption labels, and closing a child window.
 #include <QList>
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "forms/framework/GridMover.h"
 
-#include "forms/framework/RecordForm.h"
+#include "forms/framework/KeyText.h"
 #include "grid/Grid.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
-#include "forms/framework/RecordForm.h"
+#include "forms/framework/KeyText.h"
 
 #include <QComboBox>
 #include <QLineEdit>

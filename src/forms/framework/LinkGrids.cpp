@@ -1,6 +1,6 @@
 #include "forms/framework/LinkGrids.h"
 
-#include "forms/framework/RecordForm.h"
+#include "forms/framework/KeyText.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "grid/Grid.h"

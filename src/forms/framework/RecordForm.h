@@ -15,6 +15,7 @@
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Dialogs.h"
 #include "forms/framework/KeyCombo.h"
+#include "forms/framework/KeyText.h"
 #include "forms/framework/RecordWindow.h"
 
 #include <QList>
@@ -40,10 +41,6 @@ enum class NewKey { MaxPlusOne, Database };
 // COALESCE(MAX(column),0)+1 over the table: the key for a new row (1 for an empty table), or
 // nothing when the query fails. Every window computes its new keys through this one helper.
 std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn);
-
-// A whole number in 32 bits, blanks around it allowed; nothing for any other text (empty,
-// letters, a fraction, out of range).
-std::optional<qint32> parseKey(const QString& text);
 
 // Controls as the record-window pattern builds them, for windows with a layout of their own
 // (RecordForm's builders below call these with the window as parent).
