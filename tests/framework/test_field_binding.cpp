@@ -3,7 +3,7 @@
 #include "centraldb/DbConnection.h"
 #include "centraldb/Recordset.h"
 #include "forms/framework/FieldBinding.h"
-#include "support/DbFixture.h"
+#include "support/CategoriaTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,31 +18,7 @@ using namespace platform;
 
 namespace {
 
-class FieldBindingTest : public testsupport::DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        exec("CREATE SCHEMA prueba");
-        exec("SET search_path = prueba, public");
-        exec("CREATE TABLE Categoria (ID_Categoria int PRIMARY KEY, Nombre citext NOT NULL UNIQUE, "
-             "Precio numeric(19,4), Activo smallint DEFAULT 1, Alta date)");
-        exec("INSERT INTO Categoria VALUES (3,'Postres',0.1,1,'2026-12-10'), (1,'Bebidas',12.5,0,NULL), "
-             "(2,'Comidas',NULL,1,'2026-01-02')");
-        con = std::make_unique<DbConnection>(QStringLiteral("binding_test"));
-        con->open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
-        con->execute("SET search_path = prueba, public");
-    }
-    void TearDown() override {
-        con.reset();
-        DbTest::TearDown();
-    }
-    RecordsetPtr openRs(const QString& sql) {
-        auto rs = std::make_shared<Recordset>(con.get());
-        rs->open(sql);
-        return rs;
-    }
-    std::unique_ptr<DbConnection> con;
-};
+using FieldBindingTest = testsupport::CategoriaTableTest;
 
 TEST_F(FieldBindingTest, BoundControlsFollowTheRowAndWriteRealChanges) {
     auto rs = openRs("SELECT * FROM Categoria");
