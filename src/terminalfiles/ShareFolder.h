@@ -3,7 +3,7 @@
 // opened by its descriptor, each folder under the top opened with O_NOFOLLOW, and the checks a
 // file of a share passes before it is used (a plain file with a single name; its side files the
 // same). For the terminal files' own code (TerminalFiles, Sqlite).
-#include "terminalfiles/TerminalFiles.h"
+#include "terminalfiles/FileOutcome.h"
 
 #include <QByteArray>
 #include <QFile>
