@@ -342,30 +342,29 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
 -- only Bloques (and no figures): the blocks of 1024 line numbers its lines fall in (for
 -- Ventas_Dia_Bloque).
 -- The days' orders come through the work-date index, each with the parts of the day it was
--- opened in (an array); each pair of day and parts found is numbered (grupos), and the lines and
--- their taxes, modifiers and courtesies carry that number, not the day and parts, until the last
--- sums. The lines come by the order's key, one index probe per order, then their products'
--- categories in one hash join (the OFFSET 0 keeps it out of the probes); they are read twice, not
--- kept: once summed by number, category, promotion, voided or not, of their order's control number
--- or not, and block of 1024 line numbers (fino: the blocks give the days' blocks, for
--- Ventas_Dia_Bloque, and the blocks whose taxes, modifiers and courtesies are read), and once
--- into a hash table of each line's number, category and those two flags, which the taxes,
--- modifiers and courtesies read by blocks are joined to and summed by (det_fino). The figures are
--- these sums summed again by day, category and type (a sum of sums is the sum: amounts are exact);
--- the part rows are the sums per set of parts spread over the parts of the set. Keeping the lines
--- in memory, or summing them by the day's text and parts, would cost more than reading them
--- twice. The joins are hash joins in the work memory sized here to the days (about 1 MB a day),
--- and the statement runs without JIT compilation, which would cost more than the statement
--- itself.
+-- opened in (an array); each pair of day and parts found is numbered (grupos), and the lines carry
+-- that number, not the day and the parts, until the last sums. The lines come by the order's key,
+-- one index probe per order, then their products' categories in one hash join (the OFFSET 0 keeps
+-- it out of the probes), and are summed once (fino) by that number, category, promotion, voided or
+-- not and of their order's control number or not, each sum with the numbers of its lines (an
+-- array). Those numbers give the days' blocks of 1024 line numbers (for Ventas_Dia_Bloque) and the
+-- blocks whose taxes, modifiers and courtesies are read, and a hash table from each line to its
+-- sum, which they are joined to and summed by (det_fino). The figures are these sums summed again
+-- by day, category and type (exact amounts add up the same in any grouping); the part rows are the
+-- sums per set of parts spread over the parts of the set. The lines are read once and never kept
+-- whole: a month of them takes tens of megabytes, which a new session pays for page by page. The
+-- joins and sums work in memory sized here to the days (about 0.4 MB a day, 12 MB at least: the
+-- planner cannot know how few the sums are and sizes its hash tables to the memory it may use),
+-- and the statement runs without JIT compilation, which would cost more than the statement itself.
 CREATE FUNCTION Ventas_Dias_Categoria(dias TEXT[]) RETURNS TABLE (Dia TEXT, Cifras Ventas_Cifras, Bloques BIGINT[])
-LANGUAGE plpgsql STABLE SET search_path = public, pg_temp SET work_mem = '32MB' SET jit = off SET enable_mergejoin = off
+LANGUAGE plpgsql STABLE SET search_path = public, pg_temp SET work_mem = '12MB' SET jit = off SET enable_mergejoin = off
 AS $$
 BEGIN
     IF COALESCE(cardinality(dias), 0) = 0 THEN
         RETURN;
     END IF;
     -- local to this call: the SET clause above restores the caller's value
-    PERFORM set_config('work_mem', LEAST(GREATEST(cardinality(dias), 32), 256)::TEXT || 'MB', true);
+    PERFORM set_config('work_mem', LEAST(GREATEST(cardinality(dias) * 2 / 5, 12), 256)::TEXT || 'MB', true);
     RETURN QUERY
     WITH partes AS MATERIALIZED (
         SELECT * FROM Vw_Seccion_Dia
@@ -383,7 +382,7 @@ BEGIN
         SELECT com.id, com.control, grupos.grupo
           FROM com JOIN grupos ON grupos.clave = com.clave AND grupos.secciones = com.secciones
          ORDER BY com.id
-    ), lin AS NOT MATERIALIZED (
+    ), lin AS (
         -- su_control is false, not unknown, for a line or order without control number: every
         -- condition below takes an unknown one as false
         SELECT l.id, l.grupo, pr.ID_Categoria AS categoria, l.precio, l.original, l.promocion, l.anulada, l.su_control
@@ -394,14 +393,17 @@ BEGIN
                 OFFSET 0) l
           LEFT JOIN Producto pr ON pr.ID_Producto = l.producto
     ), fino AS MATERIALIZED (
-        SELECT lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control, lin.id / 1024 AS bloque,
-               SUM(lin.precio) AS precio, SUM(lin.original - lin.precio) AS promo
-          FROM lin
-         GROUP BY lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control, lin.id / 1024
+        SELECT row_number() OVER () AS fila, f.*
+          FROM (SELECT lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control, SUM(lin.precio) AS precio,
+                       SUM(lin.original - lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS promo,
+                       array_agg(lin.id) AS ids
+                  FROM lin
+                 GROUP BY lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control) f
     ), bloques_dia AS MATERIALIZED (
-        SELECT g.clave, array_agg(DISTINCT f.bloque ORDER BY f.bloque) AS lista
-          FROM fino f JOIN grupos g ON g.grupo = f.grupo
-         GROUP BY g.clave
+        SELECT b.clave, array_agg(b.n ORDER BY b.n) AS lista
+          FROM (SELECT DISTINCT g.clave, u.id / 1024 AS n
+                  FROM fino JOIN grupos g ON g.grupo = fino.grupo CROSS JOIN LATERAL unnest(fino.ids) AS u(id)) b
+         GROUP BY b.clave
     ), bloques AS MATERIALIZED (
         SELECT ARRAY(SELECT DISTINCT b.n FROM bloques_dia CROSS JOIN LATERAL unnest(bloques_dia.lista) AS b(n)) AS lista
     ), det AS (
@@ -415,10 +417,13 @@ BEGIN
         SELECT 3, c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, c.Monto, NULL
           FROM bloques CROSS JOIN LATERAL Cortesias_En_Bloques(bloques.lista) c
     ), det_fino AS MATERIALIZED (
-        SELECT lin.grupo, lin.categoria, lin.anulada, lin.su_control, det.clase, det.tipo,
-               SUM(det.monto) AS monto, SUM(det.impuesto) AS impuesto, SUM(det.monto - det.impuesto) AS neto
-          FROM det JOIN lin ON lin.id = det.id
-         WHERE det.clase <> 3 OR (NOT lin.anulada AND lin.su_control)
+        SELECT f.grupo, f.categoria, f.anulada, f.su_control, det.clase, det.tipo,
+               SUM(det.monto) AS monto, SUM(det.impuesto) FILTER (WHERE det.clase = 2) AS impuesto,
+               SUM(det.monto - det.impuesto) FILTER (WHERE det.clase = 2) AS neto
+          FROM det
+          JOIN (SELECT fino.fila, u.id FROM fino CROSS JOIN LATERAL unnest(fino.ids) AS u(id)) l ON l.id = det.id
+          JOIN fino f ON f.fila = l.fila
+         WHERE det.clase <> 3 OR (NOT f.anulada AND f.su_control)
          GROUP BY 1, 2, 3, 4, 5, 6
     ), lineas AS (
         SELECT g.clave, f.categoria, f.promocion, CASE WHEN NOT f.anulada THEN g.secciones END AS secciones,
