@@ -348,14 +348,15 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
 -- it out of the probes), and are summed once (fino) by that number, category, promotion, voided or
 -- not and of their order's control number or not, each sum with the numbers of its lines (an
 -- array). Those numbers give the days' blocks of 1024 line numbers (for Ventas_Dia_Bloque) and the
--- blocks whose taxes, modifiers and courtesies are read, and a hash table from each line to its
--- sum, which they are joined to and summed by (det_fino). The figures are these sums summed again
--- by day, category and type (exact amounts add up the same in any grouping); the part rows are the
--- sums per set of parts spread over the parts of the set. The lines are read once and never kept
--- whole: a month of them takes tens of megabytes, which a new session pays for page by page. The
--- joins and sums work in memory sized here to the days (about 0.4 MB a day, 12 MB at least: the
--- planner cannot know how few the sums are and sizes its hash tables to the memory it may use),
--- and the statement runs without JIT compilation, which would cost more than the statement itself.
+-- blocks whose taxes, modifiers and courtesies are read, and a hash table from each line to the
+-- keys of its sum, which those are joined to and summed by (det_fino). The figures are these sums
+-- summed again by day, category and type (exact amounts add up the same in any grouping); the part
+-- rows are the sums per set of parts spread over the parts of the set. The lines are read once
+-- and never kept whole: a month of them takes tens of megabytes, which a new session pays for page
+-- by page. The joins and sums work in memory sized here to the days (about 0.4 MB a day, 12 MB at
+-- least: the planner cannot know how few the sums are and sizes its hash tables to the memory it
+-- may use), and the statement runs without JIT compilation, which would cost more than the
+-- statement itself.
 CREATE FUNCTION Ventas_Dias_Categoria(dias TEXT[]) RETURNS TABLE (Dia TEXT, Cifras Ventas_Cifras, Bloques BIGINT[])
 LANGUAGE plpgsql STABLE SET search_path = public, pg_temp SET work_mem = '12MB' SET jit = off SET enable_mergejoin = off
 AS $$
@@ -393,12 +394,11 @@ BEGIN
                 OFFSET 0) l
           LEFT JOIN Producto pr ON pr.ID_Producto = l.producto
     ), fino AS MATERIALIZED (
-        SELECT row_number() OVER () AS fila, f.*
-          FROM (SELECT lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control, SUM(lin.precio) AS precio,
-                       SUM(lin.original - lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS promo,
-                       array_agg(lin.id) AS ids
-                  FROM lin
-                 GROUP BY lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control) f
+        SELECT lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control, SUM(lin.precio) AS precio,
+               SUM(lin.original - lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS promo,
+               array_agg(lin.id) AS ids
+          FROM lin
+         GROUP BY lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control
     ), bloques_dia AS MATERIALIZED (
         SELECT b.clave, array_agg(b.n ORDER BY b.n) AS lista
           FROM (SELECT DISTINCT g.clave, u.id / 1024 AS n
@@ -417,13 +417,13 @@ BEGIN
         SELECT 3, c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, c.Monto, NULL
           FROM bloques CROSS JOIN LATERAL Cortesias_En_Bloques(bloques.lista) c
     ), det_fino AS MATERIALIZED (
-        SELECT f.grupo, f.categoria, f.anulada, f.su_control, det.clase, det.tipo,
+        SELECT l.grupo, l.categoria, l.anulada, l.su_control, det.clase, det.tipo,
                SUM(det.monto) AS monto, SUM(det.impuesto) FILTER (WHERE det.clase = 2) AS impuesto,
                SUM(det.monto - det.impuesto) FILTER (WHERE det.clase = 2) AS neto
           FROM det
-          JOIN (SELECT fino.fila, u.id FROM fino CROSS JOIN LATERAL unnest(fino.ids) AS u(id)) l ON l.id = det.id
-          JOIN fino f ON f.fila = l.fila
-         WHERE det.clase <> 3 OR (NOT f.anulada AND f.su_control)
+          JOIN (SELECT fino.grupo, fino.categoria, fino.anulada, fino.su_control, u.id
+                  FROM fino CROSS JOIN LATERAL unnest(fino.ids) AS u(id)) l ON l.id = det.id
+         WHERE det.clase <> 3 OR (NOT l.anulada AND l.su_control)
          GROUP BY 1, 2, 3, 4, 5, 6
     ), lineas AS (
         SELECT g.clave, f.categoria, f.promocion, CASE WHEN NOT f.anulada THEN g.secciones END AS secciones,
