@@ -400,10 +400,10 @@ BEGIN
           FROM lin
          GROUP BY lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control
     ), bloques_dia AS MATERIALIZED (
-        SELECT b.clave, array_agg(b.n ORDER BY b.n) AS lista
-          FROM (SELECT DISTINCT g.clave, u.id / 1024 AS n
-                  FROM fino JOIN grupos g ON g.grupo = fino.grupo CROSS JOIN LATERAL unnest(fino.ids) AS u(id)) b
-         GROUP BY b.clave
+        SELECT g.clave, array_agg(DISTINCT b.n ORDER BY b.n) AS lista
+          FROM (SELECT DISTINCT fino.grupo, u.id / 1024 AS n FROM fino CROSS JOIN LATERAL unnest(fino.ids) AS u(id)) b
+          JOIN grupos g ON g.grupo = b.grupo
+         GROUP BY g.clave
     ), bloques AS MATERIALIZED (
         SELECT ARRAY(SELECT DISTINCT b.n FROM bloques_dia CROSS JOIN LATERAL unnest(bloques_dia.lista) AS b(n)) AS lista
     ), det AS (
