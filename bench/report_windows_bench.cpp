@@ -366,10 +366,10 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
     return 0;
 }
 
-// Runs `runs` fresh programs on `database`; prints per step the median and the slowest. With
-// `forget`, the sales sheet's kept days are forgotten before each program.
+// Runs `runs` fresh programs on `database`; prints per step the median and the slowest (unless
+// `print` is false). With `forget`, the sales sheet's kept days are forgotten before each program.
 void freshPrograms(const char* label, const QString& database, const QString& window, const QDate& first,
-                   const QDate& last, bool forget, int runs = 5) {
+                   const QDate& last, bool forget, int runs = 5, bool print = true) {
     std::map<std::string, std::vector<double>> times;
     for (int i = 0; i < runs; ++i) {
         if (forget) {
@@ -394,6 +394,7 @@ void freshPrograms(const char* label, const QString& database, const QString& wi
         }
     }
     for (const char* step : {"search", "again", "items", "bills", "bill"}) {
+        if (!print) break;
         const auto it = times.find(step);
         if (it == times.end()) continue;
         std::printf("fresh %-40s %-7s %7.3f s  (slowest %.3f s)\n", label, step, bench::median(it->second),
@@ -418,6 +419,8 @@ bool loadDemo(const QString& database) {
 // The fresh programs of "&Ventas" and "C&uentas" over a period of `database`.
 void freshReports(const char* where, const QString& database, const QDate& first, const QDate& last) {
     const std::string w(where);
+    // One program first, untimed, so that the programs of "days kept" find the period's days kept.
+    freshPrograms(where, database, QStringLiteral("RepVentas"), first, last, false, 1, false);
     freshPrograms((w + ", RepVentas, days kept").c_str(), database, QStringLiteral("RepVentas"), first, last, false);
     freshPrograms((w + ", RepVentas, nothing kept").c_str(), database, QStringLiteral("RepVentas"), first, last, true);
     freshPrograms((w + ", RepCuentas").c_str(), database, QStringLiteral("RepCuentas"), first, last, false);

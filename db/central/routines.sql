@@ -342,45 +342,68 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
 -- only Bloques (and no figures): the blocks of 1024 line numbers its lines fall in (for
 -- Ventas_Dia_Bloque).
 -- The days' orders come through the work-date index, each with the parts of the day it was
--- opened in (an array), and their lines by the order's key, one index probe per order, then
--- their products' categories in one hash join (the OFFSET 0 keeps it out of the probes). The lines
--- are summed by day, category, promotion and parts of the day; their taxes, modifiers and courtesies
--- are read by blocks and joined to the lines in one hash join, then summed by day, category and
--- type; the part rows are the sums per set of parts spread over the parts of the set. Each day's
--- blocks are its distinct (day, block) pairs hashed first and gathered afterwards: a sort of the
--- days' lines by day would cost a good part of the statement. The joins
--- are hash joins in the work memory sized here to the days (about 1 MB a day), and the statement
--- runs without JIT compilation, which would cost more than the statement itself.
+-- opened in (an array); each pair of day and parts found is numbered (grupos), and the lines carry
+-- that number, not the day and the parts, until the last sums. The lines come by the order's key,
+-- one index probe per order, then their products' categories in one hash join (the OFFSET 0 keeps
+-- it out of the probes), and are summed once (fino) by that number, category, promotion, voided or
+-- not and of their order's control number or not, each sum with the numbers of its lines (an
+-- array). Those numbers give the days' blocks of 1024 line numbers (for Ventas_Dia_Bloque) and the
+-- blocks whose taxes, modifiers and courtesies are read, and a hash table from each line to the
+-- keys of its sum, which those are joined to and summed by (det_fino). The figures are these sums
+-- summed again by day, category and type (exact amounts add up the same in any grouping); the part
+-- rows are the sums per set of parts spread over the parts of the set. The lines are read once
+-- and never kept whole: a month of them takes tens of megabytes, which a new session pays for page
+-- by page. The joins and sums work in memory sized here to the days (about 0.4 MB a day, 12 MB at
+-- least: the planner cannot know how few the sums are and sizes its hash tables to the memory it
+-- may use), and the statement runs without JIT compilation, which would cost more than the
+-- statement itself.
 CREATE FUNCTION Ventas_Dias_Categoria(dias TEXT[]) RETURNS TABLE (Dia TEXT, Cifras Ventas_Cifras, Bloques BIGINT[])
-LANGUAGE plpgsql STABLE SET search_path = public, pg_temp SET work_mem = '32MB' SET jit = off SET enable_mergejoin = off
+LANGUAGE plpgsql STABLE SET search_path = public, pg_temp SET work_mem = '12MB' SET jit = off SET enable_mergejoin = off
 AS $$
 BEGIN
     IF COALESCE(cardinality(dias), 0) = 0 THEN
         RETURN;
     END IF;
     -- local to this call: the SET clause above restores the caller's value
-    PERFORM set_config('work_mem', LEAST(GREATEST(cardinality(dias), 32), 256)::TEXT || 'MB', true);
+    PERFORM set_config('work_mem', LEAST(GREATEST(cardinality(dias) * 2 / 5, 12), 256)::TEXT || 'MB', true);
     RETURN QUERY
     WITH partes AS MATERIALIZED (
         SELECT * FROM Vw_Seccion_Dia
     ), com AS MATERIALIZED (
         SELECT c.ID_Comanda AS id, c.Control AS control, Clave_Trabajo(c.Fecha_Trabajo) AS clave,
                ARRAY(SELECT partes.ID_Seccion_dia FROM partes
-                      WHERE Seccion_Dia_Incluye(partes.Inicio, partes.Fin, CAST(date_trunc('second', c.Fecha_Apertura) AS TIME))) AS secciones
+                      WHERE Seccion_Dia_Incluye(partes.Inicio, partes.Fin,
+                                                CAST(date_trunc('second', c.Fecha_Apertura) AS TIME))) AS secciones
           FROM Comanda c
          WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(dias)
-    ), lin AS MATERIALIZED (
-        SELECT l.id, l.clave, pr.ID_Categoria AS categoria, l.precio, l.original, l.promocion, l.anulada, l.su_control,
-               l.secciones
-          FROM (SELECT x.ID_ProductosXCuenta AS id, com.clave, x.ID_Producto AS producto, x.Precio_Venta AS precio,
+    ), grupos AS MATERIALIZED (
+        SELECT row_number() OVER () AS grupo, g.clave, g.secciones
+          FROM (SELECT DISTINCT com.clave, com.secciones FROM com) g
+    ), ord AS MATERIALIZED (
+        SELECT com.id, com.control, grupos.grupo
+          FROM com JOIN grupos ON grupos.clave = com.clave AND grupos.secciones = com.secciones
+         ORDER BY com.id
+    ), lin AS (
+        -- su_control is false, not unknown, for a line or order without control number: every
+        -- condition below takes an unknown one as false
+        SELECT l.id, l.grupo, pr.ID_Categoria AS categoria, l.precio, l.original, l.promocion, l.anulada, l.su_control
+          FROM (SELECT x.ID_ProductosXCuenta AS id, o.grupo, x.ID_Producto AS producto, x.Precio_Venta AS precio,
                        x.Precio_Original AS original, x.ID_Promocion AS promocion,
-                       x.ID_Tipo_Anulacion IS NOT NULL AS anulada, x.Control = com.control AS su_control, com.secciones
-                  FROM com CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta p WHERE p.ID_Comanda = com.id OFFSET 0) x
+                       x.ID_Tipo_Anulacion IS NOT NULL AS anulada, COALESCE(x.Control = o.control, false) AS su_control
+                  FROM ord o CROSS JOIN LATERAL (SELECT * FROM ProductosXCuenta p WHERE p.ID_Comanda = o.id OFFSET 0) x
                 OFFSET 0) l
           LEFT JOIN Producto pr ON pr.ID_Producto = l.producto
+    ), fino AS MATERIALIZED (
+        SELECT lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control, SUM(lin.precio) AS precio,
+               SUM(lin.original - lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS promo,
+               array_agg(lin.id) AS ids
+          FROM lin
+         GROUP BY lin.grupo, lin.categoria, lin.promocion, lin.anulada, lin.su_control
     ), bloques_dia AS MATERIALIZED (
-        SELECT b.clave, array_agg(b.n ORDER BY b.n) AS lista
-          FROM (SELECT lin.clave, lin.id / 1024 AS n FROM lin GROUP BY lin.clave, lin.id / 1024) b GROUP BY b.clave
+        SELECT g.clave, array_agg(DISTINCT b.n ORDER BY b.n) AS lista
+          FROM (SELECT DISTINCT fino.grupo, u.id / 1024 AS n FROM fino CROSS JOIN LATERAL unnest(fino.ids) AS u(id)) b
+          JOIN grupos g ON g.grupo = b.grupo
+         GROUP BY g.clave
     ), bloques AS MATERIALIZED (
         SELECT ARRAY(SELECT DISTINCT b.n FROM bloques_dia CROSS JOIN LATERAL unnest(bloques_dia.lista) AS b(n)) AS lista
     ), det AS (
@@ -393,26 +416,35 @@ BEGIN
         UNION ALL
         SELECT 3, c.ID_ProductosXCuenta, c.ID_Tipo_Cortesia, c.Monto, NULL
           FROM bloques CROSS JOIN LATERAL Cortesias_En_Bloques(bloques.lista) c
+    ), det_fino AS MATERIALIZED (
+        SELECT l.grupo, l.categoria, l.anulada, l.su_control, det.clase, det.tipo,
+               SUM(det.monto) AS monto, SUM(det.impuesto) FILTER (WHERE det.clase = 2) AS impuesto,
+               SUM(det.monto - det.impuesto) FILTER (WHERE det.clase = 2) AS neto
+          FROM det
+          JOIN (SELECT fino.grupo, fino.categoria, fino.anulada, fino.su_control, u.id
+                  FROM fino CROSS JOIN LATERAL unnest(fino.ids) AS u(id)) l ON l.id = det.id
+         WHERE det.clase <> 3 OR (NOT l.anulada AND l.su_control)
+         GROUP BY 1, 2, 3, 4, 5, 6
     ), lineas AS (
-        SELECT lin.clave, lin.categoria, lin.promocion, CASE WHEN NOT lin.anulada THEN lin.secciones END AS secciones,
-               SUM(lin.precio) FILTER (WHERE NOT lin.anulada) AS netas,
-               SUM(lin.original - lin.precio) FILTER (WHERE NOT lin.anulada AND lin.promocion IS NOT NULL) AS promociones,
-               SUM(lin.precio) FILTER (WHERE lin.anulada AND lin.su_control) AS anulaciones,
-               SUM(lin.precio) FILTER (WHERE lin.promocion IS NOT NULL) AS venta_promocion
-          FROM lin GROUP BY 1, 2, 3, 4
+        SELECT g.clave, f.categoria, f.promocion, CASE WHEN NOT f.anulada THEN g.secciones END AS secciones,
+               SUM(f.precio) FILTER (WHERE NOT f.anulada) AS netas,
+               SUM(f.promo) FILTER (WHERE NOT f.anulada AND f.promocion IS NOT NULL) AS promociones,
+               SUM(f.precio) FILTER (WHERE f.anulada AND f.su_control) AS anulaciones,
+               SUM(f.precio) FILTER (WHERE f.promocion IS NOT NULL) AS venta_promocion
+          FROM fino f JOIN grupos g ON g.grupo = f.grupo
+         GROUP BY 1, 2, 3, 4
     ), detalle AS (
-        SELECT lin.clave, lin.categoria, det.clase, det.tipo,
-               CASE WHEN det.clase = 2 AND NOT lin.anulada THEN lin.secciones END AS secciones,
-               SUM(det.monto - det.impuesto) FILTER (WHERE det.clase = 2 AND NOT lin.anulada) AS netas,
-               SUM(det.monto) FILTER (WHERE det.clase = 3) AS cortesias,
-               SUM(det.monto) FILTER (WHERE det.clase < 3 AND lin.anulada AND lin.su_control) AS anulaciones,
-               CASE WHEN det.clase = 1 THEN
-                        CASE WHEN bool_or(NOT lin.anulada AND lin.su_control)
-                             THEN COALESCE(SUM(det.monto) FILTER (WHERE NOT lin.anulada AND lin.su_control), 0) END
-                    ELSE SUM(det.impuesto) FILTER (WHERE det.clase = 2 AND NOT lin.anulada) END AS impuestos,
-               SUM(det.impuesto) FILTER (WHERE det.clase = 2 AND NOT lin.anulada) AS impuesto_mod
-          FROM det JOIN lin ON lin.id = det.id
-         WHERE det.clase <> 3 OR (NOT lin.anulada AND lin.su_control)
+        SELECT g.clave, f.categoria, f.clase, f.tipo,
+               CASE WHEN f.clase = 2 AND NOT f.anulada THEN g.secciones END AS secciones,
+               SUM(f.neto) FILTER (WHERE f.clase = 2 AND NOT f.anulada) AS netas,
+               SUM(f.monto) FILTER (WHERE f.clase = 3) AS cortesias,
+               SUM(f.monto) FILTER (WHERE f.clase < 3 AND f.anulada AND f.su_control) AS anulaciones,
+               CASE WHEN f.clase = 1 THEN
+                        CASE WHEN bool_or(NOT f.anulada AND f.su_control)
+                             THEN COALESCE(SUM(f.monto) FILTER (WHERE NOT f.anulada AND f.su_control), 0) END
+                    ELSE SUM(f.impuesto) FILTER (WHERE f.clase = 2 AND NOT f.anulada) END AS impuestos,
+               SUM(f.impuesto) FILTER (WHERE f.clase = 2 AND NOT f.anulada) AS impuesto_mod
+          FROM det_fino f JOIN grupos g ON g.grupo = f.grupo
          GROUP BY 1, 2, 3, 4, 5
     ), filas AS (
         SELECT lineas.clave, lineas.categoria, lineas.netas, NULL::NUMERIC AS cortesias, lineas.promociones,
@@ -468,13 +500,15 @@ LANGUAGE sql STABLE BEGIN ATOMIC
 END;
 
 -- Payments per work day and payment type, of some work days (keys): the amounts of the payments
--- of the order's control number (NULL when the type has none) and the tips of every payment.
+-- of the order's control number (NULL when the type has none) and the tips of every payment. The
+-- payments come by their order's key, one index probe per order (the OFFSET 0), not by a walk over
+-- every payment kept.
 CREATE FUNCTION Ventas_Dias_Pago(dias TEXT[])
 RETURNS TABLE (Dia TEXT, ID_Tipo_Pago INTEGER, Monto NUMERIC, Propinas NUMERIC)
 LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT Clave_Trabajo(com.Fecha_Trabajo), p.ID_Tipo_Pago, SUM(p.Monto_Pago) FILTER (WHERE p.Control = com.Control),
            SUM(p.Propina)
-      FROM Comanda com JOIN Pago p ON p.ID_Comanda = com.ID_Comanda
+      FROM Comanda com CROSS JOIN LATERAL (SELECT * FROM Pago x WHERE x.ID_Comanda = com.ID_Comanda OFFSET 0) p
      WHERE Clave_Trabajo(com.Fecha_Trabajo) = ANY(dias)
      GROUP BY 1, 2;
 END;
