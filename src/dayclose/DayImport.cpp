@@ -278,12 +278,26 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
 
 }  // namespace
 
-QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& terminalName,
-                         const std::function<void(qint64)>& progress) {
+struct DayTablesRead::Tables {
+    std::future<TableRead> reading[kTables];
+};
+
+DayTablesRead::DayTablesRead(const QString& file, int id, const QString& terminalName)
+    : tables_(std::make_unique<Tables>()) {
+    // Every table read at once, each on a thread of its own.
+    for (int ti = 0; ti < kTables; ++ti)
+        tables_->reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
+}
+
+DayTablesRead::~DayTablesRead() = default;
+DayTablesRead::DayTablesRead(DayTablesRead&&) noexcept = default;
+DayTablesRead& DayTablesRead::operator=(DayTablesRead&&) noexcept = default;
+
+QString DayImport::stage(DayTablesRead tables, int id, const std::function<void(qint64)>& progress) {
     qint64 read = 0;
     std::optional<TableText> staged[kTables];
-    // Every table read at once, each on a thread of its own, while the tables before it go to the
-    // server as the import records them (one text per table, in a temporary table). The rows stay
+    // Each table, as soon as it is read, goes to the server as the import records them (one text
+    // per table, in a temporary table) while the tables after it are still read. The rows stay
     // here until a statement on the staging tables needs them (sendStaged): the central tables take
     // them straight from here when they are new.
     std::optional<platform::DbConnection::Copy> kept;
@@ -293,12 +307,8 @@ QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& term
         text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
         kept->add(QByteArray::number(id) + '\t' + kDayTables[ti].name + '\t' + text + '\n');
     };
-    const QString file = terminal.fileName();
-    std::future<TableRead> reading[kTables];
-    for (int ti = 0; ti < kTables; ++ti)
-        reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
     for (int ti = 0; ti < kTables; ++ti) {
-        TableRead table = reading[ti].get();
+        TableRead table = tables.tables_->reading[ti].get();
         if (!table.text) {
             // Nothing of the terminal is kept when one of its tables cannot be read.
             kept.reset();
