@@ -144,7 +144,7 @@ Gathered gather(const platform::FileLocation& live, const platform::FileLocation
 }
 
 // The terminals gathered ahead of the one being staged.
-constexpr int kGatheredAhead = 2;
+constexpr int kGatheredAhead = 4;
 
 class Run {
 public:
