@@ -245,6 +245,7 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
     platform::Sqlite db;
     if (!db.open(file, platform::Sqlite::ReadOnly | platform::Sqlite::FollowLinks, 0)) return unreadable(db.error().message);
     platform::SqliteStatement query(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), tableName));
+    if (query.ok()) db.scanning();
     std::vector<platform::SqliteValue> values(size_t(query.columns()));
     while (query.next()) {
         query.row(values.data());

@@ -285,6 +285,10 @@ std::optional<qint64> Sqlite::integer(const QString& sql, const QVariantList& va
     return value;
 }
 
+void Sqlite::scanning() {
+    if (db_) sqlite3_exec(db_, "PRAGMA cache_size = 64", nullptr, nullptr, nullptr);
+}
+
 bool Sqlite::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 bool Sqlite::copyFrom(Sqlite& source) {
