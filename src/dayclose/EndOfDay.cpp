@@ -381,10 +381,12 @@ private:
                 leave(t, kNotImportedWhy);
                 continue;
             }
+            // A file fetched ahead is taken; anything else is tried again in its turn (the user may
+            // have mended a share since, while answering about an earlier terminal).
             Gathered g = ahead[size_t(i)].get();
-            if (fetch(t, true, &g.fetched)) {
-                // Fetched again after the first try: its copy is read now.
-                CopyRead read = g.read ? std::move(*g.read) : readCopy(locations_->fetchedFile(t.name), t.id, t.name);
+            const bool early = g.fetched.status == FetchResult::Status::Fetched;
+            if (fetch(t, true, early ? &g.fetched : nullptr)) {
+                CopyRead read = early ? std::move(*g.read) : readCopy(locations_->fetchedFile(t.name), t.id, t.name);
                 if (stage(import, t, read, rows))
                     collected << t;
                 else
