@@ -350,9 +350,9 @@ QString DayImport::stage(DayTablesRead tables, int id, const std::function<void(
     kept->finish();
     // What staging noted of the terminal's rows counts once all of them are staged.
     for (int ti = 0; ti < kTables; ++ti) {
-        const TableText& text = *staged[ti];
+        TableText& text = *staged[ti];
         Staged& known = staged_[size_t(ti)];
-        known.keys.insert(known.keys.end(), text.keys.cbegin(), text.keys.cend());
+        known.keys.push_back(std::move(text.keys));
         known.texts[id] += text.rows;
         Tally& tally = known.tallies[id];
         tally.rows += text.count;
@@ -386,7 +386,12 @@ void DayImport::sendStaged(int table) {
 }
 
 bool DayImport::mayRepeat(int table) {
-    std::vector<quint64>& keys = staged_[size_t(table)].keys;
+    std::vector<quint64> keys;
+    size_t all = 0;
+    for (const std::vector<quint64>& terminal : staged_[size_t(table)].keys) all += terminal.size();
+    keys.reserve(all);
+    for (const std::vector<quint64>& terminal : staged_[size_t(table)].keys)
+        keys.insert(keys.end(), terminal.cbegin(), terminal.cend());
     std::sort(keys.begin(), keys.end());
     return std::adjacent_find(keys.cbegin(), keys.cend()) != keys.cend();
 }
