@@ -287,6 +287,8 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
         text.endRow();
     }
     if (!query.ok()) return unreadable(db.error().message);
+    // Sorted here, on the table's own thread, so that repeated keys are found by merging.
+    std::sort(text.keys.begin(), text.keys.end());
     out.text = std::move(text);
     return out;
 }
@@ -386,13 +388,15 @@ void DayImport::sendStaged(int table) {
 }
 
 bool DayImport::mayRepeat(int table) {
+    // Each terminal's keys come sorted: merged one terminal after another.
     std::vector<quint64> keys;
     size_t all = 0;
     for (const std::vector<quint64>& terminal : staged_[size_t(table)].keys) all += terminal.size();
     keys.reserve(all);
-    for (const std::vector<quint64>& terminal : staged_[size_t(table)].keys)
-        keys.insert(keys.end(), terminal.cbegin(), terminal.cend());
-    std::sort(keys.begin(), keys.end());
+    for (const std::vector<quint64>& terminal : staged_[size_t(table)].keys) {
+        const auto middle = keys.insert(keys.end(), terminal.cbegin(), terminal.cend());
+        std::inplace_merge(keys.begin(), middle, keys.end());
+    }
     return std::adjacent_find(keys.cbegin(), keys.cend()) != keys.cend();
 }
 

@@ -142,7 +142,7 @@ private:
         bool exact = true;
     };
     struct Staged {
-        std::vector<std::vector<quint64>> keys;   // as each terminal's staging noted them
+        std::vector<std::vector<quint64>> keys;   // each terminal's, sorted
         QMap<int, std::pair<qint64, qint64>> ranges;
         QMap<int, Tally> tallies;
         QMap<int, QByteArray> texts;   // per terminal, its rows in COPY's text form, its number first
