@@ -387,7 +387,7 @@ void DbConnection::endStatementSavepoint(const QString& savepoint, bool undo) {
     q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
 }
 
-DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const QStringList& columns)
+DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const QStringList& columns, bool binary)
     : c_(connection) {
     if (!c_.isOpen()) c_.raiseClosed();
     conn_ = c_.pgConnection();
@@ -397,7 +397,8 @@ DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const Q
     if (c_.inTransaction_) savepoint_ = QStringLiteral("kavro_sp_%1").arg(++c_.savepoint_);
     // The savepoint and the COPY go as one request: the COPY's answer comes last.
     const QByteArray sql = ((savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
-                            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')))
+                            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')) +
+                            (binary ? QStringLiteral(" WITH (FORMAT binary)") : QString()))
                                .toUtf8();
     if (PQsendQuery(conn_, sql.constData()) != 1) fail(nullptr);
     PGresult* r = nullptr;

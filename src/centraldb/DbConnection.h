@@ -87,9 +87,11 @@ public:
     // statement runs on the connection in between. A copy not finished is abandoned and adds
     // nothing; inside an open transaction a failed copy is undone alone, as a failed statement
     // is. The table and column names are the program's own. Failures raise DbException.
+    // `binary`: the rows go in COPY's binary form instead (the caller writes its header, its
+    // rows and its trailer).
     class Copy {
     public:
-        Copy(DbConnection& connection, const QString& table, const QStringList& columns);
+        Copy(DbConnection& connection, const QString& table, const QStringList& columns, bool binary = false);
         ~Copy();
         Copy(const Copy&) = delete;
         Copy& operator=(const Copy&) = delete;

@@ -5,6 +5,7 @@
 #include "terminalfiles/Sqlite.h"
 
 #include <QSqlQuery>
+#include <QtEndian>
 #include <algorithm>
 #include <charconv>
 #include <future>
@@ -95,6 +96,13 @@ QString amountText(qint64 units) {
         .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
 }
 
+// A number in network byte order, as COPY's binary form writes it.
+template <typename Number>
+void appendBigEndian(QByteArray& out, Number n) {
+    const Number big = qToBigEndian(n);
+    out.append(reinterpret_cast<const char*>(&big), sizeof big);
+}
+
 // A list of numbers as a PostgreSQL array literal, bound as one value: "{1,2,3}".
 template <typename List>
 QString arrayText(const List& numbers) {
@@ -121,8 +129,14 @@ DayImport::DayImport(platform::DbConnection& central) : central_(central), stage
         // Each terminal's rows of each table as read, sent while the terminals are collected, so that
         // the import's transaction records them (Fin_Dia_Importado) without sending them again.
         read_ = QStringLiteral("Tmp_Dia_%1_Leido").arg(run);
+        // Its texts compressed the server's fastest way (LZ4, when the server has it); the import
+        // records them in Fin_Dia_Importado as they are.
+        QSqlQuery lz4 = central_.select(QStringLiteral(
+            "SELECT 'lz4'=ANY(enumvals) FROM pg_catalog.pg_settings WHERE name='default_toast_compression'"));
         central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal integer NOT NULL, Tabla text NOT NULL, "
-                                        "Filas text NOT NULL)").arg(read_));
+                                        "Filas text %2NOT NULL)")
+                             .arg(read_, lz4.next() && lz4.value(0).toBool() ? QStringLiteral("COMPRESSION lz4 ")
+                                                                              : QString()));
         created_ << read_;
         counts_ = QStringLiteral("Tmp_Conciliacion_%1").arg(run);
         central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal Int,Nombre_Term text,RegistrosPXC Int,"
@@ -231,6 +245,7 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
     platform::Sqlite db;
     if (!db.open(file, platform::Sqlite::ReadOnly | platform::Sqlite::FollowLinks, 0)) return unreadable(db.error().message);
     platform::SqliteStatement query(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), tableName));
+    if (query.ok()) db.scanning();
     std::vector<platform::SqliteValue> values(size_t(query.columns()));
     while (query.next()) {
         query.row(values.data());
@@ -272,33 +287,56 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
         text.endRow();
     }
     if (!query.ok()) return unreadable(db.error().message);
+    // Sorted here, on the table's own thread, so that repeated keys are found by merging.
+    std::sort(text.keys.begin(), text.keys.end());
     out.text = std::move(text);
     return out;
 }
 
 }  // namespace
 
-QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& terminalName,
-                         const std::function<void(qint64)>& progress) {
+struct DayTablesRead::Tables {
+    std::future<TableRead> reading[kTables];
+};
+
+DayTablesRead::DayTablesRead(const QString& file, int id, const QString& terminalName)
+    : tables_(std::make_unique<Tables>()) {
+    // Every table read at once, each on a thread of its own.
+    for (int ti = 0; ti < kTables; ++ti)
+        tables_->reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
+}
+
+DayTablesRead::~DayTablesRead() = default;
+DayTablesRead::DayTablesRead(DayTablesRead&&) noexcept = default;
+DayTablesRead& DayTablesRead::operator=(DayTablesRead&&) noexcept = default;
+
+QString DayImport::stage(DayTablesRead tables, int id, const std::function<void(qint64)>& progress) {
     qint64 read = 0;
     std::optional<TableText> staged[kTables];
-    // Every table read at once, each on a thread of its own, while the tables before it go to the
-    // server as the import records them (one text per table, in a temporary table). The rows stay
+    // Each table, as soon as it is read, goes to the server as the import records them (one text
+    // per table, in a temporary table) while the tables after it are still read. The rows stay
     // here until a statement on the staging tables needs them (sendStaged): the central tables take
     // them straight from here when they are new.
+    // In COPY's binary form, so that the texts go as they are, neither escaped here nor read back
+    // by the server.
     std::optional<platform::DbConnection::Copy> kept;
-    kept.emplace(central_, read_, QStringList{QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"), QStringLiteral("Filas")});
+    kept.emplace(central_, read_, QStringList{QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"), QStringLiteral("Filas")},
+                 true);
+    kept->add(QByteArray("PGCOPY\n\xff\r\n\0", 11) + QByteArray(8, '\0'));   // the signature, no flags, no extension
     auto keep = [&](int ti, const QByteArray& rows) {
-        QByteArray text = rows;
-        text.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
-        kept->add(QByteArray::number(id) + '\t' + kDayTables[ti].name + '\t' + text + '\n');
+        QByteArray row;
+        const QByteArrayView table(kDayTables[ti].name);
+        appendBigEndian<qint16>(row, 3);
+        appendBigEndian<qint32>(row, 4);
+        appendBigEndian<qint32>(row, id);
+        appendBigEndian<qint32>(row, qint32(table.size()));
+        row.append(table);
+        appendBigEndian<qint32>(row, qint32(rows.size()));
+        kept->add(row);
+        kept->add(rows);
     };
-    const QString file = terminal.fileName();
-    std::future<TableRead> reading[kTables];
-    for (int ti = 0; ti < kTables; ++ti)
-        reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
     for (int ti = 0; ti < kTables; ++ti) {
-        TableRead table = reading[ti].get();
+        TableRead table = tables.tables_->reading[ti].get();
         if (!table.text) {
             // Nothing of the terminal is kept when one of its tables cannot be read.
             kept.reset();
@@ -310,12 +348,13 @@ QString DayImport::stage(platform::Sqlite& terminal, int id, const QString& term
         if (progress) progress(read);
         staged[ti] = std::move(table.text);
     }
+    kept->add(QByteArray("\xff\xff", 2));   // the trailer
     kept->finish();
     // What staging noted of the terminal's rows counts once all of them are staged.
     for (int ti = 0; ti < kTables; ++ti) {
-        const TableText& text = *staged[ti];
+        TableText& text = *staged[ti];
         Staged& known = staged_[size_t(ti)];
-        known.keys.insert(known.keys.end(), text.keys.cbegin(), text.keys.cend());
+        known.keys.push_back(std::move(text.keys));
         known.texts[id] += text.rows;
         Tally& tally = known.tallies[id];
         tally.rows += text.count;
@@ -349,8 +388,15 @@ void DayImport::sendStaged(int table) {
 }
 
 bool DayImport::mayRepeat(int table) {
-    std::vector<quint64>& keys = staged_[size_t(table)].keys;
-    std::sort(keys.begin(), keys.end());
+    // Each terminal's keys come sorted: merged one terminal after another.
+    std::vector<quint64> keys;
+    size_t all = 0;
+    for (const std::vector<quint64>& terminal : staged_[size_t(table)].keys) all += terminal.size();
+    keys.reserve(all);
+    for (const std::vector<quint64>& terminal : staged_[size_t(table)].keys) {
+        const auto middle = keys.insert(keys.end(), terminal.cbegin(), terminal.cend());
+        std::inplace_merge(keys.begin(), middle, keys.end());
+    }
     return std::adjacent_find(keys.cbegin(), keys.cend()) != keys.cend();
 }
 

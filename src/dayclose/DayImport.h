@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,22 @@ struct DayConflict {
     QString text;           // what is wrong, naming the terminals, the table and the key
 };
 
+// A terminal's seven day tables being read from its file (a fetched copy opened checked), each
+// table on a thread of its own from the moment this is made, on whatever thread; DayImport::stage
+// takes them as they come. File work alone: the central database hears nothing of it.
+class DayTablesRead {
+public:
+    DayTablesRead(const QString& file, int id, const QString& name);
+    ~DayTablesRead();   // waits for the reads still going
+    DayTablesRead(DayTablesRead&&) noexcept;
+    DayTablesRead& operator=(DayTablesRead&&) noexcept;
+
+private:
+    friend class DayImport;
+    struct Tables;
+    std::unique_ptr<Tables> tables_;
+};
+
 class DayImport {
 public:
     // Creates the staging and reconciliation tables. Raises platform::DbException.
@@ -61,12 +78,11 @@ public:
     DayImport(const DayImport&) = delete;
     DayImport& operator=(const DayImport&) = delete;
 
-    // Reads the day tables of the open terminal file into the staging tables. Returns "", or why
-    // the terminal's rows cannot be imported (its name, the table, the row's key, the column and
-    // the value); then nothing of the terminal stays staged. `progress` hears the rows read so far.
-    // Raises platform::DbException when the central database fails.
-    QString stage(platform::Sqlite& terminal, int id, const QString& name,
-                  const std::function<void(qint64)>& progress = {});
+    // The terminal's day tables as read into the staging tables. Returns "", or why the terminal's
+    // rows cannot be imported (its name, the table, the row's key, the column and the value); then
+    // nothing of the terminal stays staged. `progress` hears the rows read so far. Raises
+    // platform::DbException when the central database fails.
+    QString stage(DayTablesRead tables, int id, const std::function<void(qint64)>& progress = {});
 
     // The measures of each staged terminal, recorded as one row of each reconciliation table
     // (counts; sums) with its id and name. Call once, after the last terminal is staged.
@@ -126,7 +142,7 @@ private:
         bool exact = true;
     };
     struct Staged {
-        std::vector<quint64> keys;
+        std::vector<std::vector<quint64>> keys;   // each terminal's, sorted
         QMap<int, std::pair<qint64, qint64>> ranges;
         QMap<int, Tally> tallies;
         QMap<int, QByteArray> texts;   // per terminal, its rows in COPY's text form, its number first

@@ -96,6 +96,56 @@ struct Terminal {
     qint64 folio = 0;     // the next running number of its sold lines
 };
 
+// What a terminal's fetched copy gives before the central database hears of it: the copy opened
+// checked (else why not: it is removed), its day tables being read, its next sold-line number and
+// its content's digest (empty: it could not be read). File work alone, on whatever thread.
+struct CopyRead {
+    QString problem;
+    std::optional<DayTablesRead> tables;
+    qint64 folio = 0;
+    QString folioProblem;
+    QByteArray content;
+};
+
+CopyRead readCopy(const platform::FileLocation& copy, int id, const QString& name) {
+    CopyRead r;
+    // The content's digest is worked out from the copy while its day is read.
+    std::future<QByteArray> content =
+        std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
+    platform::Sqlite terminal;
+    r.problem = openFetchedCopy(terminal, copy, name);
+    if (r.problem.isEmpty()) {
+        r.tables.emplace(terminal.fileName(), id, name);
+        // What the distribution gives the terminal is recorded with the day, so any station finishes.
+        try {
+            r.folio = nextSoldLineFolio(terminal, id);
+        } catch (const DbException& e) {
+            r.folioProblem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2").arg(name, e.error().description);
+        }
+    }
+    terminal.close();
+    r.content = content.get();
+    return r;
+}
+
+// A terminal's first fetch and, when it brought the file, what its copy gives: worked out on a
+// thread of its own ahead of the terminal's turn, while the terminals before it are staged.
+struct Gathered {
+    FetchResult fetched;
+    std::optional<CopyRead> read;
+};
+
+Gathered gather(const platform::FileLocation& live, const platform::FileLocation& copy, int waitMs, int id,
+                const QString& name) {
+    Gathered g;
+    g.fetched = platform::fetchFile(live, copy, waitMs, false);
+    if (g.fetched.status == FetchResult::Status::Fetched) g.read = readCopy(copy, id, name);
+    return g;
+}
+
+// The terminals gathered ahead of the one being staged.
+constexpr int kGatheredAhead = 4;
+
 class Run {
 public:
     explicit Run(const EndOfDayOptions& options)
@@ -310,8 +360,19 @@ private:
             "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
         while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, 0});
         for (const Terminal& t : std::as_const(active)) names_.insert(t.id, t.name);
+        // Each terminal's fetch and the reading of its copy go ahead of its turn, a few terminals at a
+        // time; what they found is taken up in the terminals' order, as if each were done in its turn.
+        std::vector<std::future<Gathered>> ahead(size_t(active.size()));
+        auto gatherAhead = [&](int i) {
+            if (i >= active.size() || !data::isValidTerminalName(active[i].name)) return;
+            const Terminal& t = active[i];
+            ahead[size_t(i)] = std::async(std::launch::async, gather, locations_->liveFile(t.name),
+                                          locations_->fetchedFile(t.name), options_.retry.waitMs, t.id, t.name);
+        };
+        for (int i = 0; i < kGatheredAhead; ++i) gatherAhead(i);
         qint64 rows = 0;
         for (int i = 0; i < active.size(); ++i) {
+            gatherAhead(i + kGatheredAhead);
             Terminal& t = active[i];
             progress_->setTerminals(i, int(active.size()));
             progress_->setTerminal(t.name);
@@ -320,18 +381,13 @@ private:
                 leave(t, kNotImportedWhy);
                 continue;
             }
-            if (fetch(t, true)) {
-                // The content's digest is worked out from the copy while its day is staged.
-                const platform::FileLocation copy = locations_->fetchedFile(t.name);
-                std::future<QByteArray> content =
-                    std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
-                const bool staged = stage(import, t, copy, rows);
-                t.content = content.get();
-                if (staged && t.content.isEmpty())
-                    notImported_ << QStringLiteral("La base de datos de la terminal %1 no se puede leer: no se pudo "
-                                                   "leer su contenido")
-                                        .arg(t.name);
-                if (staged && !t.content.isEmpty())
+            // A file fetched ahead is taken; anything else is tried again in its turn (the user may
+            // have mended a share since, while answering about an earlier terminal).
+            Gathered g = ahead[size_t(i)].get();
+            const bool early = g.fetched.status == FetchResult::Status::Fetched;
+            if (fetch(t, true, early ? &g.fetched : nullptr)) {
+                CopyRead read = early ? std::move(*g.read) : readCopy(locations_->fetchedFile(t.name), t.id, t.name);
+                if (stage(import, t, read, rows))
                     collected << t;
                 else
                     leave(t, kNotImportedWhy);
@@ -340,41 +396,38 @@ private:
         progress_->setTerminals(int(active.size()), int(active.size()));
     }
 
-    // Reads a fetched copy into the staging tables; false (reported) when it cannot be imported.
-    bool stage(DayImport& import, Terminal& t, const platform::FileLocation& copy, qint64& rows) {
-        platform::Sqlite terminal;
-        QString problem = openFetchedCopy(terminal, copy, t.name);
-        qint64 read = 0;
+    // Stages what was read of a fetched copy; false (reported) when it cannot be imported.
+    bool stage(DayImport& import, Terminal& t, CopyRead& read, qint64& rows) {
+        QString problem = read.problem;
+        qint64 staged = 0;
         if (problem.isEmpty())
-            problem = import.stage(terminal, t.id, t.name, [&](qint64 n) {
-                read = n;
+            problem = import.stage(std::move(*read.tables), t.id, [&](qint64 n) {
+                staged = n;
                 progress_->setRows(rows + n);
             });
-        // What the distribution gives the terminal is recorded with the day, so any station finishes.
-        if (problem.isEmpty()) {
-            try {
-                t.folio = nextSoldLineFolio(terminal, t.id);
-            } catch (const DbException& e) {
-                problem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2")
-                              .arg(t.name, e.error().description);
-            }
-        }
-        terminal.close();
+        if (problem.isEmpty()) problem = read.folioProblem;
+        if (problem.isEmpty() && read.content.isEmpty())
+            problem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: no se pudo leer su contenido")
+                          .arg(t.name);
         if (!problem.isEmpty()) {
             notImported_ << problem;
             return false;
         }
-        rows += read;
+        t.folio = read.folio;
+        t.content = read.content;
+        rows += staged;
         return true;
     }
 
     // The terminal's live file into its fetched copy; false when the terminal is left out (left
     // unserved with why, but for a terminal without a database).
-    bool fetch(Terminal& t, bool first) {
+    // `firstTry`: the first try's result, when it was made already.
+    bool fetch(Terminal& t, bool first, const FetchResult* firstTry = nullptr) {
         const platform::FileLocation live = locations_->liveFile(t.name);
         const platform::FileLocation copy = locations_->fetchedFile(t.name);
         for (int attempt = 1;;) {
-            const FetchResult f = platform::fetchFile(live, copy, options_.retry.waitMs, false);
+            const FetchResult f = firstTry ? *firstTry : platform::fetchFile(live, copy, options_.retry.waitMs, false);
+            firstTry = nullptr;
             if (f.status == FetchResult::Status::Fetched) {
                 if (options_.fetched) options_.fetched(t.name);
                 return true;
@@ -527,13 +580,9 @@ private:
         };
         if (!fetch(t, false)) return notLeft(kNotImportedWhy);
         DayImport import(central_);
-        const platform::FileLocation copy = locations_->fetchedFile(t.name);
-        std::future<QByteArray> content =
-            std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
+        CopyRead read = readCopy(locations_->fetchedFile(t.name), t.id, t.name);
         qint64 rows = 0;
-        const bool staged = stage(import, t, copy, rows);
-        t.content = content.get();
-        if (!staged || t.content.isEmpty()) return notLeft(kNotImportedWhy);
+        if (!stage(import, t, read, rows)) return notLeft(kNotImportedWhy);
         QList<DayConflict> conflicts = import.conflicts({{t.id, t.name}});
         if (!conflicts.isEmpty()) {
             for (const DayConflict& c : std::as_const(conflicts)) notImported_ << c.text;

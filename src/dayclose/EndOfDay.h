@@ -8,7 +8,9 @@
 //   2. Each active terminal's database is fetched into the data folder as one consistent snapshot
 //      (a file locked by a writer is tried again for a few seconds; a share that cannot be reached
 //      asks "Falla de comunicación con ..." Abort / Retry / Ignore), opened checked, and its day
-//      tables read and staged (DayImport).
+//      tables read and staged (DayImport). The fetch and the reading of the next few terminals go
+//      ahead on threads of their own and are taken up in the terminals' order; a terminal whose
+//      early fetch failed is fetched again in its turn, so its messages come as they always did.
 //   3. The reconciliation measures are recorded; keys that would overwrite another sale are
 //      reported and their terminals left out.
 //   4. In one transaction: every terminal's rows (each terminal all or nothing), the work date

@@ -163,6 +163,7 @@ QByteArray contentDigest(const QString& file) {
     if (!db.open(file, Sqlite::ReadOnly, 0)) return {};
     const SqliteTransaction read(db);
     if (!read.ok() || !db.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) return {};
+    db.scanning();
     return digestOf(db, QStringLiteral("main"));
 }
 

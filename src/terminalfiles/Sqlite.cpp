@@ -20,6 +20,11 @@ static_assert(int(SqliteValue::Type::Integer) == SQLITE_INTEGER && int(SqliteVal
 
 namespace {
 
+// SQLite's memory statistics take one lock of the whole process around every allocation of every
+// connection, so that connections reading files on threads of their own wait for each other; the
+// program never reads those statistics. Set before SQLite starts (it refuses it later).
+const int kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 // A value the QtSql driver binds as NULL: a null variant, or a null text, bytes, date or time.
 bool isNullValue(const QVariant& v) {
     if (v.isNull()) return true;
@@ -278,6 +283,10 @@ std::optional<qint64> Sqlite::integer(const QString& sql, const QVariantList& va
         }))
         return std::nullopt;
     return value;
+}
+
+void Sqlite::scanning() {
+    if (db_) sqlite3_exec(db_, "PRAGMA cache_size = 64", nullptr, nullptr, nullptr);
 }
 
 bool Sqlite::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

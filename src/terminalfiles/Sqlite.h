@@ -133,6 +133,11 @@ public:
     // The first column of the first row as an integer (nullopt without a row).
     std::optional<qint64> integer(const QString& sql, const QVariantList& values = {});
     bool inTransaction() const;
+    // For a connection that reads each page of the file about once (a whole-file read, a check, a
+    // copy): a small page cache whose pages are used over and over, instead of one allocation per
+    // page read. A setting of this connection alone, never written to the file; best called once
+    // a statement has read the schema.
+    void scanning();
 
     // SQLite's online backup: the main database of `source` copied, as one consistent snapshot,
     // over this connection's main database.

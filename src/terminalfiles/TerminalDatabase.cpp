@@ -59,6 +59,7 @@ QString openCheckedCopy(Sqlite& connection, const QString& file, const QList<Req
         return unreadable();
     connection.close();
     if (!connection.open(file, Sqlite::ReadOnly | Sqlite::FollowLinks, kWaitMs)) return unreadable();
+    connection.scanning();
     const std::optional<QString> problem = problemOf(connection, required);
     if (!problem) return unreadable();
     if (!problem->isEmpty()) connection.close();

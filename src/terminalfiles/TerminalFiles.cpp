@@ -241,6 +241,7 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
     };
     const SqliteTransaction read(source);
     if (!read.ok() || !source.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) return failRead(source.error());
+    source.scanning();
     {
         const Fd created = to.openAt(copy.name, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (!created.valid()) return fail(FileOutcome::fromError(lastError(), to.path + u'/' + copy.name));
@@ -252,6 +253,7 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
     if (!target.open(realPathOf(to, copy.name), Sqlite::ReadWrite, 0)) return fail(outcomeOf(target.error()));
     if (!target.exec(QStringLiteral("PRAGMA journal_mode = OFF")) || !target.exec(QStringLiteral("PRAGMA synchronous = OFF")))
         return fail(outcomeOf(target.error()));
+    target.scanning();
     if (!target.copyFrom(source)) return failRead(target.error());
     source.close();
     // The copy is a rollback-journal file of its own, whatever mode the live file is in.
