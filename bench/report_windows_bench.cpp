@@ -297,7 +297,7 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
     struct End {
         shell::MDIPrincipal* main;
         ~End() {
-            main->mdiArea()->closeAllSubWindows();
+            main->area()->closeAllSubWindows();
             delete main;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             data::resetAccesoDatos();

@@ -375,7 +375,6 @@ QWidget* MDIPrincipal::activeChild() const {
 
 // ---------------------------------------------------------------- elements
 
-QMdiArea* MDIPrincipal::mdiArea() const { return mdi_; }
 QAction* MDIPrincipal::toolButton(int index) const { return index >= 1 && index <= 21 ? tool_[index] : nullptr; }
 QAction* MDIPrincipal::mnuEdReg(int index) const { return index >= 0 && index <= 13 ? edReg_[index] : nullptr; }
 QAction* MDIPrincipal::item(const QString& name) const { return items_.value(name); }

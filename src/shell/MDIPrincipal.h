@@ -56,10 +56,9 @@ public:
     QWidget* activeChild() const override;
     // Closes the main window: the program ends unless a question about unsaved work is answered
     // with Cancelar or its save fails.
-    void salir() override;
+    void salir();
 
     // Elements the child windows and the tests reach.
-    QMdiArea* mdiArea() const;
     QToolBar* TlbHerramientas = nullptr;
     QStatusBar* StbBarradeStatus = nullptr;
     QMenu* mnuSpread = nullptr;

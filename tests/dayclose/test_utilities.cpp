@@ -217,7 +217,7 @@ TEST_F(DayUtilitiesTest, BorrarDiaOpensOneWindowThatDeletesNothing) {
     testsupport::snap(main.get(), "frmBorrarDia");
     choose("mnuBorrarDia", {});
     EXPECT_EQ(shell::openInstance("frmBorrarDia"), w);
-    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(main->area()->subWindowList().size(), 1);
 
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     wintest::settle();
@@ -226,7 +226,7 @@ TEST_F(DayUtilitiesTest, BorrarDiaOpensOneWindowThatDeletesNothing) {
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     wintest::settle();
     EXPECT_EQ(shell::openInstance("frmBorrarDia"), nullptr);
-    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(main->area()->subWindowList().isEmpty());
     EXPECT_TRUE(boxes().texts().isEmpty());
 }
 

@@ -97,7 +97,7 @@ TEST_F(DemoTourTest, EveryWindowOfTheMenusOpensOnTheDemoDatabase) {
         // (it then fills the area).
         auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
         ASSERT_NE(sub, nullptr);
-        const QRect area = main->mdiArea()->viewport()->rect();
+        const QRect area = main->area()->viewport()->rect();
         EXPECT_TRUE(sub->isMaximized() || area.contains(sub->geometry()))
             << "opens at " << sub->width() << 'x' << sub->height() << " in an area of " << area.width() << 'x'
             << area.height();
@@ -113,7 +113,7 @@ TEST_F(DemoTourTest, EveryWindowOfTheMenusOpensOnTheDemoDatabase) {
             if (report->grid()->wholeWidth() <= area.width()) wintest::WindowTest::expectWholeOnScreen(report->grid());
             else EXPECT_TRUE(sub->isMaximized());
         }
-        main->mdiArea()->closeAllSubWindows();
+        main->area()->closeAllSubWindows();
         settle();
         EXPECT_EQ(testsupport::boxes().texts(), QStringList());
         testsupport::boxes().clear();

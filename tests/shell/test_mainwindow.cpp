@@ -221,7 +221,7 @@ TEST(MainWindow, CommandsReachTheActiveChildByName) {
     EXPECT_TRUE(gone.isNull());
     ASSERT_EQ(main.activeChild(), record);
     main.item(QStringLiteral("mnuArCerrar"))->trigger();
-    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty() || !main.mdiArea()->subWindowList().first()->isVisible());
+    EXPECT_TRUE(main.area()->subWindowList().isEmpty() || !main.area()->subWindowList().first()->isVisible());
 }
 
 TEST(MainWindow, PortDrivesToolbarItemsAndPanels) {
@@ -272,7 +272,7 @@ TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
     forms::showChild(new ReportChild);
     main.item(QStringLiteral("mnuOpCategorias"))->trigger();
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(main.area()->subWindowList().size(), 2);
     EXPECT_EQ(main.activeChild()->objectName(), QStringLiteral("OpCategoria"));
 
     // Closed, it opens anew.
@@ -285,10 +285,10 @@ TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
     EXPECT_EQ(ran, 1);
     // Windows and commands of later work that are not there yet: nothing happens.
     boxes().clear();
-    const int before = static_cast<int>(main.mdiArea()->subWindowList().size());
+    const int before = static_cast<int>(main.area()->subWindowList().size());
     for (const char* n : {"mnuOpProductos", "mnuRepVentas", "mnuUtlAdUsr", "mnuDesfirmar", "mnuUtlProcFin", "mnuBorrarDia"})
         main.item(QString::fromLatin1(n))->trigger();
-    EXPECT_EQ(main.mdiArea()->subWindowList().size(), before);
+    EXPECT_EQ(main.area()->subWindowList().size(), before);
     EXPECT_TRUE(boxes().texts().isEmpty());
 
     // A window whose load fails on the database shows the error and the program goes on.
@@ -298,7 +298,7 @@ TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
     shell::registerCommand(QStringLiteral("mnuBorrarCola"), [] { throw std::runtime_error("Falla del proceso"); });
     main.item(QStringLiteral("mnuOpProductos"))->trigger();
     main.item(QStringLiteral("mnuBorrarCola"))->trigger();
-    EXPECT_EQ(main.mdiArea()->subWindowList().size(), before);
+    EXPECT_EQ(main.area()->subWindowList().size(), before);
     EXPECT_EQ(boxes().texts(), (QStringList{"no hay registros", "Falla del proceso"}));
     shell::clearRegistry();
 }
@@ -315,7 +315,7 @@ TEST(MainWindow, ArrangementsAndWindowList) {
         forms::showChild(w);
         children << w;
     }
-    QMdiArea* area = main.mdiArea();
+    QMdiArea* area = main.area();
     const QRect r = area->viewport()->rect();
     const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
 
@@ -383,10 +383,10 @@ TEST(MainWindow, AChildTallerThanTheAreaIsReachedByScrolling) {
     tall->setMinimumSize(400, 2000);
     forms::showChild(tall);
     QApplication::processEvents();
-    QScrollBar* bar = main.mdiArea()->verticalScrollBar();
+    QScrollBar* bar = main.area()->verticalScrollBar();
     EXPECT_TRUE(bar->isVisible());
     bar->setValue(bar->maximum());
-    QWidget* viewport = main.mdiArea()->viewport();
+    QWidget* viewport = main.area()->viewport();
     EXPECT_LE(tall->mapTo(viewport, QPoint(0, tall->height())).y(), viewport->height());   // its bottom in view
 }
 

@@ -5,6 +5,7 @@
 #include "platform/System.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,7 +13,19 @@
 
 namespace testsupport {
 
-FakeMainWindow::FakeMainWindow() : window_(std::make_unique<QMainWindow>()) {
+namespace {
+// Closing the main window is "Salir": nothing to ask here; the program's end, as the test's exit
+// handler records it. The window stays.
+class FakeTopWindow : public QMainWindow {
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        platform::endProgram(0);
+    }
+};
+}  // namespace
+
+FakeMainWindow::FakeMainWindow() : window_(std::make_unique<FakeTopWindow>()) {
     toolEnabled_.fill(true);
     itemEnabled_.fill(true);
     area_ = new QMdiArea(window_.get());
@@ -58,7 +71,6 @@ QString FakeMainWindow::statusPanel(int panel) const {
 
 void FakeMainWindow::popupSpread(const QPoint& globalPos) { spreadPopups.append(globalPos); }
 
-void FakeMainWindow::salir() { platform::endProgram(0); }
 
 void FakeMainWindow::childShown(QWidget* child) { shown.append(child); }
 

@@ -43,8 +43,6 @@ public:
     QWidget* activeChild() const override;
     // Records where the grid pop-up menu was asked for (a test calls the members it offers).
     void popupSpread(const QPoint& globalPos) override;
-    // "Salir": nothing to ask here; the program's end, as the test's exit handler records it.
-    void salir() override;
 
     bool closeItemVisible() const { return closeItemVisible_; }
     bool printItemsVisible() const { return printItemsVisible_; }

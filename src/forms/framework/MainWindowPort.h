@@ -39,8 +39,6 @@ public:
     // Pops the grid pop-up menu up at a screen position: "&Nuevo" and "&Borrar" call SpreadNuevo
     // and SpreadBorrar by name on the active child window. A main window without it ignores it.
     virtual void popupSpread(const QPoint& /*globalPos*/) {}
-    // "Salir": ends the program as File > Salir does (windows with unsaved work ask first).
-    virtual void salir() = 0;
 };
 
 // The child window whose commands the toolbar and the menus show. Qt announces the newly active
@@ -55,8 +53,8 @@ bool releaseCommands(QObject* holder);
 MainWindowPort* mainWindow();
 void setMainWindow(MainWindowPort* port);
 
-// F12 of the child windows: "Salir" of the main window (windows with unsaved work ask first); with
-// no main window the program ends at once.
+// F12 of the child windows: "Salir", by closing the main window (which asks about unsaved work
+// first); with no main window the program ends at once.
 void salirDelPrograma();
 
 }  // namespace forms

@@ -46,7 +46,7 @@ MainWindowPort* mainWindow() { return g_main; }
 void setMainWindow(MainWindowPort* port) { g_main = port; }
 
 void salirDelPrograma() {
-    if (g_main) g_main->salir();
+    if (g_main && g_main->area()) g_main->area()->window()->close();
     else platform::endProgram(0);
 }
 
