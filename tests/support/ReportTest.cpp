@@ -255,24 +255,30 @@ void ReportTest::expectLostSearchSaysSo(const Report& report, const QDate& from,
     EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(sheetText().contains(figure)) << sheetText().toStdString();
 
-    // The server stays away: Reintentar cannot connect, and the person gives up (Cancelar ends
-    // the program). The sheet says that its figures could not be read, and nothing is printed.
+    // The server goes again and stays away: Reintentar cannot connect, and the person gives up
+    // (Cancelar ends the program). The sheet says that its figures could not be read.
     serverGone(true);
     testsupport::boxes().queue(platform::MsgAnswer::Retry);
     testsupport::boxes().queue(platform::MsgAnswer::Cancel);
-    EXPECT_TRUE(printedFiles(w).isEmpty());
+    click(report.search);
     EXPECT_EQ(takeBoxes().size(), 2);
     EXPECT_TRUE(programEnded());
     EXPECT_TRUE(w->figuresMissing());
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(sheetText().contains(figure)) << sheetText().toStdString();
 
-    // Once the server is back, the print command searches again (Reintentar connects) and prints
-    // the figures; the sheet no longer says they are missing.
+    // The print command searches again first; while the server is away, it prints nothing.
+    testsupport::boxes().queue(platform::MsgAnswer::Cancel);
+    EXPECT_TRUE(printedFiles(w).isEmpty());
+    EXPECT_EQ(takeBoxes().size(), 1);
+    EXPECT_TRUE(notice->isVisible());
+
+    // Once the server is back, the print command's search connects again (Reintentar), searches
+    // once more and prints the figures; the sheet no longer says they are missing.
     serverBack();
     testsupport::boxes().queue(platform::MsgAnswer::Retry);
     const QString file = printedFile(w);
-    takeBoxes();
+    EXPECT_EQ(takeBoxes().size(), 1);
     EXPECT_FALSE(w->figuresMissing());
     EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(sheetText().contains(figure)) << sheetText().toStdString();

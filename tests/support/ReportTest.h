@@ -69,10 +69,10 @@ protected:
     // printer, go into a PDF to be read like the printed one.
     void expectPreviewIsPrintout(forms::ReportWindow* window);
     // A search that loses its connection (the server goes, and is back when the person answers
-    // Reintentar): the search runs again and the sheet has `figure`. While the server stays away
-    // (Reintentar cannot connect, then Cancelar), the sheet says its figures could not be read and
-    // `figure` is not on it, and the print command prints nothing; once it is back, the print
-    // command searches again (Reintentar) and prints the figures.
+    // Reintentar): the search runs again and the sheet has `figure`. A search while the server
+    // stays away (Reintentar cannot connect, then Cancelar): the sheet says its figures could not
+    // be read and `figure` is not on it, and the print command, searching again first, prints
+    // nothing; once the server is back, it searches again (Reintentar) and prints the figures.
     void expectLostSearchSaysSo(const Report& report, const QDate& from, const QDate& to, const QString& figure);
     // Every text of the sheet shows whole: on screen each shown column is as wide as its heading
     // and its values; on every printed page no text is clipped (clipped letters would still be

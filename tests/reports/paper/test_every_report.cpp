@@ -8,6 +8,7 @@
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportWindow.h"
 #include "forms/framework/WindowProtocol.h"
+#include "grid/Grid.h"
 #include "reports/sales/Register.h"
 #include "reports/staff/Register.h"
 #include "support/Pdf.h"
@@ -37,10 +38,12 @@ std::vector<std::pair<QString, WindowFactory>> reportWindows() {
     return all;
 }
 
-// Texts compared whatever the line breaks and runs of blanks the PDF's text puts between words.
+// Texts compared whatever the line breaks and runs of blanks the PDF's text puts between words,
+// and with their times of day as the paper's text shows them (hh:mm:ss, see paperText).
 QString collapsed(QString text) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.replace(blanks, QStringLiteral(" "));
+    static const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
+    return text.replace(blanks, QStringLiteral(" ")).replace(time, QStringLiteral("hh:mm:ss"));
 }
 
 class EveryReportTest : public wintest::ReportTest {
@@ -75,8 +78,11 @@ protected:
         main->activate(w);
         wintest::settle();
         o.dates = o.window->filterFrame() ? o.window->filterFrame()->findChildren<forms::DateBox*>() : QList<forms::DateBox*>();
-        for (QToolButton* b : o.window->findChildren<QToolButton*>())
-            if (b->toolTip() == QLatin1String("Buscar registros")) o.search = b;
+        // The magnifier: the filter frame's own tool button, after its filters.
+        if (o.window->filterFrame()) {
+            const auto buttons = o.window->filterFrame()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+            if (!buttons.isEmpty()) o.search = buttons.last();
+        }
         return o;
     }
 
@@ -86,12 +92,16 @@ protected:
         for (int i = 0; i < o.dates.size(); ++i) typeInto(o.dates[i], dateKeys(o.dates[i], i == 0 ? first : last));
     }
 
-    // What the sheet shows, each text once.
+    // What the sheet shows (its hidden rows and columns aside), each text once.
     static QSet<QString> texts(platform::Grid* grid) {
         QSet<QString> all;
-        for (const QString& row : sheet(grid))
-            for (const QString& cell : row.split(u'|'))
-                if (!cell.trimmed().isEmpty()) all.insert(collapsed(cell.trimmed()));
+        for (int r = 1; r <= grid->maxRows(); ++r) {
+            if (grid->isRowHidden(r)) continue;
+            for (int c = 1; c <= grid->maxCols(); ++c) {
+                const QString cell = grid->text(c, r).trimmed();
+                if (!cell.isEmpty() && !grid->isColHidden(c) && grid->colWidth(c) > 0) all.insert(collapsed(cell));
+            }
+        }
         return all;
     }
 
