@@ -286,9 +286,15 @@ void settle(QWidget* w) {
     if (w) w->repaint();
 }
 
-// The record windows whose save is timed, and the text box of the name each save changes.
-const std::map<std::string, const char*> kSavedWindows = {{"OpProductos", "TxtCompleto"},
-                                                          {"OpPromociones", "TxtNombre"}};
+// The record windows whose save is timed: the text box of the name each save changes, and the
+// statement that finds the saved name.
+struct Saved {
+    const char* box;
+    const char* check;
+};
+const std::map<std::string, Saved> kSavedWindows = {
+    {"OpProductos", {"TxtCompleto", "SELECT COUNT(*) FROM Producto WHERE Nombre_Completo = ?"}},
+    {"OpPromociones", {"TxtNombre", "SELECT COUNT(*) FROM Promocion WHERE Nombre_Promocion = ?"}}};
 
 // The program's child process: the main window maximised, one report searched once, then (orders
 // report) the drill-downs; or a record window saved twice. Prints "<what> <seconds>" lines.
@@ -334,7 +340,7 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
         settle(w);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->showMaximized();
         settle(w);
-        auto* name = w->findChild<QLineEdit*>(QString::fromLatin1(saved->second));
+        auto* name = w->findChild<QLineEdit*>(QString::fromLatin1(saved->second.box));
         if (!name || name->text().isEmpty()) return 1;
         const QString original = name->text();
         for (const char* what : {"save", "again"}) {
@@ -345,6 +351,12 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
                 forms::callMember(w, "BotonAceptar");
                 return w;
             });
+            // A save that wrote nothing is no save to time.
+            QSqlQuery q = ado.Conexion().select(QString::fromLatin1(saved->second.check), {name->text()});
+            if (!q.next() || q.value(0).toInt() == 0) {
+                std::fprintf(stderr, "%s: the name was not saved\n", what);
+                return 1;
+            }
         }
         return name->text() == original ? 0 : 1;
     }

@@ -242,6 +242,7 @@ void ReportTest::expectLostSearchSaysSo(const Report& report, const QDate& from,
     auto* notice = w->findChild<QLabel*>(QStringLiteral("lblSinCifras"));
     ASSERT_NE(notice, nullptr);
     const auto sheetText = [&] { return sheet(w->grid()).join(u'\n'); };
+    const qsizetype ends = exitCodes().size();   // the program's ends asked for before
     // The server goes during the search; the person answers Reintentar once it is back: the
     // search runs again and the sheet has its figures.
     typeDate(report.from, from);
@@ -250,7 +251,7 @@ void ReportTest::expectLostSearchSaysSo(const Report& report, const QDate& from,
     testsupport::boxes().queue(platform::MsgAnswer::Retry, [this] { serverBack(); });
     click(report.search);
     EXPECT_EQ(takeBoxes().size(), 1);
-    EXPECT_FALSE(programEnded());
+    EXPECT_EQ(exitCodes().size(), ends);
     EXPECT_FALSE(w->figuresMissing());
     EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(sheetText().contains(figure)) << sheetText().toStdString();
@@ -262,7 +263,7 @@ void ReportTest::expectLostSearchSaysSo(const Report& report, const QDate& from,
     testsupport::boxes().queue(platform::MsgAnswer::Cancel);
     click(report.search);
     EXPECT_EQ(takeBoxes().size(), 2);
-    EXPECT_TRUE(programEnded());
+    EXPECT_EQ(exitCodes().size(), ends + 1);
     EXPECT_TRUE(w->figuresMissing());
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(sheetText().contains(figure)) << sheetText().toStdString();
