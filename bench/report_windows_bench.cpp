@@ -13,8 +13,10 @@
 // First, as a person meets them after starting the program: a fresh program (a process of its
 // own, its own connection, the main window maximised on a 1366x768 screen with its neighbours
 // maximised) opens "&Ventas" or "C&uentas", searches once (then again, for comparison), and the
-// orders report opens an order's items, an order's bill list and a bill's items by double click.
-// Each is timed from the click to the filled and painted window, five programs each, the median
+// orders report opens an order's items, an order's bill list and a bill's items by double click
+// (then, those windows closed, again: "items2", "bills2", "bill2");
+// and "&Productos" and "&Promociones", maximised, save a changed name (then save it back). Each
+// is timed from the click to the filled and painted window, five programs each, the median
 // and the slowest; on the demo
 // database (its twelve days) and on the busy month, with the sales sheet's days kept already and
 // with nothing kept. Goal: each under 0.5 s.
@@ -25,7 +27,10 @@
 // (--demo: the fresh programs on the demo only; --fresh: the fresh programs, on the demo and on the
 // busy month, without the windows' own lines.)
 #include "bench_support.h"
+#include "catalog/Register.h"
 #include "data/ClsAdo.h"
+#include "forms/framework/WindowProtocol.h"
+#include "rules/Register.h"
 #include "reports/sales/Register.h"
 #include "reports/staff/Register.h"
 #include "shell/MDIPrincipal.h"
@@ -60,6 +65,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <cstdio>
@@ -280,8 +286,18 @@ void settle(QWidget* w) {
     if (w) w->repaint();
 }
 
+// The record windows whose save is timed: the text box of the name each save changes, and the
+// statement that finds the saved name.
+struct Saved {
+    const char* box;
+    const char* check;
+};
+const std::map<std::string, Saved> kSavedWindows = {
+    {"OpProductos", {"TxtCompleto", "SELECT COUNT(*) FROM Producto WHERE Nombre_Completo = ?"}},
+    {"OpPromociones", {"TxtNombre", "SELECT COUNT(*) FROM Promocion WHERE Nombre_Promocion = ?"}}};
+
 // The program's child process: the main window maximised, one report searched once, then (orders
-// report) the drill-downs. Prints "<what> <seconds>" lines.
+// report) the drill-downs; or a record window saved twice. Prints "<what> <seconds>" lines.
 int freshProgram(const QString& database, const QString& window, const QDate& first, const QDate& last) {
     data::ClsAdo& ado = data::Acceso_Datos();
     try {
@@ -292,6 +308,8 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
     }
     reports::registerSalesWindows(shell::registerWindow);
     reports::registerStaffWindows(shell::registerWindow);
+    catalog::registerWindows(shell::registerWindow);
+    rules::registerWindows(shell::registerWindow);
     auto* main = new shell::MDIPrincipal;
     // The windows, then the connection, go before the application does.
     struct End {
@@ -315,6 +333,33 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
         std::fflush(stdout);
         return w;
     };
+    if (const auto saved = kSavedWindows.find(window.toStdString()); saved != kSavedWindows.end()) {
+        // A record window, maximised: Modificar, the name changed, Aceptar (then the name back).
+        QWidget* w = shell::openWindow(window);
+        if (!w) return 1;
+        settle(w);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->showMaximized();
+        settle(w);
+        auto* name = w->findChild<QLineEdit*>(QString::fromLatin1(saved->second.box));
+        if (!name || name->text().isEmpty()) return 1;
+        const QString original = name->text();
+        for (const char* what : {"save", "again"}) {
+            forms::callMember(w, "BotonNuevoModificar", false);
+            settle(w);
+            name->setText(name->text() == original ? original.left(name->maxLength() - 1) + QLatin1Char('B') : original);
+            timed(what, [&] {
+                forms::callMember(w, "BotonAceptar");
+                return w;
+            });
+            // A save that wrote nothing is no save to time.
+            QSqlQuery q = ado.Conexion().select(QString::fromLatin1(saved->second.check), {name->text()});
+            if (!q.next() || q.value(0).toInt() == 0) {
+                std::fprintf(stderr, "%s: the name was not saved\n", what);
+                return 1;
+            }
+        }
+        return name->text() == original ? 0 : 1;
+    }
     auto* report = qobject_cast<forms::ReportWindow*>(shell::openWindow(window));
     if (!report) return 1;
     settle(report);
@@ -348,20 +393,30 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
         if (n > 1 && !several) several = r;
     }
     auto opened = [main] { return main->activeChild(); };
-    if (one) timed("items", [&] {
-        Q_EMIT g->doubleClicked(1, one);
-        return opened();
-    });
-    if (several) {
-        QWidget* list = timed("bills", [&] {
-            Q_EMIT g->doubleClicked(1, several);
+    // Each drill-down twice: the first of the program, and a later one (the windows of the first
+    // closed in between, the orders report active again).
+    for (const char* later : {"", "2"}) {
+        const auto step = [later](const char* what) { return std::string(what) + later; };
+        if (one) timed(step("items").c_str(), [&] {
+            Q_EMIT g->doubleClicked(1, one);
             return opened();
         });
-        if (auto* r = qobject_cast<forms::ReportWindow*>(list))
-            timed("bill", [&] {
-                Q_EMIT r->grid()->doubleClicked(1, 1);
+        if (several) {
+            QWidget* list = timed(step("bills").c_str(), [&] {
+                Q_EMIT g->doubleClicked(1, several);
                 return opened();
             });
+            if (auto* r = qobject_cast<forms::ReportWindow*>(list))
+                timed(step("bill").c_str(), [&] {
+                    Q_EMIT r->grid()->doubleClicked(1, 1);
+                    return opened();
+                });
+        }
+        for (QMdiSubWindow* sub : main->area()->subWindowList())
+            if (sub->widget() != report) sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget())) main->area()->setActiveSubWindow(sub);
+        settle(report);
     }
     return 0;
 }
@@ -393,7 +448,7 @@ void freshPrograms(const char* label, const QString& database, const QString& wi
             if (parts.size() == 2) times[parts[0].toStdString()].push_back(parts[1].toDouble());
         }
     }
-    for (const char* step : {"search", "again", "items", "bills", "bill"}) {
+    for (const char* step : {"search", "save", "again", "items", "bills", "bill", "items2", "bills2", "bill2"}) {
         if (!print) break;
         const auto it = times.find(step);
         if (it == times.end()) continue;
@@ -424,6 +479,8 @@ void freshReports(const char* where, const QString& database, const QDate& first
     freshPrograms((w + ", RepVentas, days kept").c_str(), database, QStringLiteral("RepVentas"), first, last, false);
     freshPrograms((w + ", RepVentas, nothing kept").c_str(), database, QStringLiteral("RepVentas"), first, last, true);
     freshPrograms((w + ", RepCuentas").c_str(), database, QStringLiteral("RepCuentas"), first, last, false);
+    for (const auto& [window, name] : kSavedWindows)
+        freshPrograms((w + ", " + window).c_str(), database, QString::fromStdString(window), first, last, false);
 }
 
 }  // namespace

@@ -145,6 +145,19 @@ QStringList pageTexts(const QString& file) {
 
 }  // namespace
 
+QString ReportTest::paperText(const QString& file) { return pageTexts(file).join(u'\n'); }
+
+QString ReportTest::previewedText(forms::ReportWindow* window) {
+    if (window->previewShown()) forms::callMember(window, "BotonPreview");
+    forms::callMember(window, "BotonPreview");
+    settle();
+    if (!window->previewShown()) return QString();
+    const QString file = previewedFile(window, QDir::cleanPath(logFolder() + QStringLiteral("/../shown-preview.pdf")));
+    forms::callMember(window, "BotonPreview");
+    settle();
+    return file.isEmpty() ? QString() : paperText(file);
+}
+
 void ReportTest::search(const Report& report, const QDate& from, const QDate& to) {
     typeDate(report.from, from);
     typeDate(report.to, to);
@@ -229,27 +242,44 @@ void ReportTest::expectLostSearchSaysSo(const Report& report, const QDate& from,
     auto* notice = w->findChild<QLabel*>(QStringLiteral("lblSinCifras"));
     ASSERT_NE(notice, nullptr);
     const auto sheetText = [&] { return sheet(w->grid()).join(u'\n'); };
-    // The server goes during the search; the person answers Reintentar once it is back.
+    const qsizetype ends = exitCodes().size();   // the program's ends asked for before
+    // The server goes during the search; the person answers Reintentar once it is back: the
+    // search runs again and the sheet has its figures.
     typeDate(report.from, from);
     typeDate(report.to, to);
     serverGone(true);
     testsupport::boxes().queue(platform::MsgAnswer::Retry, [this] { serverBack(); });
     click(report.search);
-    EXPECT_FALSE(takeBoxes().isEmpty());
-    EXPECT_FALSE(programEnded());
+    EXPECT_EQ(takeBoxes().size(), 1);
+    EXPECT_EQ(exitCodes().size(), ends);
+    EXPECT_FALSE(w->figuresMissing());
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(sheetText().contains(figure)) << sheetText().toStdString();
+
+    // The server goes again and stays away: Reintentar cannot connect, and the person gives up
+    // (Cancelar ends the program). The sheet says that its figures could not be read.
+    serverGone(true);
+    testsupport::boxes().queue(platform::MsgAnswer::Retry);
+    testsupport::boxes().queue(platform::MsgAnswer::Cancel);
+    click(report.search);
+    EXPECT_EQ(takeBoxes().size(), 2);
+    EXPECT_EQ(exitCodes().size(), ends + 1);
     EXPECT_TRUE(w->figuresMissing());
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(sheetText().contains(figure)) << sheetText().toStdString();
 
-    // The print command searches again; when that search is lost too, nothing is printed.
-    serverGone(true);
-    testsupport::boxes().queue(platform::MsgAnswer::Retry, [this] { serverBack(); });
+    // The print command searches again first; while the server is away, it prints nothing.
+    testsupport::boxes().queue(platform::MsgAnswer::Cancel);
     EXPECT_TRUE(printedFiles(w).isEmpty());
-    EXPECT_FALSE(takeBoxes().isEmpty());
+    EXPECT_EQ(takeBoxes().size(), 1);
     EXPECT_TRUE(notice->isVisible());
 
-    // Once the search works, the figures are printed, and the sheet no longer says they are missing.
+    // Once the server is back, the print command's search connects again (Reintentar), searches
+    // once more and prints the figures; the sheet no longer says they are missing.
+    serverBack();
+    testsupport::boxes().queue(platform::MsgAnswer::Retry);
     const QString file = printedFile(w);
+    EXPECT_EQ(takeBoxes().size(), 1);
     EXPECT_FALSE(w->figuresMissing());
     EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(sheetText().contains(figure)) << sheetText().toStdString();

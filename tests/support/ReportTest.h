@@ -40,6 +40,12 @@ protected:
     // The PDF files the window's print command wrote (none, one...).
     QStringList printedFiles(QWidget* window);
 
+    // The text of every page of a PDF, the time of day in the footers left out.
+    static QString paperText(const QString& file);
+    // The preview command pressed (the preview shown), its pages written into a PDF, and the
+    // preview hidden again: the text of every page ("" when the preview did not show).
+    QString previewedText(forms::ReportWindow* window);
+
     // A report window as the checks below drive it: its date boxes, first and last day, and its
     // search button.
     struct Report {
@@ -63,9 +69,10 @@ protected:
     // printer, go into a PDF to be read like the printed one.
     void expectPreviewIsPrintout(forms::ReportWindow* window);
     // A search that loses its connection (the server goes, and is back when the person answers
-    // Reintentar): the sheet says its figures could not be read, and `figure` is not on it; the
-    // print command then searches again and prints the figures. While the server stays away, the
-    // print command prints nothing.
+    // Reintentar): the search runs again and the sheet has `figure`. A search while the server
+    // stays away (Reintentar cannot connect, then Cancelar): the sheet says its figures could not
+    // be read and `figure` is not on it, and the print command, searching again first, prints
+    // nothing; once the server is back, it searches again (Reintentar) and prints the figures.
     void expectLostSearchSaysSo(const Report& report, const QDate& from, const QDate& to, const QString& figure);
     // Every text of the sheet shows whole: on screen each shown column is as wide as its heading
     // and its values; on every printed page no text is clipped (clipped letters would still be

@@ -12,6 +12,8 @@
 #include "platform/System.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
@@ -20,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -261,10 +264,24 @@ void ReportWindow::applyPrintSettings() {
     if (settings_.gridBorderNone) grid_->setShowBorder(false);
 }
 
-QList<QDate> ReportWindow::boxDates() const {
-    QList<QDate> dates;
-    for (const DateBox* box : findChildren<DateBox*>()) dates << box->date();
-    return dates;
+QStringList ReportWindow::filterState() const {
+    // Every value a person sets in the filters: the dates, the combos' choices, the ticks and the
+    // texts of the text boxes (the text boxes inside date boxes and combos aside).
+    QStringList state;
+    if (!frame_) return state;
+    for (const QWidget* w : frame_->findChildren<QWidget*>()) {
+        if (const auto* box = qobject_cast<const DateBox*>(w))
+            state << box->date().toString(Qt::ISODate);
+        else if (const auto* combo = qobject_cast<const QComboBox*>(w))
+            state << QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
+        else if (const auto* check = qobject_cast<const QCheckBox*>(w))
+            state << QString::number(check->isChecked());
+        else if (const auto* text = qobject_cast<const QLineEdit*>(w);
+                 text && !qobject_cast<const QAbstractSpinBox*>(text->parentWidget()) &&
+                 !qobject_cast<const QComboBox*>(text->parentWidget()))
+            state << text->text();
+    }
+    return state;
 }
 
 bool ReportWindow::cancelTyping() {
@@ -281,10 +298,14 @@ bool ReportWindow::sheetFollowsBoxes() {
     // A date still being typed is the one meant (a date refused stops here: its message said why).
     for (DateBox* box : findChildren<DateBox*>())
         if (box->typing() && !box->finishTyping()) return false;
-    const auto current = [this] { return !searchFailed_ && boxDates() == searchedDates_; };
-    if (!searched_ || current()) return true;
-    if (searchButton_) searchButton_->click();
-    return current();
+    // A window without a search prints what its opener filled in.
+    if (!searchButton_) return true;
+    if (searched_ && !searchFailed_ && filterState() == searchedState_) return true;
+    // Not searched yet, the filters changed since, or the last search failed: the search runs
+    // first. A search that fails, or that the window refuses (its message says why), prints nothing.
+    const int before = searches_;
+    searchButton_->click();
+    return searches_ != before && !searchFailed_;
 }
 
 void ReportWindow::BotonImprimir() {
@@ -453,18 +474,29 @@ std::pair<QDateEdit*, QDateEdit*> ReportWindow::addPeriod(const QString& fromNam
 QToolButton* ReportWindow::endFiltersWithSearch(const QString& name, const std::function<void()>& search) {
     QToolButton* button = addSearchButton(name);
     endFilters();
-    connect(button, &QToolButton::clicked, this, [search] { search(); });
+    connect(button, &QToolButton::clicked, this, [this, search] {
+        // A search whose connection was lost, and made again when the person answered
+        // Reintentar, is searched again: the sheet gets the figures the failure kept from it.
+        do {
+            retrySearch_ = false;
+            search();
+        } while (retrySearch_);
+    });
     return button;
 }
 
 // ------------------------------------------------------------------------- search
 
 bool ReportWindow::runSearch(const std::function<void()>& search) {
-    searchedDates_ = boxDates();
     searched_ = true;
-    const bool ok = runQuery(search);
+    ++searches_;
+    bool reconnected = false;
+    const bool ok = runQuery(search, &reconnected);
+    // The filters as the search left them (what the paper is compared with).
+    searchedState_ = filterState();
     searchFailed_ = !ok;
     showFiguresMissing(!ok);
+    retrySearch_ = reconnected;
     return ok;
 }
 
@@ -473,7 +505,9 @@ void ReportWindow::showFiguresMissing(bool missing) {
     if (missing) figuresMissing_->raise();
 }
 
-bool ReportWindow::runQuery(const std::function<void()>& search) {
+bool ReportWindow::runQuery(const std::function<void()>& search) { return runQuery(search, nullptr); }
+
+bool ReportWindow::runQuery(const std::function<void()>& search, bool* reconnected) {
     platform::BusyCursor busy;
     try {
         // The window's grids are filled in one go: the screen is told once, when the search ends
@@ -484,8 +518,13 @@ bool ReportWindow::runQuery(const std::function<void()>& search) {
         grid_->fitColWidthsToText();
         return true;
     } catch (const platform::DbException& e) {
-        data::Acceso_Datos().Maneja_Error(e.error());
-        data::Acceso_Datos().Conexion().clearErrors();
+        data::ClsAdo& ado = data::Acceso_Datos();
+        // A lost connection: the translator asks the person, who connects again (Reintentar) or
+        // ends the program.
+        const int openings = ado.Conexion().openings();
+        ado.Maneja_Error(e.error());
+        ado.Conexion().clearErrors();
+        if (reconnected) *reconnected = ado.Conexion().openings() > openings;
     } catch (const std::exception& e) {
         platform::MsgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical,
                          windowTitle());

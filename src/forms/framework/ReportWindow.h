@@ -14,8 +14,11 @@
 // activation and unload steps by overriding Form_Activate and Form_Unload.
 //
 // The paper is the report the boxes ask for: printing or previewing first takes a date still being
-// typed, then, when the date boxes differ from those of the last search or that search failed,
-// searches again (a search that fails or is refused prints nothing). The preview shows the pages
+// typed, then, when the window has not searched yet, its filters (dates, combos, ticks, texts)
+// differ from those of the last search or that search failed, searches (a search that fails or is
+// refused prints nothing; its message says why). A window without a search button (a drill-down
+// its opener fills) prints what it holds. A search that lost its connection, made again when the
+// person answered Reintentar, runs again. The preview shows the pages
 // the print command prints: its header, footer, margins and orientation, on the same page layout.
 // Esc cancels the innermost thing: a date being typed, a cell being edited, and only then (in the
 // windows that close on Esc) the window.
@@ -30,6 +33,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -192,7 +196,9 @@ private:
     // Before the paper: takes a date being typed and searches again when the boxes differ from
     // the last search or that search failed. False when nothing is to be printed.
     bool sheetFollowsBoxes();
-    QList<QDate> boxDates() const;
+    // The values of the filters (dates, combos, ticks, texts), to compare with the last search's.
+    QStringList filterState() const;
+    bool runQuery(const std::function<void()>& query, bool* reconnected);
     bool cancelTyping();
     void showFiguresMissing(bool missing);
     void onActivated();
@@ -213,7 +219,9 @@ private:
     bool shown_ = false;
     bool searched_ = false;        // a search has run
     bool searchFailed_ = false;    // the last search failed
-    QList<QDate> searchedDates_;   // the date boxes' dates of the last search
+    bool retrySearch_ = false;     // the last search lost its connection, which was made again
+    int searches_ = 0;             // the searches run
+    QStringList searchedState_;    // the filters' values after the last search
 };
 
 }  // namespace forms

@@ -74,6 +74,8 @@ void RepCortesias::Buscar() {
     const auto gerentes = txtGerente->idsParaBuscar(windowTitle());
     if (!gerentes) return;
 
+    // The printed list names the period it holds.
+    setTitlePeriod(forms::textoPeriodo(dtpFechaIni->date(), dtpFechaFin->date()));
     // The view's work date is "yyyy.mm.dd" text, whose text order is the date order.
     QString sql = QStringLiteral("SELECT * FROM Vw_ReporteCortesias WHERE FechaTrabajo BETWEEN %1 AND %2")
                       .arg(forms::sqlDiaConPuntos(dtpFechaIni->date()), forms::sqlDiaConPuntos(dtpFechaFin->date()));
