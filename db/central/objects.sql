@@ -32,7 +32,11 @@ WITH roles AS (
     SELECT n.oid, n.nspname FROM pg_catalog.pg_namespace n
     WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
 ), ext AS (
-    SELECT d.classid, d.objid FROM pg_catalog.pg_depend d WHERE d.deptype = 'e'
+    -- the members of extensions, but for those of an extension the roles own (what they add to it
+    -- is theirs, and is compared as theirs)
+    SELECT d.classid, d.objid FROM pg_catalog.pg_depend d JOIN pg_catalog.pg_extension x ON x.oid = d.refobjid
+    WHERE d.deptype = 'e' AND d.refclassid = 'pg_catalog.pg_extension'::pg_catalog.regclass
+      AND x.extowner NOT IN (SELECT oid FROM roles)
 ), rels AS (
     SELECT c.oid, c.relkind, c.relname, c.relrowsecurity, c.relforcerowsecurity, c.relpersistence, c.relam, c.reloptions,
            c.relreplident, c.relpartbound, c.relowner IN (SELECT oid FROM roles) AS owned
@@ -155,6 +159,10 @@ FROM (SELECT 'pg_catalog.pg_collation'::pg_catalog.regclass AS classid, oid AS o
 JOIN ns ON ns.oid = x.nsp
 WHERE (ns.nspname = 'public' OR x.owner IN (SELECT oid FROM roles))
   AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = x.classid AND ext.objid = x.objid)
+UNION ALL
+-- Extensions the roles own (db/central's are the administrator's).
+SELECT 'extension', x.extname::text, x.extversion, false, NULL, true
+FROM pg_catalog.pg_extension x WHERE x.extowner IN (SELECT oid FROM roles)
 UNION ALL
 -- What hangs on the relations: triggers (by table and function), policies, rules, defaults and
 -- generated columns, constraints, indexes.

@@ -24,6 +24,7 @@ unique_index|after|SET ROLE kavro_owner; CREATE UNIQUE INDEX :tag_ux ON public.p
 foreign_key|after|SET ROLE kavro_owner; ALTER TABLE public.pago ADD CONSTRAINT :tag_fk FOREIGN KEY (id_tipo_pago) REFERENCES public.tipo_pago|constraint :tag_fk on public.pago (no file of db/central makes it)
 trigger_disabled|after|SET ROLE kavro_owner; ALTER TABLE public.producto DISABLE TRIGGER producto_in_use|trigger producto_in_use on public.producto (not as db/central makes it; here: CREATE TRIGGER producto_in_use
 view_query|remade|SET ROLE kavro_owner; SELECT format('CREATE OR REPLACE VIEW public.vw_departamentosxempleado AS SELECT * FROM (%s) v WHERE false', rtrim(pg_get_viewdef('public.vw_departamentosxempleado'::regclass), ';')) \gexec|relation public.vw_departamentosxempleado (not as db/central makes it)
+extension|before|DO $$ BEGIN EXECUTE format('GRANT CREATE ON DATABASE %I TO kavro_owner', current_database()); END $$; SET ROLE kavro_owner; CREATE EXTENSION pgcrypto SCHEMA public; CREATE FUNCTION public.:tag_f() RETURNS integer LANGUAGE sql RETURN 1; ALTER EXTENSION pgcrypto ADD FUNCTION public.:tag_f(); RESET ROLE; DO $$ BEGIN EXECUTE format('REVOKE CREATE ON DATABASE %I FROM kavro_owner', current_database()); END $$|function public.:tag_f() (no file of db/central makes it)
 owner_table|before|SET ROLE kavro_owner; CREATE TABLE public.:tag_extra (x integer)|relation public.:tag_extra (no file of db/central makes it)
 CASES
 }
