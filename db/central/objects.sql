@@ -17,7 +17,8 @@
 -- of a built-in type: its definition is not compared before the upgrade's work, only after it);
 -- parent (the relation it hangs on); owned (it belongs to the owner role or the login).
 -- The session's temporary objects and those of other sessions (schemas pg_temp_N) are nobody's
--- set-up and are not listed; nor are the extensions' own objects (made by the administrator).
+-- set-up and are not listed; nor are the objects of extensions the roles do not own (made by the
+-- administrator: citext); an extension of the roles' is listed, and so is what is in it.
 -- Names are read with the system catalog first, so that nothing the database holds decides what
 -- the reading means.
 SET search_path = pg_catalog, pg_temp;
