@@ -49,12 +49,13 @@ WITH roles AS (
                                                           AND d.objid = c.oid AND d.deptype IN ('i', 'a') AND c.relkind = 'S')
 )
 -- Relations (tables, views, sequences of their own): what the others hang on, with their kind,
--- persistence (an unlogged table loses its rows in a crash), storage, options (a view's
--- check_option, security_barrier, security_invoker), the tables they inherit from or are a
+-- persistence (an unlogged table loses its rows in a crash), storage, a view's options
+-- (check_option, security_barrier, security_invoker; a table's storage settings, which a site may
+-- tune, change nothing the program reads or writes), the tables they inherit from or are a
 -- partition of, a view's query and a sequence's range. A view is made again by an upgrade.
 SELECT 'relation', c.oid::pg_catalog.regclass::text,
        pg_catalog.concat_ws(' ', c.relkind, c.relpersistence, (SELECT m.amname FROM pg_catalog.pg_am m WHERE m.oid = c.relam),
-                            c.reloptions::text, c.relreplident,
+                            CASE WHEN c.relkind IN ('v', 'm') THEN c.reloptions::text END,
                             CASE WHEN c.relkind = 'p' THEN pg_catalog.pg_get_partkeydef(c.oid) END,
                             pg_catalog.pg_get_expr(c.relpartbound, c.oid),
                             (SELECT 'INHERITS ' || pg_catalog.string_agg(i.inhparent::pg_catalog.regclass::text, ', ' ORDER BY i.inhseqno)
