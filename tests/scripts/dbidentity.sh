@@ -94,6 +94,9 @@ upgrade_remakes)
   done
   expect_eq "the body as db/central makes it" "$(echo "SELECT public.redondear(100)" | sql "$db")" "100.00"
   out=$(script dbgrants "$db" 2>&1) || fail "dbgrants after the upgrade: $out"
+  # run again, nothing was missing or made otherwise: nothing is said to be made again
+  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade run again: $out"
+  grep -qF 'made again' <<<"$out" && fail "dbupgrade run again says it made something again: $out"
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac
