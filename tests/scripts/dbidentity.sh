@@ -4,9 +4,9 @@
 # case per run:
 #   dbidentity.sh CASE SOURCE_DIR
 # against the cluster of PGHOST/PGPORT/PGUSER (a superuser). Exit 0: passed.
+# The helpers (sql, newdb, expect_*, db_settings, script, the cleanup) are those of dbscripts.sh.
 set -uo pipefail
-case_name="$1"; root="$2"
-. "$(dirname "$0")/common.sh"
+DBSCRIPTS_HELPERS=1 . "$(dirname "$0")/dbscripts.sh" "$1" "$2"
 
 # What a former holder of the owner role (or a site's role) may have changed, one per line: a name
 # for the case; what an upgrade does with it: makes it again (remade), or refuses it, found before
