@@ -1,33 +1,49 @@
--- Nothing in the database but what db/central makes (run as the administrator by dbgrants,
--- dbupgrade and dbpasswords, after central.sql and locks.sql, before anything is changed or any
--- statement that could run code of the database's; psql variables owner, app, snapshot: the file
--- that reads what db/central makes, written by scripts/dbroles from a scratch database; upgrade: 1 for
--- an upgrade; old_functions: the functions earlier versions made and the upgrade drops).
+-- Nothing in the database but what db/central makes, and all of it as db/central makes it (run
+-- as the administrator by dbgrants, dbupgrade and dbpasswords, after central.sql and locks.sql,
+-- before anything is changed or any statement that could run code of the database's; psql
+-- variables owner, app, snapshot: the file that reads what db/central makes, written by
+-- scripts/dbroles from a scratch database; upgrade: 1 before an upgrade's work; upgraded: 1 after
+-- it, before its commit (upgraded.sql); old_functions: the functions earlier versions made and the
+-- upgrade drops).
 --
 -- Every object that the owner role or the login owns, that the login may use, that is made in the
 -- schema public, or that hangs on the program's tables (objects.sql) must be one db/central makes,
--- with the same argument list and the same definition: a trigger, policy, rule, column default,
--- generated column, constraint or index expression, function body or setting, operator, cast or
--- type of anyone else's is code that would run with the rights of whoever writes to the tables or
--- calls the functions, the administrator's scripts among them. So are schemas the roles own or
--- the login may use, default privileges that give anything but what privileges.sql gives, and
--- event triggers running a function of a role that is not a superuser. The script names each one
--- and stops with nothing changed; the administrator drops it (or gives it to a role of the site's
--- and takes the login's rights on it away) and runs the script again.
--- An upgrade finds the database in the form an earlier version made: it makes the functions, types
--- and triggers again before anything runs them (dbupgrade), so only their argument lists and
--- tables are compared; keys, indexes on columns alone and constant defaults run no code, so an
--- upgrade takes them in any form.
+-- with the same argument list and the same definition in full: a trigger, policy, rule, column
+-- default, generated column, constraint or index expression, function body or setting, operator,
+-- cast or type of anyone else's is code that would run with the rights of whoever writes to the
+-- tables or calls the functions, the administrator's scripts among them; a column of another type,
+-- a table inheriting from one of the program's (its rows read with the program's), a changed view,
+-- a unique index or a foreign key of anyone else's changes what the program reads and writes. So
+-- are schemas the roles own or the login may use, default privileges that give anything but what
+-- privileges.sql gives, and event triggers running a function of a role that is not a superuser.
+-- Both ways: what db/central makes and the database lacks (a trigger dropped, an identity taken
+-- off a column) is named too. The script names each one and stops with nothing changed; the
+-- administrator drops what is foreign (or gives it to a role of the site's and takes the login's
+-- rights on it away), puts back what is missing or made otherwise, and runs the script again.
+-- An upgrade finds the database in the form an earlier version made: before its work it makes the
+-- functions, types, views and their triggers again before anything runs them (dbupgrade), so only
+-- their argument lists and tables are compared then; keys, indexes on columns alone, constant
+-- defaults and columns of built-in types run no code, so it takes them in any form then. After its
+-- work, before its commit, the database is compared as dbgrants compares it (upgraded.sql): an
+-- upgrade never ends on a database that is not as db/central makes it.
+SET search_path = pg_catalog, pg_temp;
 DROP TABLE IF EXISTS pg_temp.kavro_expected;
 CREATE TEMPORARY TABLE kavro_expected (kind text, identity text, definition text, loose boolean, parent text, owned boolean);
 \i :snapshot
 \ir objects.sql
+CREATE INDEX ON pg_temp.kavro_expected (kind, identity);
+CREATE INDEX ON pg_temp.kavro_objects (kind, identity);
+ANALYZE pg_temp.kavro_expected;
+ANALYZE pg_temp.kavro_objects;
 \if :{?upgrade} \else \set upgrade 0 \endif
+\if :{?upgraded} \else \set upgraded 0 \endif
 \if :{?old_functions} \else \set old_functions '{}' \endif
-SELECT set_config('kavro.upgrade', :'upgrade', false), set_config('kavro.old_functions', :'old_functions', false) \g /dev/null
+SELECT set_config('kavro.upgrade', :'upgrade', false), set_config('kavro.upgraded', :'upgraded', false),
+       set_config('kavro.old_functions', :'old_functions', false) \g /dev/null
 DO $$
 DECLARE
     upgrade boolean := current_setting('kavro.upgrade') = '1';
+    upgraded boolean := current_setting('kavro.upgraded') = '1';
     old_functions text[] := current_setting('kavro.old_functions')::text[];
     owner oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_setting('kavro.owner'));
     app oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_setting('kavro.app'));
@@ -38,22 +54,37 @@ BEGIN
     END IF;
     SELECT string_agg(d, '; ' ORDER BY d) INTO found FROM (
         SELECT format('%s %s (%s)', o.kind, o.identity,
-                      CASE WHEN EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = o.kind AND e.identity = o.identity)
-                           THEN 'not as db/central makes it' ELSE 'no file of db/central makes it' END) AS d
+                      CASE WHEN e.identity IS NULL THEN 'no file of db/central makes it'
+                           WHEN o.kind IN ('column', 'default', 'constraint', 'index', 'trigger', 'policy', 'row security')
+                           THEN format('not as db/central makes it; here: %s; db/central: %s',
+                                       COALESCE(NULLIF(o.definition, ''), '-'), COALESCE(NULLIF(e.definition, ''), '-'))
+                           ELSE 'not as db/central makes it' END) AS d
         FROM pg_temp.kavro_objects o
+        LEFT JOIN LATERAL (SELECT e.identity, e.definition FROM pg_temp.kavro_expected e
+                           WHERE e.kind = o.kind AND e.identity = o.identity LIMIT 1) e ON true
         WHERE NOT EXISTS (SELECT FROM pg_temp.kavro_expected e
                           WHERE e.kind = o.kind AND e.identity = o.identity
                             AND (e.definition = o.definition OR (upgrade AND e.loose AND o.loose)))
-          -- an earlier version's key, index on columns alone or constant default runs no code
-          AND NOT (upgrade AND o.loose AND o.kind IN ('default', 'index', 'constraint'))
+          -- before an upgrade's work: an earlier version's key, index on columns alone, constant
+          -- default or column runs no code (what the upgrade leaves of it is compared afterwards)
+          AND NOT (upgrade AND o.loose AND o.kind IN ('default', 'index', 'constraint', 'column'))
           AND NOT (upgrade AND o.kind = 'function' AND o.identity LIKE 'public.%'
                    AND split_part(substr(o.identity, 8), '(', 1) = ANY (old_functions))
-          -- a relation of the site's in the schema public is the site's; a view of the roles' is not
-          AND (o.kind <> 'relation' OR (o.owned AND o.definition IN ('v', 'm'))
+          -- a relation of the site's in the schema public is the site's; one of the roles' is not
+          AND (o.kind <> 'relation' OR o.owned
                OR EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = o.identity))
           -- what hangs on a relation of the site's that the roles do not own is the site's
           AND (o.parent IS NULL OR o.owned
                OR o.parent IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'relation'))
+        UNION ALL
+        -- What db/central makes and the database lacks (but for what hangs on a relation it lacks,
+        -- named with it). Before an upgrade's work, an earlier version lacked what came since.
+        SELECT format('%s %s (missing: db/central makes it)', e.kind, e.identity)
+        FROM pg_temp.kavro_expected e
+        WHERE NOT upgrade AND e.kind <> 'row'
+          AND NOT EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = e.kind AND o.identity = e.identity)
+          AND (e.parent IS NULL
+               OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = 'relation' AND o.identity = e.parent))
         UNION ALL
         SELECT format('schema %I', n.nspname)
         FROM pg_catalog.pg_namespace n
@@ -62,7 +93,9 @@ BEGIN
                OR has_schema_privilege(app, n.oid, 'USAGE') OR has_schema_privilege(app, n.oid, 'CREATE'))
         UNION ALL
         -- Default privileges: only the owner role's, giving the login rows and sequences in the
-        -- schema public and nobody EXECUTE on functions made later (privileges.sql).
+        -- schema public and nobody EXECUTE on functions made later (privileges.sql); before an
+        -- upgrade's work, also the login's EXECUTE on them in the schema public, as the versions
+        -- before the login ran only the program's functions gave it (privileges.sql takes it).
         SELECT format('default privileges for role %s%s on %s: %s', pg_get_userbyid(a.defaclrole),
                       CASE WHEN a.defaclnamespace = 0 THEN '' ELSE ' in schema ' || a.defaclnamespace::regnamespace END,
                       CASE a.defaclobjtype WHEN 'r' THEN 'tables' WHEN 'S' THEN 'sequences' WHEN 'f' THEN 'functions'
@@ -75,7 +108,9 @@ BEGIN
                                    WHERE NOT ((x.grantee = owner AND x.grantor = owner)
                                               OR (x.grantee = app AND a.defaclnamespace = 'public'::regnamespace
                                                   AND ((a.defaclobjtype = 'r' AND x.privilege_type IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE'))
-                                                       OR (a.defaclobjtype = 'S' AND x.privilege_type = 'USAGE'))
+                                                       OR (a.defaclobjtype = 'S' AND x.privilege_type = 'USAGE')
+                                                       OR (upgrade AND a.defaclobjtype = 'f' AND x.privilege_type = 'EXECUTE'
+                                                           AND x.grantor = owner))
                                                   AND NOT x.is_grantable))))
         UNION ALL
         -- Event triggers fire in every session that changes the database's structure, the
@@ -84,13 +119,32 @@ BEGIN
         FROM pg_catalog.pg_event_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.evtfoid
         WHERE NOT (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.oid = p.proowner)
     ) x;
-    IF found IS NOT NULL THEN
-        RAISE EXCEPTION 'database % holds objects that no file of db/central makes, or makes otherwise, owned by the roles % and %, open to the login or made on the program''s objects: %; nothing was changed',
+    IF found IS NOT NULL AND upgraded THEN
+        RAISE EXCEPTION 'database %, once upgraded, would not be as db/central makes it (what the roles % and % own, what the login may use, what is made on the program''s objects): %; nothing was changed',
             current_database(), current_setting('kavro.owner'), current_setting('kavro.app'), found
-            USING HINT = 'Drop them (or give them to another role and take the login''s rights on them away), then run the script again; a database of an earlier version is brought to this one by scripts/dbupgrade.';
+            USING HINT = 'No version of the program made it so: drop what no file of db/central makes, put back what is missing or made otherwise as db/central/schema.sql makes it (or restore the database from a backup), then run the upgrade again.';
+    ELSIF found IS NOT NULL THEN
+        RAISE EXCEPTION 'database % is not as db/central makes it (what the roles % and % own, what the login may use, what is made on the program''s objects): %; nothing was changed',
+            current_database(), current_setting('kavro.owner'), current_setting('kavro.app'), found
+            USING HINT = 'Drop what no file of db/central makes (or give it to another role and take the login''s rights on it away) and put back what is missing or made otherwise, then run the script again; scripts/dbupgrade makes the program''s views, functions and their triggers again, and brings a database of an earlier version to this one.';
     END IF;
 END
 $$;
+
+-- Before an upgrade's work: what the database lacks or holds otherwise than db/central makes it, and
+-- whether it is already of this version (its version function as this version makes it), so that
+-- once the upgrade made them again they are named (upgraded.sql).
+\if :upgrade
+DROP TABLE IF EXISTS pg_temp.kavro_unlike;
+CREATE TEMPORARY TABLE kavro_unlike AS
+SELECT e.kind, e.identity FROM pg_temp.kavro_expected e
+WHERE e.kind <> 'row'
+  AND NOT EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = e.kind AND o.identity = e.identity AND o.definition = e.definition)
+  AND (e.parent IS NULL OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = 'relation' AND o.identity = e.parent));
+SELECT set_config('kavro.this_version',
+                  EXISTS (SELECT FROM pg_temp.kavro_expected e JOIN pg_temp.kavro_objects o USING (kind, identity, definition)
+                          WHERE e.kind = 'function' AND e.identity = 'public.version_base()')::text, false) \g /dev/null
+\endif
 
 -- An upgrade: each row that comes with the database (schema.sql: the permission names, the
 -- parameters and the switches), by its key, is there; a database that lacks any, as a load cut

@@ -1,19 +1,27 @@
 -- Every object of a central database that the program's roles own or that hangs on the program's
--- objects, one row each in the temporary table kavro_objects, described by what it is and does,
--- never by its name alone (run as the administrator; psql variables owner and app). It changes
--- nothing in the database. The scripts run it twice: on a scratch database into which db/central
+-- objects, one row each in the temporary table kavro_objects, described in full by what it is and
+-- does, never by its name alone (run as the administrator; psql variables owner and app). It
+-- changes nothing in the database. The scripts run it on a scratch database into which db/central
 -- alone was loaded (what this version makes: scripts/dbroles, snapshot) and on the database they
--- work on, and central.sql compares the two.
+-- work on, and identity.sql compares the two both ways.
 --
--- Columns: kind; identity (what names the object: a function by its argument list, a trigger by
--- its table); definition (what it does: a function's language, result, rights, settings and body,
--- a trigger's, policy's, rule's, default's, constraint's or index's definition); loose (an upgrade
--- may find it in the form an earlier version made: it makes it again, or it runs no code of
--- anyone's, as a key, an index on columns alone or a constant default: its definition is not
--- compared then); parent (the relation it hangs on); owned (it
--- belongs to the owner role or the login).
+-- Columns: kind; identity (what names the object: a function by its argument list, a column,
+-- trigger, constraint or index by its table); definition (what it is and does: a function's
+-- kind, language, result, arguments with their defaults, rights, settings and body, whatever its
+-- form (an SQL-standard body, RETURN or BEGIN ATOMIC, leaves prosrc empty: its parsed form is
+-- compared); a relation's kind, persistence, options, inheritance, view query or sequence range;
+-- a column's type, collation, NOT NULL and identity with its sequence; a trigger's definition
+-- with its enabled state; a policy's, rule's, default's, constraint's or index's definition);
+-- loose (an upgrade may find it in the form an earlier version made: it makes it again, or it
+-- runs no code of anyone's, as a key, an index on columns alone, a constant default or a column
+-- of a built-in type: its definition is not compared before the upgrade's work, only after it);
+-- parent (the relation it hangs on); owned (it belongs to the owner role or the login).
 -- The session's temporary objects and those of other sessions (schemas pg_temp_N) are nobody's
--- set-up and are not listed; nor are the extensions' own objects (made by the administrator).
+-- set-up and are not listed; nor are the objects of extensions the roles do not own (made by the
+-- administrator: citext); an extension of the roles' is listed, and so is what is in it.
+-- Names are read with the system catalog first, so that nothing the database holds decides what
+-- the reading means.
+SET search_path = pg_catalog, pg_temp;
 SELECT set_config('kavro.owner', :'owner', false), set_config('kavro.app', :'app', false) \g /dev/null
 DROP TABLE IF EXISTS pg_temp.kavro_objects;
 CREATE TEMPORARY TABLE kavro_objects (kind text, identity text, definition text, loose boolean, parent text, owned boolean);
@@ -25,9 +33,14 @@ WITH roles AS (
     SELECT n.oid, n.nspname FROM pg_catalog.pg_namespace n
     WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
 ), ext AS (
-    SELECT d.classid, d.objid FROM pg_catalog.pg_depend d WHERE d.deptype = 'e'
+    -- the members of extensions, but for those of an extension the roles own (what they add to it
+    -- is theirs, and is compared as theirs)
+    SELECT d.classid, d.objid FROM pg_catalog.pg_depend d JOIN pg_catalog.pg_extension x ON x.oid = d.refobjid
+    WHERE d.deptype = 'e' AND d.refclassid = 'pg_catalog.pg_extension'::pg_catalog.regclass
+      AND x.extowner NOT IN (SELECT oid FROM roles)
 ), rels AS (
-    SELECT c.oid, c.relkind, c.relname, c.relrowsecurity, c.relforcerowsecurity, c.relowner IN (SELECT oid FROM roles) AS owned
+    SELECT c.oid, c.relkind, c.relname, c.relrowsecurity, c.relforcerowsecurity, c.relpersistence, c.relam, c.reloptions,
+           c.relreplident, c.relpartbound, c.relowner IN (SELECT oid FROM roles) AS owned
     FROM pg_catalog.pg_class c JOIN ns ON ns.oid = c.relnamespace
     WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S')
       AND (ns.nspname = 'public' OR c.relowner IN (SELECT oid FROM roles))
@@ -35,8 +48,54 @@ WITH roles AS (
       AND NOT EXISTS (SELECT FROM pg_catalog.pg_depend d WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass
                                                           AND d.objid = c.oid AND d.deptype IN ('i', 'a') AND c.relkind = 'S')
 )
--- Relations (tables, views, sequences of their own): what the others hang on.
-SELECT 'relation', c.oid::pg_catalog.regclass::text, c.relkind::text, false, NULL::text, c.owned FROM rels c
+-- Relations (tables, views, sequences of their own): what the others hang on, with their kind,
+-- persistence (an unlogged table loses its rows in a crash), storage, a view's options
+-- (check_option, security_barrier, security_invoker; a table's storage settings, which a site may
+-- tune, change nothing the program reads or writes), the tables they inherit from or are a
+-- partition of, a view's query and a sequence's range. A view is made again by an upgrade.
+SELECT 'relation', c.oid::pg_catalog.regclass::text,
+       pg_catalog.concat_ws(' ', c.relkind, c.relpersistence, (SELECT m.amname FROM pg_catalog.pg_am m WHERE m.oid = c.relam),
+                            CASE WHEN c.relkind IN ('v', 'm') THEN c.reloptions::text END,
+                            CASE WHEN c.relkind = 'p' THEN pg_catalog.pg_get_partkeydef(c.oid) END,
+                            pg_catalog.pg_get_expr(c.relpartbound, c.oid),
+                            (SELECT 'INHERITS ' || pg_catalog.string_agg(i.inhparent::pg_catalog.regclass::text, ', ' ORDER BY i.inhseqno)
+                             FROM pg_catalog.pg_inherits i WHERE i.inhrelid = c.oid),
+                            CASE WHEN c.relkind IN ('v', 'm') THEN 'AS ' || pg_catalog.md5(pg_catalog.pg_get_viewdef(c.oid)) END,
+                            (SELECT pg_catalog.format('AS %s START %s INCREMENT %s MINVALUE %s MAXVALUE %s CACHE %s%s',
+                                                      q.seqtypid::pg_catalog.regtype, q.seqstart, q.seqincrement, q.seqmin,
+                                                      q.seqmax, q.seqcache, CASE WHEN q.seqcycle THEN ' CYCLE' END)
+                             FROM pg_catalog.pg_sequence q WHERE q.seqrelid = c.oid)),
+       c.relkind IN ('v', 'm'), NULL::text, c.owned
+FROM rels c
+UNION ALL
+-- The columns of the tables (by name: an upgrade adds columns at the end), with their types,
+-- collations, NOT NULL, identity and the sequence they draw from, and whether they are inherited.
+-- One whose type runs no code of anyone's (not a domain of a user's) an upgrade may find in the
+-- form an earlier version made (it puts the program's columns right).
+SELECT 'column', pg_catalog.format('%s.%I', c.oid::pg_catalog.regclass, a.attname),
+       pg_catalog.concat_ws(' ', pg_catalog.format_type(a.atttypid, a.atttypmod),
+                            CASE WHEN a.attcollation <> t.typcollation THEN 'COLLATE ' || a.attcollation::pg_catalog.regcollation::text END,
+                            CASE WHEN a.attnotnull THEN 'NOT NULL' END,
+                            CASE a.attidentity WHEN 'a' THEN 'GENERATED ALWAYS AS IDENTITY' WHEN 'd' THEN 'GENERATED BY DEFAULT AS IDENTITY' END,
+                            (SELECT pg_catalog.string_agg(pg_catalog.format('(sequence %s AS %s START %s INCREMENT %s MINVALUE %s MAXVALUE %s CACHE %s%s)',
+                                                                            q.seqrelid::pg_catalog.regclass, q.seqtypid::pg_catalog.regtype,
+                                                                            q.seqstart, q.seqincrement, q.seqmin, q.seqmax, q.seqcache,
+                                                                            CASE WHEN q.seqcycle THEN ' CYCLE' END), ' ')
+                             FROM pg_catalog.pg_depend d JOIN pg_catalog.pg_sequence q ON q.seqrelid = d.objid
+                             WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass
+                               AND d.refobjid = c.oid AND d.refobjsubid = a.attnum AND d.deptype IN ('i', 'a')),
+                            CASE WHEN a.attinhcount > 0 THEN 'INHERITED' END),
+       t.typtype <> 'd' OR t.oid < 16384, c.oid::pg_catalog.regclass::text, c.owned
+FROM rels c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+WHERE c.relkind IN ('r', 'p', 'f')
+UNION ALL
+-- A table that inherits from another, or is its partition (its rows are read with the other's):
+-- by both, hanging on the one inherited from. The temporary tables of other sessions are left out
+-- (their rows are read in their own session alone).
+SELECT 'inherits', pg_catalog.format('%s inherits %s', i.inhrelid::pg_catalog.regclass, i.inhparent::pg_catalog.regclass), '',
+       false, i.inhparent::pg_catalog.regclass::text, c.relowner IN (SELECT oid FROM roles)
+FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class c ON c.oid = i.inhrelid JOIN ns ON ns.oid = c.relnamespace
 UNION ALL
 -- Row security switched on for a table.
 SELECT 'row security', c.oid::pg_catalog.regclass::text,
@@ -50,7 +109,9 @@ SELECT 'function', p.oid::pg_catalog.regprocedure::text,
                             p.proparallel, pg_catalog.pg_get_function_result(p.oid),
                             pg_catalog.array_to_string(ARRAY(SELECT s FROM pg_catalog.unnest(p.proconfig) s
                                                              WHERE s NOT LIKE 'kavro.grupo\_empleados=%' ORDER BY s), ','),
-                            pg_catalog.md5(COALESCE(p.prosrc, '')), p.probin,
+                            pg_catalog.md5(pg_catalog.pg_get_function_arguments(p.oid)), p.procost, p.prorows,
+                            p.prosupport::pg_catalog.regproc, p.protrftypes::text,
+                            pg_catalog.md5(COALESCE(pg_catalog.pg_get_function_sqlbody(p.oid), p.prosrc, '')), p.probin,
                             (SELECT pg_catalog.concat_ws('/', a.aggtransfn, a.aggfinalfn, a.aggtranstype::pg_catalog.regtype)
                              FROM pg_catalog.pg_aggregate a WHERE a.aggfnoid = p.oid)),
        true, NULL, p.proowner IN (SELECT oid FROM roles)
@@ -101,10 +162,17 @@ JOIN ns ON ns.oid = x.nsp
 WHERE (ns.nspname = 'public' OR x.owner IN (SELECT oid FROM roles))
   AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = x.classid AND ext.objid = x.objid)
 UNION ALL
+-- Extensions the roles own (db/central's are the administrator's).
+SELECT 'extension', x.extname::text, x.extversion, false, NULL, true
+FROM pg_catalog.pg_extension x WHERE x.extowner IN (SELECT oid FROM roles)
+UNION ALL
 -- What hangs on the relations: triggers (by table and function), policies, rules, defaults and
 -- generated columns, constraints, indexes.
 SELECT 'trigger', pg_catalog.format('%I on %s', t.tgname, c.oid::pg_catalog.regclass),
-       pg_catalog.concat_ws(' ', pg_catalog.pg_get_triggerdef(t.oid), t.tgenabled), true, c.oid::pg_catalog.regclass::text,
+       pg_catalog.concat_ws(' ', pg_catalog.pg_get_triggerdef(t.oid),
+                            CASE t.tgenabled WHEN 'O' THEN NULL WHEN 'D' THEN '(DISABLED)' WHEN 'R' THEN '(ENABLE REPLICA)'
+                                             WHEN 'A' THEN '(ENABLE ALWAYS)' ELSE t.tgenabled::text END),
+       true, c.oid::pg_catalog.regclass::text,
        c.owned OR (SELECT p.proowner IN (SELECT oid FROM roles) FROM pg_catalog.pg_proc p WHERE p.oid = t.tgfoid)
 FROM pg_catalog.pg_trigger t JOIN rels c ON c.oid = t.tgrelid
 WHERE NOT t.tgisinternal

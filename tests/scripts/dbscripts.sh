@@ -53,6 +53,8 @@ own_roles_db() {
 # The settings the database carries of its own (the marker a finished upgrade clears).
 db_settings() { echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$1'" | sql postgres; }
 script() { local s="$1"; shift; bash "$root/scripts/$s" "$@"; }
+# Sourced by another file of cases (DBSCRIPTS_HELPERS=1): the helpers above alone.
+if [ "${DBSCRIPTS_HELPERS:-}" = 1 ]; then return 0; fi
 
 case "$case_name" in
 other_database)
