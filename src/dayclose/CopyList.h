@@ -4,8 +4,12 @@
 // Copia_A_Terminal: the terminal table, the FROM list of the central query, its select list (whose
 // result names are the terminal table's columns) and its condition ("" for every row).
 //
-// Rules are in force while the server's current date and time lies between their start and end
-// dates, or when they have no end date.
+// A dated row (a tax rate, a courtesy type, a promotion) is copied while it is in force at the
+// server's current date and time: started (its start at or before it; a courtesy type or promotion
+// without a start counts as started) and not ended (its end at or after it, or no end). A row that
+// starts later (tomorrow's new rate) is not copied yet, one that ended is no longer copied. A tax
+// type gets one rate: of its rates in force, the one that started last (a rate's start is unique
+// per tax type), so the rate a terminal charges never depends on the order rows come in.
 
 namespace dayclose {
 
@@ -33,8 +37,12 @@ inline constexpr TerminalCopy kBuildCopies[] = {
     {"ImpresorasXGrupo", "ImpresorasXGrupo", "ID_Impresora,ID_Grupo_Impresoras", ""},
     {"Tipos_Impuesto", "Tipos_Impuesto,PorcentajeXTipo_Impuesto",
      "Tipos_Impuesto.ID_Tipo_Impuesto,Nombre_Tipo_Impuesto,Porcentaje,Tipo_Imp_Activo",
-     "Tipos_Impuesto.ID_Tipo_Impuesto=PorcentajeXTipo_Impuesto.ID_Tipo_Impuesto AND (LOCALTIMESTAMP BETWEEN "
-     "Fecha_Inicio_Impuesto AND Fecha_Fin_Impuesto OR Fecha_Fin_Impuesto IS NULL)"},
+     "Tipos_Impuesto.ID_Tipo_Impuesto=PorcentajeXTipo_Impuesto.ID_Tipo_Impuesto AND Fecha_Inicio_Impuesto<=LOCALTIMESTAMP "
+     "AND (Fecha_Fin_Impuesto IS NULL OR Fecha_Fin_Impuesto>=LOCALTIMESTAMP) AND NOT EXISTS (SELECT 1 FROM "
+     "PorcentajeXTipo_Impuesto Posterior WHERE Posterior.ID_Tipo_Impuesto=PorcentajeXTipo_Impuesto.ID_Tipo_Impuesto AND "
+     "Posterior.Fecha_Inicio_Impuesto>PorcentajeXTipo_Impuesto.Fecha_Inicio_Impuesto AND "
+     "Posterior.Fecha_Inicio_Impuesto<=LOCALTIMESTAMP AND (Posterior.Fecha_Fin_Impuesto IS NULL OR "
+     "Posterior.Fecha_Fin_Impuesto>=LOCALTIMESTAMP))"},
     {"Tipos_Anulacion", "Tipos_Anulacion", "ID_Tipo_Anulacion,Nombre_Tipos_Anulacion,Regresa_Existencia", ""},
     {"Modo_Preparacion", "Modo_Preparacion", "ID_Modo_Preparacion,Nombre_Modo_Preparacion,Indicador", ""},
     {"Tipo_Modificador", "Tipo_Modificador",
@@ -47,16 +55,18 @@ inline constexpr TerminalCopy kBuildCopies[] = {
      "ID_Grupo_Impresoras,ID_Grupo_Modificadores,Estado,Paquete", ""},
     {"Tipo_Cortesia", "Tipo_Cortesia",
      "ID_Tipo_Cortesia,Nombre_Tipo_Cortesia,Tipo_Cortesia,Cantidad_Cortesia,Cantidad_Maxima,Sel_articulo,Cortesia_Activa",
-     "(LOCALTIMESTAMP BETWEEN Fecha_Inicio_Cortesia AND Fecha_Fin_Cortesia OR Fecha_Fin_Cortesia IS NULL)"},
+     "COALESCE(Fecha_Inicio_Cortesia,'-infinity')<=LOCALTIMESTAMP AND (Fecha_Fin_Cortesia IS NULL OR "
+     "Fecha_Fin_Cortesia>=LOCALTIMESTAMP)"},
     {"ProductoXTipo_Cortesia", "Tipo_Cortesia,ProductoXTipo_Cortesia", "Tipo_Cortesia.ID_Tipo_Cortesia,ID_Producto",
-     "Tipo_Cortesia.ID_Tipo_Cortesia=ProductoXTipo_Cortesia.ID_Tipo_Cortesia AND (LOCALTIMESTAMP BETWEEN "
-     "Fecha_Inicio_Cortesia AND Fecha_Fin_Cortesia OR Fecha_Fin_Cortesia IS NULL)"},
+     "Tipo_Cortesia.ID_Tipo_Cortesia=ProductoXTipo_Cortesia.ID_Tipo_Cortesia AND COALESCE(Fecha_Inicio_Cortesia,"
+     "'-infinity')<=LOCALTIMESTAMP AND (Fecha_Fin_Cortesia IS NULL OR Fecha_Fin_Cortesia>=LOCALTIMESTAMP)"},
     {"Tipo_Pago", "Tipo_Pago", "ID_Tipo_Pago,Nombre_Tipo_Pago,Clase,Abrir_gaveta", ""},
     {"ImpuestosXProducto", "ImpuestosXProducto", "ID_Tipo_Impuesto,ID_Producto,Incluir_en_precio", ""},
     {"Secciones_Paquete", "Secciones_Paquete", "Id_Seccion_Paquete,Nombre_Seccion,ID_Producto,Numero", ""},
     {"ProductosXSeccion", "ProductosXSeccion", "ID_Seccion_Paquete,ID_Producto", ""},
     {"Promocion", "Promocion", "ID_Promocion,ClaveUsr,Nombre_Promocion,Tipo_Promocion,CantMesa,Activo",
-     "(LOCALTIMESTAMP BETWEEN Fecha_Inicio_Promocion AND Fecha_Fin_Promocion OR Fecha_Fin_Promocion IS NULL)"},
+     "COALESCE(Fecha_Inicio_Promocion,'-infinity')<=LOCALTIMESTAMP AND (Fecha_Fin_Promocion IS NULL OR "
+     "Fecha_Fin_Promocion>=LOCALTIMESTAMP)"},
     {"Grupo_Promocional", "Grupo_Promocional", "ID_Grupo_Promocional,Nombre_Gpo_Promocional", ""},
     {"Detalle_Gpo_Promocional", "Detalle_Gpo_Promocional", "ID_Grupo_Promocional,ID_Producto", ""},
     {"Grupo_Obsequios", "Grupo_Obsequios", "ID_Grupo_Obsequio,Nombre_Gpo_Obsequio", ""},

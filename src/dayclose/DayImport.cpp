@@ -171,13 +171,6 @@ void DayImport::drop() {
 
 namespace {
 
-// A text of ASCII characters without NUL, or nullopt.
-std::optional<QLatin1StringView> asciiText(QByteArrayView text) {
-    for (const char c : text)
-        if (c <= 0) return std::nullopt;   // NUL, or a byte of a longer UTF-8 sequence
-    return QLatin1StringView(text.data(), text.size());
-}
-
 // One day table of one terminal in COPY's text form, as staging sends it, and what staging notes
 // of its rows: a hash of each row's key, the range of the key's first column, the rows counted,
 // the summed amount in units of 1/10000 (not exact when the sum leaves 64 bits) and the
@@ -619,148 +612,162 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
         QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]))"), {terminals});
     const bool reimport = before.next() && before.value(0).toBool();
     for (int ti = 0; ti < kTables; ++ti) {
-        const DayTable& t = kDayTables[ti];
-        const QString table = name(t.name);
-        const QStringList all = columns(t);
-        const QStringList keys = columns(t, {ColumnRole::Key});
-        const QStringList updated = columns(t, {ColumnRole::Updated});
-        QStringList set, sameKey;
-        for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
-        for (const QString& k : keys) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
-        // The updated values of a row, compared as text.
-        auto values = [&](const QString& prefix) {
-            return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
-        };
-        // Insert what is missing; update by the key alone what differs (compared as text, so that
-        // a change of letter case is written too); leave identical rows alone.
-        auto upsert = [&](const QString& rowCondition) {
-            return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE Terminal_Origen=ANY(?::integer[])%4 "
-                                  "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
-                .arg(table, all.join(u','), staging_[ti], rowCondition, keys.join(u','), set.join(u','),
-                     qualified(updated, table + u'.', QStringLiteral(","), QStringLiteral("::text")),
-                     qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
-        };
         try {
-            // What is imported of these terminals is recorded: each terminal's rows of the table as
-            // staging sent them, so that a later import of the same file knows which rows the
-            // terminal changed since.
-            auto record = [&] {
-                if (reimport)
-                    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
-                                                    "Tabla=?"),
-                                     {terminals, table});
-                central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) SELECT "
-                                                "ID_Terminal,Tabla,Filas FROM %1 WHERE ID_Terminal=ANY(?::integer[]) AND "
-                                                "Tabla=?").arg(read_),
-                                 {terminals, table});
-            };
-            // When no central key lies in the terminals' key ranges, every staged row is new: the
-            // rows go in by COPY, as staging sent them (without the terminal's number).
-            if (!reimport && !centralMayHold(ti, ids)) {
-                platform::DbConnection::Copy copy(central_, table, all);
-                QByteArray block;
-                for (int id : ids) {
-                    const QByteArray text = staged_[size_t(ti)].texts.value(id);
-                    for (qsizetype line = 0; line < text.size();) {
-                        const qsizetype tab = text.indexOf('\t', line), end = text.indexOf('\n', line) + 1;
-                        block.append(text.constData() + tab + 1, end - tab - 1);
-                        line = end;
-                        if (block.size() >= kBlock) {
-                            copy.add(block);
-                            block.resize(0);
-                        }
-                    }
-                }
-                copy.add(block);
-                written += copy.finish();
-                record();
-                if (progress) progress(written);
-                continue;
-            }
-            // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per
-            // row, so that neither table is read whole, whatever the planner thinks of their sizes);
-            // the rows whose key is new go in as plain inserts, the others through the upsert. A
-            // file imported before comes this way whole, so that a row deleted centrally is known.
-            sendStaged(ti);
-            central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
-                                            "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
-                                 .arg(staging_[ti], table, sameKey.join(QStringLiteral(" AND "))),
-                             {terminals});
-            // A file imported before: a row the terminal did not change since is left as the central
-            // database holds it (a correction made there stays, a deletion too); a row both changed
-            // takes the terminal's values, and is named.
-            QString unchanged;
-            if (reimport) {
-                // The rows imported before, in a table of their own.
-                const QString earlier = staging_[ti] + QStringLiteral("_Antes");
-                if (!created_.contains(earlier)) {
-                    central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, LIKE %2)")
-                                         .arg(earlier, table));
-                    created_ << earlier;
-                }
-                central_.execute(QStringLiteral("TRUNCATE ") + earlier);
-                {
-                    QSqlQuery rows = central_.select(
-                        QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
-                        {terminals, table});
-                    platform::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + all);
-                    while (rows.next()) copy.add(rows.value(0).toString().toUtf8());
-                    copy.finish();
-                }
-                QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")};
-                for (const QString& k : keys) sameRow << QStringLiteral("a.%1=s.%1").arg(k);
-                unchanged = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
-                                .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")),
-                                     values(QStringLiteral("s.")));
-                if (overwritten) {
-                    // Rows corrected centrally and changed by the terminal since; rows deleted
-                    // centrally and changed by the terminal since.
-                    QSqlQuery both = central_.select(
-                        QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 LEFT JOIN %5 c ON %6 "
-                                       "WHERE s.Terminal_Origen=ANY(?::integer[]) AND %7 IS DISTINCT FROM %8 AND "
-                                       "(s.Existente AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 OR "
-                                       "NOT s.Existente) ORDER BY s.Terminal_Origen,%10")
-                            .arg(described(keys, QStringLiteral("s.")), staging_[ti], earlier,
-                                 sameRow.join(QStringLiteral(" AND ")), table, sameKey.join(QStringLiteral(" AND ")),
-                                 values(QStringLiteral("s.")), values(QStringLiteral("a.")), values(QStringLiteral("c.")),
-                                 qualified(keys, QStringLiteral("s."))),
-                        {terminals});
-                    while (both.next())
-                        overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(table, both.value(1).toString())});
-                }
-            }
-            // The rows whose key is new go in as plain inserts, but for a row imported before and
-            // deleted centrally since, which stays deleted unless the terminal changed it.
-            written += central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE "
-                                                       "Terminal_Origen=ANY(?::integer[]) AND NOT Existente%4")
-                                            .arg(table, all.join(u','), staging_[ti], unchanged),
-                                        {terminals});
-            written += central_.execute(upsert(QStringLiteral(" AND Existente") + unchanged), {terminals});
-            record();
+            // When no central key lies in the terminals' key ranges, every staged row is new. A file
+            // imported before comes the other way whole, so that a row deleted centrally is known.
+            written += !reimport && !centralMayHold(ti, ids) ? copyNewRows(ti, ids)
+                                                             : upsertStaged(ti, terminals, reimport, overwritten);
+            recordImported(ti, terminals, reimport);
             if (progress) progress(written);
         } catch (const DbException& e) {
             if (refusal) {
-                // The row the central database refuses: row by row until it comes.
-                *refusal = {table, QString(), e.error().description};
-                sendStaged(ti);
-                QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE "
-                                                                "Terminal_Origen=ANY(?::integer[]) ORDER BY %3")
-                                                     .arg(described(keys, QString()), staging_[ti], keys.join(u',')),
-                                                 {terminals});
-                const QString one = upsert(QStringLiteral(" AND ctid=?::tid"));
-                while (rows.next()) {
-                    try {
-                        central_.execute(one, {terminals, rows.value(0)});
-                    } catch (const DbException& row) {
-                        *refusal = {table, rows.value(1).toString(), row.error().description};
-                        break;
-                    }
-                }
+                *refusal = {name(kDayTables[ti].name), QString(), e.error().description};
+                findRefusedRow(ti, terminals, *refusal);
             }
             throw;
         }
     }
     return written;
+}
+
+QString DayImport::upsertStatement(int table, const QString& rowCondition) const {
+    const DayTable& t = kDayTables[table];
+    const QStringList all = columns(t);
+    const QStringList keys = columns(t, {ColumnRole::Key});
+    const QStringList updated = columns(t, {ColumnRole::Updated});
+    QStringList set;
+    for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
+    // Insert what is missing; update by the key alone what differs (compared as text, so that a
+    // change of letter case is written too); leave identical rows alone.
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE Terminal_Origen=ANY(?::integer[])%4 "
+                          "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
+        .arg(name(t.name), all.join(u','), staging_[table], rowCondition, keys.join(u','), set.join(u','),
+             qualified(updated, name(t.name) + u'.', QStringLiteral(","), QStringLiteral("::text")),
+             qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
+}
+
+qint64 DayImport::copyNewRows(int table, const QList<int>& ids) {
+    // The rows go in by COPY, as staging sent them (without the terminal's number).
+    const DayTable& t = kDayTables[table];
+    platform::DbConnection::Copy copy(central_, name(t.name), columns(t));
+    QByteArray block;
+    for (int id : ids) {
+        const QByteArray text = staged_[size_t(table)].texts.value(id);
+        for (qsizetype line = 0; line < text.size();) {
+            const qsizetype tab = text.indexOf('\t', line), end = text.indexOf('\n', line) + 1;
+            block.append(text.constData() + tab + 1, end - tab - 1);
+            line = end;
+            if (block.size() >= kBlock) {
+                copy.add(block);
+                block.resize(0);
+            }
+        }
+    }
+    copy.add(block);
+    return copy.finish();
+}
+
+qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimport,
+                               QList<std::pair<int, QString>>* overwritten) {
+    const DayTable& t = kDayTables[table];
+    QStringList sameKey;
+    for (const QString& k : columns(t, {ColumnRole::Key})) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+    // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per row, so
+    // that neither table is read whole, whatever the planner thinks of their sizes).
+    sendStaged(table);
+    central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
+                                    "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
+                         .arg(staging_[table], name(t.name), sameKey.join(QStringLiteral(" AND "))),
+                     {terminals});
+    const QString unchanged = reimport ? changedSinceImported(table, terminals, overwritten) : QString();
+    // The rows whose key is new go in as plain inserts, but for a row imported before and deleted
+    // centrally since, which stays deleted unless the terminal changed it; the others through the
+    // upsert.
+    qint64 written = central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE "
+                                                     "Terminal_Origen=ANY(?::integer[]) AND NOT Existente%4")
+                                          .arg(name(t.name), columns(t).join(u','), staging_[table], unchanged),
+                                      {terminals});
+    written += central_.execute(upsertStatement(table, QStringLiteral(" AND Existente") + unchanged), {terminals});
+    return written;
+}
+
+QString DayImport::changedSinceImported(int table, const QString& terminals, QList<std::pair<int, QString>>* overwritten) {
+    const DayTable& t = kDayTables[table];
+    const QString central = name(t.name);
+    const QStringList all = columns(t);
+    const QStringList keys = columns(t, {ColumnRole::Key});
+    const QStringList updated = columns(t, {ColumnRole::Updated});
+    // The updated values of a row, compared as text.
+    auto values = [&](const QString& prefix) {
+        return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
+    };
+    // The rows imported before, in a table of their own.
+    const QString earlier = staging_[table] + QStringLiteral("_Antes");
+    if (!created_.contains(earlier)) {
+        central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, LIKE %2)").arg(earlier, central));
+        created_ << earlier;
+    }
+    central_.execute(QStringLiteral("TRUNCATE ") + earlier);
+    {
+        QSqlQuery rows = central_.select(
+            QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
+            {terminals, central});
+        platform::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + all);
+        while (rows.next()) copy.add(rows.value(0).toString().toUtf8());
+        copy.finish();
+    }
+    QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")}, sameKey;
+    for (const QString& k : keys) {
+        sameRow << QStringLiteral("a.%1=s.%1").arg(k);
+        sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+    }
+    if (overwritten) {
+        // Rows corrected centrally and changed by the terminal since; rows deleted centrally and
+        // changed by the terminal since.
+        QSqlQuery both = central_.select(
+            QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 LEFT JOIN %5 c ON %6 "
+                           "WHERE s.Terminal_Origen=ANY(?::integer[]) AND %7 IS DISTINCT FROM %8 AND "
+                           "(s.Existente AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 OR "
+                           "NOT s.Existente) ORDER BY s.Terminal_Origen,%10")
+                .arg(described(keys, QStringLiteral("s.")), staging_[table], earlier, sameRow.join(QStringLiteral(" AND ")),
+                     central, sameKey.join(QStringLiteral(" AND ")), values(QStringLiteral("s.")),
+                     values(QStringLiteral("a.")), values(QStringLiteral("c.")), qualified(keys, QStringLiteral("s."))),
+            {terminals});
+        while (both.next())
+            overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(central, both.value(1).toString())});
+    }
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
+        .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")), values(QStringLiteral("s.")));
+}
+
+void DayImport::recordImported(int table, const QString& terminals, bool reimport) {
+    const QString central = name(kDayTables[table].name);
+    if (reimport)
+        central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
+                         {terminals, central});
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) SELECT ID_Terminal,Tabla,"
+                                    "Filas FROM %1 WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?").arg(read_),
+                     {terminals, central});
+}
+
+void DayImport::findRefusedRow(int table, const QString& terminals, Refusal& refusal) {
+    const QStringList keys = columns(kDayTables[table], {ColumnRole::Key});
+    // Row by row until the one the central database refuses comes.
+    sendStaged(table);
+    QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE Terminal_Origen=ANY(?::integer[]) "
+                                                    "ORDER BY %3")
+                                         .arg(described(keys, QString()), staging_[table], keys.join(u',')),
+                                     {terminals});
+    const QString one = upsertStatement(table, QStringLiteral(" AND ctid=?::tid"));
+    while (rows.next()) {
+        try {
+            central_.execute(one, {terminals, rows.value(0)});
+        } catch (const DbException& row) {
+            refusal.key = rows.value(1).toString();
+            refusal.reason = row.error().description;
+            break;
+        }
+    }
 }
 
 }  // namespace dayclose

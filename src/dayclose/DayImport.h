@@ -117,6 +117,23 @@ private:
     void drop();
     qint64 importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                       QList<std::pair<int, QString>>* overwritten);
+    // The four ways of writing one day table's staged rows of the terminals (`terminals`: their ids
+    // as an array literal), each returning the rows written:
+    // - rows all new (no central key in the terminals' ranges, nothing imported before): by COPY;
+    qint64 copyNewRows(int table, const QList<int>& ids);
+    // - rows whose key the central table may hold: each looks its key up; new keys are inserted,
+    //   the others upserted (reimport: against the rows kept from the earlier import);
+    qint64 upsertStaged(int table, const QString& terminals, bool reimport, QList<std::pair<int, QString>>* overwritten);
+    // - a file imported before: the condition (" AND ...", on staged rows s) of a row the terminal
+    //   changed since; `overwritten` hears the rows both changed;
+    QString changedSinceImported(int table, const QString& terminals, QList<std::pair<int, QString>>* overwritten);
+    // - the table's import failed: its rows one by one until the one the central database refuses,
+    //   whose key and reason go into `refusal`.
+    void findRefusedRow(int table, const QString& terminals, Refusal& refusal);
+    // INSERT ... ON CONFLICT of the table's staged rows of the terminals that meet `rowCondition`.
+    QString upsertStatement(int table, const QString& rowCondition) const;
+    // The terminals' rows of the table as read, recorded as imported (Fin_Dia_Importado).
+    void recordImported(int table, const QString& terminals, bool reimport);
     // The table's staged rows into its staging table (those not sent yet), for the statements that
     // read it.
     void sendStaged(int table);

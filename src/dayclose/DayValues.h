@@ -5,8 +5,10 @@
 #include "dayclose/DayTables.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace dayclose {
 
@@ -43,6 +45,16 @@ void appendCopyText(QByteArray& row, const DayValue& value);
 bool appendExactText(QByteArray& row, const QVariant& value, ValueForm form);
 // The same for a text value of ASCII characters without NUL, given as such (no QString made).
 bool appendExactText(QByteArray& row, QLatin1StringView ascii, ValueForm form);
+
+// A text read from a terminal file (UTF-8) as ASCII characters, for the way above; nullopt when a
+// byte is NUL or belongs to a longer UTF-8 sequence (0x80 and up), whether `char` is signed or not.
+inline std::optional<QLatin1StringView> asciiText(QByteArrayView text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0 || byte >= 0x80) return std::nullopt;
+    }
+    return QLatin1StringView(text.data(), text.size());
+}
 
 // A stored value as a message shows it: its text, shortened.
 QString shownValue(const QVariant& value);

@@ -17,10 +17,10 @@ struct CopyResult {
 // and inserts each row into PsTablaTerminal of the open terminal file: the result columns name the
 // terminal columns, and every value is bound as the type the central database gave it (NULL as
 // NULL). The whole table is one transaction of the terminal file: a row refused for a repeated
-// key is skipped and counted (the terminal table's keys decide, as with two tax periods in force
-// for one tax type); any other failure, of the query or of a row, undoes the table's rows and is
-// reported; a lost central connection raises platform::DbException. The statement text comes from
-// the program's own copy list, never from outside input.
+// key is skipped and counted (the copy list's conditions give one row per key where the central
+// rows could give more, see CopyList.h); any other failure, of the query or of a row, undoes the
+// table's rows and is reported; a lost central connection raises platform::DbException. The
+// statement text comes from the program's own copy list, never from outside input.
 CopyResult Copia_A_Terminal(platform::Sqlite& terminal, const QString& PsOrigen,
                             const QString& PsTablaTerminal, const QString& PsCampos, const QString& PsCondicion);
 

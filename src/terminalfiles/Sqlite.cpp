@@ -91,7 +91,50 @@ std::vector<int> openDescriptors() {
 
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
-SqliteError SqliteError::of(int code, const QString& message) {
+QString sqliteFailureText(int code) {
+    switch (code) {
+        case SQLITE_CANTOPEN_SYMLINK: return QStringLiteral("la ruta del archivo pasa por un enlace simbólico");
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_ROWID: return QStringLiteral("ya hay un registro con la misma clave");
+        case SQLITE_CONSTRAINT_NOTNULL: return QStringLiteral("falta un valor obligatorio");
+        case SQLITE_READONLY_DIRECTORY:
+            return QStringLiteral("la carpeta del archivo es de solo lectura (no se puede escribir su diario)");
+        default: break;
+    }
+    switch (code & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE: return QString();
+        case SQLITE_ERROR:
+            return QStringLiteral("la instrucción no corresponde al archivo (le falta una tabla o una columna, o no es "
+                                  "válida)");
+        case SQLITE_PERM: return QStringLiteral("no hay permiso para ese acceso al archivo");
+        case SQLITE_ABORT: return QStringLiteral("la operación se canceló");
+        case SQLITE_BUSY: return QStringLiteral("el archivo está en uso: otra conexión lo tiene bloqueado");
+        case SQLITE_LOCKED: return QStringLiteral("una tabla del archivo está bloqueada");
+        case SQLITE_NOMEM: return QStringLiteral("no hay memoria suficiente");
+        case SQLITE_READONLY: return QStringLiteral("el archivo es de solo lectura");
+        case SQLITE_INTERRUPT: return QStringLiteral("la operación se interrumpió");
+        case SQLITE_IOERR: return QStringLiteral("falló la lectura o la escritura del archivo en el disco");
+        case SQLITE_CORRUPT: return QStringLiteral("el archivo está dañado");
+        case SQLITE_FULL: return QStringLiteral("no queda espacio en el disco");
+        case SQLITE_CANTOPEN: return QStringLiteral("no se puede abrir el archivo");
+        case SQLITE_PROTOCOL: return QStringLiteral("falló el bloqueo del archivo");
+        case SQLITE_SCHEMA: return QStringLiteral("la estructura del archivo cambió mientras se usaba");
+        case SQLITE_TOOBIG: return QStringLiteral("un valor es demasiado grande");
+        case SQLITE_CONSTRAINT: return QStringLiteral("un registro no cumple una regla de su tabla");
+        case SQLITE_MISMATCH: return QStringLiteral("un valor no es del tipo de su columna");
+        case SQLITE_MISUSE: return QStringLiteral("el archivo no está abierto o no se usó como se debe");
+        case SQLITE_NOLFS: return QStringLiteral("el archivo es demasiado grande para este sistema");
+        case SQLITE_AUTH: return QStringLiteral("no se autorizó el acceso al archivo");
+        case SQLITE_RANGE: return QStringLiteral("un valor de la instrucción está fuera de lugar");
+        case SQLITE_NOTADB: return QStringLiteral("el archivo no es una base de datos");
+        default: return QStringLiteral("falló el acceso al archivo (código %1)").arg(code);
+    }
+}
+
+SqliteError SqliteError::of(int code) {
     Kind kind = Kind::Other;
     switch (code & 0xff) {
         case SQLITE_OK:
@@ -110,7 +153,7 @@ SqliteError SqliteError::of(int code, const QString& message) {
             break;
         default: break;
     }
-    return {kind, kind == Kind::None ? 0 : code, kind == Kind::None ? QString() : message};
+    return {kind, kind == Kind::None ? 0 : code, kind == Kind::None ? QString() : sqliteFailureText(code)};
 }
 
 // --- statements
@@ -248,10 +291,7 @@ QString Sqlite::fileName() const {
 
 void Sqlite::fail(int code) {
     const int own = db_ ? sqlite3_extended_errcode(db_) : SQLITE_OK;
-    if (own != SQLITE_OK)
-        error_ = SqliteError::of(own, QString::fromUtf8(sqlite3_errmsg(db_)));
-    else
-        error_ = SqliteError::of(code, QString::fromUtf8(sqlite3_errstr(code)));
+    error_ = SqliteError::of(own != SQLITE_OK ? own : code);
 }
 
 bool Sqlite::exec(const QString& sql, const QVariantList& values) { return each(sql, values, {}); }
@@ -305,7 +345,7 @@ bool Sqlite::copyFrom(Sqlite& source) {
     sqlite3_backup_finish(backup);
     if (stepped == SQLITE_DONE) return true;
     // The step's own code: the failure may be the source's (a lock, a file that is no database).
-    error_ = SqliteError::of(stepped, QString::fromUtf8(sqlite3_errstr(stepped)));
+    error_ = SqliteError::of(stepped);
     return false;
 }
 

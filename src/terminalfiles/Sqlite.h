@@ -3,8 +3,8 @@
 // flags asked (never through a symbolic link unless asked, optionally checked to be the very file a
 // caller checked), its statements prepared, bound and stepped, their rows read through typed
 // getters, SQLite's online backup, and a transaction rolled back unless committed. Everything is
-// released when it goes. A failure is classed by SQLite's result code, never by its text (SQLite's
-// English message, kept only to be shown).
+// released when it goes. A failure is classed by SQLite's result code, never by its text, and said
+// in Spanish by that code (SQLite's own English message is never shown).
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -24,7 +24,8 @@ std::vector<int> openDescriptors();
 // A name quoted as an SQL identifier.
 QString quoted(const QString& name);
 
-// A failure of SQLite: its kind, told by SQLite's (extended) result code, the code and SQLite's text.
+// A failure of SQLite: its kind, told by SQLite's (extended) result code, the code, and what it
+// means in Spanish, for the user (sqliteFailureText).
 struct SqliteError {
     enum class Kind {
         None,
@@ -43,9 +44,16 @@ struct SqliteError {
     QString message;
 
     bool ok() const { return kind == Kind::None; }
-    // The failure of a result code (SQLITE_OK, SQLITE_ROW and SQLITE_DONE are none).
-    static SqliteError of(int code, const QString& message);
+    // The failure of a result code (SQLITE_OK, SQLITE_ROW and SQLITE_DONE are none), said by
+    // sqliteFailureText.
+    static SqliteError of(int code);
 };
+
+// What a result code of SQLite means, in Spanish and in lower case, to follow a colon or stand
+// in parentheses ("el archivo es de solo lectura"): told by its primary code (the extended code
+// reduced to it), but for a few extended codes that say more (a symbolic link in the path, a
+// repeated key, a missing value). "" for SQLITE_OK, SQLITE_ROW and SQLITE_DONE.
+QString sqliteFailureText(int code);
 
 // One value of the current row as SQLite holds it. `bytes` (a text's UTF-8, a blob's bytes) stays
 // valid until the statement moves on. The types are numbered as SQLite numbers them.

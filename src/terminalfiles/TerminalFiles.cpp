@@ -89,7 +89,7 @@ bool copyContent(Sqlite& db) {
 
 // A failure of SQLite as a file failure: a lock held by another connection is InUse, a file that
 // cannot be opened is PathNotFound, a full disk and a link say so; anything else is an access error
-// with SQLite's text.
+// with what its result code means (sqliteFailureText).
 FileOutcome outcomeOf(const SqliteError& e) {
     FileOutcome o;
     switch (e.kind) {

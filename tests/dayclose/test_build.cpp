@@ -54,7 +54,8 @@ protected:
         exec("INSERT INTO ProductosXSubmenu (ID_Producto, ID_SubMenu) VALUES (10, 1), (20, 2)");
         exec("INSERT INTO Mensajes (ID_Mensaje, Mensaje, Mensaje_Activo) VALUES (1, 'Hoy 2x1 en l''imonadas', 1),"
              " (2, 'Mensaje viejo', 0)");
-        // Tax type 1 has two periods in force at once; the period of type 2 ended today at 00:00.
+        // Tax type 1 has a period in force and one starting in 30 days; the period of type 2 ended
+        // today at 00:00.
         exec("INSERT INTO Tipos_Impuesto VALUES (1, 'IVA', 1), (2, 'IEPS', 1)");
         exec("INSERT INTO PorcentajeXTipo_Impuesto VALUES (1, '2020-01-01', NULL, 0.16),"
              " (1, LOCALTIMESTAMP + interval '30 days', NULL, 0.08), (2, '2020-01-01', CURRENT_DATE, 0.08)");
@@ -135,14 +136,14 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
              const TerminalFile f = TerminalFile::read(c.live("CAJA01"));
              EXPECT_EQ(f.rows("SELECT Nombre_Empleado FROM Empleado"), QStringList("MESERO PATERNO MATERNO"));
              EXPECT_EQ(f.rows("SELECT Mensaje FROM Mensajes"), QStringList("Hoy 2x1 en l'imonadas"));
-             EXPECT_EQ(f.rows("SELECT ID_Tipo_Impuesto FROM Tipos_Impuesto"), QStringList("1"));
+             EXPECT_EQ(f.rows("SELECT ID_Tipo_Impuesto || ':' || Porcentaje FROM Tipos_Impuesto"), QStringList("1:0.16"));
              EXPECT_EQ(f.rows("SELECT typeof(Cantidad_Maxima) FROM Tipo_Cortesia"), QStringList("null"));
              bool taxes = false;
              for (const auto& t : r.copies) {
                  if (t.table != "Tipos_Impuesto") continue;
                  taxes = true;
                  EXPECT_EQ(t.copied, 1);
-                 EXPECT_EQ(t.duplicates, 1);   // the second period in force of type 1
+                 EXPECT_EQ(t.duplicates, 0);   // the period of type 1 still to come is not copied
              }
              EXPECT_TRUE(taxes);
              // The program's own copies are for its user alone.
@@ -267,6 +268,73 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
             for (const Terminal& t : kTerminals) EXPECT_EQ(fileBytes(ctx.live(t.name)), ctx.before[t.name]) << t.name.toStdString();
             EXPECT_FALSE(QFile::exists(ctx.shares->working()));
         }
+    }
+}
+
+// Dated rows are copied while they are in force when the file is built: a tax rate, courtesy type
+// or promotion that starts tomorrow is not copied today, one that ended yesterday is no longer; a
+// tax type gets one rate (of two in force, the one that started last), never one left to the order
+// the rows come in. The next day (every date a day earlier) tomorrow's rate is the one copied.
+TEST_F(BuildTest, OnlyTheRowsInForceWhenTheFileIsBuiltAreCopied) {
+    struct Case {
+        const char* what;
+        int type;
+        const char* rates;     // (start, end, rate) rows; "ahora" stands for the build's date and time
+        const char* today;     // the rate copied, "" for none
+        const char* nextDay;
+    };
+    const Case cases[] = {
+        {"a new rate from tomorrow", 1, "('2020-01-01', NULL, 0.16), (ahora + interval '1 day', NULL, 0.08)", "0.16", "0.08"},
+        {"a rate that ended yesterday and the one after it", 2,
+         "('2020-01-01', ahora - interval '1 day', 0.08), (ahora - interval '1 day', NULL, 0.09)", "0.09", "0.09"},
+        {"two rates in force", 3, "('2020-01-01', NULL, 0.03), ('2024-01-01', NULL, 0.035)", "0.035", "0.035"},
+        {"only a rate from tomorrow", 4, "(ahora + interval '1 day', NULL, 0.02)", "", "0.02"},
+        {"only a rate that ended yesterday", 5, "('2020-01-01', ahora - interval '1 day', 0.05)", "", ""},
+        {"a rate that ends in an hour", 6, "('2020-01-01', ahora + interval '1 hour', 0.07)", "0.07", ""},
+    };
+    exec("DELETE FROM PorcentajeXTipo_Impuesto");
+    exec("INSERT INTO Tipos_Impuesto VALUES (3, 'ISH', 1), (4, 'LOCAL', 1), (5, 'VIEJO', 1), (6, 'TEMPORAL', 1)");
+    QStringList today, nextDay;
+    for (const Case& c : cases) {
+        exec(QStringLiteral("INSERT INTO PorcentajeXTipo_Impuesto SELECT %1, i::timestamp, f::timestamp, p FROM (SELECT "
+                            "LOCALTIMESTAMP AS ahora) n CROSS JOIN LATERAL (VALUES %2) r(i, f, p)")
+                 .arg(c.type).arg(QString::fromLatin1(c.rates)));
+        if (*c.today) today << QStringLiteral("%1:%2").arg(c.type).arg(c.today);
+        if (*c.nextDay) nextDay << QStringLiteral("%1:%2").arg(c.type).arg(c.nextDay);
+    }
+    // Courtesy types and promotions: always (no dates), from tomorrow, ended yesterday, from
+    // yesterday to tomorrow.
+    exec("INSERT INTO Tipo_Cortesia (ID_Tipo_Cortesia, Nombre_Tipo_Cortesia, Fecha_Inicio_Cortesia, Fecha_Fin_Cortesia) "
+         "VALUES (2, 'MAÑANA', LOCALTIMESTAMP + interval '1 day', NULL), (3, 'VENCIDA', '2020-01-01', LOCALTIMESTAMP - "
+         "interval '1 day'), (4, 'VIGENTE', LOCALTIMESTAMP - interval '1 day', LOCALTIMESTAMP + interval '1 day')");
+    exec("INSERT INTO ProductoXTipo_Cortesia VALUES (1, 10), (2, 10), (3, 10), (4, 10)");
+    exec("INSERT INTO Promocion (ID_Promocion, Nombre_Promocion, Fecha_Inicio_Promocion, Fecha_Fin_Promocion) VALUES "
+         "(1, 'SIEMPRE', NULL, NULL), (2, 'MAÑANA', LOCALTIMESTAMP + interval '1 day', NULL), (3, 'VENCIDA', "
+         "'2020-01-01', LOCALTIMESTAMP - interval '1 day'), (4, 'VIGENTE', LOCALTIMESTAMP - interval '1 day', "
+         "LOCALTIMESTAMP + interval '1 day')");
+
+    for (const bool next : {false, true}) {
+        SCOPED_TRACE(next ? "the next day" : "today");
+        if (next) {
+            exec("UPDATE PorcentajeXTipo_Impuesto SET Fecha_Inicio_Impuesto = Fecha_Inicio_Impuesto - interval '1 day', "
+                 "Fecha_Fin_Impuesto = Fecha_Fin_Impuesto - interval '1 day'");
+            exec("UPDATE Tipo_Cortesia SET Fecha_Inicio_Cortesia = Fecha_Inicio_Cortesia - interval '1 day', "
+                 "Fecha_Fin_Cortesia = Fecha_Fin_Cortesia - interval '1 day'");
+            exec("UPDATE Promocion SET Fecha_Inicio_Promocion = Fecha_Inicio_Promocion - interval '1 day', "
+                 "Fecha_Fin_Promocion = Fecha_Fin_Promocion - interval '1 day'");
+        }
+        Ctx ctx;
+        arrange(ctx);
+        fetchAll(ctx);
+        const BuildReport r = dayclose::buildAndDistribute(ctx.served, {2, 0});
+        ASSERT_TRUE(r.ok()) << r.failure.toStdString();
+        for (const auto& t : r.copies) EXPECT_EQ(t.duplicates, 0) << t.table.toStdString();
+        const TerminalFile f = TerminalFile::read(ctx.live("CAJA01"));
+        EXPECT_EQ(f.rows("SELECT ID_Tipo_Impuesto || ':' || Porcentaje FROM Tipos_Impuesto ORDER BY 1"), next ? nextDay : today);
+        const QStringList dated = next ? QStringList({"1", "2"}) : QStringList({"1", "4"});
+        EXPECT_EQ(f.rows("SELECT ID_Tipo_Cortesia FROM Tipo_Cortesia ORDER BY 1"), dated);
+        EXPECT_EQ(f.rows("SELECT ID_Tipo_Cortesia FROM ProductoXTipo_Cortesia ORDER BY 1"), dated);
+        EXPECT_EQ(f.rows("SELECT ID_Promocion FROM Promocion ORDER BY 1"), dated);
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -1457,6 +1458,37 @@ TEST_F(EndOfDayTest, ALiveFileInUtf16IsLeftNamingTheFileAndWhy) {
     EXPECT_FALSE(QFile::exists(live("CAJA01") + "-shm"));
     EXPECT_TRUE(served("TERRAZA19", 19));
     EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|19|0"}));
+}
+
+// A terminal's live file that cannot be written (its share read-only): the run says why in Spanish,
+// by SQLite's result code, and no English word of SQLite's reaches a box; the terminal's day is
+// imported and it stays stopped on its file. Writable again, the next run serves it.
+TEST_F(EndOfDayTest, AReadOnlyLiveFileIsToldInSpanish) {
+    arrange();
+    {
+        const testsupport::ReadOnlyFile readOnly(live("CAJA01"));
+        if (!readOnly.ok()) GTEST_SKIP() << "this process may write any file";
+        run();
+    }
+    const QString why = QStringLiteral("Error de acceso a la ruta o el archivo (el archivo es de solo lectura)");
+    const QStringList shown = boxes().texts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "Error de comunicación con terminales:\r\nCAJA01 " + why);
+    EXPECT_TRUE(shown[1].contains("CAJA01: " + why)) << shown[1].toStdString();
+    const QRegularExpression english(
+        QStringLiteral("\\b(attempt|readonly|read-only|database|write|unable|open|file|disk|locked|malformed|constraint|"
+                       "failed|such|table|column)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& text : shown) EXPECT_FALSE(text.contains(english)) << text.toStdString();
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_TRUE(untouched("CAJA01"));
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|19|0"}));
+
+    boxes().clear();
+    run();
+    EXPECT_TRUE(served("CAJA01", 1));
+    EXPECT_EQ(keys(), kAllKeys);
 }
 
 }  // namespace

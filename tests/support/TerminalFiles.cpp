@@ -15,6 +15,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 namespace {
@@ -242,6 +247,37 @@ QString TerminalProcess::errors() {
 void TerminalProcess::kill() {
     process_.kill();
     process_.waitForFinished();
+}
+
+namespace {
+
+// Sets or clears the file's immutable flag; false when the file system or the process cannot.
+bool setImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+ReadOnlyFile::ReadOnlyFile(const QString& path) : path_(path), permissions_(int(QFile::permissions(path))) {
+    if (!QFile::setPermissions(path, QFile::permissions(path) & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                                  QFile::WriteGroup | QFile::WriteOther)))
+        return;
+    if (::geteuid() == 0) immutable_ = setImmutable(path, true);
+    ok_ = ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (immutable_) setImmutable(path_, false);
+    QFile::setPermissions(path_, QFile::Permissions(permissions_));
 }
 
 }  // namespace testsupport

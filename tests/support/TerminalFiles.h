@@ -80,6 +80,24 @@ private:
     QString path_;
 };
 
+// A file that cannot be written for as long as this lives: its write permissions taken away and,
+// where the process may write anyway (run as root), the file also marked immutable, as a file on a
+// read-only share is to the program. ok() is false when that could not be done.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const QString& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    QString path_;
+    int permissions_ = 0;
+    bool immutable_ = false;
+    bool ok_ = false;
+};
+
 // A terminal program that holds its database open: a sqlite3 process of its own, with a busy
 // timeout of ten seconds, that keeps its connection until it goes.
 class TerminalProcess {

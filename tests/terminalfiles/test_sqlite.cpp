@@ -169,6 +169,7 @@ TEST(Sqlite, FailuresAreToldApartByTheirResultCode) {
         const char* what;
         std::function<SqliteError()> failure;
         K kind;
+        const char* said;   // what the failure says, in Spanish ("" for none)
     };
     const auto opening = [](const QString& path, int flags = Sqlite::ReadWrite) {
         Sqlite db;
@@ -182,13 +183,16 @@ TEST(Sqlite, FailuresAreToldApartByTheirResultCode) {
         return db.error();
     };
     const Case cases[] = {
-        {"an open file", [&] { return opening(file); }, K::None},
-        {"a folder that is not there", [&] { return opening(dir.filePath("nada/t.mdb")); }, K::CantOpen},
-        {"a file that is not there", [&] { return opening(dir.filePath("nada.mdb")); }, K::CantOpen},
-        {"the file is a symbolic link", [&] { return opening(dir.filePath("enlace.mdb")); }, K::Link},
-        {"a folder of its path is a symbolic link", [&] { return opening(dir.filePath("carpeta_enlace/t.mdb")); }, K::Link},
+        {"an open file", [&] { return opening(file); }, K::None, ""},
+        {"a folder that is not there", [&] { return opening(dir.filePath("nada/t.mdb")); }, K::CantOpen,
+         "no se puede abrir el archivo"},
+        {"a file that is not there", [&] { return opening(dir.filePath("nada.mdb")); }, K::CantOpen, "no se puede abrir el archivo"},
+        {"the file is a symbolic link", [&] { return opening(dir.filePath("enlace.mdb")); }, K::Link,
+         "la ruta del archivo pasa por un enlace simbólico"},
+        {"a folder of its path is a symbolic link", [&] { return opening(dir.filePath("carpeta_enlace/t.mdb")); }, K::Link,
+         "la ruta del archivo pasa por un enlace simbólico"},
         {"a symbolic link followed when asked",
-         [&] { return opening(dir.filePath("enlace.mdb"), Sqlite::ReadOnly | Sqlite::FollowLinks); }, K::None},
+         [&] { return opening(dir.filePath("enlace.mdb"), Sqlite::ReadOnly | Sqlite::FollowLinks); }, K::None, ""},
         {"a file swapped for another after its check",
          [&] {
              struct stat other {};
@@ -197,14 +201,14 @@ TEST(Sqlite, FailuresAreToldApartByTheirResultCode) {
              db.open(file, Sqlite::ReadOnly, 0, &other);
              return db.error();
          },
-         K::NotChecked},
+         K::NotChecked, nullptr},
         {"a text file", [&] {
              Sqlite db;
              EXPECT_TRUE(db.open(dir.filePath("texto.mdb"), Sqlite::ReadOnly, 0));
              db.exec("SELECT 1 FROM sqlite_master");
              return db.error();
          },
-         K::NotDatabase},
+         K::NotDatabase, "el archivo no es una base de datos"},
         {"a lock held by another connection",
          [&] {
              Sqlite holder;
@@ -215,11 +219,23 @@ TEST(Sqlite, FailuresAreToldApartByTheirResultCode) {
              db.exec("SELECT COUNT(*) FROM t");
              return db.error();
          },
-         K::Busy},
-        {"a repeated primary key", [&] { return running("INSERT INTO t VALUES (1, 'otro')"); }, K::Duplicate},
-        {"a repeated unique value", [&] { return running("INSERT INTO t VALUES (2, 'uno')"); }, K::Duplicate},
-        {"a NULL where none is allowed", [&] { return running("INSERT INTO t VALUES (3, NULL)"); }, K::Other},
-        {"a table that is not there", [&] { return running("SELECT * FROM nada"); }, K::Other},
+         K::Busy, "el archivo está en uso: otra conexión lo tiene bloqueado"},
+        {"a write to a file opened read-only",
+         [&] {
+             Sqlite db;
+             EXPECT_TRUE(db.open(file, Sqlite::ReadOnly, 0));
+             db.exec("INSERT INTO t VALUES (5, 'cinco')");
+             return db.error();
+         },
+         K::Other, "el archivo es de solo lectura"},
+        {"a repeated primary key", [&] { return running("INSERT INTO t VALUES (1, 'otro')"); }, K::Duplicate,
+         "ya hay un registro con la misma clave"},
+        {"a repeated unique value", [&] { return running("INSERT INTO t VALUES (2, 'uno')"); }, K::Duplicate,
+         "ya hay un registro con la misma clave"},
+        {"a NULL where none is allowed", [&] { return running("INSERT INTO t VALUES (3, NULL)"); }, K::Other,
+         "falta un valor obligatorio"},
+        {"a table that is not there", [&] { return running("SELECT * FROM nada"); }, K::Other,
+         "la instrucción no corresponde al archivo (le falta una tabla o una columna, o no es válida)"},
         {"a full database",
          [&] {
              Sqlite db;
@@ -229,7 +245,7 @@ TEST(Sqlite, FailuresAreToldApartByTheirResultCode) {
              db.exec("INSERT INTO t (nombre) SELECT hex(randomblob(2000)) FROM (SELECT 1 UNION SELECT 2)");
              return db.error();
          },
-         K::Full},
+         K::Full, "no queda espacio en el disco"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +253,9 @@ TEST(Sqlite, FailuresAreToldApartByTheirResultCode) {
         EXPECT_EQ(e.kind, c.kind) << e.code << " " << e.message.toStdString();
         EXPECT_EQ(e.ok(), c.kind == K::None);
         EXPECT_EQ(e.message.isEmpty(), c.kind == K::None);
+        if (c.said) {
+            EXPECT_EQ(e.message, QString::fromUtf8(c.said));
+        }
     }
 }
 
