@@ -697,28 +697,31 @@ private:
         return again;
     }
 
-    // Waits while the terminal's live file (or a side file of it) is still being written: done once
-    // it stayed as it was through a pause, the pauses growing up to kQuietBoundMs in all; false when
-    // it kept changing. A file last written longer ago than the first pause costs nothing.
+    // Waits while the terminal's live file (or a side file of it) is still being written: done once it
+    // stayed as it was for a while (kQuietFirstMs, the pause doubling with each change seen, up to
+    // kQuietLongestMs); false when it was still changing after kQuietBoundMs. A file last written
+    // longer ago than the first pause costs nothing.
     bool waitQuiet(const platform::FileLocation& live) {
         QList<qint64> last = fileStamp(live.path());
-        // Written last longer ago than the first pause: quiet already, no wait.
         qint64 newest = 0;
         for (int i = 0; i + 2 < last.size(); i += 3)
             if (last[i] >= 0) newest = std::max(newest, last[i + 1] * 1000 + last[i + 2] / 1000000);
         if (QDateTime::currentMSecsSinceEpoch() - newest >= kQuietFirstMs) return true;
-        int waited = 0;
-        for (int pause = kQuietFirstMs; waited < kQuietBoundMs; pause *= 2) {
-            pause = std::min(pause, kQuietBoundMs - waited);
-            for (QElapsedTimer clock; !clock.isValid() || clock.elapsed() < pause;) {
-                if (!clock.isValid()) clock.start();
-                progress_->refresh();
-                QThread::msleep(20);
-            }
-            waited += pause;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 changed = 0;   // when it was last seen changing
+        int pause = kQuietFirstMs;
+        while (clock.elapsed() < kQuietBoundMs) {
+            progress_->refresh();
+            QThread::msleep(20);
             const QList<qint64> now = fileStamp(live.path());
-            if (now == last) return true;
-            last = now;
+            if (now != last) {
+                last = now;
+                changed = clock.elapsed();
+                pause = std::min(pause * 2, kQuietLongestMs);
+            } else if (clock.elapsed() - changed >= pause) {
+                return true;
+            }
         }
         return false;
     }

@@ -65,9 +65,10 @@ enum class RunStep {
 };
 
 // A terminal whose file changed after it was collected (it went on writing after "!OFF "): the run
-// collects it again once the file stayed as it was through a pause, the pauses growing from the
-// first up to the bound in all; still changing then, the terminal is left stopped.
+// collects it again once the file stayed as it was through a pause, the first pause doubling with
+// each change seen up to the longest; still changing after the bound, the terminal is left stopped.
 inline constexpr int kQuietFirstMs = 200;
+inline constexpr int kQuietLongestMs = 800;
 inline constexpr int kQuietBoundMs = 6000;
 
 struct EndOfDayOptions {

@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
@@ -1648,33 +1650,39 @@ TEST_F(EndOfDayTest, AnotherStationServesAStoppedTerminalAloneAndTheNextRunClose
     platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
 }
 
-// A terminal that goes on selling for 1.5 s after the day's import (a sale every 0.1 s, each through
-// a connection of its own): the run waits until its file is quiet, collects it again and serves it
-// in the same run. Every sale is in the closed day or, made after its new database, in that.
+// A terminal that goes on selling for 1.5 s after it was told to stop (a sale every 0.1 s, each
+// through a connection of its own), its first late sale made just before its turn to be served: the
+// run waits until its file is quiet, collects it again and serves it in the same run. Every sale is
+// in the closed day or, made after its new database, in that.
 TEST_F(EndOfDayTest, ATerminalSlowToStopIsWaitedForAndServedInTheRun) {
     arrange();
     QProcess seller;
-    dayclose::EndOfDayOptions options = quick([&](RunStep s) {
-        if (s != RunStep::Committed) return;
+    const QString late = QStringLiteral("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda > 600");
+    dayclose::EndOfDayOptions options = quick();
+    options.replacing = [&](const QString& name, platform::ReplaceStep step) {
+        if (name != "CAJA01" || step != platform::ReplaceStep::Locked || seller.state() != QProcess::NotRunning) return;
         seller.start("sh", {"-c",
                             "end=$(($(date +%s%N) + 1500000000)); n=600; while [ $(date +%s%N) -lt $end ]; do "
                             "n=$((n + 1)); sqlite3 -cmd '.timeout 10000' \"$0\" \"INSERT INTO Comanda (ID_Comanda, "
                             "Fecha_Trabajo) VALUES ($n, '01022026');\" || exit 1; sleep 0.1; done; echo $n",
-                            live("CAJA01")});
-        seller.waitForStarted();
-    });
+                            live("TERRAZA19")});
+        QElapsedTimer waiting;
+        waiting.start();
+        while (TerminalFile::read(live("TERRAZA19")).scalar(late).toInt() == 0 && waiting.elapsed() < 5000)
+            QThread::msleep(5);
+    };
     run(options);
-    ASSERT_TRUE(seller.waitForFinished(20000));
+    // The run's progress window may have seen it finish already.
+    ASSERT_TRUE(seller.state() == QProcess::NotRunning || seller.waitForFinished(20000));
+    ASSERT_EQ(seller.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(seller.exitCode(), 0);
     const int last = seller.readAllStandardOutput().trimmed().toInt();
     EXPECT_GT(last, 605);
     EXPECT_EQ(boxes().texts(), QStringList(kDone));
-    EXPECT_EQ(TerminalFile::read(live("CAJA01")).scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = "
-                                                       "'TERMINAL'").toInt(),
-              1);
-    EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda > 600").toInt() +
-                  TerminalFile::read(live("CAJA01")).scalar("SELECT COUNT(*) FROM Comanda").toInt(),
-              last - 600);
+    EXPECT_EQ(TerminalFile::read(live("TERRAZA19")).scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = "
+                                                          "'TERMINAL'").toInt(),
+              19);
+    EXPECT_EQ(row(late).toInt() + TerminalFile::read(live("TERRAZA19")).scalar(late).toInt(), last - 600);
     EXPECT_EQ(queue(), kQueued);
 }
 
