@@ -1068,11 +1068,16 @@ private:
                                                             "terminar de atenderlas.")};
         log({QStringLiteral("Fin de día: terminales detenidas atendidas "), servedHeld.join(QStringLiteral("; "))});
         end();
-        QString text = QStringLiteral("Estas terminales, detenidas desde un fin de día anterior, ya se atendieron: sus ventas "
-                                      "nuevas se importaron al día en que se hicieron, tienen la base de datos del día de "
-                                      "trabajo %1 y se les avisó que continúen:\r\n")
-                           .arg(shownDate(workDate)) +
-                       servedHeld.join(QStringLiteral("\r\n"));
+        // Collected, and then none served (its file kept changing, or out of reach meanwhile): only
+        // those still stopped are named.
+        QString text = servedHeld.isEmpty()
+                           ? QStringLiteral("No se terminó de atender ninguna de las terminales detenidas desde un fin de "
+                                            "día anterior.")
+                           : QStringLiteral("Estas terminales, detenidas desde un fin de día anterior, ya se atendieron: sus "
+                                            "ventas nuevas se importaron al día en que se hicieron, tienen la base de datos "
+                                            "del día de trabajo %1 y se les avisó que continúen:\r\n")
+                                     .arg(shownDate(workDate)) +
+                                 servedHeld.join(QStringLiteral("\r\n"));
         if (!still.isEmpty())
             text += QStringLiteral("\r\nEstas siguen detenidas:\r\n") + still.join(QStringLiteral("\r\n"));
         text += QStringLiteral("\r\nNo se cerró ningún día y la fecha de trabajo sigue siendo el %1. Para cerrar el día, "
