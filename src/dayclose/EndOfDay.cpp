@@ -7,6 +7,7 @@
 #include "dayclose/DayImport.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/DayUtilities.h"
+#include "dayclose/ReadAhead.h"
 #include "dayclose/TerminalCommands.h"
 #include "dayclose/TerminalLocations.h"
 #include "dayclose/WorkDate.h"
@@ -118,55 +119,6 @@ struct Terminal {
     qint64 folio = 0;     // the next running number of its sold lines
 };
 
-// What a terminal's fetched copy gives before the central database hears of it: the copy opened
-// checked (else why not: it is removed), its day tables being read, its next sold-line number and
-// its content's digest (empty: it could not be read). File work alone, on whatever thread.
-struct CopyRead {
-    QString problem;
-    std::optional<DayTablesRead> tables;
-    qint64 folio = 0;
-    QString folioProblem;
-    QByteArray content;
-};
-
-CopyRead readCopy(const platform::FileLocation& copy, int id, const QString& name) {
-    CopyRead r;
-    // The content's digest is worked out from the copy while its day is read.
-    std::future<QByteArray> content =
-        std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
-    platform::Sqlite terminal;
-    r.problem = openFetchedCopy(terminal, copy, name);
-    if (r.problem.isEmpty()) {
-        r.tables.emplace(terminal.fileName(), id, name);
-        // What the distribution gives the terminal is recorded with the day, so any station finishes.
-        try {
-            r.folio = nextSoldLineFolio(terminal, id);
-        } catch (const DbException& e) {
-            r.folioProblem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2").arg(name, e.error().description);
-        }
-    }
-    terminal.close();
-    r.content = content.get();
-    return r;
-}
-
-// A terminal's first fetch and, when it brought the file, what its copy gives: worked out on a
-// thread of its own ahead of the terminal's turn, while the terminals before it are staged.
-struct Gathered {
-    FetchResult fetched;
-    std::optional<CopyRead> read;
-};
-
-Gathered gather(const platform::FileLocation& live, const platform::FileLocation& copy, int waitMs, int id,
-                const QString& name) {
-    Gathered g;
-    g.fetched = platform::fetchFile(live, copy, waitMs, false);
-    if (g.fetched.status == FetchResult::Status::Fetched) g.read = readCopy(copy, id, name);
-    return g;
-}
-
-// The terminals gathered ahead of the one being staged.
-constexpr int kGatheredAhead = 4;
 
 class Run {
 public:
