@@ -7,6 +7,7 @@
 #include "dayclose/DayImport.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/DayUtilities.h"
+#include "dayclose/ReadAhead.h"
 #include "dayclose/TerminalCommands.h"
 #include "dayclose/TerminalLocations.h"
 #include "dayclose/WorkDate.h"
@@ -18,11 +19,16 @@
 #include "terminalfiles/TerminalFiles.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <future>
 #include <optional>
+#include <sys/stat.h>
 
 namespace dayclose {
 
@@ -73,7 +79,8 @@ QString describe(const DayMeasures& m) {
 QString encodingMessage(const QString& terminal, const QString& file, const QString& encoding) {
     return QStringLiteral("La base de datos de la terminal %1 (%2) está en %3, y el fin de día solo lee y reemplaza bases "
                           "de datos en UTF-8: no se leyó ni se cambió nada de ella ni de sus archivos auxiliares y no se "
-                          "perdió ninguna venta; la terminal las conserva.")
+                          "perdió ninguna venta; la terminal las conserva. Para importarlas, su base de datos tiene que "
+                          "convertirse a UTF-8 en la terminal; luego vuelva a ejecutar el fin de día.")
         .arg(terminal, file, encoding);
 }
 
@@ -85,8 +92,24 @@ QString heldMessage(const QString& closed, const QStringList& held) {
                .arg(shownDate(closed)) +
            held.join(QStringLiteral("\r\n")) +
            QStringLiteral("\r\nNo se perdió ninguna venta. Para atenderlas, vuelva a ejecutar el fin de día cuando la "
-                          "terminal esté disponible: antes de cerrar el día siguiente recoge e importa sus ventas, les da "
-                          "su base de datos nueva y les avisa que continúen.");
+                          "terminal esté disponible: ese fin de día solo las atiende (recoge e importa sus ventas, les da "
+                          "su base de datos nueva y les avisa que continúen), sin cerrar ningún día ni cambiar la fecha de "
+                          "trabajo; el día se cierra al ejecutarlo otra vez.");
+}
+
+// What the file system tells of a live file and its side files (size, time of change): it changes
+// with every write a terminal makes.
+QList<qint64> fileStamp(const QString& path) {
+    QList<qint64> stamp;
+    for (const char* side : {"", "-wal", "-journal"}) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path + QLatin1String(side)).constData(), &st) != 0) {
+            stamp << -1 << 0 << 0;
+            continue;
+        }
+        stamp << qint64(st.st_size) << qint64(st.st_mtim.tv_sec) << qint64(st.st_mtim.tv_nsec);
+    }
+    return stamp;
 }
 
 struct Terminal {
@@ -96,55 +119,6 @@ struct Terminal {
     qint64 folio = 0;     // the next running number of its sold lines
 };
 
-// What a terminal's fetched copy gives before the central database hears of it: the copy opened
-// checked (else why not: it is removed), its day tables being read, its next sold-line number and
-// its content's digest (empty: it could not be read). File work alone, on whatever thread.
-struct CopyRead {
-    QString problem;
-    std::optional<DayTablesRead> tables;
-    qint64 folio = 0;
-    QString folioProblem;
-    QByteArray content;
-};
-
-CopyRead readCopy(const platform::FileLocation& copy, int id, const QString& name) {
-    CopyRead r;
-    // The content's digest is worked out from the copy while its day is read.
-    std::future<QByteArray> content =
-        std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
-    platform::Sqlite terminal;
-    r.problem = openFetchedCopy(terminal, copy, name);
-    if (r.problem.isEmpty()) {
-        r.tables.emplace(terminal.fileName(), id, name);
-        // What the distribution gives the terminal is recorded with the day, so any station finishes.
-        try {
-            r.folio = nextSoldLineFolio(terminal, id);
-        } catch (const DbException& e) {
-            r.folioProblem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2").arg(name, e.error().description);
-        }
-    }
-    terminal.close();
-    r.content = content.get();
-    return r;
-}
-
-// A terminal's first fetch and, when it brought the file, what its copy gives: worked out on a
-// thread of its own ahead of the terminal's turn, while the terminals before it are staged.
-struct Gathered {
-    FetchResult fetched;
-    std::optional<CopyRead> read;
-};
-
-Gathered gather(const platform::FileLocation& live, const platform::FileLocation& copy, int waitMs, int id,
-                const QString& name) {
-    Gathered g;
-    g.fetched = platform::fetchFile(live, copy, waitMs, false);
-    if (g.fetched.status == FetchResult::Status::Fetched) g.read = readCopy(copy, id, name);
-    return g;
-}
-
-// The terminals gathered ahead of the one being staged.
-constexpr int kGatheredAhead = 4;
 
 class Run {
 public:
@@ -186,13 +160,15 @@ public:
                            .arg(shownDate(closed)),
                        MsgButtons::Ok, MsgIcon::Information);
                 stopQueued_ = committed_ = true;
-                finish(closed);
-            } else {
+                closed_ = closed;
+                finish(closed, true);
+            } else if (!serveHeld()) {
                 closeDay();
             }
         } catch (const RunAborted&) {
+            const QString text = abortedMessage();
             end();
-            MsgBox(QStringLiteral("Abortado"), MsgButtons::Ok, MsgIcon::Information);
+            MsgBox(text, MsgButtons::Ok, MsgIcon::Information);
         } catch (const RunFailure& f) {
             end();
             MsgBox(f.message);
@@ -238,6 +214,30 @@ private:
                                    "ningún aviso.");
         return QStringLiteral("El fin de día no terminó: se perdió la conexión con el servidor.\r\n") + state +
                QStringLiteral("\r\nVuelva a ejecutar el fin de día para terminarlo.");
+    }
+
+    // Where an Abort left the day and the terminals.
+    QString abortedMessage() {
+        QStringList stopped;
+        try {
+            QSqlQuery q = central_.select(
+                committed_ ? QStringLiteral("SELECT Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal")
+                           : QStringLiteral("SELECT Nombre_Terminal FROM Fin_Dia_Pendiente ORDER BY ID_Terminal"));
+            while (q.next()) stopped << q.value(0).toString();
+        } catch (const DbException&) {
+        }
+        if (committed_)
+            return QStringLiteral("Abortado. El fin de día del %1 quedó cerrado: sus ventas se importaron y la fecha de trabajo "
+                                  "avanzó, pero no terminó: estas terminales quedaron detenidas (no se les avisó que "
+                                  "continúen, y puede que no todas tengan su base de datos nueva): %2.\r\nNo se perdió "
+                                  "ninguna venta. Vuelva a ejecutar el fin de día para terminarlo: da su base de datos nueva "
+                                  "a las que les falte y les avisa que continúen, sin volver a avanzar la fecha de trabajo.")
+                .arg(shownDate(closed_), stopped.join(QStringLiteral(", ")));
+        if (servingHeld_)
+            return QStringLiteral("Abortado. No se cerró ningún día ni cambió la fecha de trabajo; estas terminales siguen "
+                                  "detenidas: %1.\r\nVuelva a ejecutar el fin de día para atenderlas.")
+                .arg(stopped.join(QStringLiteral(", ")));
+        return QStringLiteral("Abortado");
     }
 
     // The pointer back to the default, the progress window closed, the lock released.
@@ -308,8 +308,12 @@ private:
             notImported_ << c.text;
             for (int id : c.terminals) blocked.insert(id);
         }
-        for (const Terminal& t : std::as_const(collected))
-            if (blocked.contains(t.id)) leave(t, kNotImportedWhy);
+        for (const Terminal& t : std::as_const(collected)) {
+            if (!blocked.contains(t.id)) continue;
+            leave(t, kNotImportedWhy);
+            // Numbers given again: the run that serves the terminal gives them new ones if told to.
+            if (!numberClash(t).empty()) notImported_ << renumberAdvice(t.name);
+        }
 
         progress_->setPhase(QStringLiteral("Importando las ventas del día"));
         QList<Terminal> importable;
@@ -339,6 +343,7 @@ private:
             transaction.commit();
         }
         committed_ = true;
+        closed_ = closed;
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" importado; fecha de trabajo "), next});
         reached(RunStep::Committed);
 
@@ -364,7 +369,7 @@ private:
         // time; what they found is taken up in the terminals' order, as if each were done in its turn.
         std::vector<std::future<Gathered>> ahead(size_t(active.size()));
         auto gatherAhead = [&](int i) {
-            if (i >= active.size() || !data::isValidTerminalName(active[i].name)) return;
+            if (i >= active.size() || !data::isValidTerminalName(active[i].name) || triedHeld_.contains(active[i].id)) return;
             const Terminal& t = active[i];
             ahead[size_t(i)] = std::async(std::launch::async, gather, locations_->liveFile(t.name),
                                           locations_->fetchedFile(t.name), options_.retry.waitMs, t.id, t.name);
@@ -376,6 +381,10 @@ private:
             Terminal& t = active[i];
             progress_->setTerminals(i, int(active.size()));
             progress_->setTerminal(t.name);
+            if (triedHeld_.contains(t.id)) {   // left stopped, and tried already by this run
+                leave(t, triedHeld_.value(t.id));
+                continue;
+            }
             if (!data::isValidTerminalName(t.name)) {
                 notImported_ << data::invalidTerminalNameMessage(t.name);
                 leave(t, kNotImportedWhy);
@@ -562,13 +571,18 @@ private:
         left_.clear();
     }
 
-    // A terminal whose live file changed after it was collected: collected, staged and imported
-    // again (its rows the way a file imported before comes: a central correction or deletion of a
-    // row it left alone stays), with what the distribution needs of it recorded in the same
-    // transaction. Nothing when it cannot be (left stopped, with why).
-    std::optional<ServedTerminal> collectAgain(const TerminalDelivery& d, const QString& mark, QString& why) {
-        progress_->setPhase(QStringLiteral("Recogiendo de nuevo la base de datos de ") + d.name);
-        Terminal t{d.id, d.name, {}, 0};
+    // A terminal collected on its own, after the day's import: one whose live file changed after it
+    // was collected (`changed`: first waited for until its file is quiet), or one an earlier run left
+    // stopped. Collected, staged and imported in its own transaction (its rows the way a file
+    // imported before comes: a central correction or deletion of a row it left alone stays), with
+    // the next numbers moved past its rows and what the distribution needs of it recorded. A day
+    // refused because order or payment numbers of it stand centrally for sales of another day is
+    // imported with new numbers when the user says so. Nothing when it cannot be (left stopped,
+    // with why).
+    std::optional<ServedTerminal> collectOne(int id, const QString& name, const QString& mark, QString& why,
+                                             bool changed) {
+        progress_->setPhase(QStringLiteral("Recogiendo de nuevo la base de datos de ") + name);
+        Terminal t{id, name, {}, 0};
         auto notLeft = [&](const QString& reason) -> std::optional<ServedTerminal> {
             why = left_.contains(t.id) ? left_.value(t.id).second : reason;
             left_.remove(t.id);
@@ -578,17 +592,33 @@ private:
             transaction.commit();
             return std::nullopt;
         };
-        if (!fetch(t, false)) return notLeft(kNotImportedWhy);
-        DayImport import(central_);
-        CopyRead read = readCopy(locations_->fetchedFile(t.name), t.id, t.name);
-        qint64 rows = 0;
-        if (!stage(import, t, read, rows)) return notLeft(kNotImportedWhy);
-        QList<DayConflict> conflicts = import.conflicts({{t.id, t.name}});
-        if (!conflicts.isEmpty()) {
-            for (const DayConflict& c : std::as_const(conflicts)) notImported_ << c.text;
-            return notLeft(kNotImportedWhy);
-        }
-        {
+        if (changed && !waitQuiet(locations_->liveFile(t.name)))
+            return notLeft(QStringLiteral("su base de datos siguió cambiando después de recogerse (la terminal siguió "
+                                          "escribiendo %1 segundos después de que se le avisó que se detuviera); no se "
+                                          "reemplazó")
+                               .arg(kQuietBoundMs / 1000));
+        for (bool renumbered = false;;) {
+            if (!fetch(t, false)) return notLeft(kNotImportedWhy);
+            DayImport import(central_);
+            CopyRead read = readCopy(locations_->fetchedFile(t.name), t.id, t.name);
+            qint64 rows = 0;
+            if (!stage(import, t, read, rows)) return notLeft(kNotImportedWhy);
+            QList<DayConflict> conflicts = import.conflicts({{t.id, t.name}});
+            if (!conflicts.isEmpty()) {
+                const NumberClash clash = numberClash(t);
+                if (!renumbered && !clash.empty() && askRenumber(t, clash)) {
+                    const QString problem = renumber(t, clash);
+                    if (problem.isEmpty()) {
+                        renumbered = true;
+                        continue;
+                    }
+                    notImported_ << problem;
+                    return notLeft(kNotImportedWhy);
+                }
+                for (const DayConflict& c : std::as_const(conflicts)) notImported_ << c.text;
+                if (!clash.empty()) notImported_ << renumberAdvice(t.name);
+                return notLeft(kNotImportedWhy);
+            }
             Transaction transaction(central_);
             DayImport::Refusal refusal;
             try {
@@ -601,11 +631,14 @@ private:
                                     .arg(t.name, refusal.table, refusal.key, refusal.reason);
                 return notLeft(kNotImportedWhy);
             }
+            // The next numbers past what came in (the terminals' files take them as each is prepared).
+            resetFolios(central_);
             central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Contenido=?,Contenido_Nuevo=NULL,"
                                             "Siguiente_Renglon=? WHERE ID_Terminal=?"),
                              {QString::fromLatin1(t.content), t.folio, t.id});
             recordNotices();
             transaction.commit();
+            break;
         }
         log({QStringLiteral("Fin de día: terminal recogida e importada de nuevo "), t.name});
         ServedTerminal again;
@@ -614,6 +647,190 @@ private:
         again.folio = t.folio;
         again.run = mark;
         return again;
+    }
+
+    // Waits while the terminal's live file (or a side file of it) is still being written: done once it
+    // stayed as it was for a while (kQuietFirstMs, the pause doubling with each change seen, up to
+    // kQuietLongestMs); false when it was still changing after kQuietBoundMs. A file last written
+    // longer ago than the first pause costs nothing.
+    bool waitQuiet(const platform::FileLocation& live) {
+        QList<qint64> last = fileStamp(live.path());
+        qint64 newest = 0;
+        for (int i = 0; i + 2 < last.size(); i += 3)
+            if (last[i] >= 0) newest = std::max(newest, last[i + 1] * 1000 + last[i + 2] / 1000000);
+        if (QDateTime::currentMSecsSinceEpoch() - newest >= kQuietFirstMs) return true;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 changed = 0;   // when it was last seen changing
+        int pause = kQuietFirstMs;
+        while (clock.elapsed() < kQuietBoundMs) {
+            progress_->refresh();
+            QThread::msleep(20);
+            const QList<qint64> now = fileStamp(live.path());
+            if (now != last) {
+                last = now;
+                changed = clock.elapsed();
+                pause = std::min(pause * 2, kQuietLongestMs);
+            } else if (clock.elapsed() - changed >= pause) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Order and payment numbers of a terminal's fetched copy that stand centrally for other sales of
+    // another day (old number -> new one, below every number given out).
+    struct NumberClash {
+        QMap<qint64, qint64> orders;
+        QMap<qint64, qint64> payments;
+        QString first;   // the first clash, told
+        bool empty() const { return orders.isEmpty() && payments.isEmpty(); }
+    };
+
+    NumberClash numberClash(const Terminal& t) {
+        NumberClash clash;
+        platform::Sqlite copy;
+        if (!openFetchedCopy(copy, locations_->fetchedFile(t.name), t.name).isEmpty()) return clash;
+        QStringList orderIds, orderDays, orderOpened, payIds, payOrders, payBills;
+        // An element of an array's text form: NULL, or the text quoted (only digits, dates and times
+        // are compared; a quote or backslash inside cannot match them anyway).
+        auto element = [](const platform::SqliteStatement& row, int column) {
+            if (row.isNull(column)) return QStringLiteral("NULL");
+            return QStringLiteral("\"%1\"").arg(row.text(column).trimmed().remove(u'"').remove(u'\\'));
+        };
+        qint64 lowest = 0;
+        copy.each(QStringLiteral("SELECT ID_Comanda,Fecha_Trabajo,Fecha_Apertura FROM Comanda WHERE "
+                                 "typeof(ID_Comanda)='integer'"),
+                  {}, [&](const platform::SqliteStatement& row) {
+                      orderIds << QString::number(row.integer(0));
+                      orderDays << element(row, 1);
+                      orderOpened << element(row, 2);
+                      lowest = std::min(lowest, row.integer(0));
+                      return true;
+                  });
+        // Another sale: another work date, and not opened at the same instant (the same sale whose work
+        // date was changed centrally stays refused).
+        QSqlQuery orders = central_.select(
+            QStringLiteral("SELECT t.id,t.dia,c.Fecha_Trabajo FROM unnest(?::integer[],?::text[],?::text[]) AS "
+                           "t(id,dia,apertura) JOIN Comanda c ON c.ID_Comanda=t.id WHERE btrim(c.Fecha_Trabajo::text) IS "
+                           "DISTINCT FROM t.dia AND (c.Fecha_Apertura IS NULL OR t.apertura IS NULL OR "
+                           "to_char(c.Fecha_Apertura,'YYYY-MM-DD HH24:MI:SS')<>left(replace(t.apertura,'T',' '),19)) "
+                           "ORDER BY t.id"),
+            {u'{' + orderIds.join(u',') + u'}', u'{' + orderDays.join(u',') + u'}', u'{' + orderOpened.join(u',') + u'}'});
+        qint64 next = std::min(lowest, lowestCentral(QStringLiteral("Comanda"), QStringLiteral("ID_Comanda"))) - 1;
+        while (orders.next()) {
+            if (clash.first.isEmpty())
+                clash.first = QStringLiteral("la comanda %1 del %2, que en la base central es del %3")
+                                  .arg(orders.value(0).toString(), shownDate(orders.value(1).toString()),
+                                       shownDate(orders.value(2).toString().trimmed()));
+            clash.orders.insert(orders.value(0).toLongLong(), next--);
+        }
+        lowest = 0;
+        copy.each(QStringLiteral("SELECT ID_Pago,ID_comanda,Num_Cuenta FROM Pago WHERE typeof(ID_Pago)='integer'"), {},
+                  [&](const platform::SqliteStatement& row) {
+                      payIds << QString::number(row.integer(0));
+                      const qint64 order = row.integer(1);
+                      payOrders << (row.isNull(1) ? QStringLiteral("NULL")
+                                                  : QString::number(clash.orders.value(order, order)));
+                      payBills << (row.isNull(2) ? QStringLiteral("NULL") : QString::number(row.integer(2)));
+                      lowest = std::min(lowest, row.integer(0));
+                      return true;
+                  });
+        QSqlQuery payments = central_.select(
+            QStringLiteral("SELECT t.id FROM unnest(?::integer[],?::integer[],?::integer[]) AS t(id,comanda,cuenta) JOIN "
+                           "Pago p ON p.ID_Pago=t.id WHERE (p.ID_comanda,p.Num_Cuenta) IS DISTINCT FROM (t.comanda,t.cuenta) "
+                           "ORDER BY t.id"),
+            {u'{' + payIds.join(u',') + u'}', u'{' + payOrders.join(u',') + u'}', u'{' + payBills.join(u',') + u'}'});
+        next = std::min(lowest, lowestCentral(QStringLiteral("Pago"), QStringLiteral("ID_Pago"))) - 1;
+        while (payments.next()) {
+            if (clash.first.isEmpty())
+                clash.first = QStringLiteral("el pago %1, que en la base central es de otra cuenta").arg(payments.value(0).toString());
+            clash.payments.insert(payments.value(0).toLongLong(), next--);
+        }
+        return clash;
+    }
+
+    qint64 lowestCentral(const QString& table, const QString& key) {
+        QSqlQuery q = central_.select(QStringLiteral("SELECT COALESCE(MIN(%2),0) FROM %1").arg(table, key));
+        return q.next() ? std::min<qint64>(0, q.value(0).toLongLong()) : 0;
+    }
+
+    bool askRenumber(const Terminal& t, const NumberClash& clash) {
+        return MsgBox(QStringLiteral("La terminal %1 trae %2 comandas y %3 pagos con números que en la base central ya son "
+                                     "de otras ventas (%4): son ventas distintas, que la terminal hizo con números ya "
+                                     "dados.\r\n¿Desea darles números nuevos en la terminal (negativos, que las terminales "
+                                     "nunca dan) e importarlas? No se pierde ni se duplica ninguna venta. Si responde No, la "
+                                     "terminal queda detenida sin importar sus ventas.")
+                          .arg(t.name)
+                          .arg(clash.orders.size())
+                          .arg(clash.payments.size())
+                          .arg(clash.first),
+                      MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Fin día"), 1) == MsgAnswer::Yes;
+    }
+
+    static QString renumberAdvice(const QString& name) {
+        return QStringLiteral("La terminal %1 trae comandas o pagos con números que en la base central ya son de otras "
+                              "ventas: para importarlas, vuelva a ejecutar el fin de día y responda Sí cuando pregunte si "
+                              "les da números nuevos.")
+            .arg(name);
+    }
+
+    // The clashing orders and payments get their new numbers in the fetched copy (every table of it
+    // that names them), which then becomes the live file's content, only while the live file is
+    // still what was fetched; "" or why not.
+    QString renumber(const Terminal& t, const NumberClash& clash) {
+        const platform::FileLocation copyAt = locations_->fetchedFile(t.name);
+        platform::Sqlite copy;
+        auto failed = [&] {
+            return QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: no se pudo escribir su "
+                                  "copia en la carpeta de datos de esta estación (%2)")
+                .arg(t.name, copyAt.path());
+        };
+        if (!copy.open(copyAt.path(), platform::Sqlite::ReadWrite | platform::Sqlite::FollowLinks, options_.retry.waitMs))
+            return failed();
+        QStringList tables;
+        if (const std::optional<QStringList> names =
+                copy.texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+            tables = *names;
+        {
+            platform::SqliteTransaction write(copy);
+            if (!write.ok()) return failed();
+            for (const QString& table : std::as_const(tables)) {
+                QStringList columns;
+                copy.each(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table},
+                          [&](const platform::SqliteStatement& row) {
+                              columns << row.text(0);
+                              return true;
+                          });
+                const std::pair<QString, const QMap<qint64, qint64>*> changes[] = {
+                    {QStringLiteral("ID_Comanda"), &clash.orders}, {QStringLiteral("ID_Pago"), &clash.payments}};
+                for (const auto& [key, map] : changes) {
+                    const auto column = std::find_if(columns.cbegin(), columns.cend(), [&](const QString& c) {
+                        return c.compare(key, Qt::CaseInsensitive) == 0;
+                    });
+                    if (column == columns.cend()) continue;
+                    for (auto it = map->cbegin(); it != map->cend(); ++it)
+                        if (!copy.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?")
+                                           .arg(platform::quoted(table), platform::quoted(*column)),
+                                       {it.value(), it.key()}))
+                            return failed();
+                }
+            }
+            if (!write.commit()) return failed();
+        }
+        copy.close();
+        platform::LiveFileState state;
+        state.fetched = t.content;
+        const platform::ReplaceResult r =
+            platform::replaceLiveFile(copyAt.path(), locations_->liveFile(t.name), state, {}, options_.retry.waitMs);
+        if (r.status == platform::ReplaceResult::Status::Replaced) {
+            log({QStringLiteral("Fin de día: números nuevos a las ventas de la terminal "), t.name});
+            return {};
+        }
+        return QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: %2")
+            .arg(t.name, r.status == platform::ReplaceResult::Status::Changed
+                             ? QStringLiteral("su base de datos cambió mientras tanto")
+                             : r.outcome.description);
     }
 
     // The notices recorded by the run (or by the run it finishes), shown before it ends.
@@ -629,52 +846,31 @@ private:
                        overwritten.join(QStringLiteral("\r\n")),
                    MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Fin día"));
         if (!notImported.isEmpty())
-            MsgBox(QStringLiteral("No se importaron las ventas de estas terminales; conservan su base de datos y se "
-                                  "importarán en un fin de día siguiente:") +
+            MsgBox(QStringLiteral("No se importaron las ventas de estas terminales; no se perdió ninguna: cada terminal las "
+                                  "conserva en su base de datos y quedó detenida. Se importan al volver a ejecutar el fin "
+                                  "de día, una vez corregido lo que dice su renglón:") +
                        QStringLiteral("\r\n") + notImported.join(QStringLiteral("\r\n")),
                    MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
     }
 
-    // The rest of a run whose import is committed: the terminals imported and not yet served get
-    // the new database (one whose file changed since it was collected is collected and imported
-    // again first), "!ON" is queued for every terminal but those left stopped, and the run is over.
-    void finish(const QString& closed) {
-        if (!locations_) readLocations();
-        // The run, as its new databases name it: the day it closed and the instant its import was recorded.
-        QSqlQuery thisRun = central_.select(
-            QStringLiteral("SELECT Dia_Cerrado || ' ' || to_char(Inicio, 'YYYY-MM-DD HH24:MI:SS.US') FROM Fin_Dia "
-                           "WHERE ID_Fin_Dia=1"));
-        const QString mark = thisRun.next() ? thisRun.value(0).toString() : QString();
-        // The terminals an earlier run left stopped: this run says which it serves.
-        QMap<int, std::pair<QString, QString>> heldBefore;   // id -> name, the day its file sold on
-        {
-            QSqlQuery held = central_.select(QStringLiteral(
-                "SELECT ID_Terminal,Nombre_Terminal,Dia_Cerrado FROM Fin_Dia_Pendiente WHERE Dia_Cerrado<>? ORDER BY "
-                "ID_Terminal"), {closed});
-            while (held.next())
-                heldBefore.insert(held.value(0).toInt(), {held.value(1).toString(), held.value(2).toString().trimmed()});
-        }
-        QList<ServedTerminal> served;
-        QSqlQuery rows = central_.select(QStringLiteral(
-            "SELECT ID_Terminal,Nombre_Terminal,Contenido,Contenido_Nuevo,Siguiente_Renglon FROM Fin_Dia_Terminal WHERE "
-            "Importada=1 AND Servida=0 ORDER BY ID_Terminal"));
-        while (rows.next()) {
-            ServedTerminal t;
-            t.id = rows.value(0).toInt();
-            t.folio = rows.value(4).toLongLong();
-            t.run = mark;
-            t.fetched = rows.value(2).toString().toLatin1();
-            // A run an earlier version left unfinished recorded no content: its fetched copy tells it.
-            if (t.fetched.isEmpty())
-                t.fetched = platform::contentDigest(locations_->fetchedFile(rows.value(1).toString()).path());
-            // Recorded just before a replace this run began: the new content it was putting in place.
-            if (!rows.value(3).isNull()) t.fresh << rows.value(3).toString().toLatin1();
-            served << t;
-        }
+    // The next order and payment numbers, past every central row: each terminal's database takes
+    // them as it is prepared, so sales imported since the day's import (collected again, or of a
+    // terminal left stopped) count.
+    QList<std::pair<QString, qint64>> nextNumbers() {
+        QSqlQuery q = central_.select(QStringLiteral(
+            "SELECT (SELECT COALESCE(MAX(ID_Comanda),0)+1 FROM Comanda),(SELECT COALESCE(MAX(ID_Pago),0)+1 FROM Pago)"));
+        if (!q.next()) return {};
+        return {{QStringLiteral("FOLIOCOMANDA"), q.value(0).toLongLong()}, {QStringLiteral("FOLIOPAGO"), q.value(1).toLongLong()}};
+    }
 
+    // The terminal database built and given to the terminals to serve (one whose file changed since
+    // it was collected is collected and imported again first), with the messages of what went
+    // wrong; a terminal it was to serve and did not is left stopped. `pending`: a served terminal
+    // stays recorded as left stopped until its "!ON" is queued (a run serving terminals left stopped).
+    void distribute(const QList<ServedTerminal>& served, const QString& mark, bool pending,
+                    const std::function<void(const TerminalDelivery&)>& onServed) {
         progress_->setPhase(QStringLiteral("Preparando y enviando la base de datos de las terminales"));
         int done = 0;
-        QStringList servedHeld;
         DistributionHooks hooks;
         hooks.delivered = [&](const TerminalDelivery& d) {
             progress_->setTerminal(d.name);
@@ -683,24 +879,25 @@ private:
                 Transaction transaction(central_);
                 DayImport::forgetImported(central_, d.id);
                 central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {d.id});
-                central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal=?"), {d.id});
+                if (!pending) central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal=?"), {d.id});
                 transaction.commit();
             } catch (const DbException& e) {
                 if (e.error().number == platform::dberr::ConnectionClosed) throw;
                 // Not recorded: a resumed run knows the new content by the digest recorded before it.
                 log({QStringLiteral("Fin de día: no se registró la terminal servida "), d.name, e.error().description});
             }
-            if (heldBefore.contains(d.id))
-                servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(heldBefore.value(d.id).second));
+            onServed(d);
             if (done == 1) reached(RunStep::Served);
         };
         // Recorded before the live file is written, so that a run stopped after the replace's commit
         // is resumed knowing the new content as its own.
-        hooks.recording = [&](const TerminalDelivery& d, const QByteArray& fresh) {
-            central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Contenido_Nuevo=? WHERE ID_Terminal=?"),
-                             {QString::fromLatin1(fresh), d.id});
-        };
-        hooks.collectAgain = [&](const TerminalDelivery& d, QString& why) { return collectAgain(d, mark, why); };
+        if (!pending)
+            hooks.recording = [&](const TerminalDelivery& d, const QByteArray& fresh) {
+                central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Contenido_Nuevo=? WHERE ID_Terminal=?"),
+                                 {QString::fromLatin1(fresh), d.id});
+            };
+        hooks.collectAgain = [&](const TerminalDelivery& d, QString& why) { return collectOne(d.id, d.name, mark, why, true); };
+        hooks.numbers = [this] { return nextNumbers(); };
         if (options_.replacing)
             hooks.replacing = [&](const TerminalDelivery& d, platform::ReplaceStep step) { options_.replacing(d.name, step); };
         const BuildReport report = buildAndDistribute(served, options_.retry, hooks);
@@ -727,11 +924,169 @@ private:
                    MsgIcon::Critical, QStringLiteral("Error fin día"));
         // A terminal this run was to serve and did not stays stopped on its old database.
         QSet<int> servable;
-        for (const ServedTerminal& t : std::as_const(served)) servable.insert(t.id);
+        for (const ServedTerminal& t : served) servable.insert(t.id);
         for (const TerminalDelivery& d : report.deliveries)
             if (servable.contains(d.id) && d.result != TerminalDelivery::Result::Served)
                 leave({d.id, d.name, {}, 0}, d.description);
         showNotices();
+    }
+
+    // The terminals an earlier run left stopped, of the active ones: id -> name, the day its file sold on.
+    QMap<int, std::pair<QString, QString>> heldTerminals(const QString& notOf = QString()) {
+        QMap<int, std::pair<QString, QString>> out;
+        QSqlQuery held = central_.select(
+            QStringLiteral("SELECT p.ID_Terminal,p.Nombre_Terminal,p.Dia_Cerrado FROM Fin_Dia_Pendiente p JOIN Terminal t "
+                           "USING (ID_Terminal) WHERE t.Estado_Terminal='A' AND p.Dia_Cerrado<>? ORDER BY p.ID_Terminal"),
+            {notOf.isEmpty() ? QStringLiteral("-") : notOf});
+        while (held.next())
+            out.insert(held.value(0).toInt(), {held.value(1).toString(), held.value(2).toString().trimmed()});
+        return out;
+    }
+
+    // Each terminal left stopped that this station reaches is collected now, alone: what is new of it
+    // imported into the day it sold on.
+    QList<ServedTerminal> collectHeld(const QMap<int, std::pair<QString, QString>>& held, const QString& mark,
+                                      const QSet<int>& skip) {
+        QList<ServedTerminal> out;
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            if (skip.contains(it.key())) continue;
+            progress_->setTerminal(it->first);
+            QString why;
+            if (!data::isValidTerminalName(it->first)) {
+                why = data::invalidTerminalNameMessage(it->first);
+            } else if (std::optional<ServedTerminal> t = collectOne(it.key(), it->first, mark, why, false)) {
+                out << *t;
+                continue;
+            }
+            triedHeld_.insert(it.key(), why);
+            leave({it.key(), it->first, {}, 0}, why);
+        }
+        return out;
+    }
+
+    // A run that finds terminals left stopped by an earlier run serves those it can reach first and
+    // alone: collects them, imports what is new of them (to the day they sold on), gives them the
+    // current work day's database and "!ON", and ends, closing no day. False when it could serve none
+    // of them: the run goes on to close the day for the others.
+    bool serveHeld() {
+        const QMap<int, std::pair<QString, QString>> held = heldTerminals();
+        if (held.isEmpty()) return false;
+        const QString workDate = data::parameterText(QStringLiteral("FECHA_TRABAJO")).trimmed();
+        readLocations();
+        servingHeld_ = true;
+        for (auto it = held.cbegin(); it != held.cend(); ++it) names_.insert(it.key(), it->first);
+        // The run, as the new databases name it: never taken for the run of a day's close.
+        const QString mark = QStringLiteral("%1 atendidas %2")
+                                 .arg(workDate, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        progress_->setPhase(QStringLiteral("Recogiendo las terminales detenidas"));
+        const QList<ServedTerminal> served = collectHeld(held, mark, {});
+        if (served.isEmpty()) {
+            QStringList named;
+            for (auto it = triedHeld_.cbegin(); it != triedHeld_.cend(); ++it)
+                named << held.value(it.key()).first + QStringLiteral(": ") + it.value();
+            servingHeld_ = false;
+            left_.clear();
+            MsgBox(QStringLiteral("No se pudo atender ninguna de las terminales detenidas en un fin de día anterior; "
+                                  "siguen detenidas:\r\n") +
+                       named.join(QStringLiteral("\r\n")) +
+                       QStringLiteral("\r\nEl fin de día sigue y cierra el día %1 para las demás terminales.")
+                           .arg(shownDate(workDate)),
+                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Fin día"));
+            return false;
+        }
+        QStringList servedHeld;
+        QList<int> ids;
+        distribute(served, mark, true, [&](const TerminalDelivery& d) {
+            ids << d.id;
+            servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(held.value(d.id).second));
+        });
+        busy_.reset();
+        progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));
+        // "!ON" for those served, committed together with their leaving the terminals left stopped.
+        QStringList still;
+        const Broadcast start = Enciende_Terminales(ids, [&](platform::DbConnection& c) {
+            for (int id : std::as_const(ids)) c.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal=?"), {id});
+            for (auto it = left_.cbegin(); it != left_.cend(); ++it)
+                c.execute(QStringLiteral("UPDATE Fin_Dia_Pendiente SET Motivo=? WHERE ID_Terminal=?"), {it->second, it.key()});
+            c.execute(QStringLiteral("DELETE FROM Fin_Dia_Aviso"));
+            QSqlQuery q = c.select(QStringLiteral("SELECT Nombre_Terminal,Motivo FROM Fin_Dia_Pendiente ORDER BY ID_Terminal"));
+            while (q.next()) still << q.value(0).toString() + QStringLiteral(": ") + q.value(1).toString();
+            releasing_ = true;
+        });
+        left_.clear();
+        if (!start.ok)
+            throw RunFailure{start.message + QStringLiteral("\r\nNo se pudo avisar a las terminales atendidas que continúen: "
+                                                            "siguen detenidas. Vuelva a ejecutar el fin de día para "
+                                                            "terminar de atenderlas.")};
+        log({QStringLiteral("Fin de día: terminales detenidas atendidas "), servedHeld.join(QStringLiteral("; "))});
+        end();
+        // Collected, and then none served (its file kept changing, or out of reach meanwhile): only
+        // those still stopped are named.
+        QString text = servedHeld.isEmpty()
+                           ? QStringLiteral("No se terminó de atender ninguna de las terminales detenidas desde un fin de "
+                                            "día anterior.")
+                           : QStringLiteral("Estas terminales, detenidas desde un fin de día anterior, ya se atendieron: sus "
+                                            "ventas nuevas se importaron al día en que se hicieron, tienen la base de datos "
+                                            "del día de trabajo %1 y se les avisó que continúen:\r\n")
+                                     .arg(shownDate(workDate)) +
+                                 servedHeld.join(QStringLiteral("\r\n"));
+        if (!still.isEmpty())
+            text += QStringLiteral("\r\nEstas siguen detenidas:\r\n") + still.join(QStringLiteral("\r\n"));
+        text += QStringLiteral("\r\nNo se cerró ningún día y la fecha de trabajo sigue siendo el %1. Para cerrar el día, "
+                               "vuelva a ejecutar el fin de día.")
+                    .arg(shownDate(workDate));
+        MsgBox(text, MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Fin día"));
+        return true;
+    }
+
+    // The rest of a run whose import is committed: the terminals imported and not yet served get
+    // the new database (one whose file changed since it was collected is collected and imported
+    // again first), "!ON" is queued for every terminal but those left stopped, and the run is over.
+    // `resumed`: a run an earlier one left unfinished, which also collects and serves the terminals
+    // left stopped that it reaches.
+    void finish(const QString& closed, bool resumed = false) {
+        if (!locations_) readLocations();
+        // The run, as its new databases name it: the day it closed and the instant its import was recorded.
+        QSqlQuery thisRun = central_.select(
+            QStringLiteral("SELECT Dia_Cerrado || ' ' || to_char(Inicio, 'YYYY-MM-DD HH24:MI:SS.US') FROM Fin_Dia "
+                           "WHERE ID_Fin_Dia=1"));
+        const QString mark = thisRun.next() ? thisRun.value(0).toString() : QString();
+        // The terminals an earlier run left stopped: this run says which it serves.
+        const QMap<int, std::pair<QString, QString>> heldBefore = heldTerminals(closed);
+        QList<ServedTerminal> served;
+        QSqlQuery rows = central_.select(QStringLiteral(
+            "SELECT ID_Terminal,Nombre_Terminal,Contenido,Contenido_Nuevo,Siguiente_Renglon FROM Fin_Dia_Terminal WHERE "
+            "Importada=1 AND Servida=0 ORDER BY ID_Terminal"));
+        QSet<int> inRun;
+        while (rows.next()) {
+            ServedTerminal t;
+            t.id = rows.value(0).toInt();
+            t.folio = rows.value(4).toLongLong();
+            t.run = mark;
+            t.fetched = rows.value(2).toString().toLatin1();
+            // A run an earlier version left unfinished recorded no content: its fetched copy tells it.
+            if (t.fetched.isEmpty())
+                t.fetched = platform::contentDigest(locations_->fetchedFile(rows.value(1).toString()).path());
+            // Recorded just before a replace this run began: the new content it was putting in place.
+            if (!rows.value(3).isNull()) t.fresh << rows.value(3).toString().toLatin1();
+            served << t;
+            inRun.insert(t.id);
+        }
+        if (resumed) {
+            QSqlQuery kept = central_.select(QStringLiteral("SELECT ID_Terminal,Nombre_Terminal FROM Fin_Dia_Terminal"));
+            while (kept.next()) names_.insert(kept.value(0).toInt(), kept.value(1).toString());
+            // Every terminal left stopped, by this run or an earlier one, that this station reaches now.
+            const QMap<int, std::pair<QString, QString>> held = heldTerminals();
+            for (auto it = held.cbegin(); it != held.cend(); ++it) names_.insert(it.key(), it->first);
+            QSet<int> skip = inRun;
+            served << collectHeld(held, mark, skip);
+        }
+
+        QStringList servedHeld;
+        distribute(served, mark, false, [&](const TerminalDelivery& d) {
+            if (heldBefore.contains(d.id))
+                servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(heldBefore.value(d.id).second));
+        });
         busy_.reset();
 
         progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));
@@ -806,6 +1161,9 @@ private:
     bool committed_ = false;    // the day's import and the new work date are committed
     bool distributed_ = false;  // every terminal that could be served has its new database
     bool releasing_ = false;    // the commit of "!ON" and the run's end was sent
+    bool servingHeld_ = false;  // serving the terminals an earlier run left stopped, alone
+    QString closed_;            // the day closed, once its import is committed
+    QMap<int, QString> triedHeld_;   // terminals left stopped that this run could not serve: why
 };
 
 }  // namespace
@@ -827,19 +1185,31 @@ void mnuUtlProcFin_Click() {
     QString day = data::parameterText(QStringLiteral("FECHA_TRABAJO")).trimmed();
     QSqlQuery unfinished = data::Acceso_Datos().Conexion().select(
         QStringLiteral("SELECT Dia_Cerrado FROM Fin_Dia WHERE ID_Fin_Dia=1 AND Fase=?"), {kImported});
-    if (unfinished.next()) day = unfinished.value(0).toString().trimmed();
-    // Terminals an earlier run left stopped: this run serves them first.
+    const bool finishing = unfinished.next();
+    if (finishing) day = unfinished.value(0).toString().trimmed();
+    // Terminals an earlier run left stopped: a run that finishes a day serves them too; any other
+    // serves them alone, closing no day.
     QStringList held;
-    QSqlQuery pending = data::Acceso_Datos().Conexion().select(
-        QStringLiteral("SELECT Nombre_Terminal FROM Fin_Dia_Pendiente ORDER BY ID_Terminal"));
+    QSqlQuery pending = data::Acceso_Datos().Conexion().select(QStringLiteral(
+        "SELECT p.Nombre_Terminal FROM Fin_Dia_Pendiente p JOIN Terminal t USING (ID_Terminal) WHERE "
+        "t.Estado_Terminal='A' ORDER BY p.ID_Terminal"));
     while (pending.next()) held << pending.value(0).toString();
-    const QString first = held.isEmpty() ? QString()
-                                         : QStringLiteral("Estas terminales quedaron detenidas en un fin de día anterior; "
-                                                          "este fin de día las atiende primero: %1.\r\n")
-                                               .arg(held.join(QStringLiteral(", ")));
-    if (MsgBox(first + QStringLiteral("¿Desea ejecutar el fin de día del %1?").arg(parseWorkDate(day) ? shownDate(day) : day),
-               MsgButtons::YesNo, MsgIcon::Question, QString(), 1) != MsgAnswer::Yes)
-        return;
+    const QString shown = parseWorkDate(day) ? shownDate(day) : day;
+    QString question;
+    if (held.isEmpty())
+        question = QStringLiteral("¿Desea ejecutar el fin de día del %1?").arg(shown);
+    else if (finishing)
+        question = QStringLiteral("Estas terminales quedaron detenidas en un fin de día anterior; este fin de día también "
+                                  "atiende las que alcance: %1.\r\n¿Desea ejecutar el fin de día del %2?")
+                       .arg(held.join(QStringLiteral(", ")), shown);
+    else
+        question = QStringLiteral("Estas terminales quedaron detenidas en un fin de día anterior: %1.\r\nEste fin de día solo "
+                                  "las atiende: recoge sus ventas, las importa al día en que se hicieron, les da la base de "
+                                  "datos del día de trabajo %2 y les avisa que continúen; no cierra ningún día ni cambia la "
+                                  "fecha de trabajo (para cerrar el día, vuelva a ejecutar el fin de día después). Si no "
+                                  "puede atender ninguna, cierra el día %2 para las demás terminales.\r\n¿Desea continuar?")
+                       .arg(held.join(QStringLiteral(", ")), shown);
+    if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question, QString(), 1) != MsgAnswer::Yes) return;
     EndOfDayOptions options;
     options.day = day;
     runEndOfDay(options);

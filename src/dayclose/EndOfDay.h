@@ -27,8 +27,13 @@
 // changing, refused, or its day not imported) gets no "!ON": it stays stopped on its old database,
 // so that nothing is sold on the day just closed, and is recorded (table Fin_Dia_Pendiente) with
 // why; the run's end names each one, why, and what to do, instead of "Proceso terminado". The next
-// run, from any station, collects it with the others, imports what is new of it (to the day it sold
-// on), serves it and says so, before it closes its own day.
+// run, from any station, serves those it reaches alone: collects them, imports what is new of them
+// (to the day they sold on), gives them the current work day's database and "!ON", and ends without
+// closing a day; only when it can serve none of them does it close the day for the others. A run that
+// finishes an interrupted close also serves those it reaches. Each terminal's new database gets the
+// next order and payment numbers past every central row as it is prepared. A day refused for order
+// or payment numbers that stand centrally for other sales gets new numbers (in the terminal's file)
+// when the user says so, in the run that serves that terminal.
 //
 // A run that finds the state of a run stopped after step 4 finishes that run (step 5) without
 // advancing the work date again, from any station: what step 5 needs of each terminal (the fetched
@@ -58,6 +63,13 @@ enum class RunStep {
     Served,         // the first terminal has its new database
     Distributed,    // the distribution is over; "!ON" and the run's end come next, together
 };
+
+// A terminal whose file changed after it was collected (it went on writing after "!OFF "): the run
+// collects it again once the file stayed as it was through a pause, the first pause doubling with
+// each change seen up to the longest; still changing after the bound, the terminal is left stopped.
+inline constexpr int kQuietFirstMs = 200;
+inline constexpr int kQuietLongestMs = 800;
+inline constexpr int kQuietBoundMs = 6000;
 
 struct EndOfDayOptions {
     RetryPolicy retry;                          // a live file in use: tries and the wait between

@@ -148,7 +148,8 @@ bool buildMenuCopy(Sqlite& terminal, const QString& working, const QString& file
 }
 
 // The terminal's own database in the working copy: its menu's copy with its number and folio.
-FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QString& menuCopy, const QString& working) {
+FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QString& menuCopy, const QString& working,
+                       const QList<std::pair<QString, qint64>>& numbers) {
     const FileOutcome copied = platform::replaceFile(menuCopy, working, false);
     if (!copied.ok()) return copied;
     Sqlite terminal;
@@ -160,6 +161,9 @@ FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QStr
         for (int i = 0; i < 2; ++i)
             execute(terminal, QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=? COLLATE NOCASE"),
                     {values[i], QString::fromLatin1(kPerTerminalKeys[i])});
+        for (const auto& [key, value] : numbers)
+            execute(terminal, QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=? COLLATE NOCASE"),
+                    {value, key});
         if (!run.isEmpty()) {
             const QString table = platform::shares::kServedByTable;
             execute(terminal, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejecucion TEXT)").arg(table));
@@ -246,7 +250,8 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
     if (hooks.recording) replaceHooks.recording = [&](const QByteArray& fresh) { hooks.recording(d, fresh); };
     if (hooks.replacing) replaceHooks.reached = [&](platform::ReplaceStep step) { hooks.replacing(d, step); };
     for (int collected = 1;; ++collected) {
-        const FileOutcome prepared = prepareFor(d, served.run, menuCopy, working);
+        const FileOutcome prepared =
+            prepareFor(d, served.run, menuCopy, working, hooks.numbers ? hooks.numbers() : QList<std::pair<QString, qint64>>());
         if (prepared.diskFull) {
             r.failure = diskFullMessage(locations.data);
             return false;

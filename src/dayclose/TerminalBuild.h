@@ -98,6 +98,9 @@ struct DistributionHooks {
     // of it (its content as fetched, its next sold-line number); nothing, with why, when it could not
     // be. Without it, or once kCollections are spent, the terminal is left Changed.
     std::function<std::optional<ServedTerminal>(const TerminalDelivery&, QString& why)> collectAgain;
+    // The next numbers the terminal's database gives out beside its own (parameter, value), read
+    // just before each terminal's database is prepared: past every row central at that moment.
+    std::function<QList<std::pair<QString, qint64>>()> numbers;
 };
 
 // The most times a terminal whose file keeps changing after its collection is collected again.

@@ -12,7 +12,7 @@ namespace dayclose {
 namespace {
 
 Broadcast queue(const QString& command, const std::function<void(platform::DbConnection&)>& alongside = {},
-               bool keepHeld = false) {
+               bool keepHeld = false, const QList<int>* only = nullptr) {
     platform::DbConnection& c = data::Acceso_Datos().Conexion();
     try {
         const std::optional<qint64> own = data::parameterInteger(QStringLiteral("TERMINAL"));
@@ -24,10 +24,17 @@ Broadcast queue(const QString& command, const std::function<void(platform::DbCon
         // "!ON" never goes to a terminal an end of day left stopped on its old database.
         const QString held = keepHeld ? QStringLiteral(" AND ID_Terminal NOT IN (SELECT ID_Terminal FROM Fin_Dia_Pendiente)")
                                    : QString();
+        QStringList named;
+        if (only)
+            for (int id : *only) named << QString::number(id);
+        const QString among = only ? QStringLiteral(" AND ID_Terminal=ANY(?::integer[])") : QString();
+        QVariantList values{*own};
+        if (only) values << u'{' + named.join(u',') + u'}';
         QSqlQuery targets = c.select(
-            QStringLiteral("SELECT ID_Terminal FROM Terminal WHERE Estado_Terminal='A' AND ID_Terminal<>?%1 ORDER BY ID_Terminal")
-                .arg(held),
-            {*own});
+            QStringLiteral("SELECT ID_Terminal FROM Terminal WHERE Estado_Terminal='A' AND ID_Terminal<>?%1%2 ORDER BY "
+                           "ID_Terminal")
+                .arg(held, among),
+            values);
         QStringList ids;
         while (targets.next()) ids << targets.value(0).toString();
         if (!ids.isEmpty()) {
@@ -61,6 +68,10 @@ Broadcast Apaga_Terminales() { return queue(QStringLiteral("!OFF ")); }
 
 Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside) {
     return queue(QStringLiteral("!ON"), alongside, true);
+}
+
+Broadcast Enciende_Terminales(const QList<int>& terminals, const std::function<void(platform::DbConnection&)>& alongside) {
+    return queue(QStringLiteral("!ON"), alongside, true, &terminals);
 }
 
 }  // namespace dayclose

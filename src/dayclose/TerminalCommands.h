@@ -3,6 +3,7 @@
 // TransaccionesXTerminal, written in one transaction of the shared connection; Escribiendo becomes
 // 0 once every target row is in. The targets are the active terminals but this station's own
 // (Parametros TERMINAL). With no target, nothing is written.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -23,5 +24,8 @@ struct Broadcast {
 // targets are read. "!ON" goes to no terminal an end of day left stopped (table Fin_Dia_Pendiente).
 Broadcast Apaga_Terminales();
 Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside = {});
+// "!ON" for these terminals alone (those of them an end of day still leaves stopped excepted).
+Broadcast Enciende_Terminales(const QList<int>& terminals,
+                              const std::function<void(platform::DbConnection&)>& alongside = {});
 
 }  // namespace dayclose

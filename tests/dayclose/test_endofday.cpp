@@ -24,12 +24,14 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
@@ -237,8 +239,9 @@ struct Killed {};
 
 const QString kDone = QStringLiteral("Proceso terminado");
 const QString kNotImported = QStringLiteral(
-    "No se importaron las ventas de estas terminales; conservan su base de datos y se importarán en un fin de día "
-    "siguiente:\r\n");
+    "No se importaron las ventas de estas terminales; no se perdió ninguna: cada terminal las conserva en su base de "
+    "datos y quedó detenida. Se importan al volver a ejecutar el fin de día, una vez corregido lo que dice su "
+    "renglón:\r\n");
 // Every order, bill, line, courtesy, tax, modifier and payment of both terminals' day.
 const QStringList kAllKeys = {"Comanda 501 502 503", "Cuenta 501/1 502/1", "ProductosXCuenta 191 1001 1002",
                               "Cortesia 1002/1", "ImpuestosXCuenta 1001/1", "Modificador 1001/7", "Pago 701 702"};
@@ -277,7 +280,8 @@ public:
     void arrange() {
         exec("DELETE FROM Comanda; DELETE FROM Cuenta; DELETE FROM ProductosXCuenta; DELETE FROM Cortesia;"
              "DELETE FROM ImpuestosXCuenta; DELETE FROM Modificador; DELETE FROM Pago; DELETE FROM TransaccionesXTerminal;"
-             "DELETE FROM Transacciones; DELETE FROM Fin_Dia_Terminal; DELETE FROM Fin_Dia;"
+             "DELETE FROM Transacciones; DELETE FROM Fin_Dia_Terminal; DELETE FROM Fin_Dia; DELETE FROM Fin_Dia_Pendiente;"
+             "DELETE FROM Fin_Dia_Aviso; DELETE FROM Fin_Dia_Importado;"
              "DELETE FROM Terminal WHERE ID_Terminal NOT IN (1, 4, 19);"
              "ALTER TABLE Pago DROP CONSTRAINT IF EXISTS monto_tope;"
              "INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('FECHA_TRABAJO', '01022026')"
@@ -403,8 +407,9 @@ QString held(const QStringList& terminals, const QString& day = QStringLiteral("
            "atendieron y quedaron detenidas con su base de datos anterior (no se les avisó que continúen, para que no "
            "vendan en un día ya cerrado):\r\n" + terminals.join("\r\n") +
            "\r\nNo se perdió ninguna venta. Para atenderlas, vuelva a ejecutar el fin de día cuando la terminal esté "
-           "disponible: antes de cerrar el día siguiente recoge e importa sus ventas, les da su base de datos nueva y les "
-           "avisa que continúen.";
+           "disponible: ese fin de día solo las atiende (recoge e importa sus ventas, les da su base de datos nueva y les "
+           "avisa que continúen), sin cerrar ningún día ni cambiar la fecha de trabajo; el día se cierra al ejecutarlo "
+           "otra vez.";
 }
 // A later run's word on the terminals it served that an earlier run had left stopped.
 QString heldServed(const QStringList& terminals) {
@@ -412,6 +417,28 @@ QString heldServed(const QStringList& terminals) {
            "al día en que se hicieron, tienen su base de datos nueva y se les avisó que continúen:\r\n" +
            terminals.join("\r\n");
 }
+// The end of a run that served terminals left stopped alone, closing no day (`workDay` as shown).
+QString servedAlone(const QStringList& terminals, const QString& workDay, const QStringList& still = {}) {
+    return "Estas terminales, detenidas desde un fin de día anterior, ya se atendieron: sus ventas nuevas se importaron "
+           "al día en que se hicieron, tienen la base de datos del día de trabajo " + workDay +
+           " y se les avisó que continúen:\r\n" + terminals.join("\r\n") +
+           (still.isEmpty() ? QString() : "\r\nEstas siguen detenidas:\r\n" + still.join("\r\n")) +
+           "\r\nNo se cerró ningún día y la fecha de trabajo sigue siendo el " + workDay +
+           ". Para cerrar el día, vuelva a ejecutar el fin de día.";
+}
+// What the notice of a terminal refused for order or payment numbers of other sales says to do.
+QString numbersAdvice(const QString& terminal) {
+    return "La terminal " + terminal + " trae comandas o pagos con números que en la base central ya son de otras "
+           "ventas: para importarlas, vuelva a ejecutar el fin de día y responda Sí cuando pregunte si les da números "
+           "nuevos.";
+}
+// The question of a run that serves the terminals left stopped alone (TERRAZA19, work date 02/02/2026).
+const QString kServeAloneQuestion = QStringLiteral(
+    "Estas terminales quedaron detenidas en un fin de día anterior: TERRAZA19.\r\nEste fin de día solo las atiende: "
+    "recoge sus ventas, las importa al día en que se hicieron, les da la base de datos del día de trabajo 02/02/2026 y "
+    "les avisa que continúen; no cierra ningún día ni cambia la fecha de trabajo (para cerrar el día, vuelva a ejecutar "
+    "el fin de día después). Si no puede atender ninguna, cierra el día 02/02/2026 para las demás terminales.\r\n"
+    "¿Desea continuar?");
 const QString kNotImportedWhy = QStringLiteral(": no se importaron sus ventas (vea el aviso)");
 const QString kUnreachable = QStringLiteral(": no se pudo llegar a su base de datos desde esta estación (No se encontró la ruta de acceso");
 const QString kResumed = QStringLiteral(
@@ -540,10 +567,16 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
              expectOnly(t, "CAJA01", kCajaOnly);
              boxes().clear();
              t.run();
-             EXPECT_EQ(boxes().texts(), QStringList({heldServed({"TERRAZA19 (ventas del 01/02/2026)"}), kDone}));
+             EXPECT_EQ(boxes().texts(),
+                       QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
              EXPECT_EQ(t.keys(), kAllKeys);
-             EXPECT_EQ(t.workDate(), "03022026");
+             EXPECT_EQ(t.workDate(), "02022026");
              EXPECT_TRUE(t.served("TERRAZA19", 19));
+             EXPECT_EQ(t.queue(), QStringList({"!OFF |1,19|0", "!ON|1|0", "!ON|19|0"}));
+             boxes().clear();
+             t.run();
+             EXPECT_EQ(boxes().texts(), QStringList(kDone));
+             EXPECT_EQ(t.workDate(), "03022026");
          }},
         {"a terminal that comes back before Retry",
          [](EndOfDayTest& t) { t.hideShare("TERRAZA19"); },
@@ -778,7 +811,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
          [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList({kNotImported + "La terminal TERRAZA19 trae el registro de Comanda "
                                                           "(ID_Comanda 502) de Fecha_Trabajo 01022026, que en la base "
-                                                          "central ya es de Fecha_Trabajo 15012026",
+                                                          "central ya es de Fecha_Trabajo 15012026\r\n" +
+                                               numbersAdvice("TERRAZA19"),
                                            held({"TERRAZA19" + kNotImportedWhy})}));
              QStringList rows = kCajaOnly;
              rows[0] = "Comanda 501 502 503";
@@ -1099,7 +1133,7 @@ TEST_F(EndOfDayTest, WalFilesAndAnUnreachableTerminalLeaveCentralCorrectionsAlon
     for (int i = 0; i < 2; ++i) {
         boxes().clear();
         run();
-        EXPECT_EQ(boxes().texts(), i == 0 ? QStringList({heldServed({"CAJA01 (ventas del 02/02/2026)"}), kDone})
+        EXPECT_EQ(boxes().texts(), i == 0 ? QStringList(servedAlone({"CAJA01 (ventas del 02/02/2026)"}, "03/02/2026"))
                                           : QStringList(kDone));
     }
     EXPECT_EQ(row("SELECT Propina FROM Pago WHERE ID_Pago = 701"), "20.0000");
@@ -1339,6 +1373,13 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
         TerminalFile::read(live("CAJA01"))
             .exec("UPDATE Cuenta SET Num_Impresiones = 2 WHERE ID_Comanda = 501")
             .exec("UPDATE Cortesia SET Monto = 90");
+        // The next run serves CAJA01 alone, closing no day; the one after closes the day.
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(), QStringList({overwritten, servedAlone({"CAJA01 (ventas del 01/02/2026)"}, "02/02/2026")}));
+        EXPECT_EQ(workDate(), "02022026");
+        EXPECT_EQ(row("SELECT Fecha_Trabajo FROM Comanda WHERE ID_Comanda = 603"), "02022026");
+        EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|19|0", "!ON|1|0"}));
         boxes().clear();
         QTemporaryDir otherStation;
         if (killed) {
@@ -1348,7 +1389,7 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
             boxes().clear();
         }
         run();
-        QStringList expected{overwritten, heldServed({"CAJA01 (ventas del 01/02/2026)"}), kDone};
+        QStringList expected{kDone};
         if (killed) expected.prepend(QString(kResumed).replace("01/02/2026", "02/02/2026"));
         EXPECT_EQ(boxes().texts(), expected);
         if (killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
@@ -1394,15 +1435,13 @@ TEST_F(EndOfDayTest, AFinishThatCannotReachOneShareLeavesThatTerminalStopped) {
     boxes().clear();
     boxes().queue(MsgAnswer::No);
     dayclose::mnuUtlProcFin_Click();
-    EXPECT_EQ(boxes().texts(), QStringList("Estas terminales quedaron detenidas en un fin de día anterior; este fin de "
-                                           "día las atiende primero: TERRAZA19.\r\n¿Desea ejecutar el fin de día del "
-                                           "02/02/2026?"));
+    EXPECT_EQ(boxes().texts(), QStringList(kServeAloneQuestion));
     boxes().clear();
     run();
-    EXPECT_EQ(boxes().texts(), QStringList({heldServed({"TERRAZA19 (ventas del 01/02/2026)"}), kDone}));
+    EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
     EXPECT_EQ(keys(), kAllKeys);
-    EXPECT_EQ(workDate(), "03022026");
-    EXPECT_EQ(queue(), kQueued);
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|1|0", "!ON|19|0"}));
     EXPECT_TRUE(served("TERRAZA19", 19));
     EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
 }
@@ -1449,7 +1488,8 @@ TEST_F(EndOfDayTest, ALiveFileInUtf16IsLeftNamingTheFileAndWhy) {
               QStringList({kNotImported + "La base de datos de la terminal CAJA01 (" + live("CAJA01") +
                                ") está en UTF-16le, y el fin de día solo lee y reemplaza bases de datos en UTF-8: no se "
                                "leyó ni se cambió nada de ella ni de sus archivos auxiliares y no se perdió ninguna venta; "
-                               "la terminal las conserva.",
+                               "la terminal las conserva. Para importarlas, su base de datos tiene que convertirse a UTF-8 "
+                               "en la terminal; luego vuelva a ejecutar el fin de día.",
                            held({"CAJA01: su base de datos " + live("CAJA01") +
                                  " está en UTF-16le (no en UTF-8); no se leyó ni se cambió nada de ella"})}));
     EXPECT_EQ(keys(), kTerrazaOnly);
@@ -1489,6 +1529,239 @@ TEST_F(EndOfDayTest, AReadOnlyLiveFileIsToldInSpanish) {
     run();
     EXPECT_TRUE(served("CAJA01", 1));
     EXPECT_EQ(keys(), kAllKeys);
+}
+
+// A sale made after the terminal's collection with the order and payment numbers its day gave next
+// (504, 703) comes in when the terminal is collected again after the day's import: every terminal's
+// new database continues past it, so the next day's sale with the numbers the database gives is
+// imported by the next run.
+TEST_F(EndOfDayTest, TheNextNumbersCountASaleCollectedAgainAfterTheCommit) {
+    arrange();
+    dayclose::EndOfDayOptions options = quick();
+    bool sold = false;
+    options.fetched = [&](const QString& name) {
+        if (name != "CAJA01" || sold) return;
+        sold = true;
+        TerminalFile::read(live("CAJA01")).comanda(504, "01022026").cuenta(504, 1, "30").pago(703, 504, 1, 1, "30");
+    };
+    run(options);
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',') FROM Comanda WHERE ID_Comanda > 503"),
+              "504 01022026");
+    const QString numbers = QStringLiteral("SELECT ID_Parametro || ' ' || Valor_Num FROM Parametros WHERE ID_Parametro IN "
+                                           "('FOLIOCOMANDA', 'FOLIOPAGO') ORDER BY 1");
+    for (const auto& [terminal, id] : {std::pair{"CAJA01", 1}, std::pair{"TERRAZA19", 19}}) {
+        SCOPED_TRACE(terminal);
+        EXPECT_TRUE(served(terminal, id));
+        EXPECT_EQ(TerminalFile::read(live(terminal)).rows(numbers), QStringList({"FOLIOCOMANDA 505", "FOLIOPAGO 704"}));
+    }
+
+    // The next day CAJA01 sells with the numbers its database gives.
+    TerminalFile caja = TerminalFile::read(live("CAJA01"));
+    const int order = caja.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOCOMANDA'").toInt();
+    const int payment = caja.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOPAGO'").toInt();
+    caja.comanda(order, "02022026").cuenta(order, 1, "45").pago(payment, order, 1, 1, "45");
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda WHERE "
+                  "ID_Comanda > 503"),
+              "504 01022026,505 02022026");
+    EXPECT_EQ(row("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || Monto_Pago, ',' ORDER BY ID_Pago) FROM Pago WHERE "
+                  "ID_Pago > 702"),
+              "703 504 30.0000,704 505 45.0000");
+    EXPECT_EQ(TerminalFile::read(live("CAJA01")).rows(numbers), QStringList({"FOLIOCOMANDA 506", "FOLIOPAGO 705"}));
+}
+
+// A terminal whose next day holds an order and a payment under numbers that the central database
+// holds for other sales of the day before (as terminals given stale numbers did) is refused, and the
+// notice says what to do; the next run, serving it alone, asks, and Yes gives those sales new
+// numbers in the terminal's file and imports them beside the others. Nothing is lost or doubled,
+// the day before stays as it was, and the run after closes the day.
+TEST_F(EndOfDayTest, ARefusedTerminalIsGotOutTheWayItsNoticeSays) {
+    arrange();
+    run();
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    TerminalFile::read(live("CAJA01"))
+        .insert("Comanda", {{"ID_Comanda", 501}, {"Fecha_Apertura", "2026-02-02 12:00:00"}, {"Fecha_Trabajo", "02022026"}})
+        .cuenta(501, 1, "45")
+        .vendido(11000000, 501, 1, 10, "45")
+        .pago(701, 501, 1, 1, "45");
+    const QString advice = numbersAdvice("CAJA01");
+    boxes().clear();
+    run();
+    ASSERT_EQ(boxes().texts().size(), 2);
+    EXPECT_TRUE(boxes().texts()[0].startsWith(kNotImported + "La terminal CAJA01 trae el registro de Comanda"))
+        << boxes().texts()[0].toStdString();
+    EXPECT_TRUE(boxes().texts()[0].endsWith("\r\n" + advice)) << boxes().texts()[0].toStdString();
+    EXPECT_EQ(boxes().texts()[1], held({"CAJA01" + kNotImportedWhy}, "02/02/2026"));
+    EXPECT_EQ(workDate(), "03022026");
+
+    const QString day1 = QStringLiteral("501 01022026,502 01022026,503 01022026");
+    const QString orders = QStringLiteral("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) "
+                                          "FROM Comanda");
+    const QString payments = QStringLiteral("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || Monto_Pago, ',' "
+                                            "ORDER BY ID_Pago) FROM Pago");
+    // No: the terminal stays stopped as it was; serving none, the run closes the day for the others.
+    // Yes, at the next run: the terminal is served alone.
+    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
+        boxes().clear();
+        boxes().queue(answer);
+        run();
+        ASSERT_GE(boxes().texts().size(), 2);
+        EXPECT_EQ(boxes().texts()[0],
+                  "La terminal CAJA01 trae 1 comandas y 1 pagos con números que en la base central ya son de otras ventas "
+                  "(la comanda 501 del 02/02/2026, que en la base central es del 01/02/2026): son ventas distintas, que la "
+                  "terminal hizo con números ya dados.\r\n¿Desea darles números nuevos en la terminal (negativos, que las "
+                  "terminales nunca dan) e importarlas? No se pierde ni se duplica ninguna venta. Si responde No, la "
+                  "terminal queda detenida sin importar sus ventas.");
+        EXPECT_EQ(workDate(), "04022026");
+        if (answer == MsgAnswer::No) {
+            EXPECT_TRUE(boxes().texts().filter(advice).size() == 1) << boxes().texts().join("|").toStdString();
+            EXPECT_EQ(row(orders), day1);
+            EXPECT_EQ(count("Fin_Dia_Pendiente"), 1);
+            continue;
+        }
+        EXPECT_EQ(boxes().texts().mid(1), QStringList(servedAlone({"CAJA01 (ventas del 02/02/2026)"}, "04/02/2026")));
+        EXPECT_TRUE(served("CAJA01", 1));
+    }
+    const QString both = "-1 02022026," + day1;
+    EXPECT_EQ(row(orders), both);
+    EXPECT_EQ(row(payments), "-1 -1 45.0000,701 501 250.0000,702 502 30.0000");
+    EXPECT_EQ(row("SELECT ID_Comanda || ' ' || Total FROM Cuenta WHERE Total = 45"), "-1 45.0000");
+    EXPECT_EQ(row("SELECT Total FROM Cuenta WHERE ID_Comanda = 501"), "250.0000");
+    EXPECT_EQ(row("SELECT ID_Comanda FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 11000000"), "-1");
+    EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
+
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(workDate(), "05022026");
+    EXPECT_EQ(row(orders), both);
+    EXPECT_EQ(row(payments), "-1 -1 45.0000,701 501 250.0000,702 502 30.0000");
+}
+
+// A terminal left stopped is served from another station (a data folder of its own) by a run that
+// says beforehand and at its end that it only serves it: the work date stays; the next run closes
+// the day with that terminal's new sales in it.
+TEST_F(EndOfDayTest, AnotherStationServesAStoppedTerminalAloneAndTheNextRunClosesTheDay) {
+    arrange();
+    hideShare("TERRAZA19");
+    boxes().queue(MsgAnswer::Ignore);
+    run();
+    ASSERT_EQ(boxes().texts().size(), 2);
+    showShare("TERRAZA19");
+    QTemporaryDir otherStation;
+    ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
+    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+
+    data::loginState().Permisos_Actuales = QStringLiteral("|OPERACION|");
+    boxes().clear();
+    boxes().queue(MsgAnswer::Yes);
+    dayclose::mnuUtlProcFin_Click();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({kServeAloneQuestion, servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")}));
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|1|0", "!ON|19|0"}));
+    EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
+
+    TerminalFile::read(live("TERRAZA19")).comanda(602, "02022026").cuenta(602, 1, "30").pago(704, 602, 1, 1, "30");
+    sell(live("CAJA01"), 603);
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(workDate(), "03022026");
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda WHERE "
+                  "ID_Comanda > 600"),
+              "602 02022026,603 02022026");
+    EXPECT_EQ(row("SELECT ID_comanda FROM Pago WHERE ID_Pago = 704"), "602");
+    EXPECT_EQ(queue(), kQueued);
+    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
+}
+
+// A terminal that goes on selling for 1.5 s after it was told to stop (a sale every 0.1 s, each
+// through a connection of its own), its first late sale made just before its turn to be served: the
+// run waits until its file is quiet, collects it again and serves it in the same run. Every sale is
+// in the closed day or, made after its new database, in that.
+TEST_F(EndOfDayTest, ATerminalSlowToStopIsWaitedForAndServedInTheRun) {
+    arrange();
+    QProcess seller;
+    const QString late = QStringLiteral("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda > 600");
+    dayclose::EndOfDayOptions options = quick();
+    options.replacing = [&](const QString& name, platform::ReplaceStep step) {
+        if (name != "CAJA01" || step != platform::ReplaceStep::Locked || seller.state() != QProcess::NotRunning) return;
+        seller.start("sh", {"-c",
+                            "end=$(($(date +%s%N) + 1500000000)); n=600; while [ $(date +%s%N) -lt $end ]; do "
+                            "n=$((n + 1)); sqlite3 -cmd '.timeout 10000' \"$0\" \"INSERT INTO Comanda (ID_Comanda, "
+                            "Fecha_Trabajo) VALUES ($n, '01022026');\" || exit 1; sleep 0.1; done; echo $n",
+                            live("TERRAZA19")});
+        QElapsedTimer waiting;
+        waiting.start();
+        while (TerminalFile::read(live("TERRAZA19")).scalar(late).toInt() == 0 && waiting.elapsed() < 5000)
+            QThread::msleep(5);
+    };
+    run(options);
+    // The run's progress window may have seen it finish already.
+    ASSERT_TRUE(seller.state() == QProcess::NotRunning || seller.waitForFinished(20000));
+    ASSERT_EQ(seller.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(seller.exitCode(), 0);
+    const int last = seller.readAllStandardOutput().trimmed().toInt();
+    EXPECT_GT(last, 602);   // it went on selling (fewer sales on a busy machine)
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(TerminalFile::read(live("TERRAZA19")).scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = "
+                                                          "'TERMINAL'").toInt(),
+              19);
+    EXPECT_EQ(row(late).toInt() + TerminalFile::read(live("TERRAZA19")).scalar(late).toInt(), last - 600);
+    EXPECT_EQ(queue(), kQueued);
+}
+
+// Abort at a question after the day's import was committed (a run finishing an interrupted close
+// reaches for a terminal left stopped) says that the day was closed, which terminals are stopped and
+// to run the end of day again; that run finishes, and serves the terminal, its share back.
+TEST_F(EndOfDayTest, AbortAfterTheCommitSaysTheDayWasClosedAndWhatToDo) {
+    arrange();
+    hideShare("TERRAZA19");
+    boxes().queue(MsgAnswer::Ignore);
+    run();
+    ASSERT_EQ(boxes().texts().size(), 2);
+    // The next run cannot serve it either: it closes the day for CAJA01, and is killed after the commit.
+    boxes().clear();
+    boxes().queue(MsgAnswer::Ignore);
+    runKilledAt(RunStep::Committed);
+    ASSERT_EQ(boxes().texts().size(), 2);
+    EXPECT_EQ(boxes().texts()[0], "Falla de comunicación con TERRAZA19");
+    EXPECT_TRUE(boxes().texts()[1].startsWith("No se pudo atender ninguna de las terminales detenidas en un fin de día "
+                                              "anterior; siguen detenidas:\r\nTERRAZA19" + kUnreachable));
+    EXPECT_TRUE(boxes().texts()[1].endsWith("\r\nEl fin de día sigue y cierra el día 02/02/2026 para las demás terminales."));
+    const QString resumed = QString(kResumed).replace("01/02/2026", "02/02/2026");
+    boxes().clear();
+    boxes().queue(MsgAnswer::Ok);
+    boxes().queue(MsgAnswer::Abort);
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({resumed, "Falla de comunicación con TERRAZA19",
+                           "Abortado. El fin de día del 02/02/2026 quedó cerrado: sus ventas se importaron y la fecha de "
+                           "trabajo avanzó, pero no terminó: estas terminales quedaron detenidas (no se les avisó que "
+                           "continúen, y puede que no todas tengan su base de datos nueva): CAJA01, TERRAZA19.\r\nNo se "
+                           "perdió ninguna venta. Vuelva a ejecutar el fin de día para terminarlo: da su base de datos "
+                           "nueva a las que les falte y les avisa que continúen, sin volver a avanzar la fecha de "
+                           "trabajo."}));
+    EXPECT_EQ(workDate(), "03022026");
+    EXPECT_EQ(row("SELECT Fase FROM Fin_Dia"), "IMPORTADO");
+
+    showShare("TERRAZA19");
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList({resumed, heldServed({"TERRAZA19 (ventas del 01/02/2026)"}), kDone}));
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_EQ(workDate(), "03022026");
+    EXPECT_TRUE(served("CAJA01", 1));
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(queue(), kQueued);
+    EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "dayclose/ReadAhead.h"
+
+#include "centraldb/DbError.h"
+#include "dayclose/TerminalBuild.h"
+#include "dayclose/TerminalLocations.h"
+#include "terminalfiles/Sqlite.h"
+
+#include <future>
+
+namespace dayclose {
+
+CopyRead readCopy(const platform::FileLocation& copy, int id, const QString& name) {
+    CopyRead r;
+    // The content's digest is worked out from the copy while its day is read.
+    std::future<QByteArray> content =
+        std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
+    platform::Sqlite terminal;
+    r.problem = openFetchedCopy(terminal, copy, name);
+    if (r.problem.isEmpty()) {
+        r.tables.emplace(terminal.fileName(), id, name);
+        // What the distribution gives the terminal is recorded with the day, so any station finishes.
+        try {
+            r.folio = nextSoldLineFolio(terminal, id);
+        } catch (const platform::DbException& e) {
+            r.folioProblem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2").arg(name, e.error().description);
+        }
+    }
+    terminal.close();
+    r.content = content.get();
+    return r;
+}
+
+Gathered gather(const platform::FileLocation& live, const platform::FileLocation& copy, int waitMs, int id,
+                const QString& name) {
+    Gathered g;
+    g.fetched = platform::fetchFile(live, copy, waitMs, false);
+    if (g.fetched.status == platform::FetchResult::Status::Fetched) g.read = readCopy(copy, id, name);
+    return g;
+}
+
+}  // namespace dayclose
