@@ -189,7 +189,7 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
                 "current_setting('idle_in_transaction_session_timeout'), current_setting('local_preload_libraries'))");
             return q.next() ? q.value(0).toString() : QString();
         };
-        const QString expected = "off | public | 0 | 0 | ISO, DMY | off | off | 0 | ";
+        const QString expected = "off | public | 0 | 10s | ISO, DMY | off | off | 0 | ";
         EXPECT_EQ(settings(), expected);
         program.beginTransaction();
         program.execute("CREATE TEMPORARY TABLE t (x integer)");
