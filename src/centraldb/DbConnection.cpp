@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <libpq-fe.h>
@@ -79,28 +80,35 @@ constexpr int kConnectTimeoutSeconds = 15;
 // over what the database or the login carries of its own (ALTER DATABASE/ROLE ... SET, which the
 // login may change for itself), and RESET ALL comes back to them. Among them the libraries a
 // setting of the login's would load at every connection (none), so that such a setting cannot
-// keep the program out; and no timeout that could cut the end of day short. Written as libpq takes
-// the value (a backslash keeps a space in a value).
+// keep the program out; and no timeout that could cut the end of day short. The wait for a lock
+// another session holds is bounded (sessionOptions adds it): a window never hangs without end
+// behind a transaction left open elsewhere. Written as libpq takes the value (a backslash keeps a
+// space in a value).
 const char* const kSessionOptions =
     "-c search_path=public -c DateStyle=ISO,DMY -c IntervalStyle=postgres -c standard_conforming_strings=on "
     "-c client_encoding=UTF8 -c client_min_messages=warning -c default_transaction_isolation=read\\ committed "
     "-c default_transaction_read_only=off -c default_transaction_deferrable=off -c statement_timeout=0 "
-    "-c lock_timeout=0 -c idle_in_transaction_session_timeout=0 -c idle_session_timeout=0 "
+    "-c idle_in_transaction_session_timeout=0 -c idle_session_timeout=0 "
     "-c transform_null_equals=off -c exit_on_error=off -c bytea_output=hex -c array_nulls=on "
     "-c backslash_quote=safe_encoding -c quote_all_identifiers=off -c row_security=on -c jit=off "
     "-c local_preload_libraries= -c temp_tablespaces= -c default_tablespace= "
     "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none";
+
+// The connection's options: the fixed settings and the bounded wait for locks.
+QByteArray sessionOptions(int lockWaitMs) {
+    return QByteArray(kSessionOptions) + " -c lock_timeout=" + QByteArray::number(lockWaitMs);
+}
 
 // Connects straight through libpq to learn how a connection attempt ends. libpq keeps the
 // server's error of a refused connection to itself (no result to read its fields from); in
 // verbose mode it writes the error's SQLSTATE after the severity ("FATAL:  28P01: ..."), which
 // is where it is read from here, never from the wording of the message.
 std::optional<ConnectFailure> tryConnect(const QString& host, int port, const QString& database, const QString& user,
-                                         const QString& password) {
+                                         const QString& password, int lockWaitMs) {
     const QByteArray h = host.toUtf8(), p = QByteArray::number(port), d = database.toUtf8(), u = user.toUtf8(),
                      w = password.toUtf8();
     // The options the program's own connection gives.
-    const QByteArray o(kSessionOptions);
+    const QByteArray o = sessionOptions(lockWaitMs);
     const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "options", nullptr};
     const char* values[] = {h.constData(), p.constData(), d.constData(), u.constData(), w.constData(), "UTF8",
                             o.constData(), nullptr};
@@ -152,6 +160,21 @@ int DbConnection::centralPort() {
     return 5432;
 }
 
+int DbConnection::lockWaitMs() {
+    bool ok = false;
+    const double seconds = setting(QStringLiteral("Database/LockTimeout")).toString().trimmed().toDouble(&ok);
+    // Zero would be no bound at all, and a day is past any wait a window should show.
+    if (!ok || !(seconds > 0) || seconds > 86400) return kDefaultLockWaitSeconds * 1000;
+    return std::max(1, int(seconds * 1000 + 0.5));
+}
+
+QString DbConnection::lockWaitMessage(int ms) {
+    const QString seconds = ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
+    return QStringLiteral("Otra sesión está usando la tabla y no la liberó en %1 %2; no se pudo continuar. "
+                          "Intente de nuevo cuando esa sesión termine.")
+        .arg(seconds, ms == 1000 ? QStringLiteral("segundo") : QStringLiteral("segundos"));
+}
+
 DbConnection::DbConnection(QString connectionName) : name_(std::move(connectionName)) {}
 
 DbConnection::~DbConnection() {
@@ -167,10 +190,11 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
     const int port = centralPort();
+    const int lockWait = lockWaitMs();
     // The login is tried first on a connection of its own, whose failure says why by its code:
     // a refused login (class 28, or a password the server asked for and was not given) is told
     // from a server that could not be reached or did not let the login in for another reason.
-    if (const auto failure = tryConnect(server, port, database, user, password)) {
+    if (const auto failure = tryConnect(server, port, database, user, password, lockWait)) {
         DbErrorEntry entry;
         entry.description = failure->message;
         entry.source = kPostgresSource;
@@ -197,7 +221,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     // ALL comes back to them.
     db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='%2'")
                              .arg(kConnectTimeoutSeconds)
-                             .arg(QString::fromLatin1(kSessionOptions).replace(u'\\', QStringLiteral("\\\\"))));
+                             .arg(QString::fromLatin1(sessionOptions(lockWait)).replace(u'\\', QStringLiteral("\\\\"))));
     if (!db.open()) {
         const QSqlError e = db.lastError();
         DbErrorEntry entry{dberr::Unspecified, 0, primaryMessage(e), kPostgresSource, QStringLiteral("08001")};
@@ -207,6 +231,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
         throw DbException(DbError::of(entry));
     }
     applySessionSettings();
+    lockWait_ = lockWait;
     ++openings_;
 }
 
@@ -302,6 +327,12 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         // The logged text names the table between its first two commas.
         entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table %1, restriccion %2: %3")
                                 .arg(entry.table, fields.constraint, entry.description);
+    } else if (state == QLatin1String("55P03")) {
+        // Another session holds a lock the statement waited for longer than the session's bound
+        // (lock_not_available): said in the user's words whatever language the server speaks.
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeLockTimeout;
+        entry.description = lockWaitMessage(lockWait_);
     } else if (state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;

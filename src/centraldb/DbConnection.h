@@ -37,6 +37,15 @@ public:
 
     // The central database's port: PGPORT, else the setting Database/Port, else 5432.
     static int centralPort();
+    // How long, in milliseconds, a statement waits for a lock another session holds before it
+    // stops with the lock-wait error (SQLSTATE 55P03, native NativeLockTimeout): the setting
+    // Database/LockTimeout in seconds (decimals allowed), else kDefaultLockWaitSeconds. Read at
+    // open(); it is the session's lock_timeout (RESET ALL comes back to it). A run that must
+    // wait without bound (the end of day) sets lock_timeout itself for its own statements.
+    static int lockWaitMs();
+    static constexpr int kDefaultLockWaitSeconds = 10;
+    // What the user is told when a statement stopped waiting for a lock after `ms`.
+    static QString lockWaitMessage(int ms);
     // Opens the central database: the server word is the PostgreSQL host (a name, an address or
     // a socket folder); the port is centralPort(). The session runs with DateStyle 'ISO, DMY',
     // standard_conforming_strings on, no JIT, and READ COMMITTED transactions (also after RESET
@@ -160,6 +169,7 @@ private:
     bool transactionLost_ = false;   // lost with the connection, not yet ended by the caller
     int savepoint_ = 0;
     int openings_ = 0;
+    int lockWait_ = kDefaultLockWaitSeconds * 1000;   // the open session's bound, for its message
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

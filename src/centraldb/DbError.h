@@ -24,6 +24,7 @@ constexpr int NativeDuplicateIndex = 2601;
 constexpr int NativeDuplicateKey = 2627;
 constexpr int NativeForeignKey = 547;
 constexpr int NativeRaised = 50000;
+constexpr int NativeLockTimeout = 1222;          // a lock waited for longer than the session's bound
 constexpr int NativeUnlisted = 99999;            // a number the translator does not list
 }  // namespace dberr
 

@@ -405,6 +405,13 @@ void ClsAdo::Maneja_Error(const DbError& error, const LlaveRepetida& PaLlave) {
             if (!CbNoMensaje) MsgBox(llave, MsgButtons::Ok, MsgIcon::Exclamation, tituloVentana(PaLlave.titulo));
             log({llave, rdo});
             break;
+        case dberr::NativeLockTimeout:
+            // Another session holds the table: what the user did stays as it is, to try again.
+            ++esperasAgotadas_;
+            if (!CbNoMensaje) MsgBox(description, MsgButtons::Ok, MsgIcon::Exclamation, tituloVentana());
+            else CsError = description;
+            log({description, rdo});
+            break;
         case dberr::NativeRaised:
             // PostgreSQL sends the raised text alone: it is shown whole.
             MsgBox(description, MsgButtons::Ok, MsgIcon::Exclamation);

@@ -79,6 +79,9 @@ public:
     // failed operation stays failed. A refused login other than SQLState 28000 ends the program
     // through platform::endProgram.
     void Maneja_Error(const platform::DbError& error, const LlaveRepetida& PaLlave = {});
+    // How many statements the translator has seen stop waiting for another session's lock (each
+    // is said to the user once): a save that saw one more undoes what it wrote and keeps the edit.
+    int esperasAgotadas() const { return esperasAgotadas_; }
 
 private:
     // The title of this class's boxes: the window the user is working in (the one the failed
@@ -87,6 +90,7 @@ private:
     void log(const QVariantList& items);
     void connectionLost(const platform::DbError& error);
     std::unique_ptr<platform::DbConnection> connection_;
+    int esperasAgotadas_ = 0;
 };
 
 // A text that dbExecStored runs: it begins with EXEC (any case) after its leading blanks.

@@ -131,7 +131,9 @@ public:
         progress_->show();
         progress_->setPhase(QStringLiteral("Comenzando"));
         try {
+            waitWithoutBound(true);
             if (!lock()) {
+                waitWithoutBound(false);
                 progress_.reset();
                 busy_.reset();
                 MsgBox(QStringLiteral("El fin de día ya se está ejecutando en otra estación; espere a que termine."),
@@ -244,12 +246,26 @@ private:
     void end() {
         progress_.reset();
         busy_.reset();
+        waitWithoutBound(false);
         if (!locked_) return;
         locked_ = false;
         try {
             central_.select(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kRunLock});
         } catch (const DbException&) {
             // A lock of a lost session is already gone.
+        }
+    }
+
+    // The run waits for the locks it needs as long as it takes (a window's statement waits a bounded
+    // time, DbConnection::lockWaitMs): a session holding a table delays the day, never cuts it.
+    // Set for the session, outside any transaction; back to the bound when the run ends.
+    void waitWithoutBound(bool on) {
+        if (on == unbounded_) return;
+        unbounded_ = on;
+        try {
+            central_.execute(on ? QStringLiteral("SET lock_timeout = 0") : QStringLiteral("RESET lock_timeout"));
+        } catch (const DbException&) {
+            // A lost session: the next one has the bound of its own.
         }
     }
 
@@ -1151,6 +1167,7 @@ private:
     std::optional<platform::BusyCursor> busy_;
     std::unique_ptr<frmFinDia> progress_;
     bool locked_ = false;
+    bool unbounded_ = false;
     std::optional<FileLocations> locations_;
     QStringList notImported_;
     QList<std::pair<int, QString>> overwritten_;   // rows both a terminal and the central database changed

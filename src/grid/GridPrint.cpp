@@ -435,7 +435,7 @@ private:
         if (!plain) {
             if (texts && !shown.isEmpty()) *texts << PrintedText{shown, 0, rect.width()};
             if (!p) return;
-            if (s.type == GridCellType::Check) gridview::paintCheck(p, rect, sh.checked(c, r), shown, font, fore, sx_);
+            if (s.type == GridCellType::Check) gridview::paintCheck(p, rect, sh.checked(c, r), shown, font, fore, sx_, gridview::onWhite(fore));
             else gridview::paintButton(p, rect, shown, font, sx_);
         } else if (!shown.isEmpty()) {
             const double pad = 3 * sx_;

@@ -251,15 +251,17 @@ void paintBorders(QPainter* p, const QRectF& rect, const gridsheet::Cell* cell, 
 }
 
 void paintCheck(QPainter* p, const QRectF& rect, bool checked, const QString& caption, const QFont& font,
-                const QColor& textColor, double unit) {
+                const QColor& textColor, double unit, const QColor& markColor) {
     const double box = 11 * unit;
     const QRectF b(rect.left() + 3 * unit, rect.center().y() - box / 2, box, box);
+    // The box is white whatever the cell's colours: its frame and tick are drawn dark on it.
+    const QColor mark = markColor.isValid() ? markColor : textColor;
     p->save();
-    p->setPen(QPen(textColor, std::max(1.0, unit)));
+    p->setPen(QPen(mark, std::max(1.0, unit)));
     p->setBrush(Qt::white);
     p->drawRect(b);
     if (checked) {
-        p->setPen(QPen(textColor, std::max(1.5, 1.5 * unit)));
+        p->setPen(QPen(mark, std::max(1.5, 1.5 * unit)));
         p->drawLine(QPointF(b.left() + 2 * unit, b.center().y()), QPointF(b.left() + 4.5 * unit, b.bottom() - 2.5 * unit));
         p->drawLine(QPointF(b.left() + 4.5 * unit, b.bottom() - 2.5 * unit), QPointF(b.right() - 2 * unit, b.top() + 2 * unit));
     }
@@ -270,6 +272,11 @@ void paintCheck(QPainter* p, const QRectF& rect, bool checked, const QString& ca
         p->drawText(t, Qt::AlignLeft | Qt::AlignVCenter, caption);
     }
     p->restore();
+}
+
+QColor onWhite(const QColor& color) {
+    // A colour too light to stand out on white gives way to black.
+    return color.isValid() && color.lightnessF() < 0.6 ? color : QColor(Qt::black);
 }
 
 void paintButton(QPainter* p, const QRectF& rect, const QString& caption, const QFont& font, double unit) {
@@ -296,10 +303,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const bool selected = option.state & QStyle::State_Selected;
         if (selected) painter->fillRect(option.rect, option.palette.highlight());
         else if (s.has(Style::Back) && s.back.isValid()) painter->fillRect(option.rect, s.back);
-        const QColor text = selected ? option.palette.highlightedText().color()
-                                     : (s.has(Style::Fore) && s.fore.isValid() ? s.fore : option.palette.text().color());
+        const QColor own = s.has(Style::Fore) && s.fore.isValid() ? s.fore : option.palette.text().color();
+        const QColor text = selected ? option.palette.highlightedText().color() : own;
+        // A selected box keeps its own dark frame and tick on its white face (in the selection's
+        // text colour they would vanish into it).
         if (s.type == GridCellType::Check)
-            paintCheck(painter, option.rect, sh.checked(c, r), s.caption, host_->cellFont(s), text, 1.0);
+            paintCheck(painter, option.rect, sh.checked(c, r), s.caption, host_->cellFont(s), text, 1.0,
+                       onWhite(own));
         else
             paintButton(painter, option.rect, s.caption.isEmpty() ? sh.rawText(c, r) : s.caption, host_->cellFont(s), 1.0);
     } else {

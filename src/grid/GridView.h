@@ -118,9 +118,12 @@ Qt::Alignment cellAlignment(const gridsheet::Style& style);
 
 // Draws a cell's borders inside `rect` (shared by the screen and the printer).
 void paintBorders(QPainter* painter, const QRectF& rect, const gridsheet::Cell* cell, double penWidth);
-// Draws a check box mark and a button face (screen and printer).
+// Draws a check box mark and a button face (screen and printer). The box is white; its frame and
+// tick are drawn in `markColor` (invalid: `textColor`, which the caption is drawn in).
 void paintCheck(QPainter* painter, const QRectF& rect, bool checked, const QString& caption, const QFont& font,
-                const QColor& textColor, double unit);
+                const QColor& textColor, double unit, const QColor& markColor = QColor());
+// The colour itself when it stands out on a white face, else black.
+QColor onWhite(const QColor& color);
 void paintButton(QPainter* painter, const QRectF& rect, const QString& caption, const QFont& font, double unit);
 
 class GridTableView : public QTableView {

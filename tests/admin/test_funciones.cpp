@@ -5,10 +5,12 @@
 #include "support/WindowTest.h"
 
 #include "admin/FrmFunciones.h"
+#include "centraldb/DbConnection.h"
 #include "forms/framework/WindowProtocol.h"
 #include "grid/Grid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,60 @@ TEST_F(FuncionesTest, AcceptWritesEveryRowAndCancelReloads) {
     EXPECT_EQ(stored(), (QStringList{"10|TOTAL EN DOLARES|0", "13|SIN SERIE|1", "16|O'PRECIOS \\ 100%;|0"}));
     EXPECT_EQ(g->text(2, 3), "O'PRECIOS \\ 100%;");
     testsupport::snap(w, QStringLiteral("funciones"));
+}
+
+// The "Activar Función" box of the selected row shows what it holds (a manager looks before
+// switching); in Modify one click switches it, once, and the box shows the change.
+TEST_F(FuncionesTest, TheSelectedSwitchShowsItsState) {
+    exec(QStringLiteral("UPDATE Funciones SET Estado=1 WHERE Id_Funcion=16"));
+    auto* w = open<FrmFunciones>();
+    platform::Grid* g = w->sprFunciones;
+    ASSERT_EQ(g->value(4, 3), "1");
+    ASSERT_EQ(g->value(4, 2), "0");
+    clickCell(g, 4, 3);
+    const QImage onSelected = cellImage(g, 4, 3);
+    clickCell(g, 4, 2);
+    const QImage offSelected = cellImage(g, 4, 2);
+    EXPECT_GE(differingPixels(onSelected, offSelected), 8) << "the selected box looks the same ticked or not";
+    EXPECT_EQ(g->value(4, 3), "1");   // browsing: looking changed nothing
+    EXPECT_EQ(g->value(4, 2), "0");
+
+    key(g, Qt::Key_F6);
+    clickCell(g, 4, 3);
+    EXPECT_EQ(g->value(4, 3), "0");
+    const QImage offEditing = cellImage(g, 4, 3);
+    clickCell(g, 4, 3);
+    EXPECT_EQ(g->value(4, 3), "1");
+    EXPECT_GE(differingPixels(cellImage(g, 4, 3), offEditing), 8) << "the box does not show the switch on";
+    key(g, Qt::Key_Escape);
+}
+
+// A switch another session holds (a station saving it, a script window left inside a
+// transaction): Accept stops within the bound with the reason, nothing is stored and the switches
+// stay as clicked; once that session ends, Accept stores them.
+TEST_F(FuncionesTest, ASwitchHeldByAnotherSessionIsKeptToSaveAgain) {
+    setLockWait(QStringLiteral("1"));
+    auto* w = open<FrmFunciones>();
+    platform::Grid* g = w->sprFunciones;
+    const QStringList antes = stored();
+    key(g, Qt::Key_F6);
+    clickCell(g, 4, 2);
+    ASSERT_EQ(g->value(4, 2), "1");
+    testsupport::OtherSession other(dbName());
+    other.exec(QStringLiteral("SELECT 1 FROM Funciones WHERE Id_Funcion = 16 FOR UPDATE"));
+    QElapsedTimer clock;
+    clock.start();
+    key(g, Qt::Key_F5);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(takeBoxes(), QStringList{platform::DbConnection::lockWaitMessage(1000)});
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(g->value(4, 2), "1");
+    EXPECT_EQ(stored(), antes);
+    other.end();
+    key(g, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(w->formas().Edicion());
+    EXPECT_EQ(stored(), (QStringList{"10|TOTAL EN DOLARES|0", "13|SIN SERIE|1", "16|PRECIOS ORIGINALES|0"}));
 }
 
 TEST_F(FuncionesTest, CommandsTheWindowDoesNotOffer) {

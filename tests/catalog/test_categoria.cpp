@@ -3,11 +3,13 @@
 #include "support/WindowTest.h"
 
 #include "catalog/OpCategoria.h"
+#include "centraldb/DbConnection.h"
 #include "forms/framework/Controls.h"
 #include "forms/framework/FrmBusqueda.h"
 #include "platform/MessageBox.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +122,54 @@ TEST_F(CategoriaTest, CancelDropsTheEdit) {
     EXPECT_EQ(w->cmbTipo->currentText(), "Retail");
     EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "2|POSTRES|S", "7|VINOS|R"}));
     EXPECT_TRUE(w->isVisible());
+}
+
+// A table another session holds (a script window left inside a transaction, a station saving the
+// same row): the window waits no longer than the bound, says why in Spanish and loses nothing;
+// once that session ends, the window reads and the same save goes through.
+TEST_F(CategoriaTest, AnotherSessionsLockStopsWithAMessageAndKeepsTheEdit) {
+    threeRows();
+    setLockWait(QStringLiteral("1"));
+    const QString message = platform::DbConnection::lockWaitMessage(1000);
+    QElapsedTimer clock;
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("LOCK TABLE Categoria IN ACCESS EXCLUSIVE MODE"));
+        clock.start();
+        auto* w = open<OpCategoria>();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(takeBoxes(), QStringList{message});
+        other.end();
+        // The rows are read once the table is free.
+        key(w->TxtNombre, Qt::Key_F6);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        EXPECT_TRUE(editing(w));
+        EXPECT_EQ(w->TxtNombre->text(), "BEBIDAS");
+        key(w->TxtNombre, Qt::Key_Escape);
+        main->closeAll();
+    }
+
+    auto* w = open<OpCategoria>();
+    key(w->TxtNombre, Qt::Key_PageUp);   // POSTRES (2)
+    ASSERT_EQ(w->txtId->text(), "2");
+    key(w->TxtNombre, Qt::Key_F6);
+    retype(w->TxtNombre, QStringLiteral("don't"));
+    choose(w->cmbTipo, QStringLiteral("Retail"));
+    testsupport::OtherSession other(dbName());
+    other.exec(QStringLiteral("SELECT 1 FROM Categoria WHERE ID_Categoria=2 FOR UPDATE"));
+    clock.start();
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(takeBoxes(), QStringList{message});
+    EXPECT_TRUE(editing(w));
+    EXPECT_EQ(w->TxtNombre->text(), "DON'T");
+    EXPECT_EQ(w->cmbTipo->currentText(), "Retail");
+    EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "2|POSTRES|S", "7|VINOS|R"}));
+    other.end();
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(stored(), (QStringList{"1|BEBIDAS|V", "2|DON'T|R", "7|VINOS|R"}));
 }
 
 TEST_F(CategoriaTest, DeleteAsksAndKeepsTheWindowOnANeighbour) {

@@ -83,6 +83,16 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
         }
     }
     EXPECT_EQ(count("Grupo_Trabajo"), 1);
+
+    // A lock another session holds (refused at once here, NOWAIT; after the session's bound
+    // otherwise): known by its SQLSTATE and said in Spanish, whatever language the server speaks.
+    testsupport::OtherSession other(dbName());
+    other.exec("SELECT 1 FROM prueba.Grupo_Trabajo FOR UPDATE");
+    const DbError locked = failureOf([&] { con.execute("SELECT 1 FROM Grupo_Trabajo FOR UPDATE NOWAIT"); });
+    EXPECT_EQ(locked.number, dberr::CommandError);
+    EXPECT_EQ(locked.nativeError, dberr::NativeLockTimeout);
+    EXPECT_EQ(locked.sqlState, "55P03");
+    EXPECT_EQ(locked.description, DbConnection::lockWaitMessage(DbConnection::kDefaultLockWaitSeconds * 1000));
 }
 
 TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
@@ -189,7 +199,7 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
                 "current_setting('idle_in_transaction_session_timeout'), current_setting('local_preload_libraries'))");
             return q.next() ? q.value(0).toString() : QString();
         };
-        const QString expected = "off | public | 0 | 0 | ISO, DMY | off | off | 0 | ";
+        const QString expected = "off | public | 0 | 10s | ISO, DMY | off | off | 0 | ";
         EXPECT_EQ(settings(), expected);
         program.beginTransaction();
         program.execute("CREATE TEMPORARY TABLE t (x integer)");

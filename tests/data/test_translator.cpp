@@ -53,6 +53,11 @@ TEST_F(TranslatorTest, EveryErrorKind) {
          {{dup, r}, {desc, r}}, false, {}},
         {"primary key", dberr::IntegrityError, 2627, {}, false, dup, MsgIcon::Exclamation, true, {{dup, r}}, false, {}},
         {"primary key quiet", dberr::IntegrityError, 2627, {}, true, {}, MsgIcon::None, false, {{dup, r}}, false, {}},
+        // Another session held the table past the wait: the connection's Spanish text, always.
+        {"lock wait", dberr::CommandError, dberr::NativeLockTimeout, "55P03", false, desc, MsgIcon::Exclamation, true,
+         {{desc, r}}, false, {}},
+        {"lock wait quiet", dberr::CommandError, dberr::NativeLockTimeout, "55P03", true, {}, MsgIcon::None, false,
+         {{desc, r}}, false, desc},
         {"raised", dberr::CommandError, 50000, {}, false, desc, MsgIcon::Exclamation, false, {{desc, "48", r}}, false, {}},
         {"unlisted", dberr::CommandError, 99999, {}, false, desc, MsgIcon::None, false, {{desc, r}}, false, {}},
         {"unlisted quiet", dberr::CommandError, 99999, {}, true, {}, MsgIcon::None, false, {{desc, r}}, false, desc},

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -35,6 +36,8 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <thread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -518,6 +521,55 @@ TEST_F(EndOfDayTest, ANormalRunFromTheMenuItemAfterItsQuestionAndASecondRightAft
     EXPECT_EQ(second.size(), 2) << second.join(" / ").toStdString();
     EXPECT_EQ(queue(), kQueued);
     EXPECT_TRUE(served("CAJA01", 1));
+}
+
+// The end of day waits for a lock another session holds as long as that session keeps it (a
+// window's statement waits only the bound): a station saving delays the close, never cuts it
+// short. Afterwards the program's session has its bound again, and the next day closes as well.
+TEST_F(EndOfDayTest, TheRunWaitsForAnotherSessionsLockPastTheWindowsBound) {
+    setLockWait(QStringLiteral("0.5"));
+    arrange();
+    const auto setting = [] {
+        QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral("SELECT current_setting('lock_timeout')"));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    ASSERT_EQ(setting(), "500ms");
+    QSqlQuery pid = data::Acceso_Datos().Conexion().select(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(pid.next());
+    const int program = pid.value(0).toInt();
+    const QString database = dbName();
+    std::promise<void> locked;
+    std::future<void> lockTaken = locked.get_future();
+    double waited = 0;
+    std::thread station([&] {
+        testsupport::OtherSession other(database);
+        other.exec(QStringLiteral("SELECT 1 FROM Parametros WHERE ID_Parametro = 'FECHA_TRABAJO' FOR UPDATE"));
+        locked.set_value();
+        // Held until the program's session has waited for it four times the bound (at most a minute).
+        QElapsedTimer clock;
+        clock.start();
+        while (waited < 2 && clock.elapsed() < 60000) {
+            QThread::msleep(20);
+            waited = other.scalar(QStringLiteral("SELECT COALESCE(EXTRACT(EPOCH FROM max(clock_timestamp() - waitstart)), "
+                                                 "0) FROM pg_locks WHERE NOT granted AND pid = %1").arg(program))
+                         .toDouble();
+        }
+        other.end();
+    });
+    lockTaken.wait();
+    run();
+    station.join();
+    EXPECT_GE(waited, 2.0) << "the run did not wait for the lock";
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(keys(), kAllKeys);
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_EQ(setting(), "500ms");
+
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(workDate(), "03022026");
+    EXPECT_EQ(setting(), "500ms");
 }
 
 // One run per case, on the day of both terminals with what the case makes wrong; afterwards no

@@ -381,6 +381,58 @@ TEST(Grid, CheckCellsToggleWithSpaceAndClick) {
     EXPECT_EQ(buttons.count(), 2);
 }
 
+// A check cell shows whether it holds a tick in every state it is drawn in: selected (the
+// selection's colours), in a row of its own colours, or in a light text colour on a dark back.
+// A click on one that is not the current cell changes it once, and the cell shows the change.
+TEST(Grid, CheckCellsShowTheirStateSelectedOrNot) {
+    Shown s(3, 3);
+    s.grid.setCellType(GridRange::wholeColumn(2), GridCellType::Check);
+    s.grid.setCaption(GridRange::wholeColumn(2), "Activar Función");
+    s.grid.setColWidth(2, 17);
+    s.grid.setBackColor(GridRange::cell(2, 3), QColor(40, 40, 90));
+    s.grid.setForeColor(GridRange::cell(2, 3), Qt::white);
+    s.grid.setLocked(GridRange::wholeColumn(2), false);
+    QTableView* v = s.view();
+    // The cell as it is drawn on the screen.
+    const auto drawn = [&](int row) {
+        QCoreApplication::processEvents();
+        return v->viewport()->grab(v->visualRect(v->model()->index(row - 1, 1))).toImage();
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    const struct {
+        const char* what;
+        int row;
+        bool selected;
+    } cases[] = {{"not selected", 1, false}, {"selected", 1, true}, {"light text on dark, not selected", 3, false},
+                 {"light text on dark, selected", 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.grid.setActiveCell(c.selected ? 2 : 1, c.row == 1 ? 2 : 1);   // the cell, or a cell of another row
+        s.grid.setValue(2, c.row, "1");
+        const QImage ticked = drawn(c.row);
+        s.grid.setValue(2, c.row, "0");
+        const QImage empty = drawn(c.row);
+        EXPECT_GE(differing(ticked, empty), 8) << "the tick does not show";
+    }
+
+    // One click on a ticked cell that is not the current one takes the tick away, once, and the
+    // cell shows it.
+    s.grid.setValue(2, 1, "1");
+    s.grid.setActiveCell(1, 2);
+    QSignalSpy buttons(&s.grid, &Grid::buttonClicked);
+    const QImage before = drawn(1);
+    s.click(2, 1);
+    EXPECT_EQ(s.grid.value(2, 1), "0");
+    EXPECT_EQ(buttons.count(), 1);
+    EXPECT_GE(differing(drawn(1), before), 8);
+}
+
 TEST(Grid, ComboCellsPickAnItemByIndex) {
     Shown s(3, 2);
     s.grid.setProtect(false);

@@ -3,7 +3,9 @@
 // wallpaper.
 #include "ShellFixture.h"
 
+#include "admin/FrmFunciones.h"
 #include "admin/cfgParametros.h"
+#include "catalog/OpCategoria.h"
 #include "catalog/OpProductos.h"
 #include "forms/framework/ReportWindow.h"
 #include "grid/Grid.h"
@@ -759,6 +761,101 @@ TEST_F(SalirTest, F12OnTheParameterSheetAsksAsSalirDoes) {
         EXPECT_EQ(main->isVisible(), answer == MsgAnswer::Cancel);
     }
     EXPECT_EQ(scalar("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro='SUCURSAL'").toString(), "NORTE");
+}
+
+// Ctrl+F4 closes the active child window as its close box does, whatever control has the
+// keyboard: the switches' grid, a cell of it being typed (asked about, Sí saves what was typed),
+// the window maximised; a record window's text box. A new record nothing was typed in is no
+// unsaved work: it closes without a question, by Ctrl+F4, the close box or Salir; one typed in asks.
+TEST_F(SalirTest, CtrlF4ClosesTheActiveWindowFromAnyControl) {
+    const auto ctrlF4 = [] {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+        settle();
+    };
+    const auto sub = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    std::unique_ptr<shell::MDIPrincipal> main;
+    for (bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "at its own size");
+        // Another window open behind it.
+        QPointer<catalog::OpCategoria> behind = opened<catalog::OpCategoria>(main);
+        QPointer<admin::FrmFunciones> w = new admin::FrmFunciones;
+        forms::showChild(w);
+        settle();
+        if (maximised) sub(w)->showMaximized();
+        wintest::WindowTest::clickCell(w->sprFunciones, 4, 2);
+        ASSERT_TRUE(w->sprFunciones->isAncestorOf(QApplication::focusWidget()));
+        boxes().clear();
+        ctrlF4();
+        EXPECT_TRUE(boxes().texts().isEmpty());
+        EXPECT_TRUE(w.isNull()) << "Ctrl+F4 on the grid left the window open";
+        EXPECT_FALSE(behind.isNull()) << "Ctrl+F4 closed a window behind the active one";
+        EXPECT_TRUE(main->isVisible());
+
+        w = new admin::FrmFunciones;
+        forms::showChild(w);
+        settle();
+        if (maximised) sub(w)->showMaximized();
+        wintest::WindowTest::gridKey(w->sprFunciones, Qt::Key_F6);
+        ASSERT_TRUE(w->formas().Edicion());
+        QWidget* editor = wintest::WindowTest::typeCellOpen(w->sprFunciones, 2, 1, QStringLiteral("TOTAL USD"));
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        boxes().queue(MsgAnswer::Cancel);
+        ctrlF4();
+        EXPECT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+        ASSERT_FALSE(w.isNull());
+        boxes().clear();
+        boxes().queue(MsgAnswer::Yes);
+        ctrlF4();
+        EXPECT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(scalar("SELECT Nombre FROM Funciones WHERE Id_Funcion=10").toString(), "TOTAL USD");
+        exec(QStringLiteral("UPDATE Funciones SET Nombre='TOTAL EN DOLARES' WHERE Id_Funcion=10"));
+        main.reset();
+        settle();
+    }
+
+    // A new record: untouched it closes without a question, in every way; typed in, it asks.
+    const struct {
+        const char* name;
+        std::function<void(shell::MDIPrincipal&, QWidget*)> close;
+    } ways[] = {
+        {"Ctrl+F4", [&](shell::MDIPrincipal&, QWidget*) { ctrlF4(); }},
+        {"close box", [&](shell::MDIPrincipal&, QWidget* w) { sub(w)->close(); }},
+        {"Salir", [](shell::MDIPrincipal& m, QWidget*) { m.item("mnuArSalir")->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QPointer<catalog::OpCategoria> w = opened<catalog::OpCategoria>(main);
+        QTest::keyClick(w->TxtNombre, Qt::Key_Insert);
+        settle();
+        ASSERT_TRUE(w->formas().Edicion());
+        boxes().clear();
+        way.close(*main, w);
+        settle();
+        EXPECT_TRUE(boxes().texts().isEmpty()) << "asked about a new record nobody typed in";
+        EXPECT_TRUE(w.isNull());
+
+        w = opened<catalog::OpCategoria>(main);
+        QTest::keyClick(w->TxtNombre, Qt::Key_Insert);
+        settle();
+        w->TxtNombre->setFocus();
+        QTest::keyClicks(w->TxtNombre, QStringLiteral("CAFES"));
+        boxes().clear();
+        boxes().queue(MsgAnswer::Cancel);
+        way.close(*main, w);
+        settle();
+        EXPECT_EQ(boxes().texts(), QStringList("¿Desea guardar los cambios?"));
+        ASSERT_FALSE(w.isNull());
+        EXPECT_EQ(w->TxtNombre->text(), "CAFES");
+        boxes().clear();
+        boxes().queue(MsgAnswer::No);
+        main.reset();
+        settle();
+        boxes().clear();
+    }
+    EXPECT_EQ(count("Categoria"), 1);
 }
 
 }  // namespace

@@ -38,6 +38,25 @@ QSqlDatabase adminDb() {
 }
 
 QAtomicInt counter;
+
+// A connection of the test's own, named `name`, on `database` of the test cluster.
+QSqlDatabase openConnection(const QString& name, const QString& database) {
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    d.setHostName(pgHost());
+    d.setPort(pgPort());
+    d.setUserName(pgUser());
+    d.setDatabaseName(database);
+    if (!d.open()) ADD_FAILURE() << "cannot open " << database.toStdString() << ": " << d.lastError().text().toStdString();
+    return d;
+}
+
+void closeConnection(const QString& name) {
+    {
+        QSqlDatabase d = QSqlDatabase::database(name, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 }  // namespace
 
 void adminExec(const QString& sql) {
@@ -52,25 +71,44 @@ ScratchDatabase::ScratchDatabase(const QString& templateName) {
                              ? qEnvironmentVariable("KAVRO_TEMPLATE", QStringLiteral("kavro_template"))
                              : templateName;
     adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, tmpl));
-    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName_);
-    d.setHostName(pgHost());
-    d.setPort(pgPort());
-    d.setUserName(pgUser());
-    d.setDatabaseName(name_);
-    if (!d.open()) ADD_FAILURE() << "cannot open " << name_.toStdString() << ": " << d.lastError().text().toStdString();
-    QSqlQuery(d).exec(QStringLiteral("SET DateStyle = 'ISO, DMY'"));
+    QSqlQuery(openConnection(connName_, name_)).exec(QStringLiteral("SET DateStyle = 'ISO, DMY'"));
 }
 
 ScratchDatabase::~ScratchDatabase() {
-    {
-        QSqlDatabase d = QSqlDatabase::database(connName_, false);
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(connName_);
+    closeConnection(connName_);
     adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
 }
 
 QSqlDatabase ScratchDatabase::db() const { return QSqlDatabase::database(connName_); }
+
+OtherSession::OtherSession(const QString& database) {
+    name_ = QStringLiteral("other_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+    openConnection(name_, database);
+}
+
+OtherSession::~OtherSession() { closeConnection(name_); }   // an open transaction is rolled back
+
+void OtherSession::exec(const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    if (!open_) {
+        if (!q.exec(QStringLiteral("BEGIN"))) ADD_FAILURE() << "BEGIN: " << q.lastError().text().toStdString();
+        open_ = true;
+    }
+    if (!q.exec(sql)) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QVariant OtherSession::scalar(const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    if (!q.exec(sql)) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void OtherSession::end() {
+    if (!open_) return;
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    if (!q.exec(QStringLiteral("COMMIT"))) ADD_FAILURE() << "COMMIT: " << q.lastError().text().toStdString();
+    open_ = false;
+}
 
 void DbTest::SetUp() {
     boxes().clear();

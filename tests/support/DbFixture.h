@@ -36,6 +36,27 @@ private:
     QString connName_;
 };
 
+// Another session on a database (a connection of its own, as another station or a script window
+// left open would have): it runs statements inside one transaction and holds what they lock until
+// end() or its destruction.
+class OtherSession {
+public:
+    explicit OtherSession(const QString& database);
+    ~OtherSession();
+    OtherSession(const OtherSession&) = delete;
+    OtherSession& operator=(const OtherSession&) = delete;
+    // Runs a statement inside the session's transaction (begun by the first); fails the test on error.
+    void exec(const QString& sql);
+    // First column of the first row of a query run in the session.
+    QVariant scalar(const QString& sql);
+    // Ends the transaction (committed): what it held is free.
+    void end();
+
+private:
+    QString name_;
+    bool open_ = false;
+};
+
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override;

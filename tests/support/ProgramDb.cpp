@@ -56,6 +56,15 @@ void ProgramDbTest::setSetting(const QString& key, const QVariant& value) {
     QFile::setPermissions(dir_->filePath("kavro.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void ProgramDbTest::setLockWait(const QString& seconds) {
+    setSetting(QStringLiteral("Database/LockTimeout"), seconds);
+    try {
+        data::Acceso_Datos().Conexion().reconnect();
+    } catch (const platform::DbException& e) {
+        ADD_FAILURE() << "cannot connect the program again: " << e.error().description.toStdString();
+    }
+}
+
 void ProgramDbTest::serverGone(bool down) {
     if (down) adminExec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(dbName()));
     QSqlQuery pid = data::Acceso_Datos().Conexion().select(QStringLiteral("SELECT pg_backend_pid()"));

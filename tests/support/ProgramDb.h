@@ -30,6 +30,9 @@ protected:
 
     // Writes a key of the program's settings file for this test (the file stays private to its owner).
     void setSetting(const QString& key, const QVariant& value);
+    // The program's statements wait at most `seconds` for another session's locks (the setting
+    // Database/LockTimeout; the program's connection is opened again with it).
+    void setLockWait(const QString& seconds);
     QString logFolder() const;
     // The lines of the log writer's file (KAVRO.log) so far, without their CR LF.
     QStringList logLines() const;

@@ -105,6 +105,24 @@ void WindowTest::doubleClickCell(platform::Grid* grid, int col, int row) {
     settle();
 }
 
+QImage WindowTest::cellImage(platform::Grid* grid, int col, int row) {
+    settle();
+    QTableView* v = viewOf(grid);
+    if (!v) return {};
+    const QModelIndex mi = v->model()->index(row - 1, col - 1);
+    v->scrollTo(mi);
+    settle();
+    return v->viewport()->grab(v->visualRect(mi)).toImage();
+}
+
+int WindowTest::differingPixels(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 QWidget* WindowTest::typeCellOpen(platform::Grid* grid, int col, int row, const QString& text) {
     clickCell(grid, col, row);
     // Key by key: the first key opens the cell's editor, the others go to it.

@@ -8,6 +8,7 @@
 #include "support/Scripted.h"
 #include "support/Screenshot.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,10 @@ public:
     // straight to F5 or the toolbar. Returns the editor that has the focus.
     static QWidget* typeCellOpen(platform::Grid* grid, int col, int row, const QString& text);
     static void gridKey(platform::Grid* grid, int key);
+    // The cell as the grid draws it on the screen (scrolled into view first), and how many
+    // pixels two such pictures of the same size differ in (-1: sizes differ).
+    static QImage cellImage(platform::Grid* grid, int col, int row);
+    static int differingPixels(const QImage& a, const QImage& b);
 
     // Every shown column of the grid is as wide as its heading and its texts.
     static void expectColumnsFitTexts(platform::Grid* grid);

@@ -9,6 +9,9 @@
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +20,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace forms {
@@ -125,7 +130,48 @@ void ClsFormas::statusHint() {
     if (MainWindowPort* mw = mainWindow()) mw->setStatusPanel(2, edicion_ ? kHintEdit : kHintBrowse);
 }
 
+void ClsFormas::registroNuevo() {
+    if (edicion_) nuevoEnBlanco_ = contenido();
+}
+
+bool ClsFormas::cambiosSinGuardar() const {
+    if (!edicion_) return false;
+    return !nuevoEnBlanco_ || contenido() != *nuevoEnBlanco_;
+}
+
+QStringList ClsFormas::contenido() const {
+    QStringList out;
+    if (!form_) return out;
+    for (QWidget* w : form_->findChildren<QWidget*>()) {
+        const QString name = w->objectName() + u'=';
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            out << name + line->text();
+        } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+            out << name + text->toPlainText();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+            out << name + plain->toPlainText();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            out << name + QString::number(combo->currentIndex()) + u':' + combo->currentText();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->isCheckable()) out << name + (button->isChecked() ? u'1' : u'0');
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+            out << name + spin->text();
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            const QAbstractItemModel* model = view->model();
+            if (!model) continue;
+            out << name + QString::number(model->rowCount()) + u'x' + QString::number(model->columnCount());
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    const QModelIndex i = model->index(r, c);
+                    out << i.data(Qt::DisplayRole).toString() + u'|' + i.data(Qt::CheckStateRole).toString();
+                }
+        }
+    }
+    return out;
+}
+
 void ClsFormas::ModoEdicion(bool PbEditar) {
+    nuevoEnBlanco_.reset();
     edicion_ = PbEditar;
     ActivarAceptarCancelar(PbEditar);
     Enabled_Controls(PbEditar);

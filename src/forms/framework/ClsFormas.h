@@ -12,7 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -51,6 +53,13 @@ public:
 
     bool Edicion() const { return edicion_; }
     void setEdicion(bool PbEdicion) { edicion_ = PbEdicion; }
+    // A new record has just been started (the window is in the edit state with its blank or
+    // preset values): what its controls hold now is kept, and while they hold it the new record
+    // is no unsaved work. Any change of the edit state forgets it.
+    void registroNuevo();
+    // The window holds work not saved: the edit state, except a new record nothing was typed,
+    // chosen or ticked in since it began.
+    bool cambiosSinGuardar() const;
     // Switches the window between the browse state (false) and the edit state (true).
     void ModoEdicion(bool PbEditar);
     // The find command for the window's focused control (both arguments are ignored: the
@@ -79,6 +88,8 @@ private:
     void onUnload();
     void onKey(QKeyEvent* event);
     void statusHint();
+    // What the window's controls hold: texts, choices, ticks, dates, the cells of its lists and grids.
+    QStringList contenido() const;
     // Widens the window to what its grids need to show their texts whole.
     void hacerLugar();
 
@@ -89,6 +100,7 @@ private:
     bool edicion_ = false;
     bool noKeyDown_ = false;
     bool lugarHecho_ = false;   // room made at the first activation
+    std::optional<QStringList> nuevoEnBlanco_;   // the controls as the new record began
 };
 
 }  // namespace forms

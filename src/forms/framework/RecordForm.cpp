@@ -372,6 +372,14 @@ void RecordForm::BotonAceptar() {
     // The master row and its link rows are saved together: a refused statement is undone alone
     // (statement savepoints) and the save goes on, but nothing is kept when the save cannot end.
     const int apertura = ado.Conexion().openings();
+    // Another session holding the rows past the wait: nothing is kept, the edit stays as typed
+    // (the translator said why).
+    const int esperas = ado.esperasAgotadas();
+    const auto detenido = [&] {
+        if (ado.esperasAgotadas() == esperas) return false;
+        ado.Cancela_Transaccion();
+        return true;
+    };
     ado.Inicia_Transaccion();
     deshacer_ = false;
     if (nuevo_) {
@@ -392,7 +400,7 @@ void RecordForm::BotonAceptar() {
         }
         const auto clave = claveActual();
         if (clave) guardarVinculos(*clave, true);
-        if (guardadoPerdido(this, apertura)) {
+        if (guardadoPerdido(this, apertura) || detenido()) {
             reabrirNuevo();
             return;
         }
@@ -417,7 +425,7 @@ void RecordForm::BotonAceptar() {
             ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false, nullptr, llave);
         guardado_ = updated;
         // Lost on the way: nothing was stored; the edit stays as typed, to be saved again.
-        if (guardadoPerdido(this, apertura)) {
+        if (guardadoPerdido(this, apertura) || detenido()) {
             guardado_ = false;
             return;
         }
@@ -432,7 +440,7 @@ void RecordForm::BotonAceptar() {
             return;   // still editing, with what was typed
         }
         guardarVinculos(*clave, false);
-        if (guardadoPerdido(this, apertura)) {
+        if (guardadoPerdido(this, apertura) || detenido()) {
             guardado_ = false;
             return;
         }

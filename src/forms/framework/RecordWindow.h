@@ -25,10 +25,12 @@ public:
     platform::Recordset* Recordset_de_Busqueda() override { return rsConsulta.get(); }
     ClsFormas& formas() { return Formas; }
 
-    // Unsaved work: the edit state. Saving calls the window's BotonAceptar (what a cell holds
-    // typed is put in first); it was saved when the window left the edit state.
-    bool hasUnsavedWork() const override { return Formas.Edicion(); }
+    // Unsaved work: the edit state, but a new record nothing was typed in is none. Saving calls
+    // the window's BotonAceptar (what a cell holds typed is put in first); it was saved when the
+    // window left the edit state.
+    bool hasUnsavedWork() const override { return Formas.cambiosSinGuardar(); }
     bool saveUnsavedWork() override;
+    void newRecordStarted() override { Formas.registroNuevo(); }
 
 protected:
     // Runs on every activation of the window, after the controller has put the toolbar, the

@@ -3,12 +3,14 @@
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/WindowProtocol.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <algorithm>
 
 namespace forms {
@@ -190,6 +192,21 @@ void keepInArea(QMdiSubWindow* sub) {
     if (!fixed && least.width() <= area.width() && least.height() <= area.height()) sub->showMaximized();
 }
 
+void closeWithCtrlF4(QMdiSubWindow* sub) {
+    QMenu* menu = sub ? sub->systemMenu() : nullptr;
+    if (!menu) return;
+    // Its window menu's last item is Close, which the close box does too; the platform's keys for
+    // closing stay with it (X11's are Ctrl+W alone).
+    QAction* close = nullptr;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) close = a;
+    if (!close) return;
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F4)};
+    for (const QKeySequence& k : close->shortcuts())
+        if (!keys.contains(k)) keys << k;
+    close->setShortcuts(keys);
+}
+
 QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child) {
     if (!area || !child) return nullptr;
     // Its neighbours are maximised when the window active until now is.
@@ -198,6 +215,7 @@ QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child) {
     if (!sub || sub->mdiArea() != area) {
         sub = area->addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        closeWithCtrlF4(sub);
     }
     const bool neighboursMaximised = current && current != sub && current->isVisible() && current->isMaximized();
     if (neighboursMaximised && !sub->isMaximized()) sub->showMaximized();

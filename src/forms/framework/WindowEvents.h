@@ -61,8 +61,12 @@ private:
 // fills the area like them, and takes its own size again when they are restored.
 void setFixedBorder(QWidget* window);
 
+// The sub-window closes with Ctrl+F4 as with its close box (the MDI convention), whatever keys
+// the platform gives its window menu's Close (those stay too).
+void closeWithCtrlF4(QMdiSubWindow* sub);
+
 // Shows a child window in the MDI area (placing it into a sub-window the first time; the
-// sub-window goes when it is closed) and makes it the active one. Every child window opens
+// sub-window goes when it is closed, and closes with Ctrl+F4) and makes it the active one. Every child window opens
 // through here: one opened while its neighbours are maximised opens maximised too, filling the
 // area; otherwise at its own size (a minimised one is restored).
 QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child);

@@ -85,7 +85,10 @@ bool callMember(QObject* window, const char* member, bool argument) {
     const bool typed = finishGridEdits(window, member);
     if (!guard) return false;
     if (!typed) return true;
-    return QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(bool, argument));
+    const bool called = QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(bool, argument));
+    if (called && guard && argument && qstrcmp(member, "BotonNuevoModificar") == 0)
+        if (auto* work = dynamic_cast<UnsavedWork*>(window)) work->newRecordStarted();
+    return called;
 }
 
 bool unsavedWorkAnswered(QWidget* window) {

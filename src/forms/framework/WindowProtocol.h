@@ -25,6 +25,9 @@ public:
     // Saves that work as F5 would (a value still being typed in a cell included); true when it
     // was saved, false when the save was refused or failed (the window then keeps the work).
     virtual bool saveUnsavedWork() = 0;
+    // The window's command BotonNuevoModificar(true) has just run through callMember: a new record
+    // may have begun, which holds no work until something is typed in it.
+    virtual void newRecordStarted() {}
 };
 
 // Asks about a child window's unsaved work before it closes, as Salir does: "¿Desea guardar los
