@@ -25,7 +25,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
