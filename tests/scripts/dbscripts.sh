@@ -341,6 +341,10 @@ SQL
     expect_eq "$s made nobody a superuser" "$(echo "SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app'" | sql postgres)" f
   done
   echo "DROP SCHEMA evil CASCADE; DROP FUNCTION public.open_door();" | sql "$db" 2>/dev/null
+  # The owner role's membership is not the program's: the role is refused by name, unchanged.
+  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 with the owner role a member of another"
+  expect_in "the owner role and its membership named" "${tag}_own (the owner: member of pg_execute_server_program)" "$out"
+  echo "REVOKE pg_execute_server_program FROM ${tag}_own" | sql postgres
   script dbupgrade "$db" || fail "dbupgrade once the leftovers were dropped"
   expect_eq "the settings cleared, the database the administrator's, nobody a superuser nor a member of a role" \
     "$(echo "SELECT (SELECT count(*) FROM pg_db_role_setting s CROSS JOIN unnest(s.setconfig) c WHERE (s.setdatabase = d.oid OR s.setrole = '${tag}_app'::regrole) AND c <> 'temp_file_limit=2GB') || ' ' || pg_get_userbyid(d.datdba) || ' ' || (SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app') || ' ' || (SELECT count(*) FROM pg_auth_members WHERE member = '${tag}_own'::regrole) FROM pg_database d WHERE d.datname = '$db'" | sql postgres)" \
