@@ -53,6 +53,8 @@ own_roles_db() {
 # The settings the database carries of its own (the marker a finished upgrade clears).
 db_settings() { echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$1'" | sql postgres; }
 script() { local s="$1"; shift; bash "$root/scripts/$s" "$@"; }
+# Sourced by another file of cases (DBSCRIPTS_HELPERS=1): the helpers above alone.
+if [ "${DBSCRIPTS_HELPERS:-}" = 1 ]; then return 0; fi
 
 case "$case_name" in
 other_database)
@@ -335,16 +337,19 @@ SET ROLE ${tag}_app;
 ALTER ROLE ${tag}_app SET default_transaction_isolation = 'serializable';
 RESET ROLE;
 SQL
+  # The owner role's membership is not the program's: the role is refused by name, unchanged.
+  for s in dbupgrade dbgrants; do
+    out=$(script "$s" "$db" 2>&1) && fail "$s answered 0 with the owner role a member of another"
+    expect_in "$s names the owner role and its membership" "${tag}_own (the owner: member of pg_execute_server_program)" "$out"
+    expect_eq "$s kept the membership" "$(echo "SELECT count(*) FROM pg_auth_members WHERE member = '${tag}_own'::regrole" | sql postgres)" 1
+  done
+  echo "REVOKE pg_execute_server_program FROM ${tag}_own" | sql postgres
   for s in dbupgrade dbgrants; do
     out=$(script "$s" "$db" 2>&1) && fail "$s answered 0 with the leftovers"
     for name in "schema evil" "evil.format(text,text,text)" "open_door()"; do expect_in "$s names it" "$name" "$out"; done
     expect_eq "$s made nobody a superuser" "$(echo "SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app'" | sql postgres)" f
   done
   echo "DROP SCHEMA evil CASCADE; DROP FUNCTION public.open_door();" | sql "$db" 2>/dev/null
-  # The owner role's membership is not the program's: the role is refused by name, unchanged.
-  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 with the owner role a member of another"
-  expect_in "the owner role and its membership named" "${tag}_own (the owner: member of pg_execute_server_program)" "$out"
-  echo "REVOKE pg_execute_server_program FROM ${tag}_own" | sql postgres
   script dbupgrade "$db" || fail "dbupgrade once the leftovers were dropped"
   expect_eq "the settings cleared, the database the administrator's, nobody a superuser nor a member of a role" \
     "$(echo "SELECT (SELECT count(*) FROM pg_db_role_setting s CROSS JOIN unnest(s.setconfig) c WHERE (s.setdatabase = d.oid OR s.setrole = '${tag}_app'::regrole) AND c <> 'temp_file_limit=2GB') || ' ' || pg_get_userbyid(d.datdba) || ' ' || (SELECT rolsuper FROM pg_roles WHERE rolname = '${tag}_app') || ' ' || (SELECT count(*) FROM pg_auth_members WHERE member = '${tag}_own'::regrole) FROM pg_database d WHERE d.datname = '$db'" | sql postgres)" \
