@@ -79,24 +79,27 @@ SQL
   ;;
 foreign_rights)
   # Rights the owner role gave a site's role on the program's objects: those that let its code run
-  # in the program's sessions or could stop them are taken and named; its reads are kept.
+  # in the program's sessions or could stop them are taken and named, also those on the views an
+  # upgrade makes again; its reads and its right to run a function are kept.
   own_roles_db rights; roles+=("${tag}_site")
-  sql "$db" <<SQL
-CREATE ROLE ${tag}_site;
+  echo "CREATE ROLE ${tag}_site" | sql postgres
+  for s in dbgrants dbupgrade; do
+    sql "$db" <<SQL
 SET ROLE ${tag}_own;
 GRANT SELECT, TRIGGER, TRUNCATE, REFERENCES ON public.empleado TO ${tag}_site;
 GRANT INSERT (valor_cad) ON public.parametros TO ${tag}_site;
 GRANT UPDATE ON SEQUENCE public.transacciones_id_transaccion_seq TO ${tag}_site;
-GRANT SELECT ON public.vw_controlpropina TO ${tag}_site;
+GRANT SELECT, TRIGGER ON public.vw_controlpropina TO ${tag}_site;
 GRANT EXECUTE ON FUNCTION public.redondear(numeric) TO ${tag}_site;
 RESET ROLE;
 SQL
-  out=$(script dbgrants "$db" 2>&1) || fail "dbgrants with a site's rights: $out"
-  expect_in "the rights taken named" "REFERENCES, TRIGGER, TRUNCATE on public.empleado from ${tag}_site" "$out"
-  expect_in "the column's right taken named" "INSERT on public.parametros from ${tag}_site" "$out"
-  expect_eq "TRIGGER, TRUNCATE, REFERENCES, a column's INSERT and a sequence's UPDATE taken; reads and EXECUTE kept" \
-    "$(echo "SELECT has_table_privilege('${tag}_site', 'public.empleado', 'TRIGGER') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'TRUNCATE') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'REFERENCES') || ' ' || has_column_privilege('${tag}_site', 'public.parametros', 'valor_cad', 'INSERT') || ' ' || has_sequence_privilege('${tag}_site', 'public.transacciones_id_transaccion_seq', 'UPDATE') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'SELECT') || ' ' || has_table_privilege('${tag}_site', 'public.vw_controlpropina', 'SELECT') || ' ' || has_function_privilege('${tag}_site', 'public.redondear(numeric)', 'EXECUTE')" | sql "$db")" \
-    "false false false false false true true true"
+    out=$(script "$s" "$db" 2>&1) || fail "$s with a site's rights: $out"
+    expect_in "$s names the rights taken" "REFERENCES, TRIGGER, TRUNCATE on public.empleado from ${tag}_site" "$out"
+    expect_in "$s names the column's right taken" "INSERT on public.parametros from ${tag}_site" "$out"
+    expect_eq "$s: TRIGGER, TRUNCATE, REFERENCES, a column's INSERT, a sequence's UPDATE and a view's TRIGGER taken; reads and EXECUTE kept" \
+      "$(echo "SELECT has_table_privilege('${tag}_site', 'public.empleado', 'TRIGGER') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'TRUNCATE') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'REFERENCES') || ' ' || has_column_privilege('${tag}_site', 'public.parametros', 'valor_cad', 'INSERT') || ' ' || has_sequence_privilege('${tag}_site', 'public.transacciones_id_transaccion_seq', 'UPDATE') || ' ' || has_table_privilege('${tag}_site', 'public.vw_controlpropina', 'TRIGGER') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'SELECT') || ' ' || has_table_privilege('${tag}_site', 'public.vw_controlpropina', 'SELECT') || ' ' || has_function_privilege('${tag}_site', 'public.redondear(numeric)', 'EXECUTE')" | sql "$db")" \
+      "false false false false false false true true true"
+  done
   ;;
 temporary_objects)
   # Another session's temporary objects (the login's: a type with a cast, a view on one of the
