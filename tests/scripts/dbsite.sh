@@ -159,6 +159,28 @@ login_default_privileges)
   echo "$undo" | sql "$db" || fail "the hint's statements failed: $undo"
   out=$(script dbgrants "$db" 2>&1) || fail "dbgrants after the hint's statements: $out"
   ;;
+scratch_closed)
+  # The scratch database that db/central is loaded into admits nobody but a superuser: the login
+  # tries to connect to it while it is loaded. (A copy of the scripts, so that no description is
+  # kept from an earlier run.)
+  newdb scratch
+  copy=$(mktemp -d); cp -r "$root/scripts" "$root/db" "$copy/"
+  shim=$(mktemp -d); real=$(command -v psql)
+  cat > "$shim/psql" <<SHIM
+#!/usr/bin/env bash
+case " \$* " in
+  *" -d kavro_scratch_"*"/schema.sql "*)
+    scratch=\$(sed -E 's/.* -d (kavro_scratch_[0-9_]+) .*/\1/' <<<" \$* ")
+    "$real" -X -q -At -U kavro_db -d "\$scratch" -c "SELECT 'in'" > "$shim/login" 2>&1 ;;
+esac
+exec "$real" "\$@"
+SHIM
+  chmod +x "$shim/psql"
+  out=$(PATH="$shim:$PATH" bash "$copy/scripts/dbgrants" "$db" 2>&1) || fail "dbgrants with a fresh description: $out"
+  [ -s "$shim/login" ] || fail "the scratch database was not tried"
+  grep -qx in "$shim/login" && fail "the login connected to the scratch database"
+  rm -rf "$copy" "$shim"
+  ;;
 small_messages)
   # dbload on a database loaded already says so shortly; a settings file written with spaces
   # around "=" (as INI files allow) gives dbpasswords the key the program reads.
