@@ -234,11 +234,11 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     // ALL comes back to them.
     timeZone_ = defaults.timeZone;
     synchronousCommit_ = defaults.synchronousCommit;
+    QString options = QString::fromLatin1(kSessionOptions) + optionValue(QStringLiteral("TimeZone"), timeZone_) +
+                      optionValue(QStringLiteral("synchronous_commit"), synchronousCommit_);
     db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='%2'")
                              .arg(kConnectTimeoutSeconds)
-                             .arg((QString::fromLatin1(kSessionOptions) + optionValue(QStringLiteral("TimeZone"), timeZone_) +
-                                   optionValue(QStringLiteral("synchronous_commit"), synchronousCommit_))
-                                      .replace(u'\\', QStringLiteral("\\\\"))));
+                             .arg(options.replace(u'\\', QStringLiteral("\\\\"))));
     if (!db.open()) {
         const QSqlError e = db.lastError();
         DbErrorEntry entry{dberr::Unspecified, 0, primaryMessage(e), kPostgresSource, QStringLiteral("08001")};

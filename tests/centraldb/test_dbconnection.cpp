@@ -182,12 +182,12 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
         exec(QStringLiteral("ALTER ROLE %1 SET %2").arg(role, QString::fromLatin1(setting)));
     exec(QStringLiteral("ALTER DATABASE %1 SET idle_in_transaction_session_timeout = '1ms'").arg(dbName()));
     exec(QStringLiteral("ALTER DATABASE %1 SET TimeZone = 'Pacific/Pago_Pago'").arg(dbName()));
-    // The server's own: its configuration file's zone (or the built-in one), its commit setting.
+    // The server's own zone: its configuration file's (or the built-in one). The login's commit
+    // setting hides the server's, so commits wait for their record on disk.
     const QString serverZone =
         scalar("SELECT COALESCE((SELECT setting FROM pg_file_settings WHERE lower(name) = 'timezone' AND applied "
                "ORDER BY seqno DESC LIMIT 1), (SELECT boot_val FROM pg_settings WHERE name = 'TimeZone'))")
             .toString();
-    const QString serverCommit = scalar("SELECT reset_val FROM pg_settings WHERE name = 'synchronous_commit'").toString();
     ASSERT_FALSE(serverZone.isEmpty());
     {
         DbConnection program(QStringLiteral("login_settings"));
@@ -208,8 +208,8 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
                                          {serverZone});
             return q.next() && q.value(0).toBool();
         };
-        const QString expected = "off | public | 0 | 0 | ISO, DMY | off | off | 0 |  | " + serverZone + " | " + serverCommit + " | 1 | true";
-        EXPECT_EQ(settings(), expected);
+        const QString expected = "off | public | 0 | 0 | ISO, DMY | off | off | 0 |  | " + serverZone + " | on | 1 | t";
+        EXPECT_EQ(settings().toStdString(), expected.toStdString());
         program.beginTransaction();
         program.execute("CREATE TEMPORARY TABLE t (x integer)");
         program.execute("SELECT pg_sleep(0.05)");
@@ -217,7 +217,7 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
         program.commitTransaction();
         EXPECT_TRUE(serverClock());
         program.execute("RESET ALL");
-        EXPECT_EQ(settings(), expected);
+        EXPECT_EQ(settings().toStdString(), expected.toStdString());
         EXPECT_TRUE(serverClock());
         EXPECT_EQ(failureOf([&] { program.execute("SELECT 1/0"); }).number, dberr::CommandError);
         EXPECT_TRUE(program.isOpen());
