@@ -33,7 +33,11 @@ BEGIN
         UNION ALL SELECT 'pg_catalog.pg_trigger'::regclass, t.oid, c.relnamespace FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid WHERE t.oid >= 16384
         UNION ALL SELECT 'pg_catalog.pg_rewrite'::regclass, r.oid, c.relnamespace FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_class c ON c.oid = r.ev_class WHERE r.oid >= 16384
         UNION ALL SELECT 'pg_catalog.pg_policy'::regclass, p.oid, c.relnamespace FROM pg_catalog.pg_policy p JOIN pg_catalog.pg_class c ON c.oid = p.polrelid WHERE p.oid >= 16384
-        UNION ALL SELECT 'pg_catalog.pg_cast'::regclass, k.oid, NULL FROM pg_catalog.pg_cast k WHERE k.oid >= 16384
+        -- a cast goes with the temporary type it casts (another session's)
+        UNION ALL SELECT 'pg_catalog.pg_cast'::regclass, k.oid,
+                         (SELECT t.typnamespace FROM pg_catalog.pg_type t JOIN pg_catalog.pg_namespace n ON n.oid = t.typnamespace
+                          WHERE t.oid IN (k.castsource, k.casttarget) AND n.nspname ~ '^pg_(toast_)?temp_' LIMIT 1)
+                  FROM pg_catalog.pg_cast k WHERE k.oid >= 16384
         UNION ALL SELECT 'pg_catalog.pg_extension'::regclass, e.oid, NULL FROM pg_catalog.pg_extension e WHERE e.oid >= 16384
         UNION ALL SELECT 'pg_catalog.pg_language'::regclass, l.oid, NULL FROM pg_catalog.pg_language l WHERE l.oid >= 16384
         UNION ALL SELECT 'pg_catalog.pg_default_acl'::regclass, a.oid, NULL FROM pg_catalog.pg_default_acl a
@@ -44,19 +48,25 @@ BEGIN
         UNION ALL SELECT 'pg_catalog.pg_transform'::regclass, w.oid, NULL FROM pg_catalog.pg_transform w
         UNION ALL SELECT 'pg_catalog.pg_am'::regclass, w.oid, NULL FROM pg_catalog.pg_am w WHERE w.oid >= 16384
     )
-    SELECT string_agg(d, ', ' ORDER BY d) INTO found FROM (
-        SELECT pg_catalog.pg_describe_object(m.classid, m.objid, 0) AS d
+    -- named shortly: how many, and the first few (tables, views and sequences first)
+    SELECT CASE WHEN count(*) > 5 THEN format('%s objects, among them %s', count(*), string_agg(d, ', ' ORDER BY n) FILTER (WHERE n <= 5))
+                ELSE string_agg(d, ', ' ORDER BY n) END
+    INTO found FROM (SELECT d, row_number() OVER (ORDER BY r DESC, d) AS n FROM (
+        SELECT pg_catalog.pg_describe_object(m.classid, m.objid, 0) AS d, m.classid = 'pg_catalog.pg_class'::regclass AS r
         FROM made m LEFT JOIN pg_catalog.pg_namespace n ON n.oid = m.nsp
         WHERE n.nspname IS NULL OR n.nspname !~ '^pg_(toast_)?temp_'
         -- the objects that belong to a table, view or type are named with it
         EXCEPT
-        SELECT pg_catalog.pg_describe_object(m.classid, m.objid, 0)
+        SELECT pg_catalog.pg_describe_object(m.classid, m.objid, 0), m.classid = 'pg_catalog.pg_class'::regclass
         FROM made m JOIN pg_catalog.pg_depend e ON e.classid = m.classid AND e.objid = m.objid AND e.deptype IN ('i', 'a')
         WHERE m.classid IN ('pg_catalog.pg_type'::regclass, 'pg_catalog.pg_class'::regclass, 'pg_catalog.pg_constraint'::regclass)
-    ) o;
+    ) o) o;
     IF found IS NOT NULL THEN
         RAISE EXCEPTION 'database % is not empty (%): the program is loaded only into an empty database; nothing was changed',
-            current_database(), found;
+            current_database(), found
+            USING HINT = CASE WHEN to_regclass('public.parametros') IS NOT NULL
+                              THEN 'It may hold the program already: bring it to this version with scripts/dbupgrade, or put its roles and rights right with scripts/dbgrants.'
+                              ELSE 'Load into a database made for the program (CREATE DATABASE).' END;
     END IF;
 END
 $$;

@@ -149,6 +149,9 @@ SELECT 'cast', pg_catalog.format('%s AS %s', k.castsource::pg_catalog.regtype, k
 FROM pg_catalog.pg_cast k
 WHERE k.oid >= 16384
   AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_cast'::pg_catalog.regclass AND ext.objid = k.oid)
+  -- a cast of a session's temporary type goes with that session
+  AND NOT EXISTS (SELECT FROM pg_catalog.pg_type t JOIN pg_catalog.pg_namespace n ON n.oid = t.typnamespace
+                  WHERE t.oid IN (k.castsource, k.casttarget) AND n.nspname ~ '^pg_(toast_)?temp_')
 UNION ALL
 -- Other objects made in the schema public: collations, conversions, text search set-ups, statistics.
 SELECT 'object', pg_catalog.pg_describe_object(x.classid, x.objid, 0), '', false, NULL, x.owner IN (SELECT oid FROM roles)

@@ -18,6 +18,42 @@
 \if :{?employees} \else \set employees kavro_employees \endif
 \if :{?dropper} \else \set dropper kavro_dropper \endif
 
+-- The program's own objects, by identity, the only ones this file grants or takes rights on (a
+-- site's own tables, views and functions in the schema public, and the rights on them, are left
+-- as they are): where the database was compared with what db/central makes (psql variable
+-- snapshot), its relations and functions by the identities db/central gives them; in a database
+-- just loaded, what the files of db/central made in it (ours). With them the sequences of their
+-- columns, and the functions of the extension the text columns are made with.
+DROP TABLE IF EXISTS pg_temp.kavro_ours;
+CREATE TEMPORARY TABLE kavro_ours (oid oid, kind "char");
+\if :{?snapshot}
+INSERT INTO pg_temp.kavro_ours
+SELECT c.oid, 'r' FROM pg_class c
+WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'S')
+  AND c.oid::regclass::text IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'relation')
+UNION ALL
+SELECT p.oid, 'f' FROM pg_proc p
+WHERE p.pronamespace = 'public'::regnamespace
+  AND p.oid::regprocedure::text IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'function');
+\else
+INSERT INTO pg_temp.kavro_ours
+SELECT c.oid, 'r' FROM pg_class c
+WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'S') AND c.relname::text = ANY (:'ours'::text[])
+UNION ALL
+SELECT p.oid, 'f' FROM pg_proc p
+WHERE p.pronamespace = 'public'::regnamespace AND p.proname::text = ANY (:'ours'::text[])
+  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e');
+\endif
+INSERT INTO pg_temp.kavro_ours
+SELECT DISTINCT d.objid, 'r' FROM pg_depend d JOIN pg_temp.kavro_ours o ON o.oid = d.refobjid AND o.kind = 'r'
+JOIN pg_class s ON s.oid = d.objid AND s.relkind = 'S'
+WHERE d.classid = 'pg_class'::regclass AND d.refclassid = 'pg_class'::regclass AND d.deptype IN ('a', 'i')
+  AND d.objid NOT IN (SELECT oid FROM pg_temp.kavro_ours)
+UNION ALL
+SELECT d.objid, 'x' FROM pg_depend d JOIN pg_extension e ON e.oid = d.refobjid AND e.extname = 'citext'
+JOIN pg_proc p ON p.oid = d.objid AND p.pronamespace = 'public'::regnamespace
+WHERE d.classid = 'pg_proc'::regclass AND d.refclassid = 'pg_extension'::regclass AND d.deptype = 'e';
+
 -- The database belongs to the administrator who made it, never to the owner role or the login (an
 -- earlier set-up gave it to them): the role that owns the objects can neither make schemas nor set
 -- the database's defaults. The owner role makes its objects in the schema public and nowhere else.
@@ -56,16 +92,54 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 -- the employees' own logins among them) loses what PostgreSQL gives it by default, CONNECT and
 -- TEMPORARY on the database and EXECUTE on the functions, also on those made later.
 SELECT format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database()) \gexec
-REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA public FROM PUBLIC;
+SELECT format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', o.oid::regprocedure)
+FROM pg_temp.kavro_ours o WHERE o.kind IN ('f', 'x') ORDER BY 1 \gexec
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
 SELECT format('REVOKE ALL ON %s FROM PUBLIC', c.oid::regclass)
 FROM pg_class c
 WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'S')
   AND EXISTS (SELECT FROM aclexplode(c.relacl) x WHERE x.grantee = 0)
-  AND (c.relname::text = ANY (:'ours'::text[]) OR pg_get_userbyid(c.relowner) = :'owner'
-       OR EXISTS (SELECT FROM pg_depend d JOIN pg_class t ON t.oid = d.refobjid
-                  WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid AND d.deptype IN ('a', 'i')
-                    AND d.refclassid = 'pg_class'::regclass AND t.relname::text = ANY (:'ours'::text[]))) \gexec
+  AND c.oid IN (SELECT o.oid FROM pg_temp.kavro_ours o WHERE o.kind = 'r') \gexec
+
+-- Other roles (a site's own, and the program's other roles) keep the rights to read the program's
+-- tables and views and to run its functions that the site gave them, but no right that lets
+-- their code run in the program's sessions or stop them: no TRIGGER, REFERENCES or TRUNCATE, and
+-- no write (INSERT, UPDATE, DELETE; on a sequence USAGE and UPDATE), also on single columns and
+-- with what they gave others of it. Each right taken is named in a warning.
+SELECT set_config('kavro.role_owner', :'owner', true), set_config('kavro.role_app', :'app', true) \g /dev/null
+DO $$
+DECLARE
+    r record;
+    taken text[] := '{}';
+BEGIN
+    FOR r IN
+        SELECT g.rel, g.kind, g.grantee, string_agg(DISTINCT g.privilege_type, ', ' ORDER BY g.privilege_type) AS privileges
+        FROM (SELECT c.oid::regclass::text AS rel, CASE c.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END AS kind,
+                     x.grantee, x.privilege_type
+              FROM pg_temp.kavro_ours o JOIN pg_class c ON c.oid = o.oid AND o.kind = 'r'
+              CROSS JOIN LATERAL aclexplode(c.relacl) x
+              WHERE CASE c.relkind WHEN 'S' THEN x.privilege_type IN ('USAGE', 'UPDATE')
+                                   ELSE x.privilege_type IN ('INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'REFERENCES', 'TRIGGER') END
+              UNION ALL
+              SELECT c.oid::regclass::text, 'TABLE', x.grantee, x.privilege_type
+              FROM pg_temp.kavro_ours o JOIN pg_class c ON c.oid = o.oid AND o.kind = 'r'
+              JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+              CROSS JOIN LATERAL aclexplode(a.attacl) x
+              WHERE x.privilege_type IN ('INSERT', 'UPDATE', 'REFERENCES')) g
+        WHERE g.grantee <> 0
+          AND g.grantee NOT IN (SELECT oid FROM pg_roles WHERE rolname IN (current_setting('kavro.role_owner'), current_setting('kavro.role_app')))
+        GROUP BY g.rel, g.kind, g.grantee
+        ORDER BY g.rel, g.grantee
+    LOOP
+        EXECUTE format('REVOKE %s ON %s %s FROM %I CASCADE', r.privileges, r.kind, r.rel, pg_get_userbyid(r.grantee));
+        taken := taken || format('%s on %s from %s', r.privileges, r.rel, pg_get_userbyid(r.grantee));
+    END LOOP;
+    IF cardinality(taken) > 0 THEN
+        RAISE WARNING 'rights on the program''s objects taken from roles other than the program''s (they let code run in its sessions or could stop it): %',
+            array_to_string(taken, '; ');
+    END IF;
+END
+$$;
 
 -- The program's login: rows of the tables, temporary tables, and EXECUTE on the
 -- functions the program calls (and those they call in the caller's name) and on no other: never
@@ -74,21 +148,28 @@ WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', '
 -- the login may run never follows from what the schema happens to hold.
 SELECT format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %I', current_database(), :'app') \gexec
 GRANT USAGE ON SCHEMA public TO :"app";
-REVOKE ALL ON ALL TABLES IN SCHEMA public FROM :"app";
-REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM :"app";
-REVOKE ALL ON ALL FUNCTIONS IN SCHEMA public FROM :"app";
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO :"app";
+SELECT format('REVOKE ALL ON TABLE %s FROM %I', o.oid::regclass, :'app')
+FROM pg_temp.kavro_ours o JOIN pg_class c ON c.oid = o.oid AND o.kind = 'r' AND c.relkind <> 'S'
+UNION ALL
+SELECT format('REVOKE ALL ON SEQUENCE %s FROM %I', o.oid::regclass, :'app')
+FROM pg_temp.kavro_ours o JOIN pg_class c ON c.oid = o.oid AND o.kind = 'r' AND c.relkind = 'S'
+UNION ALL
+SELECT format('REVOKE ALL ON FUNCTION %s FROM %I', o.oid::regprocedure, :'app')
+FROM pg_temp.kavro_ours o WHERE o.kind = 'f' \gexec
+SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %s TO %I', o.oid::regclass, :'app')
+FROM pg_temp.kavro_ours o JOIN pg_class c ON c.oid = o.oid AND o.kind = 'r' AND c.relkind <> 'S' ORDER BY 1 \gexec
 SELECT DISTINCT format('GRANT USAGE ON SEQUENCE %s TO %I', d.refobjid::regclass, :'app')
 FROM pg_depend d JOIN pg_attrdef a ON a.oid = d.objid JOIN pg_class s ON s.oid = d.refobjid
 WHERE d.classid = 'pg_attrdef'::regclass AND d.refclassid = 'pg_class'::regclass AND s.relkind = 'S'
-  AND s.relnamespace = 'public'::regnamespace AND s.relname::text = ANY (:'ours'::text[]) \gexec
+  AND s.oid IN (SELECT o.oid FROM pg_temp.kavro_ours o WHERE o.kind = 'r') \gexec
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public
     GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO :"app";
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public REVOKE ALL ON SEQUENCES FROM :"app";
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" IN SCHEMA public REVOKE EXECUTE ON FUNCTIONS FROM :"app";
 SELECT format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON TABLE %s FROM %I', c.oid::regclass, :'app')
 FROM pg_class c
-WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') AND c.relname LIKE 'ventas\_dia\_%' \gexec
+WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') AND c.relname LIKE 'ventas\_dia\_%'
+  AND c.oid IN (SELECT o.oid FROM pg_temp.kavro_ours o WHERE o.kind = 'r') \gexec
 \if :{?snapshot}
 \set only_made 'p.oid::regprocedure::text IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = ''function'')'
 \else

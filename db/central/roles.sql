@@ -23,6 +23,10 @@
 -- here rather than change the same roles together and fail.
 LOCK TABLE pg_catalog.pg_authid IN SHARE ROW EXCLUSIVE MODE;
 
+-- Only roles that are the program's are changed (role-check.sql, again now that no other set-up
+-- changes roles).
+\ir role-check.sql
+
 SELECT format('CREATE ROLE %I NOLOGIN', :'owner')
 WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'owner') \gexec
 SELECT format('CREATE ROLE %I LOGIN', :'app')
@@ -43,10 +47,13 @@ SELECT format('REVOKE %I FROM %I', g.rolname, :'app')
 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
 WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'app') \gexec
 
--- The function's owner holds no memberships either.
+-- The function's owner holds no memberships either, but in the employees' logins (which it may
+-- drop: from PostgreSQL 16 on it needs the ADMIN option on them).
 SELECT format('REVOKE %I FROM %I', g.rolname, :'dropper')
 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
-WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'dropper') \gexec
+WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = :'dropper')
+  AND NOT EXISTS (SELECT FROM pg_auth_members e WHERE e.member = g.oid
+                                                 AND e.roleid = (SELECT oid FROM pg_roles WHERE rolname = :'employees')) \gexec
 
 -- Nor does the owner role: the work on the program's objects is done as it, so it may do nothing
 -- a role it were a member of could (read or write the server's files, run its programs).

@@ -2,8 +2,9 @@
 -- from) put right (run as the administrator by dbgrants and dbupgrade, after identity.sql): one
 -- that lags behind the highest value its column holds (an insert would repeat a key) or that has
 -- run out (every insert would fail, the end of day's among them) goes on from that highest value.
--- Each sequence put right is named in a warning; a column whose values have reached the highest
--- its sequence gives is named too (it cannot be put right by this). Nothing else is changed.
+-- Each sequence put right is named in a warning; a column that holds the highest value its
+-- sequence gives is named too (the sequence cannot be put after it: rows are added while the
+-- sequence has values left that the column does not hold). Nothing else is changed.
 DO $$
 DECLARE
     s record;
@@ -24,7 +25,7 @@ BEGIN
         EXECUTE format('SELECT max(%I)::bigint FROM %s', s.attname, s.tbl) INTO top;
         EXECUTE format('SELECT last_value, is_called FROM %s', s.seq) INTO last_value, called;
         IF top IS NOT NULL AND top >= s.seqmax THEN
-            RAISE WARNING '%.% holds the highest value its sequence % gives (%): no more rows can be added to it', s.tbl, s.attname, s.seq, top;
+            RAISE WARNING '%.% holds the highest value its sequence % gives (%): the sequence cannot be put after it; an insert fails once the sequence gives a value the column holds, or runs out', s.tbl, s.attname, s.seq, top;
         ELSIF top IS NOT NULL AND (last_value < top OR (called AND last_value >= s.seqmax)) THEN
             PERFORM pg_catalog.setval(s.seq, top, true);
             RAISE WARNING 'sequence % (%.%) was at %, behind its column or run out: it goes on after %', s.seq, s.tbl, s.attname, last_value, top;

@@ -48,6 +48,14 @@ WITH dropped AS (
     SELECT pg_describe_object(y.classid, y.objid, 0) AS d
     FROM dependent y
     WHERE NOT EXISTS (SELECT FROM dropped x WHERE x.classid = y.classid AND x.objid = y.objid)
+      -- another session's temporary object goes with what it is made on (a session that uses it
+      -- holds a lock the upgrade waits for, and is named then)
+      AND COALESCE((pg_identify_object(y.classid, y.objid, 0)).schema,
+                   (SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+                    WHERE c.oid = CASE y.classid WHEN 'pg_catalog.pg_trigger'::regclass THEN (SELECT t.tgrelid FROM pg_catalog.pg_trigger t WHERE t.oid = y.objid)
+                                                 WHEN 'pg_catalog.pg_attrdef'::regclass THEN (SELECT a.adrelid FROM pg_catalog.pg_attrdef a WHERE a.oid = y.objid)
+                                                 WHEN 'pg_catalog.pg_policy'::regclass THEN (SELECT p.polrelid FROM pg_catalog.pg_policy p WHERE p.oid = y.objid) END),
+                   '') !~ '^pg_(toast_)?temp_'
       -- the program's own triggers on its own tables, made again by routines.sql
       AND NOT EXISTS (SELECT FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid
                       WHERE y.classid = 'pg_catalog.pg_trigger'::regclass AND t.oid = y.objid

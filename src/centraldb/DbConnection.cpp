@@ -92,7 +92,35 @@ const char* const kSessionOptions =
     "-c transform_null_equals=off -c exit_on_error=off -c bytea_output=hex -c array_nulls=on "
     "-c backslash_quote=safe_encoding -c quote_all_identifiers=off -c row_security=on -c jit=off "
     "-c local_preload_libraries= -c temp_tablespaces= -c default_tablespace= "
-    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none";
+    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none"
+    // what else changes results or could stop the program's statements
+    " -c extra_float_digits=1 -c timezone_abbreviations=Default -c gin_fuzzy_search_limit=0 -c xmlbinary=base64"
+    " -c xmloption=content -c default_table_access_method=heap";
+
+// The server's own values of the settings whose right value is the site's (its time zone, which
+// LOCALTIMESTAMP, the tax periods in force and the end of day's times follow, and how its commits
+// are made durable): the server's configuration (or built-in default), never what the database or
+// the login carries of its own (ALTER DATABASE/ROLE ... SET, which the login may change for
+// itself). When such a setting of theirs hides the server's value, the time zone of the server's
+// log (which only its configuration sets, and which the server's set-up writes as its time zone)
+// and commits that wait for their record on disk are taken.
+struct ServerDefaults {
+    QString timeZone;
+    QString synchronousCommit;
+};
+const char* const kServerDefaultsQuery =
+    "SELECT (SELECT CASE WHEN s.source IN ('default', 'configuration file', 'command line', 'environment variable', "
+    "'override') THEN s.setting ELSE pg_catalog.current_setting('log_timezone') END FROM pg_catalog.pg_settings s "
+    "WHERE s.name = 'TimeZone'), "
+    "(SELECT CASE WHEN s.source IN ('default', 'configuration file', 'command line', 'environment variable', "
+    "'override') THEN s.setting ELSE 'on' END FROM pg_catalog.pg_settings s WHERE s.name = 'synchronous_commit')";
+
+// A value as a connection option ("-c name=value"), when it can be written there plainly.
+QString optionValue(const QString& name, const QString& value) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_+\\-/:.,<>]+$"));
+    if (!plain.match(value).hasMatch()) return {};
+    return QStringLiteral(" -c %1=%2").arg(name, value);
+}
 
 // The connection's options: the fixed settings and the bounded wait for locks.
 QByteArray sessionOptions(int lockWaitMs) {
@@ -104,7 +132,7 @@ QByteArray sessionOptions(int lockWaitMs) {
 // verbose mode it writes the error's SQLSTATE after the severity ("FATAL:  28P01: ..."), which
 // is where it is read from here, never from the wording of the message.
 std::optional<ConnectFailure> tryConnect(const QString& host, int port, const QString& database, const QString& user,
-                                         const QString& password, int lockWaitMs) {
+                                         const QString& password, int lockWaitMs, ServerDefaults& defaults) {
     const QByteArray h = host.toUtf8(), p = QByteArray::number(port), d = database.toUtf8(), u = user.toUtf8(),
                      w = password.toUtf8();
     // The options the program's own connection gives.
@@ -131,7 +159,15 @@ std::optional<ConnectFailure> tryConnect(const QString& host, int port, const QS
         }
         step = PQconnectPoll(conn.get());
     }
-    if (!timedOut && PQstatus(conn.get()) == CONNECTION_OK) return std::nullopt;
+    if (!timedOut && PQstatus(conn.get()) == CONNECTION_OK) {
+        std::unique_ptr<PGresult, void (*)(PGresult*)> r(PQexec(conn.get(), kServerDefaultsQuery), PQclear);
+        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+            return ConnectFailure{QString::fromUtf8(r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr),
+                                  QString::fromUtf8(PQerrorMessage(conn.get())).trimmed(), false};
+        defaults.timeZone = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+        defaults.synchronousCommit = QString::fromUtf8(PQgetvalue(r.get(), 0, 1));
+        return std::nullopt;
+    }
     ConnectFailure failure;
     failure.passwordNeeded = PQconnectionNeedsPassword(conn.get()) == 1;
     const QString text = QString::fromUtf8(PQerrorMessage(conn.get()));
@@ -194,7 +230,8 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     // The login is tried first on a connection of its own, whose failure says why by its code:
     // a refused login (class 28, or a password the server asked for and was not given) is told
     // from a server that could not be reached or did not let the login in for another reason.
-    if (const auto failure = tryConnect(server, port, database, user, password, lockWait)) {
+    ServerDefaults defaults;
+    if (const auto failure = tryConnect(server, port, database, user, password, lockWait, defaults)) {
         DbErrorEntry entry;
         entry.description = failure->message;
         entry.source = kPostgresSource;
@@ -219,9 +256,13 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     // The session's settings (READ COMMITTED transactions among them) whatever the role's or the
     // database's defaults say. Given at connect time, they are the session's own defaults: RESET
     // ALL comes back to them.
+    timeZone_ = defaults.timeZone;
+    synchronousCommit_ = defaults.synchronousCommit;
+    QString options = QString::fromLatin1(sessionOptions(lockWait)) + optionValue(QStringLiteral("TimeZone"), timeZone_) +
+                      optionValue(QStringLiteral("synchronous_commit"), synchronousCommit_);
     db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='%2'")
                              .arg(kConnectTimeoutSeconds)
-                             .arg(QString::fromLatin1(sessionOptions(lockWait)).replace(u'\\', QStringLiteral("\\\\"))));
+                             .arg(options.replace(u'\\', QStringLiteral("\\\\"))));
     if (!db.open()) {
         const QSqlError e = db.lastError();
         DbErrorEntry entry{dberr::Unspecified, 0, primaryMessage(e), kPostgresSource, QStringLiteral("08001")};
@@ -251,6 +292,16 @@ void DbConnection::applySessionSettings() {
                               "SET client_min_messages = warning", "SET jit = off"}) {
         if (!q.exec(QString::fromLatin1(setup))) throw DbException(mapError(q.lastError()));
     }
+    // The server's time zone and commit durability (also where the connection options could not
+    // carry them, and over a zone the program machine's PGTZ asked for), and no kind of relation
+    // kept from the session's statements (a setting of servers that have it).
+    q.prepare(QStringLiteral("SELECT pg_catalog.set_config('TimeZone', ?, false), pg_catalog.set_config('synchronous_commit', ?, false), "
+                             "(SELECT pg_catalog.set_config(s.name, '', false) FROM pg_catalog.pg_settings s "
+                             "WHERE s.name = 'restrict_nonsystem_relation_kind')"));
+    if (timeZone_.isEmpty() || synchronousCommit_.isEmpty()) return;   // not opened by open()
+    q.addBindValue(timeZone_);
+    q.addBindValue(synchronousCommit_);
+    if (!q.exec()) throw DbException(mapError(q.lastError()));
 }
 
 bool DbConnection::isOpen() const {

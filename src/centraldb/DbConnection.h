@@ -165,6 +165,8 @@ private:
         QString server, database, user, password;
     };
     std::optional<Words> words_;   // of the last open() of the central database
+    // The server's own time zone and commit durability, read at open() (DbConnection.cpp).
+    QString timeZone_, synchronousCommit_;
     bool inTransaction_ = false;
     bool transactionLost_ = false;   // lost with the connection, not yet ended by the caller
     int savepoint_ = 0;

@@ -176,7 +176,9 @@ TEST_F(DbConnectionTest, TheSessionIsReadCommittedWhateverTheDefaults) {
 // The login's own settings (ALTER ROLE ... SET, which it may change for itself) and the database's
 // neither keep the program out (a library to load at every connection) nor change what its
 // statements rely on: read-only transactions, another search path, timeouts, another date style,
-// an error that ends the session; also after RESET ALL.
+// an error that ends the session, another time zone (LOCALTIMESTAMP on another day), commits not
+// waited for, other float digits; also after RESET ALL. The time zone and commit durability are
+// the server's own (its configuration's).
 TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
     const QString role = dbName() + QStringLiteral("_login");
     exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
@@ -185,9 +187,18 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
     for (const char* setting :
          {"local_preload_libraries = 'kavro_ninguna'", "default_transaction_read_only = on", "search_path = pg_catalog",
           "statement_timeout = '1ms'", "lock_timeout = '1ms'", "idle_session_timeout = '1s'", "DateStyle = 'SQL, MDY'",
-          "exit_on_error = on", "transform_null_equals = on", "temp_tablespaces = 'pg_global'"})
+          "exit_on_error = on", "transform_null_equals = on", "temp_tablespaces = 'pg_global'",
+          "TimeZone = 'Pacific/Kiritimati'", "synchronous_commit = 'local'", "extra_float_digits = 3"})
         exec(QStringLiteral("ALTER ROLE %1 SET %2").arg(role, QString::fromLatin1(setting)));
     exec(QStringLiteral("ALTER DATABASE %1 SET idle_in_transaction_session_timeout = '1ms'").arg(dbName()));
+    exec(QStringLiteral("ALTER DATABASE %1 SET TimeZone = 'Pacific/Pago_Pago'").arg(dbName()));
+    // The server's own zone: its configuration file's (or the built-in one). The login's commit
+    // setting hides the server's, so commits wait for their record on disk.
+    const QString serverZone =
+        scalar("SELECT COALESCE((SELECT setting FROM pg_file_settings WHERE lower(name) = 'timezone' AND applied "
+               "ORDER BY seqno DESC LIMIT 1), (SELECT boot_val FROM pg_settings WHERE name = 'TimeZone'))")
+            .toString();
+    ASSERT_FALSE(serverZone.isEmpty());
     {
         DbConnection program(QStringLiteral("login_settings"));
         ASSERT_EQ(failureOf([&] { program.open(testsupport::pgHost(), dbName(), role, QString()); }).number, 0);
@@ -196,21 +207,32 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
                 "SELECT concat_ws(' | ', current_setting('default_transaction_read_only'), current_setting('search_path'), "
                 "current_setting('statement_timeout'), current_setting('lock_timeout'), current_setting('DateStyle'), "
                 "current_setting('exit_on_error'), current_setting('transform_null_equals'), "
-                "current_setting('idle_in_transaction_session_timeout'), current_setting('local_preload_libraries'))");
+                "current_setting('idle_in_transaction_session_timeout'), current_setting('local_preload_libraries'), "
+                "current_setting('TimeZone'), current_setting('synchronous_commit'), current_setting('extra_float_digits'), "
+                "abs(extract(epoch FROM LOCALTIMESTAMP - (now() AT TIME ZONE current_setting('TimeZone')))) < 1)");
             return q.next() ? q.value(0).toString() : QString();
         };
-        const QString expected = "off | public | 0 | 10s | ISO, DMY | off | off | 0 | ";
-        EXPECT_EQ(settings(), expected);
+        // LOCALTIMESTAMP is the server zone's clock.
+        const auto serverClock = [&] {
+            QSqlQuery q = program.select("SELECT abs(extract(epoch FROM LOCALTIMESTAMP - (now() AT TIME ZONE ?))) < 1",
+                                         {serverZone});
+            return q.next() && q.value(0).toBool();
+        };
+        const QString expected = "off | public | 0 | 10s | ISO, DMY | off | off | 0 |  | " + serverZone + " | on | 1 | t";
+        EXPECT_EQ(settings().toStdString(), expected.toStdString());
         program.beginTransaction();
         program.execute("CREATE TEMPORARY TABLE t (x integer)");
         program.execute("SELECT pg_sleep(0.05)");
         program.execute("INSERT INTO t VALUES (1)");
         program.commitTransaction();
+        EXPECT_TRUE(serverClock());
         program.execute("RESET ALL");
-        EXPECT_EQ(settings(), expected);
+        EXPECT_EQ(settings().toStdString(), expected.toStdString());
+        EXPECT_TRUE(serverClock());
         EXPECT_EQ(failureOf([&] { program.execute("SELECT 1/0"); }).number, dberr::CommandError);
         EXPECT_TRUE(program.isOpen());
     }
+    exec(QStringLiteral("ALTER DATABASE %1 RESET TimeZone").arg(dbName()));
     exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM %2").arg(dbName(), role));
     exec(QStringLiteral("DROP OWNED BY %1").arg(role));
     exec(QStringLiteral("DROP ROLE %1").arg(role));

@@ -337,6 +337,13 @@ SET ROLE ${tag}_app;
 ALTER ROLE ${tag}_app SET default_transaction_isolation = 'serializable';
 RESET ROLE;
 SQL
+  # The owner role's membership is not the program's: the role is refused by name, unchanged.
+  for s in dbupgrade dbgrants; do
+    out=$(script "$s" "$db" 2>&1) && fail "$s answered 0 with the owner role a member of another"
+    expect_in "$s names the owner role and its membership" "${tag}_own (the owner: member of pg_execute_server_program)" "$out"
+    expect_eq "$s kept the membership" "$(echo "SELECT count(*) FROM pg_auth_members WHERE member = '${tag}_own'::regrole" | sql postgres)" 1
+  done
+  echo "REVOKE pg_execute_server_program FROM ${tag}_own" | sql postgres
   for s in dbupgrade dbgrants; do
     out=$(script "$s" "$db" 2>&1) && fail "$s answered 0 with the leftovers"
     for name in "schema evil" "evil.format(text,text,text)" "open_door()"; do expect_in "$s names it" "$name" "$out"; done

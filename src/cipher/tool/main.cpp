@@ -1,6 +1,8 @@
 // kavro-cipher: the stored password form for loaders and scripts.
 //   kavro-cipher encrypt   stdin: key line, password line   stdout: the stored form
 //   kavro-cipher decrypt   stdin: key line, stored form     stdout: the password
+//   kavro-cipher key FILE  stdout: the key Keys/LlaveCifrado of the settings file FILE, read as
+//                          the program reads it (an INI file: spaces around "=", quotes, escapes)
 // Input is UTF-8. The key comes on stdin so that it never shows in process listings. The output
 // is exactly the text, with no line break added (a stored form may itself end in CR LF). An empty
 // password is refused. Exit status: 0 done, 1 failed, 2 wrong use.
@@ -9,6 +11,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QString>
 #include <cstdio>
 
@@ -25,10 +29,23 @@ QString chompCr(const QByteArray& line) {
 
 }  // namespace
 
+// The site's key as the program reads it from its settings file.
+int printKey(const QString& file) {
+    if (!QFileInfo(file).isReadable()) return failWith("cannot read the settings file");
+    const QSettings settings(file, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) return failWith("the settings file cannot be read as an INI file");
+    const QByteArray key = settings.value(QStringLiteral("Keys/LlaveCifrado")).toString().toUtf8();
+    if (key.isEmpty()) return failWith("the settings file has no key Keys/LlaveCifrado");
+    if (std::fwrite(key.constData(), 1, size_t(key.size()), stdout) != size_t(key.size()) || std::fflush(stdout) != 0)
+        return failWith("cannot write stdout");
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && QByteArray(argv[1]) == "key") return printKey(QString::fromLocal8Bit(argv[2]));
     const QByteArray mode = argc == 2 ? QByteArray(argv[1]) : QByteArray();
     if (mode != "encrypt" && mode != "decrypt")
-        return failWith("usage: kavro-cipher encrypt|decrypt (key and text on stdin)", 2);
+        return failWith("usage: kavro-cipher encrypt|decrypt (key and text on stdin), or kavro-cipher key SETTINGS", 2);
 
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) return failWith("cannot read stdin");

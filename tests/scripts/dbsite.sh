@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The administrator's database scripts on a site's server, where other roles, objects and sessions
+# than the program's live beside it, one case per run:
+#   dbsite.sh CASE SOURCE_DIR
+# against the cluster of PGHOST/PGPORT/PGUSER (a superuser). Exit 0: passed; 77: cannot run here.
+# The helpers (sql, newdb, own_roles_db, expect_*, script, the cleanup) are those of dbscripts.sh.
+set -uo pipefail
+DBSCRIPTS_HELPERS=1 . "$(dirname "$0")/dbscripts.sh" "$1" "$2"
+
+# session NAME DATABASE LOGIN STATEMENTS...: a session of LOGIN (program name ${tag}_NAME) that
+# runs the statements one by one, then stays; returns once they have run.
+session() {
+  local name="$1" database="$2" login="$3" s args=(); shift 3
+  for s in "$@"; do args+=(-c "$s"); done
+  PGAPPNAME="${tag}_$name" psql -X -q -U "$login" -d "$database" -v ON_ERROR_STOP=1 "${args[@]}" -c "SELECT pg_sleep(150)" >/dev/null 2>&1 &
+  jobs_started+=($!)
+  until_true "SELECT count(*) = 1 FROM pg_stat_activity WHERE application_name = '${tag}_$name' AND query LIKE '%pg_sleep%' AND state = 'active'"
+}
+
+case "$case_name" in
+site_tables)
+  # A site's own tables in the schema public, of its own role: one the login could not read (the
+  # payroll), one it was given SELECT on, one another role of the site reads. Neither the tables
+  # nor the rights on them change.
+  newdb site; roles+=("${tag}_pay" "${tag}_rd")
+  sql "$db" <<SQL
+CREATE ROLE ${tag}_pay; CREATE ROLE ${tag}_rd;
+CREATE TABLE public.${tag}_nomina (empleado integer, sueldo numeric);
+CREATE TABLE public.${tag}_avisos (texto text);
+ALTER TABLE public.${tag}_nomina OWNER TO ${tag}_pay; ALTER TABLE public.${tag}_avisos OWNER TO ${tag}_pay;
+GRANT SELECT ON public.${tag}_nomina TO ${tag}_rd;
+GRANT SELECT ON public.${tag}_avisos TO kavro_db;
+SQL
+  rights() { echo "SELECT string_agg(relname || ' ' || pg_get_userbyid(relowner) || ' ' || COALESCE(relacl::text, '-'), '; ' ORDER BY relname) FROM pg_class WHERE relname LIKE '${tag}%'" | sql "$db"; }
+  before=$(rights)
+  for s in dbgrants dbupgrade; do
+    out=$(script "$s" "$db" 2>&1) || fail "$s with a site's tables: $out"
+    expect_eq "$s left the site's tables and their rights as they were" "$(rights)" "$before"
+  done
+  expect_eq "the login reads the payroll no more than before" \
+    "$(echo "SELECT has_table_privilege('kavro_db', 'public.${tag}_nomina', 'SELECT') || ' ' || has_table_privilege('kavro_db', 'public.${tag}_avisos', 'INSERT')" | sql "$db")" "false false"
+  ;;
+role_lookup)
+  # The owner role moves the right the look-up used to take the login from (INSERT on Parametros)
+  # onto a site's replication role: the scripts still find the program's login, and the site's
+  # role keeps its attributes and membership. A look-up that does lead to a role that is not the
+  # program's alone (the login-dropping function's right moved by a superuser, a variable naming
+  # it for a new database) refuses it by name and changes nothing.
+  own_roles_db lookup; roles+=("${tag}_repl")
+  echo "CREATE ROLE ${tag}_repl LOGIN REPLICATION CREATEDB; GRANT pg_monitor TO ${tag}_repl" | sql postgres
+  repl() { echo "SELECT rolreplication || ' ' || rolcreatedb || ' ' || pg_has_role('${tag}_repl', 'pg_monitor', 'MEMBER') || ' ' || (SELECT count(*) FROM pg_db_role_setting WHERE setrole = r.oid) FROM pg_roles r WHERE rolname = '${tag}_repl'" | sql postgres; }
+  for s in dbgrants dbupgrade; do
+    sql "$db" <<SQL
+SET ROLE ${tag}_own;
+REVOKE INSERT ON public.parametros FROM ${tag}_app;
+GRANT INSERT ON public.parametros TO ${tag}_repl;
+SQL
+    out=$(script "$s" "$db" 2>&1) || fail "$s with the owner role's right moved: $out"
+    expect_in "$s says the roles it found" "login ${tag}_app," "$out"
+    expect_eq "$s left the replication role as it was" "$(repl)" "true true true 0"
+    expect_eq "$s: the login's rights back, the moved one taken" \
+      "$(echo "SELECT has_table_privilege('${tag}_app', 'public.parametros', 'INSERT') || ' ' || has_table_privilege('${tag}_repl', 'public.parametros', 'INSERT')" | sql "$db")" "true false"
+  done
+  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  sql "$db" <<SQL
+REVOKE EXECUTE ON FUNCTION public.borrar_login_empleado(text) FROM ${tag}_app;
+GRANT EXECUTE ON FUNCTION public.borrar_login_empleado(text) TO ${tag}_repl;
+SQL
+  for s in dbgrants dbupgrade; do
+    out=$(script "$s" "$db" 2>&1) && fail "$s answered 0 with a replication role as the login"
+    expect_in "$s names the role and why" "${tag}_repl (the login: CREATEDB, REPLICATION, member of pg_monitor)" "$out"
+    expect_eq "$s changed nothing" "$(db_settings "$db") $(repl)" "1 true true true 0"
+  done
+  newdb fresh template0
+  out=$(KAVRO_APP_ROLE=${tag}_repl script dbload "$db" 2>&1) && fail "dbload answered 0 with a replication role as the login"
+  expect_in "dbload names the role" "${tag}_repl (the login:" "$out"
+  expect_eq "dbload loaded nothing, changed no role" \
+    "$(echo "SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace" | sql "$db") $(repl)" "0 true true true 0"
+  ;;
+foreign_rights)
+  # Rights the owner role gave a site's role on the program's objects: those that let its code run
+  # in the program's sessions or could stop them are taken and named, also those on the views an
+  # upgrade makes again; its reads and its right to run a function are kept.
+  own_roles_db rights; roles+=("${tag}_site")
+  echo "CREATE ROLE ${tag}_site" | sql postgres
+  for s in dbgrants dbupgrade; do
+    sql "$db" <<SQL
+SET ROLE ${tag}_own;
+GRANT SELECT, TRIGGER, TRUNCATE, REFERENCES ON public.empleado TO ${tag}_site;
+GRANT INSERT (valor_cad) ON public.parametros TO ${tag}_site;
+GRANT UPDATE ON SEQUENCE public.transacciones_id_transaccion_seq TO ${tag}_site;
+GRANT SELECT, TRIGGER ON public.vw_controlpropina TO ${tag}_site;
+GRANT EXECUTE ON FUNCTION public.redondear(numeric) TO ${tag}_site;
+RESET ROLE;
+SQL
+    out=$(script "$s" "$db" 2>&1) || fail "$s with a site's rights: $out"
+    expect_in "$s names the rights taken" "REFERENCES, TRIGGER, TRUNCATE on public.empleado from ${tag}_site" "$out"
+    expect_in "$s names the column's right taken" "INSERT on public.parametros from ${tag}_site" "$out"
+    expect_eq "$s: TRIGGER, TRUNCATE, REFERENCES, a column's INSERT, a sequence's UPDATE and a view's TRIGGER taken; reads and EXECUTE kept" \
+      "$(echo "SELECT has_table_privilege('${tag}_site', 'public.empleado', 'TRIGGER') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'TRUNCATE') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'REFERENCES') || ' ' || has_column_privilege('${tag}_site', 'public.parametros', 'valor_cad', 'INSERT') || ' ' || has_sequence_privilege('${tag}_site', 'public.transacciones_id_transaccion_seq', 'UPDATE') || ' ' || has_table_privilege('${tag}_site', 'public.vw_controlpropina', 'TRIGGER') || ' ' || has_table_privilege('${tag}_site', 'public.empleado', 'SELECT') || ' ' || has_table_privilege('${tag}_site', 'public.vw_controlpropina', 'SELECT') || ' ' || has_function_privilege('${tag}_site', 'public.redondear(numeric)', 'EXECUTE')" | sql "$db")" \
+      "false false false false false false true true true"
+  done
+  ;;
+temporary_objects)
+  # Another session's temporary objects (the login's: a type with a cast, a view on one of the
+  # program's views, a table of one of its types) stop no script.
+  newdb temp
+  session temp "$db" kavro_db "CREATE TYPE pg_temp.${tag}_ty AS (x integer)" "CREATE CAST (pg_temp.${tag}_ty AS integer) WITH INOUT" \
+    "CREATE TEMP VIEW ${tag}_v AS SELECT * FROM public.vw_controlpropina" "CREATE TEMP TABLE ${tag}_t (c public.ventas_cifras)"
+  for s in dbgrants dbupgrade; do
+    out=$(script "$s" "$db" 2>&1) || fail "$s stopped on another session's temporary objects: $out"
+  done
+  newdb tempload template0
+  session tempload "$db" kavro_db "CREATE TYPE pg_temp.${tag}_ty AS (x integer)" "CREATE CAST (pg_temp.${tag}_ty AS integer) WITH INOUT"
+  out=$(script dbload "$db" 2>&1) || fail "dbload stopped on another session's temporary cast: $out"
+  ;;
+interrupted_after_commit)
+  # Ctrl-C once the upgrade's commit was made, at several instants after psql has ended: the
+  # script says the database is upgraded (it is), with no error of its own.
+  newdb commit
+  shim=$(mktemp -d); real=$(command -v psql)
+  # psql as the scripts find it: the run that ends with the commit sends Ctrl-C to the script's
+  # group, a moment after it has ended.
+  cat > "$shim/psql" <<SHIM
+#!/usr/bin/env bash
+case " \$* " in
+  *"/end.sql "*)
+    "$real" "\$@"; rc=\$?
+    group=\$(cut -d' ' -f5 /proc/\$\$/stat)
+    ( sleep "\$(cat "$shim/delay")"; kill -INT -- -"\$group" ) >/dev/null 2>&1 &
+    exit \$rc ;;
+esac
+exec "$real" "\$@"
+SHIM
+  chmod +x "$shim/psql"
+  for delay in 0 0.05 0.1 0.2 0.4; do
+    echo "$delay" > "$shim/delay"
+    echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+    out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/dbupgrade" "$db" 2>&1); rc=$?
+    expect_eq "Ctrl-C ${delay}s after the commit: status" "$rc" 0
+    expect_in "Ctrl-C ${delay}s after the commit: said" "database $db is upgraded" "$out"
+    for word in "left as it was" "No such file" "pop_var_context"; do
+      grep -qF -- "$word" <<<"$out" && fail "Ctrl-C ${delay}s after the commit said: $out"
+    done
+    expect_eq "Ctrl-C ${delay}s after the commit: upgraded" "$(db_settings "$db")" 0
+  done
+  rm -rf "$shim"
+  ;;
+login_default_privileges)
+  # The login's own default privileges (which it may set for itself) stop the scripts, named; the
+  # statements the hint gives, run as it says, remove them, and the scripts then go on.
+  newdb defacl
+  psql -X -q -U kavro_db -d "$db" -c "ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC" \
+    -c "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO kavro_owner" || fail "the login set no default privileges"
+  out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 with the login's default privileges"
+  expect_in "the login's default privileges named" "the login kavro_db set default privileges of its own" "$out"
+  undo=$(sed -n "s/^HINT: .*(psql -d $db): \(.*\) Then run the script again\.\$/\1/p" <<<"$out")
+  [ -n "$undo" ] || fail "no statements in the hint: $out"
+  echo "$undo" | sql "$db" || fail "the hint's statements failed: $undo"
+  out=$(script dbgrants "$db" 2>&1) || fail "dbgrants after the hint's statements: $out"
+  ;;
+scratch_closed)
+  # The scratch database that db/central is loaded into admits nobody but a superuser: the login
+  # tries to connect to it while it is loaded. (A copy of the scripts, so that no description is
+  # kept from an earlier run.)
+  newdb scratch
+  copy=$(mktemp -d); cp -r "$root/scripts" "$root/db" "$copy/"
+  shim=$(mktemp -d); real=$(command -v psql)
+  cat > "$shim/psql" <<SHIM
+#!/usr/bin/env bash
+case " \$* " in
+  *" -d kavro_scratch_"*"/schema.sql "*)
+    scratch=\$(sed -E 's/.* -d (kavro_scratch_[0-9_]+) .*/\1/' <<<" \$* ")
+    "$real" -X -q -At -U kavro_db -d "\$scratch" -c "SELECT 'in'" > "$shim/login" 2>&1 ;;
+esac
+exec "$real" "\$@"
+SHIM
+  chmod +x "$shim/psql"
+  out=$(PATH="$shim:$PATH" bash "$copy/scripts/dbgrants" "$db" 2>&1) || fail "dbgrants with a fresh description: $out"
+  [ -s "$shim/login" ] || fail "the scratch database was not tried"
+  grep -qx in "$shim/login" && fail "the login connected to the scratch database"
+  rm -rf "$copy" "$shim"
+  ;;
+small_messages)
+  # dbload on a database loaded already says so shortly; a settings file written with spaces
+  # around "=" (as INI files allow) gives dbpasswords the key the program reads.
+  newdb loaded
+  out=$(script dbload "$db" 2>&1) && fail "dbload answered 0 on a loaded database"
+  expect_in "dbload names the database" "database $db is not empty" "$out"
+  [ "${#out}" -lt 1500 ] || fail "dbload said ${#out} characters on a loaded database"
+  cipher="$root/build/src/cipher/kavro-cipher"
+  [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
+  echo "INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana')" | sql "$db"
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado = CLAVE con espacio \n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  out=$(script dbpasswords "$db" "$cfg" "$list" 2>&1) || fail "dbpasswords with spaces around '=': $out"
+  stored=$(echo "SELECT Contraseña FROM public.empleado WHERE usuario = 'ana'" | sql "$db")
+  expect_eq "the password stored under the key as the program reads it" \
+    "$(printf 'CLAVE con espacio\n%s' "$stored" | "$cipher" decrypt)" "Clave-1"
+  rm -f "$cfg" "$list"
+  ;;
+*) echo "unknown case $case_name" >&2; exit 2 ;;
+esac
+exit "$failed"
