@@ -26,14 +26,14 @@ Printed* printBoxes() {
 }
 
 ScratchDatabase::ScratchDatabase(const QString& prefix)
-    : admin_(std::make_unique<platform::DbConnection>(QStringLiteral("bench_admin"))),
+    : admin_(std::make_unique<centraldb::DbConnection>(QStringLiteral("bench_admin"))),
       name_(QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid())) {
     const QString templ = qEnvironmentVariable("KAVRO_TEMPLATE", QStringLiteral("kavro_template"));
     try {
         admin_->open(host(), QStringLiteral("postgres"), user(), QString());
         admin_->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, templ));
         ok_ = true;
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         std::fprintf(stderr, "cannot make the scratch database: %s\n", qPrintable(e.error().description));
     }
 }
@@ -46,12 +46,12 @@ ScratchDatabase::~ScratchDatabase() {
     }
     try {
         admin_->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         std::fprintf(stderr, "cannot drop %s: %s\n", qPrintable(name_), qPrintable(e.error().description));
     }
 }
 
-void fillYearOfSales(platform::DbConnection& con) {
+void fillYearOfSales(centraldb::DbConnection& con) {
     const int orders = kDays * kOrdersPerDay;
     const QStringList statements = {
         "INSERT INTO Categoria SELECT g, 'CATEGORIA ' || g, 'V' FROM generate_series(1, 12) g",
@@ -94,7 +94,7 @@ void fillYearOfSales(platform::DbConnection& con) {
     for (const QString& sql : statements) con.execute(sql);
 }
 
-void analyze(platform::DbConnection& con) { con.execute(QStringLiteral("VACUUM ANALYZE")); }
+void analyze(centraldb::DbConnection& con) { con.execute(QStringLiteral("VACUUM ANALYZE")); }
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform { class DbConnection; }
+namespace centraldb { class DbConnection; }
 
 namespace bench {
 
@@ -37,7 +37,7 @@ public:
     const QString& name() const { return name_; }
 
 private:
-    std::unique_ptr<platform::DbConnection> admin_;
+    std::unique_ptr<centraldb::DbConnection> admin_;
     QString name_;
     bool ok_ = false;
 };
@@ -46,14 +46,14 @@ private:
 // kLinesPerOrder sold lines each (1,000,100 lines), their taxes, modifiers, courtesies, bills and
 // payments (a tip on three payments in four), 12 categories and 300 products. Order o opens on
 // day (o - 1) / kOrdersPerDay (some past midnight), waiter 1 + o % 20; line l belongs to order
-// (l - 1) / kLinesPerOrder + 1, and every 50th line is voided. Raises platform::DbException.
+// (l - 1) / kLinesPerOrder + 1, and every 50th line is voided. Raises centraldb::DbException.
 constexpr int kDays = 365;
 constexpr int kOrdersPerDay = 274;
 constexpr int kLinesPerOrder = 10;
 inline const QDate kFirstDay{2023, 1, 1};
-void fillYearOfSales(platform::DbConnection& con);
+void fillYearOfSales(centraldb::DbConnection& con);
 // "VACUUM ANALYZE", as the server's autovacuum leaves the day tables between ends of day.
-void analyze(platform::DbConnection& con);
+void analyze(centraldb::DbConnection& con);
 
 // The median of a set of timings (the upper middle one for an even count).
 double median(std::vector<double> values);

@@ -35,7 +35,7 @@ public:
 
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
-void fill(platform::DbConnection& con) {
+void fill(centraldb::DbConnection& con) {
     con.execute(QStringLiteral("INSERT INTO Categoria VALUES (1,'BEBIDAS','V'),(2,'ALIMENTOS','V')"));
     con.execute(QStringLiteral("INSERT INTO Grupo_Impresoras VALUES (1,'COCINA'),(2,'BARRA')"));
     con.execute(QStringLiteral("INSERT INTO Grupo_Modificadores (ID_Grupo_Modificadores,Nombre_Grupo_Modificadores) "
@@ -64,11 +64,11 @@ int main(int argc, char** argv) {
     platform::setMessageService(std::make_unique<Quiet>());
     const QString scratch = QStringLiteral("catalog_bench_%1").arg(QCoreApplication::applicationPid());
     const QString templ = qEnvironmentVariable("KAVRO_TEMPLATE", QStringLiteral("kavro_template"));
-    platform::DbConnection admin(QStringLiteral("bench_admin"));
+    centraldb::DbConnection admin(QStringLiteral("bench_admin"));
     try {
         admin.open(host(), QStringLiteral("postgres"), user(), QString());
         admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(scratch, templ));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         std::fprintf(stderr, "cannot make the scratch database: %s\n", qPrintable(e.error().description));
         return 1;
     }
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         try {
             ado.Conexion().open(host(), scratch, user(), QString());
             fill(ado.Conexion());
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             std::fprintf(stderr, "cannot prepare the rows: %s\n", qPrintable(e.error().description));
             rc = 1;
         }
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     }
     try {
         admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(scratch));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         std::fprintf(stderr, "cannot drop %s: %s\n", qPrintable(scratch), qPrintable(e.error().description));
     }
     return rc;

@@ -180,7 +180,7 @@ double copyInto(const QString& database, const QList<QByteArray>& text) {
     return ok ? s : -1;
 }
 
-void prepareCentral(platform::DbConnection& c) {
+void prepareCentral(centraldb::DbConnection& c) {
     c.execute(QStringLiteral("INSERT INTO Menu (ID_Menu,Nombre_Menu) VALUES (1,'GENERAL')"));
     c.execute(QStringLiteral("INSERT INTO Categoria VALUES (1,'ALIMENTOS','V')"));
     c.execute(QStringLiteral("INSERT INTO Producto (ID_Producto,Nombre_Completo,Nombre_Cuenta,ID_Categoria) "
@@ -225,11 +225,11 @@ int main(int argc, char** argv) {
     const QString templ = qEnvironmentVariable("KAVRO_TEMPLATE", QStringLiteral("kavro_template"));
     const QString runDb = QStringLiteral("dayclose_bench_run_%1").arg(QCoreApplication::applicationPid());
     const QString copyDb = QStringLiteral("dayclose_bench_copy_%1").arg(QCoreApplication::applicationPid());
-    platform::DbConnection admin(QStringLiteral("bench_admin"));
+    centraldb::DbConnection admin(QStringLiteral("bench_admin"));
     try {
         admin.open(host(), QStringLiteral("postgres"), user(), QString());
         for (const QString& db : {runDb, copyDb}) admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db, templ));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         std::fprintf(stderr, "cannot make the scratch databases: %s\n", qPrintable(e.error().description));
         return 1;
     }
@@ -249,21 +249,21 @@ int main(int argc, char** argv) {
         t.start();
         QFile::copy(live, dir.filePath(QStringLiteral("one/plain.mdb")));
         const double plain = seconds(t);
-        const platform::FileLocation at{dir.filePath(QStringLiteral("one/T01")), QStringLiteral("KAVRO"),
-                                        platform::shares::kFileName};
+        const terminalfiles::FileLocation at{dir.filePath(QStringLiteral("one/T01")), QStringLiteral("KAVRO"),
+                                        terminalfiles::shares::kFileName};
         t.restart();
-        const platform::FetchResult fetched =
-            platform::fetchFile(at, {dir.filePath(QStringLiteral("one/data")), QStringLiteral("T01"), platform::shares::kFileName});
+        const terminalfiles::FetchResult fetched =
+            terminalfiles::fetchFile(at, {dir.filePath(QStringLiteral("one/data")), QStringLiteral("T01"), terminalfiles::shares::kFileName});
         const double fetch = seconds(t);
         t.restart();
-        platform::contentDigest(dir.filePath(QStringLiteral("one/plain.mdb")));
+        terminalfiles::contentDigest(dir.filePath(QStringLiteral("one/plain.mdb")));
         const double digest = seconds(t);
         t.restart();
-        const platform::ReplaceResult replaced =
-            platform::replaceLiveFile(data + QStringLiteral("/Plantilla.mdb"), at, {fetched.content, {}, {}});
+        const terminalfiles::ReplaceResult replaced =
+            terminalfiles::replaceLiveFile(data + QStringLiteral("/Plantilla.mdb"), at, {fetched.content, {}, {}});
         const double replace = seconds(t);
-        if (fetched.status != platform::FetchResult::Status::Fetched ||
-            replaced.status != platform::ReplaceResult::Status::Replaced)
+        if (fetched.status != terminalfiles::FetchResult::Status::Fetched ||
+            replaced.status != terminalfiles::ReplaceResult::Status::Replaced)
             rc = 1;
         std::printf("one terminal file of %.1f MB: plain copy %.3f s, fetch %.3f s (its content's digest %.3f s), "
                     "replace %.3f s\n",
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
             std::printf("the run showed: %s\n", qPrintable(boxes->texts.join(QStringLiteral(" / "))));
             std::printf("central day rows after the run: %lld\n", static_cast<long long>(imported));
             if (imported != rows || boxes->texts != QStringList(QStringLiteral("Proceso terminado"))) rc = 1;
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             std::fprintf(stderr, "the run failed: %s\n", qPrintable(e.error().description));
             rc = 1;
         }
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
 
     try {
         for (const QString& db : {runDb, copyDb}) admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         std::fprintf(stderr, "cannot drop the scratch databases: %s\n", qPrintable(e.error().description));
     }
     const double ratio = copy > 0 ? run / copy : 0;

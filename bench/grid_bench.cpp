@@ -12,19 +12,19 @@
 
 namespace {
 
-using platform::GridRange;
+using grid::GridRange;
 
 constexpr int kRows = 100000, kCols = 10;
 
 double fillOnce(const std::vector<QString>& labels, const std::vector<QString>& amounts) {
-    platform::Grid grid;
+    grid::Grid grid;
     grid.resize(1000, 700);
     grid.show();
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
     {
-        platform::GridFill fill(&grid);
+        grid::GridFill fill(&grid);
         grid.setMaxCols(kCols);
         for (int r = 1; r <= kRows; ++r) {
             grid.setMaxRows(r);   // one row at a time, as a report appends them
@@ -32,10 +32,10 @@ double fillOnce(const std::vector<QString>& labels, const std::vector<QString>& 
             for (int c = 2; c <= kCols; ++c) grid.setText(c, r, amounts[size_t((r * c) % amounts.size())]);
         }
         const GridRange amountCells = GridRange::block(2, 1, kCols, kRows);
-        grid.setCellType(amountCells, platform::GridCellType::Currency);
+        grid.setCellType(amountCells, grid::GridCellType::Currency);
         grid.setDecimals(amountCells, 2);
         grid.setThousandsSeparator(amountCells, true);
-        grid.setAlignment(amountCells, platform::GridAlign::Right);
+        grid.setAlignment(amountCells, grid::GridAlign::Right);
         grid.setBold(GridRange::block(1, 1, 1, kRows), true);
     }
     QCoreApplication::processEvents();

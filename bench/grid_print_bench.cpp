@@ -7,9 +7,9 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-using platform::Grid;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::Grid;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QSqlRecord>
 #include <cstdio>
 
-using platform::DbConnection;
-using platform::Recordset;
+using centraldb::DbConnection;
+using centraldb::Recordset;
 
 namespace {
 
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
             "INSERT INTO Producto_Bench SELECT g, 'Producto ' || g, 'PROD' || g, (g % 1000) / 7.0, g % 40, g % 5, "
             "g % 2 FROM generate_series(1, 100000) g"));
         con.execute(QStringLiteral("ANALYZE Producto_Bench"));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         std::fprintf(stderr, "cannot prepare the rows: %s\n", qPrintable(e.error().description));
         return 1;
     }

@@ -82,7 +82,7 @@ constexpr int kEmployees = 200;
 // What the report windows read besides the sales: employees, departments and their costs, two
 // clock-ins a day per employee, gold-card customers on every 40th bill, the courtesies'
 // authorisations, the voided lines' reasons, a menu with its prices and taxes, the tips' share.
-void fillStaff(platform::DbConnection& con) {
+void fillStaff(centraldb::DbConnection& con) {
     const QString lastDay = bench::kFirstDay.addDays(bench::kDays - 1).toString(Qt::ISODate);
     const QStringList statements = {
         QStringLiteral("INSERT INTO Empleado (Id_Empleado, Usuario, Nombre_Empleado, Apellido_Paterno, Apellido_Materno)"
@@ -302,7 +302,7 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
     data::ClsAdo& ado = data::Acceso_Datos();
     try {
         ado.Conexion().open(bench::host(), database, bench::user(), QString());
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(e.error().description));
         return 1;
     }
@@ -385,7 +385,7 @@ int freshProgram(const QString& database, const QString& window, const QDate& fi
     std::map<int, int> bills;   // order -> bills
     QSqlQuery q = ado.Conexion().select(QStringLiteral("SELECT ID_Comanda, COUNT(*) FROM Cuenta GROUP BY ID_Comanda"));
     while (q.next()) bills[q.value(0).toInt()] = q.value(1).toInt();
-    platform::Grid* g = report->grid();
+    grid::Grid* g = report->grid();
     int one = 0, several = 0;
     for (int r = 8; r <= g->maxRows() && (!one || !several); ++r) {
         const int n = bills[g->text(1, r).toInt()];
@@ -534,7 +534,7 @@ int main(int argc, char** argv) {
                                " WHERE c.Fecha_Trabajo LIKE '__062023'"));
             if (q.next()) monthLines = q.value(0).toLongLong();
             std::printf("a busy year (%ld sold lines) made in %.1f s\n", lines, double(t.elapsed()) / 1000.0);
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             std::fprintf(stderr, "cannot prepare the rows: %s\n", qPrintable(e.error().description));
             rc = 1;
         }

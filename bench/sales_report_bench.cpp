@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
             QSqlQuery q = ado.Conexion().select(QStringLiteral("SELECT COUNT(*) FROM ProductosXCuenta"));
             if (q.next()) lines = q.value(0).toLongLong();
             std::printf("a year of sales (%ld sold lines) made in %.1f s\n", lines, double(t.elapsed()) / 1000.0);
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             std::fprintf(stderr, "cannot prepare the rows: %s\n", qPrintable(e.error().description));
             rc = 1;
         }

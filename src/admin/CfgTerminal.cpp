@@ -127,7 +127,7 @@ bool CfgTerminal::valoresValidos() {
         if (!q.next()) return true;
         id = q.value(0).toInt();
         nombre = q.value(1).toString();
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
         return false;
     }

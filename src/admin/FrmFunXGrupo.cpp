@@ -20,7 +20,7 @@
 
 namespace admin {
 
-using platform::Grid;
+using grid::Grid;
 
 namespace {
 
@@ -33,7 +33,7 @@ Grid* rejilla(QWidget* parent, const QString& name, const QString& heading) {
     g->setColHeaderText(2, heading);
     g->setColWidth(1, 9);
     g->setColWidth(2, 22);
-    g->setSelectionMode(platform::GridSelectionMode::MultiRow);
+    g->setSelectionMode(grid::GridSelectionMode::MultiRow);
     g->setProtect(true);
     g->setMinimumSize(310, 260);
     return g;
@@ -102,7 +102,7 @@ FrmFunXGrupo::FrmFunXGrupo(QWidget* parent) : forms::RecordWindow(parent) {
     try {
         forms::bindField(*rsConsulta, txtGrupoId, QStringLiteral("ID_Grupo_Trabajo"));
         forms::bindField(*rsConsulta, txtGrupos, QStringLiteral("Nombre_Grupo_Trabajo"));
-    } catch (const platform::DbException&) {
+    } catch (const centraldb::DbException&) {
         // the recordset could not be opened: nothing to show
     }
     connect(txtGrupoId, &QLineEdit::textChanged, this, [this] { recargar(); });
@@ -206,8 +206,8 @@ void FrmFunXGrupo::BotonAceptar() {
     try {
         rsConsulta->requery();
         rsConsulta->find(QStringLiteral("ID_Grupo_Trabajo=") + QString::number(*clave), 0,
-                         platform::Recordset::Direction::Forward, platform::Recordset::FindStart::First);
-    } catch (const platform::DbException& e) {
+                         centraldb::Recordset::Direction::Forward, centraldb::Recordset::FindStart::First);
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     }
     recargar();
@@ -215,7 +215,7 @@ void FrmFunXGrupo::BotonAceptar() {
 
 void FrmFunXGrupo::BotonCancelar() {
     if (!Formas.Edicion() || !rsConsulta) return;
-    if (rsConsulta->editMode() != platform::Recordset::EditMode::None) rsConsulta->cancelUpdate();
+    if (rsConsulta->editMode() != centraldb::Recordset::EditMode::None) rsConsulta->cancelUpdate();
     terminarEdicion();
     recargar();
 }

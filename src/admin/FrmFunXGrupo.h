@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 namespace forms { class GridMover; }
 
 namespace admin {
@@ -40,8 +40,8 @@ public:
 
     QLineEdit* txtGrupoId = nullptr;
     QLineEdit* txtGrupos = nullptr;
-    platform::Grid* sprFunciones = nullptr;
-    platform::Grid* sprFuncionesXGrupo = nullptr;
+    grid::Grid* sprFunciones = nullptr;
+    grid::Grid* sprFuncionesXGrupo = nullptr;
     QPushButton* cmdAgregar = nullptr;
     QPushButton* cmdQuitar = nullptr;
 

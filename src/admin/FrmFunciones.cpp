@@ -13,8 +13,8 @@
 
 namespace admin {
 
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 enum Col { cId = 1, cNombre, cDescripcion, cEstado };
@@ -27,7 +27,7 @@ FrmFunciones::FrmFunciones(QWidget* parent) : RecordWindow(parent) {
     frame->setObjectName(QStringLiteral("Frame1"));
     auto* label = new QLabel(QStringLiteral("Funciones disponibles"), frame);
     label->setObjectName(QStringLiteral("Label2"));
-    sprFunciones = new platform::Grid(frame);
+    sprFunciones = new grid::Grid(frame);
     sprFunciones->setObjectName(QStringLiteral("sprFunciones"));
     sprFunciones->setMaxCols(cEstado);
     const char* headings[] = {"Funcion ID", "Funcion", "Descripción", "Estado"};
@@ -62,15 +62,15 @@ void FrmFunciones::llenar() {
             sprFunciones->setMaxRows(rsConsulta->recordCount());
             int row = 1;
             for (rsConsulta->moveFirst(); !rsConsulta->eof(); rsConsulta->moveNext(), ++row) {
-                sprFunciones->setText(cId, row, platform::displayText(rsConsulta->value(QStringLiteral("Id_Funcion"))));
-                sprFunciones->setText(cNombre, row, platform::displayText(rsConsulta->value(QStringLiteral("Nombre"))));
+                sprFunciones->setText(cId, row, centraldb::displayText(rsConsulta->value(QStringLiteral("Id_Funcion"))));
+                sprFunciones->setText(cNombre, row, centraldb::displayText(rsConsulta->value(QStringLiteral("Nombre"))));
                 sprFunciones->setText(cDescripcion, row,
-                                      platform::displayText(rsConsulta->value(QStringLiteral("Descripcion"))));
+                                      centraldb::displayText(rsConsulta->value(QStringLiteral("Descripcion"))));
                 sprFunciones->setValue(cEstado, row,
                                        rsConsulta->value(QStringLiteral("Estado")).toInt() != 0 ? QStringLiteral("1")
                                                                                                : QStringLiteral("0"));
             }
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             data::Acceso_Datos().Maneja_Error(e.error());
         }
     }

@@ -4,7 +4,7 @@
 // the grid back.
 #include "forms/framework/RecordWindow.h"
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace admin {
 
@@ -24,7 +24,7 @@ public:
     Q_INVOKABLE void BotonUltimoRegistro();
     Q_INVOKABLE void BotonFiltro();
 
-    platform::Grid* sprFunciones = nullptr;
+    grid::Grid* sprFunciones = nullptr;
 
 protected:
     void Form_Activate(bool primera) override;

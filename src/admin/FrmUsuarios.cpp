@@ -28,8 +28,8 @@
 namespace admin {
 
 using forms::RecordForm;
-using platform::Grid;
-using platform::GridRange;
+using grid::Grid;
+using grid::GridRange;
 using platform::MsgAnswer;
 using platform::MsgBox;
 using platform::MsgButtons;
@@ -65,7 +65,7 @@ Grid* rejilla(QWidget* parent, const QString& name, const QStringList& headings,
         g->setColHeaderText(c, headings[c - 1]);
         g->setColWidth(c, widths[c - 1]);
     }
-    g->setSelectionMode(platform::GridSelectionMode::SingleRow);
+    g->setSelectionMode(grid::GridSelectionMode::SingleRow);
     g->setProtect(true);
     g->setToolTip(kTooltipGrids);
     g->setMinimumSize(250, 130);
@@ -217,7 +217,7 @@ FrmUsuarios::FrmUsuarios(QWidget* parent) : forms::RecordWindow(parent) {
                 {6, 16, 11, 0});
     sprDepartamentosXUsuario->setMinimumWidth(310);
     const GridRange costo = GridRange::wholeColumn(kCosto);
-    sprDepartamentosXUsuario->setCellType(costo, platform::GridCellType::Currency);
+    sprDepartamentosXUsuario->setCellType(costo, grid::GridCellType::Currency);
     sprDepartamentosXUsuario->setDecimals(costo, 2);
     sprDepartamentosXUsuario->setCurrencySymbol(costo, QStringLiteral("$"));
     sprDepartamentosXUsuario->setThousandsSeparator(costo, true);
@@ -266,7 +266,7 @@ FrmUsuarios::FrmUsuarios(QWidget* parent) : forms::RecordWindow(parent) {
     QString consulta = QStringLiteral("SELECT * FROM Empleado where admin_usuarios=0");
     if (administrador()) consulta += QStringLiteral(" OR admin_usuarios=1");
     data::Acceso_Datos().Establece_consulta(rsConsulta, consulta);
-    connect(rsConsulta.get(), &platform::Recordset::currentChanged, this, [this] { lblId_Change(); });
+    connect(rsConsulta.get(), &centraldb::Recordset::currentChanged, this, [this] { lblId_Change(); });
     Ligar_Campos_Empleado(true);
     Formas.Asigna(this);
 }
@@ -290,7 +290,7 @@ void FrmUsuarios::Ligar_Campos_Empleado(bool PbLigar) {
     for (const auto& [control, column] : campos) {
         try {
             forms::bindField(*rsConsulta, control, QString::fromLatin1(column));
-        } catch (const platform::DbException&) {
+        } catch (const centraldb::DbException&) {
             // the recordset could not be opened: the control stays unbound
         }
     }
@@ -400,7 +400,7 @@ bool FrmUsuarios::reglasDeAdministracion() {
         nombre = data::Busca_Valor(QStringLiteral("Grupo_Trabajo"), QStringLiteral("Nombre_Grupo_Trabajo"),
                                    QStringLiteral("Nombre_Grupo_Trabajo LIKE '%ADMIN%' AND ID_Grupo_Trabajo IN (") +
                                        ids.join(u',') + u')');
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
         return false;
     }
@@ -543,7 +543,7 @@ std::optional<qint32> FrmUsuarios::guardarNuevo() {
             MsgBox(QStringLiteral("No es posible obtener una clave nueva para Empleado"), MsgButtons::Ok, MsgIcon::Critical);
             return deshacer();
         }
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         ado.Maneja_Error(e.error());
         return deshacer();
     }
@@ -585,10 +585,10 @@ void FrmUsuarios::mostrar(qint32 clave) {
     try {
         rsConsulta->requery();
         if (rsConsulta->recordCount() > 0 &&
-            !rsConsulta->find(QStringLiteral("ID_Empleado=") + numero(clave), 0, platform::Recordset::Direction::Forward,
-                              platform::Recordset::FindStart::First))
+            !rsConsulta->find(QStringLiteral("ID_Empleado=") + numero(clave), 0, centraldb::Recordset::Direction::Forward,
+                              centraldb::Recordset::FindStart::First))
             rsConsulta->moveFirst();
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     }
 }
@@ -633,7 +633,7 @@ void FrmUsuarios::BotonBorrar() {
         QSqlQuery q = ado.Conexion().select(
             QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE lower(usename)=lower(?)"), {usuario});
         enSesion = q.next() && q.value(0).toInt() > 0;
-    } catch (const platform::DbException&) {
+    } catch (const centraldb::DbException&) {
         // no answer about sessions: the delete goes on
     }
     if (enSesion) {
@@ -659,7 +659,7 @@ void FrmUsuarios::BotonBorrar() {
     // to say). A login the server will not drop stays, and the user is told.
     try {
         ado.Conexion().select(QStringLiteral("SELECT Borrar_Login_Empleado(?)"), {usuario});
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         MsgBox(QStringLiteral("Se borró al empleado, pero su usuario de la base de datos \"%1\" no se pudo eliminar y "
                               "sigue existiendo: %2")
                    .arg(usuario, e.error().description),
@@ -670,7 +670,7 @@ void FrmUsuarios::BotonBorrar() {
         rsConsulta->requery();
         const int total = rsConsulta->recordCount();
         if (total > 0 && lugar > 1) rsConsulta->setAbsolutePosition(std::min(lugar, total));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         ado.Maneja_Error(e.error());
     }
 }

@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 namespace forms { class GridMover; }
 
 namespace admin {
@@ -66,10 +66,10 @@ public:
     QPushButton* cmdCambiar = nullptr;
     QPushButton* cmdBorrarTarjeta = nullptr;
 
-    platform::Grid* sprGrupos = nullptr;
-    platform::Grid* sprGruposXUsuario = nullptr;
-    platform::Grid* sprDepartamentos = nullptr;
-    platform::Grid* sprDepartamentosXUsuario = nullptr;
+    grid::Grid* sprGrupos = nullptr;
+    grid::Grid* sprGruposXUsuario = nullptr;
+    grid::Grid* sprDepartamentos = nullptr;
+    grid::Grid* sprDepartamentosXUsuario = nullptr;
     QPushButton* cmdAgregar = nullptr;
     QPushButton* cmdQuitar = nullptr;
     QPushButton* cmdAgregarDep = nullptr;

@@ -64,7 +64,7 @@ OpGpoImpresoras::OpGpoImpresoras(QWidget* parent) : RecordForm(grupoSettings(), 
     grid->addWidget(label2, 1, 0);
     grid->addWidget(TxtNombre, 1, 1);
 
-    sprImpresoras = new platform::Grid(this);
+    sprImpresoras = new grid::Grid(this);
     sprImpresoras->setObjectName(QStringLiteral("sprImpresoras"));
     link_ = new ReplaceAllLinkGrid(sprImpresoras, gridSettings(), [this] { return Formas.Edicion(); }, this);
     sprImpresoras->setColHeaderText(1, QStringLiteral("Clave"));

@@ -3,7 +3,7 @@
 // printers of each group (ImpresorasXGrupo).
 #include "forms/framework/RecordForm.h"
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace forms {
 class ReplaceAllLinkGrid;
@@ -19,7 +19,7 @@ public:
     explicit OpGpoImpresoras(QWidget* parent = nullptr);
 
     QLineEdit* TxtNombre = nullptr;
-    platform::Grid* sprImpresoras = nullptr;
+    grid::Grid* sprImpresoras = nullptr;
 
     // Fills the grid for the group shown.
     Q_INVOKABLE void Llenar_Spread();

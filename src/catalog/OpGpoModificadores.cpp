@@ -81,7 +81,7 @@ OpGpoModificadores::OpGpoModificadores(QWidget* parent) : RecordForm(grupoSettin
     grid->addWidget(chkActivo, 2, 0);
     grid->addWidget(chkFluir, 2, 1);
 
-    sprModificadores = new platform::Grid(this);
+    sprModificadores = new grid::Grid(this);
     sprModificadores->setObjectName(QStringLiteral("sprModificadores"));
     link_ = new ReplaceAllLinkGrid(sprModificadores, gridSettings(), [this] { return Formas.Edicion(); }, this);
     sprModificadores->setColHeaderText(1, QStringLiteral("Clave"));

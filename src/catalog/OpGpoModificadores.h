@@ -5,7 +5,7 @@
 
 class QCheckBox;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace forms {
 class ReplaceAllLinkGrid;
@@ -23,7 +23,7 @@ public:
     QLineEdit* TxtNombre = nullptr;
     QCheckBox* chkActivo = nullptr;
     QCheckBox* chkFluir = nullptr;
-    platform::Grid* sprModificadores = nullptr;
+    grid::Grid* sprModificadores = nullptr;
 
     // Fills the grid for the group shown.
     Q_INVOKABLE void Llenar_Spread();

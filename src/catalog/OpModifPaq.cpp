@@ -70,7 +70,7 @@ OpModifPaq::OpModifPaq(QWidget* parent, qint32 paquete) : QDialog(parent), paque
     txtOrdenados->setMaximumWidth(60);
     forms::setTag(txtOrdenados, QStringLiteral("NumericoNoSignosNoVacio"));
 
-    sprProductos = new platform::Grid(this);
+    sprProductos = new grid::Grid(this);
     sprProductos->setObjectName(QStringLiteral("sprProductos"));
     sprProductos->setToolTip(QStringLiteral("Ins=Insertar registro Del=Borrar registro"));
     sprProductos->setMaxCols(3);
@@ -80,8 +80,8 @@ OpModifPaq::OpModifPaq(QWidget* parent, qint32 paquete) : QDialog(parent), paque
     sprProductos->setColWidth(1, 8);
     sprProductos->setColWidth(2, 28);
     sprProductos->setColWidth(3, 3);
-    sprProductos->setCellType(platform::GridRange::wholeColumn(3), platform::GridCellType::Button);
-    sprProductos->setCaption(platform::GridRange::wholeColumn(3), QStringLiteral("..."));
+    sprProductos->setCellType(grid::GridRange::wholeColumn(3), grid::GridCellType::Button);
+    sprProductos->setCaption(grid::GridRange::wholeColumn(3), QStringLiteral("..."));
     // The dialog is always editing.
     productos_ = new ReplaceAllLinkGrid(sprProductos, productosDeSeccion(), [] { return true; }, this);
     productos_->startEdit(false);
@@ -135,7 +135,7 @@ void OpModifPaq::cargarSeccion(qint32 seccion, const QString& nombre) {
     try {
         txtOrdenados->setText(data::Busca_Valor(QStringLiteral("Secciones_Paquete"), QStringLiteral("Numero"),
                                                 QStringLiteral("ID_Seccion_Paquete=") + QString::number(seccion)));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     }
     productos_->fill(seccion);

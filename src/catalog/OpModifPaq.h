@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace forms { class Clstxt_valida; }
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace forms {
 class ReplaceAllLinkGrid;
@@ -37,7 +37,7 @@ public:
     QLabel* lblId = nullptr;
     QLineEdit* txtNombre = nullptr;
     QLineEdit* txtOrdenados = nullptr;
-    platform::Grid* sprProductos = nullptr;
+    grid::Grid* sprProductos = nullptr;
     QPushButton* CmdAceptar = nullptr;
     QPushButton* CmdCancelar = nullptr;
 

@@ -67,7 +67,7 @@ OpPaquete::OpPaquete(QWidget* parent) : forms::RecordWindow(parent) {
 
     lstSecciones = new QListWidget(this);
     lstSecciones->setObjectName(QStringLiteral("lstSecciones"));
-    sprProductos = new platform::Grid(this);
+    sprProductos = new grid::Grid(this);
     sprProductos->setObjectName(QStringLiteral("sprProductos"));
     sprProductos->setMaxCols(2);
     sprProductos->setMaxRows(0);
@@ -118,13 +118,13 @@ void OpPaquete::cargarSecciones() {
     sprProductos->setMaxRows(0);
     const auto id = paquete();
     if (!id) return;
-    platform::RecordsetPtr rs;
+    centraldb::RecordsetPtr rs;
     if (!data::Acceso_Datos().Establece_consulta(
             rs, QStringLiteral("SELECT ID_Seccion_Paquete,Nombre_Seccion FROM Secciones_Paquete WHERE ID_Producto=") +
                     QString::number(*id) + QStringLiteral(" ORDER BY ID_Seccion_Paquete")))
         return;
     for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
-        auto* item = new QListWidgetItem(platform::displayText(rs->value(1)), lstSecciones);
+        auto* item = new QListWidgetItem(centraldb::displayText(rs->value(1)), lstSecciones);
         item->setData(Qt::UserRole, rs->value(0).toInt());
     }
     if (lstSecciones->count() > 0) {
@@ -137,7 +137,7 @@ void OpPaquete::mostrarProductos() {
     sprProductos->setMaxRows(0);
     QListWidgetItem* item = lstSecciones->currentItem();
     if (!item) return;
-    platform::RecordsetPtr rs;
+    centraldb::RecordsetPtr rs;
     if (!data::Acceso_Datos().Establece_consulta(
             rs, QStringLiteral("SELECT ProductosXseccion.ID_Producto,Nombre_Completo FROM Producto,ProductosXseccion "
                                "WHERE Producto.ID_Producto=ProductosXseccion.ID_Producto AND ID_Seccion_Paquete=") +
@@ -207,11 +207,11 @@ void OpPaquete::BotonFiltro() {
         con.execute(QStringLiteral("INSERT INTO ") + kTmp +
                     QStringLiteral(" SELECT Producto.ID_Producto,Nombre_Completo,NULL,NULL,NULL FROM Producto "
                                    "WHERE ID_Producto NOT IN (SELECT ID_Producto FROM Secciones_Paquete) AND Paquete=1"));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
         try {
             con.execute(drop);
-        } catch (const platform::DbException&) {
+        } catch (const centraldb::DbException&) {
         }
         return;
     }
@@ -225,7 +225,7 @@ void OpPaquete::BotonFiltro() {
                 {QStringLiteral("Producto"), QStringLiteral("Nombre_Completo"), QStringLiteral("Nombre_Completo")}});
     try {
         con.execute(drop);
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     }
 }

@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace catalog {
 using namespace forms;
@@ -39,7 +39,7 @@ public:
     QLabel* Label2 = nullptr;
     QLineEdit* lblproducto = nullptr;
     QListWidget* lstSecciones = nullptr;
-    platform::Grid* sprProductos = nullptr;
+    grid::Grid* sprProductos = nullptr;
 
 protected:
     void Form_Activate(bool primera) override;

@@ -23,9 +23,9 @@
 namespace catalog {
 using namespace forms;
 
-using platform::Grid;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::Grid;
+using grid::GridCellType;
+using grid::GridRange;
 using platform::MsgBox;
 using platform::MsgButtons;
 using platform::MsgIcon;

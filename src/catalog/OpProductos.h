@@ -13,7 +13,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace forms {
 class CodeCombo;
@@ -52,8 +52,8 @@ public:
     QLineEdit* TxtEstado = nullptr;          // hidden
     QCheckBox* chkPaquete = nullptr;
     QCheckBox* chkEspecial = nullptr;
-    platform::Grid* sprImpuestos = nullptr;
-    platform::Grid* sprMenus = nullptr;
+    grid::Grid* sprImpuestos = nullptr;
+    grid::Grid* sprMenus = nullptr;
 
     RowStateLinkGrid* impuestos() const { return impuestos_; }
     RowStateLinkGrid* menus() const { return menus_; }

@@ -16,9 +16,9 @@
 namespace catalog {
 using namespace forms;
 
-using platform::Grid;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::Grid;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 class QCheckBox;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace forms {
 class RowStateLinkGrid;
@@ -27,8 +27,8 @@ public:
 
     QLineEdit* TxtNombre = nullptr;
     QCheckBox* chkFijo = nullptr;
-    platform::Grid* sprMenus = nullptr;
-    platform::Grid* sprProductos = nullptr;
+    grid::Grid* sprMenus = nullptr;
+    grid::Grid* sprProductos = nullptr;
 
     RowStateLinkGrid* menus() const { return menus_; }
     RowStateLinkGrid* productos() const { return productos_; }

@@ -86,7 +86,7 @@ OpTipoModificador::OpTipoModificador(QWidget* parent) : RecordForm(modificadorSe
     cargar();
     // The price box follows the current row through its currency format.
     if (rs()) {
-        connect(rs(), &platform::Recordset::currentChanged, this, [this] {
+        connect(rs(), &centraldb::Recordset::currentChanged, this, [this] {
             if (ligado_) mostrarPrecio();
         });
     }
@@ -100,7 +100,7 @@ QString OpTipoModificador::formatoPrecio(const QString& plain) { return formatoM
 void OpTipoModificador::mostrarPrecio() {
     QString value;
     if (rs() && rs()->isOpen() && !rs()->eof() && !rs()->bof())
-        value = platform::displayText(rs()->value(QStringLiteral("Precio_Tipo_Modificador")));
+        value = centraldb::displayText(rs()->value(QStringLiteral("Precio_Tipo_Modificador")));
     MskPrecio->mostrar(value);
 }
 

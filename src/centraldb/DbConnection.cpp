@@ -13,7 +13,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-namespace platform {
+namespace centraldb {
 
 namespace {
 
@@ -191,14 +191,14 @@ int DbConnection::centralPort() {
     bool ok = false;
     int port = qEnvironmentVariable("PGPORT").toInt(&ok);
     if (ok && port > 0) return port;
-    port = setting(QStringLiteral("Database/Port")).toInt(&ok);
+    port = platform::setting(QStringLiteral("Database/Port")).toInt(&ok);
     if (ok && port > 0) return port;
     return 5432;
 }
 
 int DbConnection::lockWaitMs() {
     bool ok = false;
-    const double seconds = setting(QStringLiteral("Database/LockTimeout")).toString().trimmed().toDouble(&ok);
+    const double seconds = platform::setting(QStringLiteral("Database/LockTimeout")).toString().trimmed().toDouble(&ok);
     // Zero would be no bound at all, and a day is past any wait a window should show.
     if (!ok || !(seconds > 0) || seconds > 86400) return kDefaultLockWaitSeconds * 1000;
     return std::max(1, int(seconds * 1000 + 0.5));
@@ -646,4 +646,4 @@ void DbConnection::rollbackTransaction() {
     if (!db.rollback()) throw DbException(mapError(db.lastError()));
 }
 
-}  // namespace platform
+}  // namespace centraldb

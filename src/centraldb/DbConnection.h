@@ -20,7 +20,7 @@
 struct pg_conn;
 struct pg_result;
 
-namespace platform {
+namespace centraldb {
 
 // The fields of a server error (libpq's PQresultErrorField): its SQLSTATE, primary message and
 // the objects it names. Empty for errors that came without them.
@@ -177,4 +177,4 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-}  // namespace platform
+}  // namespace centraldb

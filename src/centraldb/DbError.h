@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace platform {
+namespace centraldb {
 
 namespace dberr {
 constexpr long NoCurrentRecord = 3021;           // BOF or EOF, or the current record was deleted
@@ -87,4 +87,4 @@ private:
     DbError error_;
 };
 
-}  // namespace platform
+}  // namespace centraldb

@@ -6,7 +6,7 @@
 #include <QTime>
 #include <QVariant>
 
-namespace platform {
+namespace centraldb {
 
 namespace recordset {
 
@@ -51,4 +51,4 @@ QString displayText(const QVariant& v) {
     }
 }
 
-}  // namespace platform
+}  // namespace centraldb

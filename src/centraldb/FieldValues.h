@@ -5,7 +5,7 @@
 
 class QVariant;
 
-namespace platform {
+namespace centraldb {
 
 // A field value as the program shows it: "" for NULL, dates "dd/MM/yyyy" (with " HH:mm:ss" when
 // the time is not midnight), times "HH:mm:ss", flags "1"/"0", numbers without trailing zeros.
@@ -20,4 +20,4 @@ bool isStringType(QMetaType t);
 QString trimDecimal(QString s);
 
 }  // namespace recordset
-}  // namespace platform
+}  // namespace centraldb

@@ -3,7 +3,7 @@
 #include "centraldb/DbError.h"
 #include "centraldb/FieldValues.h"
 
-namespace platform::recordset {
+namespace centraldb::recordset {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool FindCriterion::matches(const QVariant& v, bool numericField) const {
     return order(displayText(v).compare(text, Qt::CaseInsensitive));
 }
 
-}  // namespace platform::recordset
+}  // namespace centraldb::recordset

@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <functional>
 
-namespace platform::recordset {
+namespace centraldb::recordset {
 
 struct FindCriterion {
     int field = -1;
@@ -26,4 +26,4 @@ struct FindCriterion {
 // 3001 for a criterion or date it cannot read, 3265 for an unknown field.
 FindCriterion parseFindCriterion(const QString& criterion, const std::function<int(const QString&)>& fieldIndex);
 
-}  // namespace platform::recordset
+}  // namespace centraldb::recordset

@@ -14,7 +14,7 @@
 #include <memory>
 #include <utility>
 
-namespace platform {
+namespace centraldb {
 
 using namespace recordset;
 
@@ -573,4 +573,4 @@ void Recordset::showField(int field) {
     if (view_) view_->showField(field);
 }
 
-}  // namespace platform
+}  // namespace centraldb

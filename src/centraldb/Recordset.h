@@ -5,7 +5,7 @@
 // FieldBinding, through RecordsetView. Its parts: StatementShape (the base table from the
 // statement's text), FindCriterion, RowStore (the rows in memory), RowReader (libpq or the driver).
 //
-// Failures raise platform::DbException with the numbers of DbError.h (3021 for a move or a
+// Failures raise centraldb::DbException with the numbers of DbError.h (3021 for a move or a
 // field access with no current row). A move, requery or close with a pending edit first saves
 // it (Update), as a bound recordset does.
 #include "centraldb/DbError.h"
@@ -17,7 +17,7 @@
 #include <QVector>
 #include <memory>
 
-namespace platform {
+namespace centraldb {
 
 class DbConnection;
 
@@ -131,4 +131,4 @@ private:
 // recordset through RecordsetPtr or through a QObject parent, never both.
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
-}  // namespace platform
+}  // namespace centraldb

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace platform::recordset {
+namespace centraldb::recordset {
 
 namespace {
 
@@ -187,4 +187,4 @@ Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params)
     return f;
 }
 
-}  // namespace platform::recordset
+}  // namespace centraldb::recordset

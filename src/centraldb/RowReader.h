@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace platform {
+namespace centraldb {
 
 class DbConnection;
 
@@ -26,4 +26,4 @@ struct Fetched {
 Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params);
 
 }  // namespace recordset
-}  // namespace platform
+}  // namespace centraldb

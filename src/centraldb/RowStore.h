@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::recordset {
+namespace centraldb::recordset {
 
 // The row store's memory of plain values: blocks of 64 KiB. The blocks of a snapshot that is
 // dropped are kept (up to 16 MiB) for the next one, so an open or a requery after another writes
@@ -273,4 +273,4 @@ private:
     int count_ = 0;
 };
 
-}  // namespace platform::recordset
+}  // namespace centraldb::recordset

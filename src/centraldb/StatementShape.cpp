@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace platform::recordset {
+namespace centraldb::recordset {
 
 namespace {
 
@@ -101,4 +101,4 @@ StatementShape shapeOf(const QString& sql) {
     return s;
 }
 
-}  // namespace platform::recordset
+}  // namespace centraldb::recordset

@@ -4,7 +4,7 @@
 // (literals, quoted names, comments and parenthesised parts are skipped).
 #include <QString>
 
-namespace platform::recordset {
+namespace centraldb::recordset {
 
 struct StatementShape {
     QString table;          // the one table read, or empty
@@ -15,4 +15,4 @@ struct StatementShape {
 
 StatementShape shapeOf(const QString& sql);
 
-}  // namespace platform::recordset
+}  // namespace centraldb::recordset

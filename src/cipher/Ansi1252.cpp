@@ -1,6 +1,6 @@
 #include "cipher/Ansi1252.h"
 
-namespace platform {
+namespace cipher {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool isAnsiRepresentable(const QString& text) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace cipher

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace platform {
+namespace cipher {
 
 // One byte per UTF-16 unit; a unit the code page cannot hold (a surrogate included) becomes '?'.
 QByteArray toAnsi(const QString& text);
@@ -18,4 +18,4 @@ QString fromAnsi(const QByteArray& bytes);
 // nothing. A password that fails this cannot be stored and then typed back.
 bool isAnsiRepresentable(const QString& text);
 
-}  // namespace platform
+}  // namespace cipher

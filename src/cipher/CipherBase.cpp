@@ -42,7 +42,7 @@ QString CipherBase::EncodeArray64(const QByteArray& bytInput) {
 QString CipherBase::Encode64(const QString& sInput) {
     clearError();
     if (sInput.isEmpty()) return QString();
-    return EncodeArray64(platform::toAnsi(sInput));
+    return EncodeArray64(cipher::toAnsi(sInput));
 }
 
 QByteArray CipherBase::DecodeArray64(const QString& sInput) {
@@ -87,27 +87,27 @@ QString CipherBase::Decode64(const QString& sInput) {
     clearError();
     if (sInput.isEmpty()) return QString();
     const QByteArray bytes = DecodeArray64(sInput);
-    return failed() ? QString() : platform::fromAnsi(bytes);
+    return failed() ? QString() : cipher::fromAnsi(bytes);
 }
 
 QString CipherBase::EncryptString(const QString& Text, const QString& Key, bool OutputIn64) {
     clearError();
-    QByteArray bytes = platform::toAnsi(Text);
+    QByteArray bytes = cipher::toAnsi(Text);
     if (!EncryptByte(bytes, Key)) return QString();
-    return OutputIn64 ? EncodeArray64(bytes) : platform::fromAnsi(bytes);
+    return OutputIn64 ? EncodeArray64(bytes) : cipher::fromAnsi(bytes);
 }
 
 QString CipherBase::DecryptString(const QString& Text, const QString& Key, bool IsTextIn64) {
     clearError();
     QByteArray bytes;
     if (!IsTextIn64) {
-        bytes = platform::toAnsi(Text);
+        bytes = cipher::toAnsi(Text);
     } else if (!Text.isEmpty()) {
         bytes = DecodeArray64(Text);
         if (failed()) return QString();
     }
     DecryptByte(bytes, Key);  // on failure the error stays set for the caller
-    return platform::fromAnsi(bytes);
+    return cipher::fromAnsi(bytes);
 }
 
 bool CipherBase::readInput(const QString& InFile, const QString& OutFile, bool Overwrite,
@@ -135,7 +135,7 @@ bool CipherBase::EncryptFile(const QString& InFile, const QString& OutFile, bool
     clearError();
     QByteArray data;
     if (!readInput(InFile, OutFile, Overwrite, data) || !EncryptByte(data, Key)) return false;
-    if (OutputIn64) data = platform::toAnsi(EncodeArray64(data));
+    if (OutputIn64) data = cipher::toAnsi(EncodeArray64(data));
     return writeOutput(OutFile, data);
 }
 
@@ -145,7 +145,7 @@ bool CipherBase::DecryptFile(const QString& InFile, const QString& OutFile, bool
     QByteArray data;
     if (!readInput(InFile, OutFile, Overwrite, data)) return false;
     if (IsFileIn64) {
-        data = DecodeArray64(platform::fromAnsi(data));
+        data = DecodeArray64(cipher::fromAnsi(data));
         if (failed()) return false;
     }
     if (!DecryptByte(data, Key)) return false;

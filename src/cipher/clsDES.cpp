@@ -25,7 +25,7 @@ void clsDES::setKeyText(const QString& text) {
     if (text == keyText_) return;
     keyText_ = text;
     quint64 key = 0;
-    const QByteArray bytes = platform::toAnsi(text.left(8));
+    const QByteArray bytes = cipher::toAnsi(text.left(8));
     for (int i = 0; i < 8; ++i) key = (key << 8) | (i < bytes.size() ? quint8(bytes.at(i)) : 0u);
     subkeys_ = des::keySchedule(key);
 }

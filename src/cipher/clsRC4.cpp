@@ -13,7 +13,7 @@ void clsRC4::setKeyText(const QString& text) {
         table_.fill(0);
         return;
     }
-    const QByteArray key = platform::toAnsi(text);
+    const QByteArray key = cipher::toAnsi(text);
     for (int i = 0; i < 256; ++i) table_[i] = quint8(i);
     unsigned j = 0;
     for (int i = 0; i < 256; ++i) {

@@ -10,12 +10,12 @@
 
 namespace data {
 
-using platform::DbError;
-using platform::DbException;
+using centraldb::DbError;
+using centraldb::DbException;
 using platform::MsgBox;
 using platform::MsgButtons;
 using platform::MsgIcon;
-namespace dberr = platform::dberr;
+namespace dberr = centraldb::dberr;
 
 namespace {
 
@@ -95,9 +95,9 @@ std::optional<StoredCall> parseStoredCall(const QString& PwQuery) {
 ClsAdo::ClsAdo() = default;
 ClsAdo::~ClsAdo() = default;
 
-platform::DbConnection& ClsAdo::Conexion() {
+centraldb::DbConnection& ClsAdo::Conexion() {
     if (!connection_) {
-        connection_ = std::make_unique<platform::DbConnection>(QStringLiteral("kavro"));
+        connection_ = std::make_unique<centraldb::DbConnection>(QStringLiteral("kavro"));
         connection_->setTableNames(centralTableNames());
     }
     return *connection_;
@@ -118,7 +118,7 @@ bool ClsAdo::Conectar(const QString& PsNom_servidor, const QString& PsBase_de_da
         } catch (const DbException& e) {
             Escribe_Bitacora(QStringLiteral(" No se pudo conectar a la base de datos: servidor \"%1\", puerto %2, "
                                             "base de datos \"%3\", usuario \"%4\": %5")
-                                 .arg(PsNom_servidor, QString::number(platform::DbConnection::centralPort()),
+                                 .arg(PsNom_servidor, QString::number(centraldb::DbConnection::centralPort()),
                                       PsBase_de_datos, PsUID, e.error().description));
             return e.error();
         }
@@ -155,7 +155,7 @@ bool ClsAdo::Alta(const QString& PsTabla, const QString& PsCampos, const QString
     }
 }
 
-bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const QString& PsActualizacion,
+bool ClsAdo::Modificar(centraldb::Recordset* PrdrConsulta, const QString& PsTabla, const QString& PsActualizacion,
                        const QString& PsCondicion, bool PbReposicionar, int* PlnFilas,
                        const LlaveRepetida& PaLlave) {
     try {
@@ -176,7 +176,7 @@ bool ClsAdo::Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla
     }
 }
 
-bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, const std::optional<QString>& PsMensaje,
+bool ClsAdo::Borrar(centraldb::Recordset* PrdrConsulta, const QString& PsTabla, const std::optional<QString>& PsMensaje,
                     const QString& PsCondicion, bool PbPosicionar, int* PlnFilas) {
     if (PsMensaje) {
         if (platform::ConfirmBox(QStringLiteral("¿Esta seguro de borrar ") + *PsMensaje, MsgButtons::YesNo,
@@ -198,8 +198,8 @@ bool ClsAdo::Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla, c
     }
 }
 
-bool ClsAdo::Establece_consulta(platform::RecordsetPtr& PrdrVariable, const QString& PsConsulta) {
-    PrdrVariable = std::make_shared<platform::Recordset>(&Conexion());
+bool ClsAdo::Establece_consulta(centraldb::RecordsetPtr& PrdrVariable, const QString& PsConsulta) {
+    PrdrVariable = std::make_shared<centraldb::Recordset>(&Conexion());
     try {
         PrdrVariable->open(PsConsulta);
         return true;
@@ -208,7 +208,7 @@ bool ClsAdo::Establece_consulta(platform::RecordsetPtr& PrdrVariable, const QStr
     }
 }
 
-bool ClsAdo::Desplazar(platform::Recordset* PrdrVariable, const QString& PsDireccion, int* PlnPosicion) {
+bool ClsAdo::Desplazar(centraldb::Recordset* PrdrVariable, const QString& PsDireccion, int* PlnPosicion) {
     try {
         if (!PrdrVariable)
             throw DbException(DbError{91, QStringLiteral("Variable de objeto no establecida"), QStringLiteral("ClsRdo")});
@@ -243,7 +243,7 @@ bool ClsAdo::Desplazar(platform::Recordset* PrdrVariable, const QString& PsDirec
     }
 }
 
-QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, platform::RecordsetPtr* PAdoRecordset,
+QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, centraldb::RecordsetPtr* PAdoRecordset,
                               bool PbDevolver) {
     // Pending window events run once; clicks and keys wait (they would run a second command
     // inside this one).
@@ -262,7 +262,7 @@ QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, platform::Record
             Conexion().execute(call->sql, call->args);
             return 1;
         }
-        auto rs = std::make_shared<platform::Recordset>(&Conexion());
+        auto rs = std::make_shared<centraldb::Recordset>(&Conexion());
         rs->open(call->sql, call->args);
         if (PbDevolver) {
             if (PAdoRecordset) *PAdoRecordset = rs;
@@ -300,7 +300,7 @@ void ClsAdo::Cancela_Transaccion() {
     }
 }
 
-bool ClsAdo::ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar, const LlaveRepetida& PaLlave) {
+bool ClsAdo::ActualizaADO(centraldb::Recordset* PAdo, bool PbNuevo, bool PbBorrar, const LlaveRepetida& PaLlave) {
     if (!PAdo) return false;
     try {
         if (PbBorrar) {
@@ -376,7 +376,7 @@ void ClsAdo::Maneja_Error(const DbError& error, const LlaveRepetida& PaLlave) {
 
     // Errors the server reported: by the native error of the first entry of the list. An error
     // with no entry (raised by the program itself) is handled as an unlisted server error.
-    platform::DbErrorEntry first;
+    centraldb::DbErrorEntry first;
     if (!Conexion().errors().isEmpty()) {
         first = Conexion().errors().first();
     } else {

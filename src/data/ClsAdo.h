@@ -30,7 +30,7 @@ public:
     bool CbNoMensaje = false;                // quiet mode
 
     // The shared connection (created empty when there is none).
-    platform::DbConnection& Conexion();
+    centraldb::DbConnection& Conexion();
 
     // Opens the shared connection. A failure with the generic code 0x80004005 is retried once
     // with the fallback login named in the settings (when there is one); then uid and pwd hold
@@ -43,19 +43,19 @@ public:
     bool Alta(const QString& PsTabla, const QString& PsCampos, const QString& PsValores,
               const LlaveRepetida& PaLlave = {});
     // PlnFilas given: receives the number of rows the update changed.
-    bool Modificar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
+    bool Modificar(centraldb::Recordset* PrdrConsulta, const QString& PsTabla,
                    const QString& PsActualizacion, const QString& PsCondicion,
                    bool PbReposicionar = true, int* PlnFilas = nullptr, const LlaveRepetida& PaLlave = {});
     // PsMensaje given: asks "¿Esta seguro de borrar " + PsMensaje first. PlnFilas given: receives
     // the number of rows deleted.
-    bool Borrar(platform::Recordset* PrdrConsulta, const QString& PsTabla,
+    bool Borrar(centraldb::Recordset* PrdrConsulta, const QString& PsTabla,
                 const std::optional<QString>& PsMensaje = std::nullopt,
                 const QString& PsCondicion = QString(), bool PbPosicionar = true, int* PlnFilas = nullptr);
     // Replaces PrdrVariable with a new recordset opened on the statement. Reports failure by
     // its result alone (no box, no log line); the connection's error list stays readable.
-    bool Establece_consulta(platform::RecordsetPtr& PrdrVariable, const QString& PsConsulta);
+    bool Establece_consulta(centraldb::RecordsetPtr& PrdrVariable, const QString& PsConsulta);
     // "SIGUIENTE", "ANTERIOR", "PRIMERO", "ULTIMO" in any letter case.
-    bool Desplazar(platform::Recordset* PrdrVariable, const QString& PsDireccion,
+    bool Desplazar(centraldb::Recordset* PrdrVariable, const QString& PsDireccion,
                    int* PlnPosicion = nullptr);
     // "EXEC Name 'a', 1" runs "SELECT * FROM Name('a', 1)"; returns 1, -1, the first field of
     // the first row (Par true, PbDevolver false) or an invalid QVariant (PbDevolver true, the
@@ -64,21 +64,21 @@ public:
     // not procedures. A text that does not begin with EXEC runs nothing and gives 1. Pending
     // events other than user input run once before the call.
     QVariant dbExecStored(const QString& PwQuery, bool Par = false,
-                          platform::RecordsetPtr* PAdoRecordset = nullptr, bool PbDevolver = false);
+                          centraldb::RecordsetPtr* PAdoRecordset = nullptr, bool PbDevolver = false);
     void Inicia_Transaccion();
     // True when the transaction was committed; a commit that fails (the connection lost on the
     // way) is reported through the translator.
     bool Termina_Transaccion();
     void Cancela_Transaccion();
     // Commits (or deletes, PbBorrar) the current row of a bound window recordset.
-    bool ActualizaADO(platform::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false,
+    bool ActualizaADO(centraldb::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false,
                       const LlaveRepetida& PaLlave = {});
 
     // The translator, for callers that catch a DbException themselves. A lost connection is shown
     // and logged, and the user reconnects with the same login (Retry) or ends the program; the
     // failed operation stays failed. A refused login other than SQLState 28000 ends the program
     // through platform::endProgram.
-    void Maneja_Error(const platform::DbError& error, const LlaveRepetida& PaLlave = {});
+    void Maneja_Error(const centraldb::DbError& error, const LlaveRepetida& PaLlave = {});
     // How many statements the translator has seen stop waiting for another session's lock (each
     // is said to the user once): a save that saw one more undoes what it wrote and keeps the edit.
     int esperasAgotadas() const { return esperasAgotadas_; }
@@ -88,8 +88,8 @@ private:
     // operation speaks for); when there is none, `dado` (the title given with a save), else CpsTitulo.
     QString tituloVentana(const QString& dado = QString()) const;
     void log(const QVariantList& items);
-    void connectionLost(const platform::DbError& error);
-    std::unique_ptr<platform::DbConnection> connection_;
+    void connectionLost(const centraldb::DbError& error);
+    std::unique_ptr<centraldb::DbConnection> connection_;
     int esperasAgotadas_ = 0;
 };
 

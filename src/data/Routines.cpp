@@ -11,14 +11,14 @@ namespace data {
 namespace {
 
 // A recordset on the shared connection; a statement that fails raises its error to the caller.
-platform::RecordsetPtr openOrRaise(const QString& sql) {
-    auto rs = std::make_shared<platform::Recordset>(&Acceso_Datos().Conexion());
+centraldb::RecordsetPtr openOrRaise(const QString& sql) {
+    auto rs = std::make_shared<centraldb::Recordset>(&Acceso_Datos().Conexion());
     rs->open(sql);
     return rs;
 }
 
 [[noreturn]] void raiseNull() {
-    throw platform::DbException(platform::DbError{94, QStringLiteral("Uso no válido de Null"), QStringLiteral("KAVRO")});
+    throw centraldb::DbException(centraldb::DbError{94, QStringLiteral("Uso no válido de Null"), QStringLiteral("KAVRO")});
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void Llena_Combo(QComboBox* combo, const QString& sql) {
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant text = rs->value(0), data = rs->value(1);
         if (text.isNull() || data.isNull()) raiseNull();
-        if (combo) combo->addItem(platform::displayText(text), QVariant(data.toString().toInt()));
+        if (combo) combo->addItem(centraldb::displayText(text), QVariant(data.toString().toInt()));
     }
     rs->close();
 }
@@ -85,7 +85,7 @@ QString Busca_Valor(const QString& tabla, const QString& campo, const QString& c
     if (!condicion.isEmpty()) sql += QStringLiteral(" WHERE ") + condicion;
     auto rs = openOrRaise(sql);
     QString result;
-    if (!rs->eof()) result = platform::displayText(rs->value(column));
+    if (!rs->eof()) result = centraldb::displayText(rs->value(column));
     rs->close();
     return result;
 }

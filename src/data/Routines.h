@@ -30,7 +30,7 @@ QString escapeLike(const QString& texto);
 // Fills a combo from a two-column statement (text, whole number as item data); not cleared first.
 void Llena_Combo(QComboBox* combo, const QString& sql);
 void Llena_Combo2(QComboBox* combo, const QString& sql);
-// One value of a one-row query as text ("" for no row or NULL). Raises platform::DbException
+// One value of a one-row query as text ("" for no row or NULL). Raises centraldb::DbException
 // when the statement fails.
 QString Busca_Valor(const QString& tabla, const QString& campo, const QString& condicion);
 

@@ -12,10 +12,10 @@
 namespace data {
 
 // Valor_Cad of the key; "" when the row is missing or the value is NULL. A failed statement
-// raises platform::DbException.
+// raises centraldb::DbException.
 QString parameterText(const QString& key);
 // Valor_Num of the key as its exact decimal text ("17.25", "3"); "" when the row is missing or
-// the value is NULL. A failed statement raises platform::DbException.
+// the value is NULL. A failed statement raises centraldb::DbException.
 QString parameterNumber(const QString& key);
 // Valor_Num as a whole number; nullopt when the row is missing, the value NULL or not whole.
 std::optional<qint64> parameterInteger(const QString& key);

@@ -13,7 +13,7 @@
 
 namespace dayclose {
 
-using platform::DbException;
+using centraldb::DbException;
 
 namespace {
 
@@ -113,7 +113,7 @@ QString arrayText(const List& numbers) {
 
 }  // namespace
 
-DayImport::DayImport(platform::DbConnection& central) : central_(central), staged_(kTables) {
+DayImport::DayImport(centraldb::DbConnection& central) : central_(central), staged_(kTables) {
     const int run = runNumber();
     try {
         for (const DayTable& t : kDayTables) {
@@ -235,11 +235,11 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
                           .arg(terminalName, tableName, why);
         return out;
     };
-    platform::Sqlite db;
-    if (!db.open(file, platform::Sqlite::ReadOnly | platform::Sqlite::FollowLinks, 0)) return unreadable(db.error().message);
-    platform::SqliteStatement query(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), tableName));
+    terminalfiles::Sqlite db;
+    if (!db.open(file, terminalfiles::Sqlite::ReadOnly | terminalfiles::Sqlite::FollowLinks, 0)) return unreadable(db.error().message);
+    terminalfiles::SqliteStatement query(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), tableName));
     if (query.ok()) db.scanning();
-    std::vector<platform::SqliteValue> values(size_t(query.columns()));
+    std::vector<terminalfiles::SqliteValue> values(size_t(query.columns()));
     while (query.next()) {
         query.row(values.data());
         text.startRow();
@@ -247,13 +247,13 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
             const DayColumn& column = text.t->columns[size_t(c)];
             text.rows += '\t';
             const qsizetype at = text.rows.size();
-            const platform::SqliteValue& value = values[size_t(c)];
+            const terminalfiles::SqliteValue& value = values[size_t(c)];
             bool taken = false;
-            if (value.type == platform::SqliteValue::Type::Text) {
+            if (value.type == terminalfiles::SqliteValue::Type::Text) {
                 const std::optional<QLatin1StringView> ascii = asciiText(value.bytes);
                 taken = ascii ? appendExactText(text.rows, *ascii, column.form)
                               : appendExactText(text.rows, query.value(c, value), column.form);
-            } else if (value.type != platform::SqliteValue::Type::Null || column.role != ColumnRole::Key) {
+            } else if (value.type != terminalfiles::SqliteValue::Type::Null || column.role != ColumnRole::Key) {
                 taken = appendExactText(text.rows, query.value(c, value), column.form);
             }
             if (!taken) {
@@ -312,7 +312,7 @@ QString DayImport::stage(DayTablesRead tables, int id, const std::function<void(
     // them straight from here when they are new.
     // In COPY's binary form, so that the texts go as they are, neither escaped here nor read back
     // by the server.
-    std::optional<platform::DbConnection::Copy> kept;
+    std::optional<centraldb::DbConnection::Copy> kept;
     kept.emplace(central_, read_, QStringList{QStringLiteral("ID_Terminal"), QStringLiteral("Tabla"), QStringLiteral("Filas")},
                  true);
     kept->add(QByteArray("PGCOPY\n\xff\r\n\0", 11) + QByteArray(8, '\0'));   // the signature, no flags, no extension
@@ -369,7 +369,7 @@ void DayImport::sendStaged(int table) {
     for (auto it = known.texts.cbegin(); it != known.texts.cend(); ++it)
         if (!known.sent.contains(it.key())) waiting << it.key();
     if (waiting.isEmpty()) return;
-    platform::DbConnection::Copy copy(central_, staging_[table],
+    centraldb::DbConnection::Copy copy(central_, staging_[table],
                                       QStringList(QStringLiteral("Terminal_Origen")) + columns(kDayTables[table]));
     for (int id : std::as_const(waiting)) {
         const QByteArray& all = known.texts[id];
@@ -649,7 +649,7 @@ QString DayImport::upsertStatement(int table, const QString& rowCondition) const
 qint64 DayImport::copyNewRows(int table, const QList<int>& ids) {
     // The rows go in by COPY, as staging sent them (without the terminal's number).
     const DayTable& t = kDayTables[table];
-    platform::DbConnection::Copy copy(central_, name(t.name), columns(t));
+    centraldb::DbConnection::Copy copy(central_, name(t.name), columns(t));
     QByteArray block;
     for (int id : ids) {
         const QByteArray text = staged_[size_t(table)].texts.value(id);
@@ -712,7 +712,7 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, QLi
         QSqlQuery rows = central_.select(
             QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
             {terminals, central});
-        platform::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + all);
+        centraldb::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + all);
         while (rows.next()) copy.add(rows.value(0).toString().toUtf8());
         copy.finish();
     }
@@ -774,7 +774,7 @@ void DayImport::findRefusedRow(int table, const QString& terminals, Refusal& ref
 
 namespace dayclose {
 
-void DayImport::forgetImported(platform::DbConnection& central, int id) {
+void DayImport::forgetImported(centraldb::DbConnection& central, int id) {
     central.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=?"), {id});
 }
 

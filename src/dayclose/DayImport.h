@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform { class Sqlite; }
+namespace terminalfiles { class Sqlite; }
 
 namespace dayclose {
 
@@ -72,8 +72,8 @@ private:
 
 class DayImport {
 public:
-    // Creates the staging and reconciliation tables. Raises platform::DbException.
-    explicit DayImport(platform::DbConnection& central);
+    // Creates the staging and reconciliation tables. Raises centraldb::DbException.
+    explicit DayImport(centraldb::DbConnection& central);
     ~DayImport();
     DayImport(const DayImport&) = delete;
     DayImport& operator=(const DayImport&) = delete;
@@ -81,7 +81,7 @@ public:
     // The terminal's day tables as read into the staging tables. Returns "", or why the terminal's
     // rows cannot be imported (its name, the table, the row's key, the column and the value); then
     // nothing of the terminal stays staged. `progress` hears the rows read so far. Raises
-    // platform::DbException when the central database fails.
+    // centraldb::DbException when the central database fails.
     QString stage(DayTablesRead tables, int id, const std::function<void(qint64)>& progress = {});
 
     // The measures of each staged terminal, recorded as one row of each reconciliation table
@@ -101,7 +101,7 @@ public:
     // Writes the staged rows of the terminals into the central tables (inside the caller's
     // transaction), a few statements per table; returns the rows inserted or changed, which
     // `progress` also hears table by table. A row the central database refuses raises
-    // platform::DbException, and `refusal` then says which (table, key, the server's reason).
+    // centraldb::DbException, and `refusal` then says which (table, key, the server's reason).
     // What is imported is recorded per terminal (table Fin_Dia_Importado): a terminal whose rows
     // come again (its file kept since) overwrites only the rows it changed since, so a correction
     // made centrally to a row the terminal left alone stays. `overwritten` hears each row both the
@@ -111,7 +111,7 @@ public:
                            const std::function<void(qint64)>& progress = {},
                            QList<std::pair<int, QString>>* overwritten = nullptr);
     // Forgets what was imported of a terminal whose file was replaced: its rows never come again.
-    static void forgetImported(platform::DbConnection& central, int id);
+    static void forgetImported(centraldb::DbConnection& central, int id);
 
 private:
     void drop();
@@ -143,7 +143,7 @@ private:
     // surely none): each terminal's range of the key's first column looked up in the central key.
     bool centralMayHold(int table, const QList<int>& terminals);
 
-    platform::DbConnection& central_;
+    centraldb::DbConnection& central_;
     QStringList staging_;   // per day table
     QString read_;   // each terminal's rows of each table as read (ID_Terminal, Tabla, Filas)
     QString counts_;

@@ -36,7 +36,7 @@ void allOrNothing(const std::function<bool(data::ClsAdo&)>& work) {
         } else {
             ado.Conexion().rollbackTransaction();
         }
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         ado.Cancela_Transaccion();
         ado.Maneja_Error(e.error());
     }

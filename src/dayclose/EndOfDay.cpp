@@ -32,8 +32,8 @@
 
 namespace dayclose {
 
-using platform::DbException;
-using platform::FetchResult;
+using centraldb::DbException;
+using terminalfiles::FetchResult;
 using platform::MsgAnswer;
 using platform::MsgBox;
 using platform::MsgButtons;
@@ -176,7 +176,7 @@ public:
             MsgBox(f.message);
         } catch (const DbException& e) {
             end();
-            if (e.error().number == platform::dberr::ConnectionClosed) {
+            if (e.error().number == centraldb::dberr::ConnectionClosed) {
                 // Whatever the answer to the lost connection, the run is over: the user learns where
                 // it stopped before that question.
                 MsgBox(unfinishedMessage(), MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error fin día"));
@@ -448,10 +448,10 @@ private:
     // unserved with why, but for a terminal without a database).
     // `firstTry`: the first try's result, when it was made already.
     bool fetch(Terminal& t, bool first, const FetchResult* firstTry = nullptr) {
-        const platform::FileLocation live = locations_->liveFile(t.name);
-        const platform::FileLocation copy = locations_->fetchedFile(t.name);
+        const terminalfiles::FileLocation live = locations_->liveFile(t.name);
+        const terminalfiles::FileLocation copy = locations_->fetchedFile(t.name);
         for (int attempt = 1;;) {
-            const FetchResult f = firstTry ? *firstTry : platform::fetchFile(live, copy, options_.retry.waitMs, false);
+            const FetchResult f = firstTry ? *firstTry : terminalfiles::fetchFile(live, copy, options_.retry.waitMs, false);
             firstTry = nullptr;
             if (f.status == FetchResult::Status::Fetched) {
                 if (options_.fetched) options_.fetched(t.name);
@@ -475,7 +475,7 @@ private:
                              .arg(live.path(), f.encoding));
                 return false;
             }
-            if (f.outcome.failure == platform::FileFailure::InUse) {
+            if (f.outcome.failure == terminalfiles::FileFailure::InUse) {
                 // Each try has waited for the lock as long as the policy says.
                 if (attempt++ < options_.retry.attempts) {
                     progress_->refresh();
@@ -520,7 +520,7 @@ private:
             log({QStringLiteral("Fin de día: filas escritas "), rows});
             return QSet<int>(ids.cbegin(), ids.cend());
         } catch (const DbException& e) {
-            if (e.error().number == platform::dberr::ConnectionClosed) throw;
+            if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
             central_.rollbackToSavepoint(all);
         }
         const QString one = QStringLiteral("fin_dia_terminal");
@@ -535,7 +535,7 @@ private:
                 imported.insert(t.id);
                 overwritten_ << overwritten;
             } catch (const DbException& e) {
-                if (e.error().number == platform::dberr::ConnectionClosed) throw;
+                if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
                 central_.rollbackToSavepoint(one);
                 notImported_ << QStringLiteral("La base central no aceptó de la terminal %1 el registro de %2 (%3): %4")
                                     .arg(t.name, refusal.table, refusal.key, refusal.reason);
@@ -640,7 +640,7 @@ private:
             try {
                 import.importTerminals({t.id}, &refusal, {}, &overwritten_);
             } catch (const DbException& e) {
-                if (e.error().number == platform::dberr::ConnectionClosed) throw;
+                if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
                 transaction.rollback();
                 overwritten_.clear();
                 notImported_ << QStringLiteral("La base central no aceptó de la terminal %1 el registro de %2 (%3): %4")
@@ -669,7 +669,7 @@ private:
     // stayed as it was for a while (kQuietFirstMs, the pause doubling with each change seen, up to
     // kQuietLongestMs); false when it was still changing after kQuietBoundMs. A file last written
     // longer ago than the first pause costs nothing.
-    bool waitQuiet(const platform::FileLocation& live) {
+    bool waitQuiet(const terminalfiles::FileLocation& live) {
         QList<qint64> last = fileStamp(live.path());
         qint64 newest = 0;
         for (int i = 0; i + 2 < last.size(); i += 3)
@@ -705,19 +705,19 @@ private:
 
     NumberClash numberClash(const Terminal& t) {
         NumberClash clash;
-        platform::Sqlite copy;
+        terminalfiles::Sqlite copy;
         if (!openFetchedCopy(copy, locations_->fetchedFile(t.name), t.name).isEmpty()) return clash;
         QStringList orderIds, orderDays, orderOpened, payIds, payOrders, payBills;
         // An element of an array's text form: NULL, or the text quoted (only digits, dates and times
         // are compared; a quote or backslash inside cannot match them anyway).
-        auto element = [](const platform::SqliteStatement& row, int column) {
+        auto element = [](const terminalfiles::SqliteStatement& row, int column) {
             if (row.isNull(column)) return QStringLiteral("NULL");
             return QStringLiteral("\"%1\"").arg(row.text(column).trimmed().remove(u'"').remove(u'\\'));
         };
         qint64 lowest = 0;
         copy.each(QStringLiteral("SELECT ID_Comanda,Fecha_Trabajo,Fecha_Apertura FROM Comanda WHERE "
                                  "typeof(ID_Comanda)='integer'"),
-                  {}, [&](const platform::SqliteStatement& row) {
+                  {}, [&](const terminalfiles::SqliteStatement& row) {
                       orderIds << QString::number(row.integer(0));
                       orderDays << element(row, 1);
                       orderOpened << element(row, 2);
@@ -743,7 +743,7 @@ private:
         }
         lowest = 0;
         copy.each(QStringLiteral("SELECT ID_Pago,ID_comanda,Num_Cuenta FROM Pago WHERE typeof(ID_Pago)='integer'"), {},
-                  [&](const platform::SqliteStatement& row) {
+                  [&](const terminalfiles::SqliteStatement& row) {
                       payIds << QString::number(row.integer(0));
                       const qint64 order = row.integer(1);
                       payOrders << (row.isNull(1) ? QStringLiteral("NULL")
@@ -795,26 +795,26 @@ private:
     // that names them), which then becomes the live file's content, only while the live file is
     // still what was fetched; "" or why not.
     QString renumber(const Terminal& t, const NumberClash& clash) {
-        const platform::FileLocation copyAt = locations_->fetchedFile(t.name);
-        platform::Sqlite copy;
+        const terminalfiles::FileLocation copyAt = locations_->fetchedFile(t.name);
+        terminalfiles::Sqlite copy;
         auto failed = [&] {
             return QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: no se pudo escribir su "
                                   "copia en la carpeta de datos de esta estación (%2)")
                 .arg(t.name, copyAt.path());
         };
-        if (!copy.open(copyAt.path(), platform::Sqlite::ReadWrite | platform::Sqlite::FollowLinks, options_.retry.waitMs))
+        if (!copy.open(copyAt.path(), terminalfiles::Sqlite::ReadWrite | terminalfiles::Sqlite::FollowLinks, options_.retry.waitMs))
             return failed();
         QStringList tables;
         if (const std::optional<QStringList> names =
                 copy.texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
             tables = *names;
         {
-            platform::SqliteTransaction write(copy);
+            terminalfiles::SqliteTransaction write(copy);
             if (!write.ok()) return failed();
             for (const QString& table : std::as_const(tables)) {
                 QStringList columns;
                 copy.each(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table},
-                          [&](const platform::SqliteStatement& row) {
+                          [&](const terminalfiles::SqliteStatement& row) {
                               columns << row.text(0);
                               return true;
                           });
@@ -827,7 +827,7 @@ private:
                     if (column == columns.cend()) continue;
                     for (auto it = map->cbegin(); it != map->cend(); ++it)
                         if (!copy.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?")
-                                           .arg(platform::quoted(table), platform::quoted(*column)),
+                                           .arg(terminalfiles::quoted(table), terminalfiles::quoted(*column)),
                                        {it.value(), it.key()}))
                             return failed();
                 }
@@ -835,16 +835,16 @@ private:
             if (!write.commit()) return failed();
         }
         copy.close();
-        platform::LiveFileState state;
+        terminalfiles::LiveFileState state;
         state.fetched = t.content;
-        const platform::ReplaceResult r =
-            platform::replaceLiveFile(copyAt.path(), locations_->liveFile(t.name), state, {}, options_.retry.waitMs);
-        if (r.status == platform::ReplaceResult::Status::Replaced) {
+        const terminalfiles::ReplaceResult r =
+            terminalfiles::replaceLiveFile(copyAt.path(), locations_->liveFile(t.name), state, {}, options_.retry.waitMs);
+        if (r.status == terminalfiles::ReplaceResult::Status::Replaced) {
             log({QStringLiteral("Fin de día: números nuevos a las ventas de la terminal "), t.name});
             return {};
         }
         return QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: %2")
-            .arg(t.name, r.status == platform::ReplaceResult::Status::Changed
+            .arg(t.name, r.status == terminalfiles::ReplaceResult::Status::Changed
                              ? QStringLiteral("su base de datos cambió mientras tanto")
                              : r.outcome.description);
     }
@@ -898,7 +898,7 @@ private:
                 if (!pending) central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal=?"), {d.id});
                 transaction.commit();
             } catch (const DbException& e) {
-                if (e.error().number == platform::dberr::ConnectionClosed) throw;
+                if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
                 // Not recorded: a resumed run knows the new content by the digest recorded before it.
                 log({QStringLiteral("Fin de día: no se registró la terminal servida "), d.name, e.error().description});
             }
@@ -915,7 +915,7 @@ private:
         hooks.collectAgain = [&](const TerminalDelivery& d, QString& why) { return collectOne(d.id, d.name, mark, why, true); };
         hooks.numbers = [this] { return nextNumbers(); };
         if (options_.replacing)
-            hooks.replacing = [&](const TerminalDelivery& d, platform::ReplaceStep step) { options_.replacing(d.name, step); };
+            hooks.replacing = [&](const TerminalDelivery& d, terminalfiles::ReplaceStep step) { options_.replacing(d.name, step); };
         const BuildReport report = buildAndDistribute(served, options_.retry, hooks);
         for (const QString& name : report.notClosed())
             MsgBox(QStringLiteral("La terminal ") + name + QStringLiteral(" no se cerro"), MsgButtons::Ok, MsgIcon::Critical);
@@ -1020,7 +1020,7 @@ private:
         progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));
         // "!ON" for those served, committed together with their leaving the terminals left stopped.
         QStringList still;
-        const Broadcast start = Enciende_Terminales(ids, [&](platform::DbConnection& c) {
+        const Broadcast start = Enciende_Terminales(ids, [&](centraldb::DbConnection& c) {
             for (int id : std::as_const(ids)) c.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal=?"), {id});
             for (auto it = left_.cbegin(); it != left_.cend(); ++it)
                 c.execute(QStringLiteral("UPDATE Fin_Dia_Pendiente SET Motivo=? WHERE ID_Terminal=?"), {it->second, it.key()});
@@ -1082,7 +1082,7 @@ private:
             t.fetched = rows.value(2).toString().toLatin1();
             // A run an earlier version left unfinished recorded no content: its fetched copy tells it.
             if (t.fetched.isEmpty())
-                t.fetched = platform::contentDigest(locations_->fetchedFile(rows.value(1).toString()).path());
+                t.fetched = terminalfiles::contentDigest(locations_->fetchedFile(rows.value(1).toString()).path());
             // Recorded just before a replace this run began: the new content it was putting in place.
             if (!rows.value(3).isNull()) t.fresh << rows.value(3).toString().toLatin1();
             served << t;
@@ -1109,7 +1109,7 @@ private:
         // The run is over when "!ON" is queued: both are committed together, with the terminals left
         // stopped (which get no "!ON") and the notices shown.
         QStringList held;
-        const Broadcast start = Enciende_Terminales([&](platform::DbConnection& c) {
+        const Broadcast start = Enciende_Terminales([&](centraldb::DbConnection& c) {
             recordLeft(closed);
             c.execute(QStringLiteral("DELETE FROM Fin_Dia_Aviso"));
             c.execute(QStringLiteral("UPDATE Fin_Dia SET Fase=?,Fin=LOCALTIMESTAMP WHERE ID_Fin_Dia=1"), {kFinished});
@@ -1145,7 +1145,7 @@ private:
     // The run's transaction: rolled back unless committed.
     class Transaction {
     public:
-        explicit Transaction(platform::DbConnection& c) : c_(c) { c_.beginTransaction(); }
+        explicit Transaction(centraldb::DbConnection& c) : c_(c) { c_.beginTransaction(); }
         ~Transaction() {
             if (!c_.inTransaction()) return;
             try {
@@ -1159,11 +1159,11 @@ private:
         }
 
     private:
-        platform::DbConnection& c_;
+        centraldb::DbConnection& c_;
     };
 
     const EndOfDayOptions& options_;
-    platform::DbConnection& central_;
+    centraldb::DbConnection& central_;
     std::optional<platform::BusyCursor> busy_;
     std::unique_ptr<frmFinDia> progress_;
     bool locked_ = false;
@@ -1185,7 +1185,7 @@ private:
 
 }  // namespace
 
-void resetFolios(platform::DbConnection& central) {
+void resetFolios(centraldb::DbConnection& central) {
     central.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=(SELECT COALESCE(MAX(ID_Pago),0)+1 FROM Pago) "
                                    "WHERE ID_Parametro='FOLIOPAGO'"));
     central.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=(SELECT COALESCE(MAX(ID_Comanda),0)+1 FROM Comanda) "

@@ -47,7 +47,7 @@
 
 #include <functional>
 
-namespace platform { class DbConnection; }
+namespace centraldb { class DbConnection; }
 
 namespace dayclose {
 
@@ -75,7 +75,7 @@ struct EndOfDayOptions {
     RetryPolicy retry;                          // a live file in use: tries and the wait between
     std::function<void(RunStep)> reached;       // hears each step as the run passes it
     // Hears each step inside the replace of a terminal's live file.
-    std::function<void(const QString& terminal, platform::ReplaceStep)> replacing;
+    std::function<void(const QString& terminal, terminalfiles::ReplaceStep)> replacing;
     // The day the user confirmed ("ddmmyyyy"): when another station closed it meanwhile, the run
     // closes nothing and says so. "": the day that is due.
     QString day;
@@ -92,6 +92,6 @@ void mnuUtlProcFin_Click();
 
 // The folios the terminals continue from: FOLIOPAGO and FOLIOCOMANDA become the highest payment
 // and order number plus one, 1 when there is none.
-void resetFolios(platform::DbConnection& central);
+void resetFolios(centraldb::DbConnection& central);
 
 }  // namespace dayclose

@@ -9,19 +9,19 @@
 
 namespace dayclose {
 
-CopyRead readCopy(const platform::FileLocation& copy, int id, const QString& name) {
+CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString& name) {
     CopyRead r;
     // The content's digest is worked out from the copy while its day is read.
     std::future<QByteArray> content =
-        std::async(std::launch::async, [path = copy.path()] { return platform::contentDigest(path); });
-    platform::Sqlite terminal;
+        std::async(std::launch::async, [path = copy.path()] { return terminalfiles::contentDigest(path); });
+    terminalfiles::Sqlite terminal;
     r.problem = openFetchedCopy(terminal, copy, name);
     if (r.problem.isEmpty()) {
         r.tables.emplace(terminal.fileName(), id, name);
         // What the distribution gives the terminal is recorded with the day, so any station finishes.
         try {
             r.folio = nextSoldLineFolio(terminal, id);
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             r.folioProblem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2").arg(name, e.error().description);
         }
     }
@@ -30,11 +30,11 @@ CopyRead readCopy(const platform::FileLocation& copy, int id, const QString& nam
     return r;
 }
 
-Gathered gather(const platform::FileLocation& live, const platform::FileLocation& copy, int waitMs, int id,
+Gathered gather(const terminalfiles::FileLocation& live, const terminalfiles::FileLocation& copy, int waitMs, int id,
                 const QString& name) {
     Gathered g;
-    g.fetched = platform::fetchFile(live, copy, waitMs, false);
-    if (g.fetched.status == platform::FetchResult::Status::Fetched) g.read = readCopy(copy, id, name);
+    g.fetched = terminalfiles::fetchFile(live, copy, waitMs, false);
+    if (g.fetched.status == terminalfiles::FetchResult::Status::Fetched) g.read = readCopy(copy, id, name);
     return g;
 }
 

@@ -23,16 +23,16 @@ struct CopyRead {
     QByteArray content;
 };
 
-CopyRead readCopy(const platform::FileLocation& copy, int id, const QString& name);
+CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString& name);
 
 // A terminal's first fetch and, when it brought the file, what its copy gives: worked out on a
 // thread of its own ahead of the terminal's turn, while the terminals before it are staged.
 struct Gathered {
-    platform::FetchResult fetched;
+    terminalfiles::FetchResult fetched;
     std::optional<CopyRead> read;
 };
 
-Gathered gather(const platform::FileLocation& live, const platform::FileLocation& copy, int waitMs, int id,
+Gathered gather(const terminalfiles::FileLocation& live, const terminalfiles::FileLocation& copy, int waitMs, int id,
                 const QString& name);
 
 // The terminals gathered ahead of the one being staged.

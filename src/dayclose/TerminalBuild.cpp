@@ -15,10 +15,10 @@
 
 namespace dayclose {
 
-using platform::FileFailure;
-using platform::FileOutcome;
-using platform::Sqlite;
-using platform::SqliteError;
+using terminalfiles::FileFailure;
+using terminalfiles::FileOutcome;
+using terminalfiles::Sqlite;
+using terminalfiles::SqliteError;
 using Result = TerminalDelivery::Result;
 
 namespace {
@@ -49,7 +49,7 @@ struct ScratchFailure {
 };
 
 QString preparationFailure(const SqliteError& e) {
-    return e.kind == SqliteError::Kind::Full ? diskFullMessage(platform::shares::dataFolder()) : preparationFailure(e.message);
+    return e.kind == SqliteError::Kind::Full ? diskFullMessage(terminalfiles::shares::dataFolder()) : preparationFailure(e.message);
 }
 
 // Runs a statement on a file of the build; raises ScratchFailure when it fails.
@@ -84,7 +84,7 @@ bool copyInto(Sqlite& terminal, const TerminalCopy& copy, const QString& conditi
 
 // The template copied to the working copy and filled by the build copy list.
 bool buildWorkingCopy(Sqlite& terminal, const QString& templateFile, const QString& working, BuildReport& r) {
-    const FileOutcome copied = platform::replaceFile(templateFile, working, false);
+    const FileOutcome copied = terminalfiles::replaceFile(templateFile, working, false);
     if (copied.diskFull) {
         r.failure = diskFullMessage(QFileInfo(working).path());
         return false;
@@ -113,7 +113,7 @@ bool buildWorkingCopy(Sqlite& terminal, const QString& templateFile, const QStri
 
 // A copy of the working copy with the menu's sub-menus and prices.
 bool buildMenuCopy(Sqlite& terminal, const QString& working, const QString& file, int menu, BuildReport& r) {
-    const FileOutcome copied = platform::replaceFile(working, file, false);
+    const FileOutcome copied = terminalfiles::replaceFile(working, file, false);
     if (copied.diskFull) {
         r.failure = diskFullMessage(QFileInfo(file).path());
         return false;
@@ -133,10 +133,10 @@ bool buildMenuCopy(Sqlite& terminal, const QString& working, const QString& file
     QSqlQuery prices = data::Acceso_Datos().Conexion().select(
         QStringLiteral("SELECT ID_Producto,Precio FROM PreciosXMenu WHERE ID_Menu=") + QString::number(menu) +
         QStringLiteral(" AND Precio IS NOT NULL"));
-    platform::SqliteTransaction write(terminal);
+    terminalfiles::SqliteTransaction write(terminal);
     if (!write.ok()) throw ScratchFailure{terminal.error()};
     execute(terminal, QStringLiteral("UPDATE Producto SET Precio_Producto=0"));
-    platform::SqliteStatement price(terminal, QStringLiteral("UPDATE Producto SET Precio_Producto=? WHERE ID_Producto=?"));
+    terminalfiles::SqliteStatement price(terminal, QStringLiteral("UPDATE Producto SET Precio_Producto=? WHERE ID_Producto=?"));
     while (prices.next()) {
         price.bind(1, prices.value(1));
         price.bind(2, prices.value(0));
@@ -150,12 +150,12 @@ bool buildMenuCopy(Sqlite& terminal, const QString& working, const QString& file
 // The terminal's own database in the working copy: its menu's copy with its number and folio.
 FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QString& menuCopy, const QString& working,
                        const QList<std::pair<QString, qint64>>& numbers) {
-    const FileOutcome copied = platform::replaceFile(menuCopy, working, false);
+    const FileOutcome copied = terminalfiles::replaceFile(menuCopy, working, false);
     if (!copied.ok()) return copied;
     Sqlite terminal;
     try {
         openScratch(terminal, working);
-        platform::SqliteTransaction write(terminal);
+        terminalfiles::SqliteTransaction write(terminal);
         if (!write.ok()) throw ScratchFailure{terminal.error()};
         const qint64 values[] = {d.id, d.folio};
         for (int i = 0; i < 2; ++i)
@@ -165,7 +165,7 @@ FileOutcome prepareFor(const TerminalDelivery& d, const QString& run, const QStr
             execute(terminal, QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=? COLLATE NOCASE"),
                     {value, key});
         if (!run.isEmpty()) {
-            const QString table = platform::shares::kServedByTable;
+            const QString table = terminalfiles::shares::kServedByTable;
             execute(terminal, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejecucion TEXT)").arg(table));
             execute(terminal, QStringLiteral("DELETE FROM %1").arg(table));
             execute(terminal, QStringLiteral("INSERT INTO %1 (Ejecucion) VALUES (?)").arg(table), {run});
@@ -189,16 +189,16 @@ qint64 nextSoldLineFolio(Sqlite& copy, int terminalId) {
     QVariant highest;
     if (!copy.each(QStringLiteral("SELECT MAX(ID_ProductosXCuenta) FROM ProductosXCuenta WHERE typeof(ID_ProductosXCuenta) = "
                                   "'integer' AND ID_ProductosXCuenta > 0 AND CAST(ID_ProductosXCuenta AS TEXT) LIKE ?"),
-                   {digits + u'%'}, [&highest](const platform::SqliteStatement& row) {
+                   {digits + u'%'}, [&highest](const terminalfiles::SqliteStatement& row) {
                        highest = row.value(0);
                        return false;
                    }))
-        throw platform::DbException(
-            platform::DbError{platform::dberr::CommandError, copy.error().message, QStringLiteral("SQLite")});
+        throw centraldb::DbException(
+            centraldb::DbError{centraldb::dberr::CommandError, copy.error().message, QStringLiteral("SQLite")});
     if (!highest.isNull()) next = qMax(next, highest.toString().mid(digits.size()).toLongLong() + 1);
     // A copy without the parameter row (or the table) counts by its lines alone.
     copy.each(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
-              {QStringLiteral("FOLIOPRODUCTOSX")}, [&next](const platform::SqliteStatement& row) {
+              {QStringLiteral("FOLIOPRODUCTOSX")}, [&next](const terminalfiles::SqliteStatement& row) {
                   bool whole = false;
                   const qint64 given = row.text(0).toLongLong(&whole);
                   if (whole && given > next) next = given;
@@ -226,8 +226,8 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
         d.description = description;
         return true;
     };
-    const platform::FileLocation live = locations.liveFile(d.name);
-    if (live.isEmpty()) return failed(Result::FileFailure, FileFailure::BadName, platform::fileFailureText(FileFailure::BadName));
+    const terminalfiles::FileLocation live = locations.liveFile(d.name);
+    if (live.isEmpty()) return failed(Result::FileFailure, FileFailure::BadName, terminalfiles::fileFailureText(FileFailure::BadName));
 
     d.folio = served.folio;
     if (d.folio <= 0) {
@@ -237,18 +237,18 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
         if (!problem.isEmpty()) return stationFailure(r, d, problem);
         try {
             d.folio = nextSoldLineFolio(copy, d.id);
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             return stationFailure(r, d, e.error().description);
         }
     }
 
-    platform::LiveFileState state;
+    terminalfiles::LiveFileState state;
     state.fetched = served.fetched;
     state.fresh = served.fresh;
     state.servedBy = served.run;
-    platform::ReplaceHooks replaceHooks;
+    terminalfiles::ReplaceHooks replaceHooks;
     if (hooks.recording) replaceHooks.recording = [&](const QByteArray& fresh) { hooks.recording(d, fresh); };
-    if (hooks.replacing) replaceHooks.reached = [&](platform::ReplaceStep step) { hooks.replacing(d, step); };
+    if (hooks.replacing) replaceHooks.reached = [&](terminalfiles::ReplaceStep step) { hooks.replacing(d, step); };
     for (int collected = 1;; ++collected) {
         const FileOutcome prepared =
             prepareFor(d, served.run, menuCopy, working, hooks.numbers ? hooks.numbers() : QList<std::pair<QString, qint64>>());
@@ -261,14 +261,14 @@ bool deliver(TerminalDelivery& d, const ServedTerminal& served, const FileLocati
         // as the policy says.
         bool changed = false;
         for (int attempt = 1; !changed; ++attempt) {
-            const platform::ReplaceResult o = platform::replaceLiveFile(working, live, state, replaceHooks, retry.waitMs);
+            const terminalfiles::ReplaceResult o = terminalfiles::replaceLiveFile(working, live, state, replaceHooks, retry.waitMs);
             switch (o.status) {
-                case platform::ReplaceResult::Status::Replaced:
-                case platform::ReplaceResult::Status::AlreadyNew:
+                case terminalfiles::ReplaceResult::Status::Replaced:
+                case terminalfiles::ReplaceResult::Status::AlreadyNew:
                     d.result = Result::Served;
                     return true;
-                case platform::ReplaceResult::Status::Changed: changed = true; continue;
-                case platform::ReplaceResult::Status::Failed: break;
+                case terminalfiles::ReplaceResult::Status::Changed: changed = true; continue;
+                case terminalfiles::ReplaceResult::Status::Failed: break;
             }
             if (o.sourceFailed) return stationFailure(r, d, o.outcome.description);
             if (o.outcome.diskFull)
@@ -308,8 +308,8 @@ bool buildAll(const QString& templateFile, const QString& working, const QMap<in
     } catch (const ScratchFailure& f) {
         r.failure = preparationFailure(f.error);
         return false;
-    } catch (const platform::DbException& e) {
-        if (e.error().number == platform::dberr::ConnectionClosed) throw;
+    } catch (const centraldb::DbException& e) {
+        if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
         r.failure = preparationFailure(e.error().description);
         r.dbError = e.error();
         return false;
@@ -323,8 +323,8 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
         r.failure = problem;
         return;
     }
-    const QString templateFile = platform::shares::templateFile(locations->data);
-    const QString working = platform::shares::workingFile(locations->data);
+    const QString templateFile = terminalfiles::shares::templateFile(locations->data);
+    const QString working = terminalfiles::shares::workingFile(locations->data);
     if (!QFileInfo(templateFile).isFile()) {
         r.failure = QStringLiteral("No se encontró la plantilla de la base de datos de las terminales: ") + templateFile;
         return;
@@ -360,7 +360,7 @@ void run(BuildReport& r, const QList<ServedTerminal>& served, const RetryPolicy&
             if (d.result == Result::Served && hooks.delivered) hooks.delivered(d);
         }
     }
-    for (const QString& file : std::as_const(menus)) platform::removeWithSideFiles(file);
+    for (const QString& file : std::as_const(menus)) terminalfiles::removeWithSideFiles(file);
 }
 
 }  // namespace
@@ -394,15 +394,15 @@ BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryP
     BuildReport r;
     try {
         run(r, served, retry, hooks);
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         // The connection lost: the caller tells where the run stopped.
-        if (e.error().number == platform::dberr::ConnectionClosed) throw;
+        if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
         // The central database could not be read before the build: nothing has been distributed.
         r.failure = preparationFailure(e.error().description);
         r.dbError = e.error();
     }
     // A working copy that is not this run's whole build is never left to be given to a terminal.
-    if (!r.ok()) platform::removeWithSideFiles(platform::shares::workingFile(platform::shares::dataFolder()));
+    if (!r.ok()) terminalfiles::removeWithSideFiles(terminalfiles::shares::workingFile(terminalfiles::shares::dataFolder()));
     return r;
 }
 

@@ -11,7 +11,7 @@
 //
 // Distribution, active terminals in menu order: each served terminal gets its menu's copy with its
 // own `TERMINAL` and `FOLIOPRODUCTOSX`, made the content of its live file by
-// platform::replaceLiveFile, in one SQLite transaction on the live file itself (a terminal that holds
+// terminalfiles::replaceLiveFile, in one SQLite transaction on the live file itself (a terminal that holds
 // its connection keeps it). A live file whose content changed since it was fetched is left as it is;
 // one that stays in use is retried for a bounded time and then left as it is.
 //
@@ -30,12 +30,12 @@
 #include <functional>
 #include <optional>
 
-namespace platform { class Sqlite; }
+namespace terminalfiles { class Sqlite; }
 
 namespace dayclose {
 
 // A terminal the caller lets the distribution serve: its file was collected and imported in this
-// run, and this was the live file's content when it was fetched (platform::contentDigest).
+// run, and this was the live file's content when it was fetched (terminalfiles::contentDigest).
 struct ServedTerminal {
     int id = 0;
     QByteArray fetched;
@@ -44,7 +44,7 @@ struct ServedTerminal {
     // The next running number of its sold lines (nextSoldLineFolio of its fetched copy), recorded
     // when its day was staged; 0 for a run recorded without it: the fetched copy tells it.
     qint64 folio = 0;
-    // The run serving it, written into its new database (platform::shares::kServedByTable): a run
+    // The run serving it, written into its new database (terminalfiles::shares::kServedByTable): a run
     // resumed knows the live file as served even after the terminal sold on it. "": no mark.
     QString run;
 };
@@ -81,7 +81,7 @@ struct TerminalDelivery {
     QString name;
     int menu = 0;
     Result result = Result::NotServed;
-    platform::FileFailure failure = platform::FileFailure::None;
+    terminalfiles::FileFailure failure = terminalfiles::FileFailure::None;
     QString description;
     qint64 folio = 0;   // FOLIOPRODUCTOSX given to a served terminal
 };
@@ -93,7 +93,7 @@ struct DistributionHooks {
     // new content's digest.
     std::function<void(const TerminalDelivery&, const QByteArray& fresh)> recording;
     // The steps inside each replace.
-    std::function<void(const TerminalDelivery&, platform::ReplaceStep)> replacing;
+    std::function<void(const TerminalDelivery&, terminalfiles::ReplaceStep)> replacing;
     // A live file that changed since it was fetched: collected and imported again, what is now known
     // of it (its content as fetched, its next sold-line number); nothing, with why, when it could not
     // be. Without it, or once kCollections are spent, the terminal is left Changed.
@@ -110,7 +110,7 @@ struct BuildReport {
     // Why the distribution stopped, at a failure of this station (not of a terminal): the build,
     // a terminal's database prepared in the data folder, the data folder full; "" when it did not.
     QString failure;
-    platform::DbError dbError;    // the database error behind the failure, when there was one
+    centraldb::DbError dbError;    // the database error behind the failure, when there was one
     QList<TableCopyReport> copies;
     QList<TerminalDelivery> deliveries;   // every active terminal, in distribution order
 
@@ -128,7 +128,7 @@ struct BuildReport {
 
 // Builds and distributes the terminal database on the shared central connection and the files of
 // dayclose::fileLocations(). Shows no message: the report says what happened. A lost connection to
-// the central database raises platform::DbException.
+// the central database raises centraldb::DbException.
 // "No queda espacio en el disco de la carpeta <folder>; ..." for a full data folder.
 QString diskFullMessage(const QString& folder);
 
@@ -138,7 +138,7 @@ BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryP
 // The next running number of the terminal's sold lines, from its open fetched copy: one more than
 // the highest running number among the copy's lines that carry the terminal's digits, never below
 // the copy's own FOLIOPRODUCTOSX nor below kFirstSoldLineFolio. No other terminal's lines count,
-// whatever digits their numbers begin with. Raises platform::DbException when the copy cannot be read.
-qint64 nextSoldLineFolio(platform::Sqlite& copy, int terminalId);
+// whatever digits their numbers begin with. Raises centraldb::DbException when the copy cannot be read.
+qint64 nextSoldLineFolio(terminalfiles::Sqlite& copy, int terminalId);
 
 }  // namespace dayclose

@@ -11,9 +11,9 @@ namespace dayclose {
 
 namespace {
 
-Broadcast queue(const QString& command, const std::function<void(platform::DbConnection&)>& alongside = {},
+Broadcast queue(const QString& command, const std::function<void(centraldb::DbConnection&)>& alongside = {},
                bool keepHeld = false, const QList<int>* only = nullptr) {
-    platform::DbConnection& c = data::Acceso_Datos().Conexion();
+    centraldb::DbConnection& c = data::Acceso_Datos().Conexion();
     try {
         const std::optional<qint64> own = data::parameterInteger(QStringLiteral("TERMINAL"));
         if (!own)
@@ -51,13 +51,13 @@ Broadcast queue(const QString& command, const std::function<void(platform::DbCon
         data::Bitacora_Sistema().Manda_Log({QStringLiteral("Comando para las terminales: "), command,
                                             QStringLiteral(" terminales: "), ids.join(u',')});
         return {};
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         try {
             c.rollbackTransaction();
-        } catch (const platform::DbException&) {
+        } catch (const centraldb::DbException&) {
         }
         // The caller tells what a lost connection leaves undone.
-        if (e.error().number == platform::dberr::ConnectionClosed) throw;
+        if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
         return {false, QString::number(e.error().number) + e.error().description};
     }
 }
@@ -66,11 +66,11 @@ Broadcast queue(const QString& command, const std::function<void(platform::DbCon
 
 Broadcast Apaga_Terminales() { return queue(QStringLiteral("!OFF ")); }
 
-Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside) {
+Broadcast Enciende_Terminales(const std::function<void(centraldb::DbConnection&)>& alongside) {
     return queue(QStringLiteral("!ON"), alongside, true);
 }
 
-Broadcast Enciende_Terminales(const QList<int>& terminals, const std::function<void(platform::DbConnection&)>& alongside) {
+Broadcast Enciende_Terminales(const QList<int>& terminals, const std::function<void(centraldb::DbConnection&)>& alongside) {
     return queue(QStringLiteral("!ON"), alongside, true, &terminals);
 }
 

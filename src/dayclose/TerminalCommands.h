@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-namespace platform { class DbConnection; }
+namespace centraldb { class DbConnection; }
 
 namespace dayclose {
 
@@ -18,14 +18,14 @@ struct Broadcast {
 
 // Queues "!OFF " (stop; five characters, the last a blank) or "!ON" (start). Shows nothing: a
 // failure leaves nothing of the command written and says why, as the failure's number
-// immediately followed by its description; a lost connection raises platform::DbException. Not
+// immediately followed by its description; a lost connection raises centraldb::DbException. Not
 // to be called inside an open transaction.
 // `alongside` writes what must be committed together with the command (or not at all), before the
 // targets are read. "!ON" goes to no terminal an end of day left stopped (table Fin_Dia_Pendiente).
 Broadcast Apaga_Terminales();
-Broadcast Enciende_Terminales(const std::function<void(platform::DbConnection&)>& alongside = {});
+Broadcast Enciende_Terminales(const std::function<void(centraldb::DbConnection&)>& alongside = {});
 // "!ON" for these terminals alone (those of them an end of day still leaves stopped excepted).
 Broadcast Enciende_Terminales(const QList<int>& terminals,
-                              const std::function<void(platform::DbConnection&)>& alongside = {});
+                              const std::function<void(centraldb::DbConnection&)>& alongside = {});
 
 }  // namespace dayclose

@@ -10,7 +10,7 @@
 
 namespace dayclose {
 
-CopyResult Copia_A_Terminal(platform::Sqlite& terminal, const QString& PsOrigen,
+CopyResult Copia_A_Terminal(terminalfiles::Sqlite& terminal, const QString& PsOrigen,
                             const QString& PsTablaTerminal, const QString& PsCampos, const QString& PsCondicion) {
     CopyResult r;
     // The copy failed: nothing of the table stays (the terminal file's transaction is undone).
@@ -32,22 +32,22 @@ CopyResult Copia_A_Terminal(platform::Sqlite& terminal, const QString& PsOrigen,
         }
         const QString insert = QStringLiteral("INSERT INTO ") + PsTablaTerminal + QStringLiteral(" (") +
                                names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
-        platform::SqliteTransaction write(terminal);
+        terminalfiles::SqliteTransaction write(terminal);
         if (!write.ok()) return failed(terminal.error().message);
-        platform::SqliteStatement row(terminal, insert);
+        terminalfiles::SqliteStatement row(terminal, insert);
         while (rows.next()) {
             for (int i = 0; i < record.count(); ++i) row.bind(i + 1, rows.value(i));
             if (row.run())
                 ++r.copied;
-            else if (terminal.error().kind == platform::SqliteError::Kind::Duplicate)
+            else if (terminal.error().kind == terminalfiles::SqliteError::Kind::Duplicate)
                 ++r.duplicates;
             else
                 return failed(terminal.error().message);
         }
         if (!write.commit()) return failed(terminal.error().message);
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         // The central connection lost: the run stops there and says so.
-        if (e.error().number == platform::dberr::ConnectionClosed) throw;
+        if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
         return failed(e.error().description);
     }
     return r;

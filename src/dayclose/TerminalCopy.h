@@ -2,7 +2,7 @@
 // Copia_A_Terminal: the rows of one central query into one table of a terminal database file.
 #include <QString>
 
-namespace platform { class Sqlite; }
+namespace terminalfiles { class Sqlite; }
 
 namespace dayclose {
 
@@ -19,9 +19,9 @@ struct CopyResult {
 // NULL). The whole table is one transaction of the terminal file: a row refused for a repeated
 // key is skipped and counted (the copy list's conditions give one row per key where the central
 // rows could give more, see CopyList.h); any other failure, of the query or of a row, undoes the
-// table's rows and is reported; a lost central connection raises platform::DbException. The
+// table's rows and is reported; a lost central connection raises centraldb::DbException. The
 // statement text comes from the program's own copy list, never from outside input.
-CopyResult Copia_A_Terminal(platform::Sqlite& terminal, const QString& PsOrigen,
+CopyResult Copia_A_Terminal(terminalfiles::Sqlite& terminal, const QString& PsOrigen,
                             const QString& PsTablaTerminal, const QString& PsCampos, const QString& PsCondicion);
 
 }  // namespace dayclose

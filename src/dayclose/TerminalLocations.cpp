@@ -7,20 +7,20 @@
 
 namespace dayclose {
 
-platform::FileLocation FileLocations::liveFile(const QString& terminal) const {
-    return data::isValidTerminalName(terminal) ? platform::shares::liveFile(root, terminal, folder)
-                                               : platform::FileLocation();
+terminalfiles::FileLocation FileLocations::liveFile(const QString& terminal) const {
+    return data::isValidTerminalName(terminal) ? terminalfiles::shares::liveFile(root, terminal, folder)
+                                               : terminalfiles::FileLocation();
 }
 
-platform::FileLocation FileLocations::fetchedFile(const QString& terminal) const {
-    return data::isValidTerminalName(terminal) ? platform::shares::fetchedFile(data, terminal)
-                                               : platform::FileLocation();
+terminalfiles::FileLocation FileLocations::fetchedFile(const QString& terminal) const {
+    return data::isValidTerminalName(terminal) ? terminalfiles::shares::fetchedFile(data, terminal)
+                                               : terminalfiles::FileLocation();
 }
 
 std::optional<FileLocations> fileLocations(QString* problem) {
     FileLocations l;
-    l.root = platform::shares::root();
-    l.data = platform::shares::dataFolder();
+    l.root = terminalfiles::shares::root();
+    l.data = terminalfiles::shares::dataFolder();
     if (l.root.isEmpty()) {
         if (problem)
             *problem = QStringLiteral("Falta en la configuración la carpeta de los recursos compartidos de las "
@@ -37,11 +37,11 @@ std::optional<FileLocations> fileLocations(QString* problem) {
     return l;
 }
 
-const QList<platform::RequiredTable>& dayTables() {
-    static const QList<platform::RequiredTable> tables = [] {
-        QList<platform::RequiredTable> out;
+const QList<terminalfiles::RequiredTable>& dayTables() {
+    static const QList<terminalfiles::RequiredTable> tables = [] {
+        QList<terminalfiles::RequiredTable> out;
         for (const DayTable& t : kDayTables) {
-            platform::RequiredTable required{QString::fromLatin1(t.name), {}};
+            terminalfiles::RequiredTable required{QString::fromLatin1(t.name), {}};
             for (const DayColumn& c : t.columns) required.columns << QString::fromLatin1(c.name);
             out << required;
         }
@@ -50,13 +50,13 @@ const QList<platform::RequiredTable>& dayTables() {
     return tables;
 }
 
-QString openFetchedCopy(platform::Sqlite& connection, const platform::FileLocation& copy,
+QString openFetchedCopy(terminalfiles::Sqlite& connection, const terminalfiles::FileLocation& copy,
                         const QString& terminal) {
     const QString problem = copy.isEmpty() ? data::invalidTerminalNameMessage(terminal)
-                                           : platform::openCheckedCopy(connection, copy.path(), dayTables());
+                                           : terminalfiles::openCheckedCopy(connection, copy.path(), dayTables());
     if (problem.isEmpty()) return QString();
     // What is not a terminal database is not kept in the data folder.
-    if (!copy.isEmpty()) platform::removeWithSideFiles(copy);
+    if (!copy.isEmpty()) terminalfiles::removeWithSideFiles(copy);
     return QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2").arg(terminal, problem);
 }
 

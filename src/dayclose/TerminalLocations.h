@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace platform { class Sqlite; }
+namespace terminalfiles { class Sqlite; }
 
 namespace dayclose {
 
@@ -20,22 +20,22 @@ struct FileLocations {
 
     // The terminal's live file and fetched copy; empty when the terminal's name cannot be a
     // folder of the shares (data::isValidTerminalName).
-    platform::FileLocation liveFile(const QString& terminal) const;
-    platform::FileLocation fetchedFile(const QString& terminal) const;
+    terminalfiles::FileLocation liveFile(const QString& terminal) const;
+    terminalfiles::FileLocation fetchedFile(const QString& terminal) const;
 };
 
 // Reads the settings and DIRTERMBD. nullopt, with the message for the user in `problem`, when the
 // share root is not configured or the parameter is not a valid folder. DIRTERMBD is read on the
-// shared connection (a failed statement raises platform::DbException).
+// shared connection (a failed statement raises centraldb::DbException).
 std::optional<FileLocations> fileLocations(QString* problem);
 
 // The seven day tables with every column the terminals record.
-const QList<platform::RequiredTable>& dayTables();
+const QList<terminalfiles::RequiredTable>& dayTables();
 
 // Opens a terminal's fetched copy read-only, checked to be a terminal database with the day
 // tables. Returns "" with the connection open, or the message naming the terminal; a copy that is
 // no readable terminal database is removed.
-QString openFetchedCopy(platform::Sqlite& connection, const platform::FileLocation& copy,
+QString openFetchedCopy(terminalfiles::Sqlite& connection, const terminalfiles::FileLocation& copy,
                         const QString& terminal);
 
 }  // namespace dayclose

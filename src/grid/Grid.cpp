@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-namespace platform {
+namespace grid {
 
 using gridsheet::Style;
 using gridview::GridTableView;
@@ -139,7 +139,7 @@ void Grid::Impl::userRefused(int col, int row, const QString& text) {
     // focus and have it commit (and be refused) again.
     const QString message = refusedValueMessage(sheet_, col, row, text);
     const QString title = windowTitleOf(q);
-    QTimer::singleShot(0, q, [message, title] { MsgBox(message, MsgButtons::Ok, MsgIcon::Exclamation, title); });
+    QTimer::singleShot(0, q, [message, title] { platform::MsgBox(message, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, title); });
 }
 
 void Grid::Impl::currentMoved(QTableView* v, const QModelIndex& current, const QModelIndex& previous) {
@@ -1167,4 +1167,4 @@ QString Grid::lastPrintFile() const { return d->lastPrintFile; }
 void Grid::setPrintName(const QString& name) { d->printName = name; }
 QString Grid::printName() const { return d->printName.isEmpty() ? objectName() : d->printName; }
 
-}  // namespace platform
+}  // namespace grid

@@ -47,9 +47,10 @@
 
 class QPrinter;
 
-namespace platform {
+namespace centraldb { class Recordset; }
 
-class Recordset;
+namespace grid {
+
 struct PrintedText;
 
 class Grid : public QWidget {
@@ -213,8 +214,8 @@ public:
     // names where a column has none), one row per record, values through each column's cell
     // type. The recordset keeps its current row. The rows are a working copy: edits stay in the
     // grid. nullptr detaches (the rows stay).
-    void setDataSource(Recordset* recordset);
-    Recordset* dataSource() const;
+    void setDataSource(centraldb::Recordset* recordset);
+    centraldb::Recordset* dataSource() const;
 
     // --- Printing (GridPrint.cpp) ----------------------------------------------------------------
     // Header and footer use the mark-up of GridPrint.h. Margins are in twips (1/1440 inch).
@@ -308,4 +309,4 @@ private:
 // for any other text.
 QDate gridDate(const QString& text);
 
-}  // namespace platform
+}  // namespace grid

@@ -7,9 +7,9 @@
 #include <QDateTime>
 #include <QTime>
 
-namespace platform {
+namespace grid {
 
-void Grid::setDataSource(Recordset* recordset) {
+void Grid::setDataSource(centraldb::Recordset* recordset) {
     d->source = recordset;
     if (!recordset) return;   // detached: the rows stay
     if (!recordset->isOpen()) {
@@ -28,7 +28,7 @@ void Grid::setDataSource(Recordset* recordset) {
         while (!recordset->eof()) {
             QStringList row;
             row.reserve(fields);
-            for (int f = 0; f < fields; ++f) row << displayText(recordset->value(f));
+            for (int f = 0; f < fields; ++f) row << centraldb::displayText(recordset->value(f));
             rows << row;
             recordset->moveNext();
         }
@@ -56,6 +56,6 @@ void Grid::setDataSource(Recordset* recordset) {
     });
 }
 
-Recordset* Grid::dataSource() const { return qobject_cast<Recordset*>(d->source.data()); }
+centraldb::Recordset* Grid::dataSource() const { return qobject_cast<centraldb::Recordset*>(d->source.data()); }
 
-}  // namespace platform
+}  // namespace grid

@@ -1,12 +1,12 @@
 #pragma once
-// Private state of platform::Grid, shared by its translation units (Grid.cpp, GridBinding.cpp,
+// Private state of grid::Grid, shared by its translation units (Grid.cpp, GridBinding.cpp,
 // GridPrint.cpp). Not for callers.
 #include "grid/Grid.h"
 #include "grid/GridView.h"
 
 #include <QPointer>
 
-namespace platform {
+namespace grid {
 
 struct Grid::Impl final : gridview::Host {
     explicit Impl(Grid* owner) : q(owner) {}
@@ -95,4 +95,4 @@ struct Grid::Impl final : gridview::Host {
     }
 };
 
-}  // namespace platform
+}  // namespace grid

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace grid {
 
 namespace {
 
@@ -140,4 +140,4 @@ void GridPreview::paint(QPrinter* printer) {
 
 GridPageSetup GridPreview::pageSetup() const { return setup_ ? *setup_ : grid_ ? grid_->pageSetup() : GridPageSetup(); }
 
-}  // namespace platform
+}  // namespace grid

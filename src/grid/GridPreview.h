@@ -22,7 +22,7 @@ class QPrinter;
 class QPrintPreviewWidget;
 class QToolButton;
 
-namespace platform {
+namespace grid {
 
 class Grid;
 
@@ -60,4 +60,4 @@ private:
     QLabel* page_ = nullptr;
 };
 
-}  // namespace platform
+}  // namespace grid

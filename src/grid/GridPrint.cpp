@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace platform {
+namespace grid {
 
 using gridsheet::Style;
 
@@ -504,7 +504,7 @@ QString safeName(QString name) {
     return name.isEmpty() ? QStringLiteral("grid") : name;
 }
 
-QString pdfFolder() { return setting(QStringLiteral("Printing/PdfFolder")).toString(); }
+QString pdfFolder() { return platform::setting(QStringLiteral("Printing/PdfFolder")).toString(); }
 
 // Page geometry of the settings applied to a printer (margins, orientation).
 void applyPageSetup(QPrinter* printer, const GridPageSetup& setup) {
@@ -568,8 +568,8 @@ int Grid::printPageCount() const {
 bool Grid::print() {
     // A job that cannot run says why; a Cancel says nothing.
     const auto failed = [this](const QString& reason) {
-        MsgBox(QStringLiteral("No se pudo imprimir: ") + reason, MsgButtons::Ok, MsgIcon::Critical,
-               applicationTitle());
+        platform::MsgBox(QStringLiteral("No se pudo imprimir: ") + reason, platform::MsgButtons::Ok, platform::MsgIcon::Critical,
+               platform::applicationTitle());
         return false;
     };
     const QString folder = pdfFolder();
@@ -593,7 +593,7 @@ bool Grid::print() {
     // The printing dialog: the abort message and a Cancel that stops the job.
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("dlgImprimiendo"));
-    dialog.setWindowTitle(applicationTitle());
+    dialog.setWindowTitle(platform::applicationTitle());
     dialog.setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(d->abortMessage, &dialog);
@@ -667,4 +667,4 @@ double printScale(const Grid& grid) {
     return GridPrinter(*grid.d, grid.d->page, &printer).scale();
 }
 
-}  // namespace platform
+}  // namespace grid

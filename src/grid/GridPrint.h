@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <QVector>
 
-namespace platform {
+namespace grid {
 
 class Grid;
 
@@ -63,4 +63,4 @@ QStringList printPageTexts(const Grid& grid, int page);
 // The scale the sheet prints at (1: its own size).
 double printScale(const Grid& grid);
 
-}  // namespace platform
+}  // namespace grid

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <cmath>
 
-namespace platform::gridsheet {
+namespace grid::gridsheet {
 
 void Style::overlay(const Style& o) {
     if (o.has(Type)) type = o.type;
@@ -511,4 +511,4 @@ void Sheet::removeSpan(int c, int r) {
                  spans_.end());
 }
 
-}  // namespace platform::gridsheet
+}  // namespace grid::gridsheet

@@ -1,7 +1,7 @@
 #pragma once
 // The grid's sheet: cells, rows, columns, their settings and the text forms of the cell types.
 // No widgets here: the screen model, the printer and the tests all read the same sheet.
-// Internal to the grid (platform::Grid is the public face); rows and columns are 1-based.
+// Internal to the grid (grid::Grid is the public face); rows and columns are 1-based.
 #include "grid/GridTypes.h"
 
 #include <QColor>
@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace grid {
 
 namespace gridsheet {
 
@@ -155,4 +155,4 @@ private:
 bool cellIsEditableType(GridCellType t);
 
 }  // namespace gridsheet
-}  // namespace platform
+}  // namespace grid

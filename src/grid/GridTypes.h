@@ -1,9 +1,9 @@
 #pragma once
-// Small value types of the grid's interface (platform::Grid), kept apart so that the sheet,
+// Small value types of the grid's interface (grid::Grid), kept apart so that the sheet,
 // the printer and callers can use them without the widget headers.
 #include <QString>
 
-namespace platform {
+namespace grid {
 
 // Cell types: Text is an editable text cell; StaticText is shown only. A Date cell shows and
 // takes "dd/mm/yyyy".
@@ -46,4 +46,4 @@ struct GridRange {
     static GridRange all() { return {-1, -1, -1, -1}; }
 };
 
-}  // namespace platform
+}  // namespace grid

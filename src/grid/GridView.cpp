@@ -13,7 +13,7 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace platform::gridview {
+namespace grid::gridview {
 
 using gridsheet::Style;
 
@@ -633,4 +633,4 @@ void GridTableView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && at.isValid()) host_->userDoubleClicked(at.column() + 1, at.row() + 1);
 }
 
-}  // namespace platform::gridview
+}  // namespace grid::gridview

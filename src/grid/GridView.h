@@ -1,6 +1,6 @@
 #pragma once
 // The grid's screen side: the item model over the sheet, the delegate that draws and edits the
-// cell types, and the table view. Internal to platform::Grid.
+// cell types, and the table view. Internal to grid::Grid.
 #include "grid/GridSheet.h"
 
 #include <QAbstractTableModel>
@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <functional>
 
-namespace platform::gridview {
+namespace grid::gridview {
 
 // What the model, delegate and views need from the grid.
 class Host {
@@ -153,4 +153,4 @@ private:
     bool scrollLocked_ = false;
 };
 
-}  // namespace platform::gridview
+}  // namespace grid::gridview

@@ -111,15 +111,15 @@ OpCortesia::OpCortesia(QWidget* parent) : RecordForm(cortesiaSettings(), parent)
     txtId->setMaximumWidth(90);
     TxtNombre->setMinimumWidth(240);
 
-    sprProductos = new platform::Grid(productos);
+    sprProductos = new grid::Grid(productos);
     sprProductos->setObjectName(QStringLiteral("sprProductos"));
     sprProductos->setToolTip(QStringLiteral("Ins=Insertar registro Del=Borrar registro"));
     productos_ = new ReplaceAllLinkGrid(sprProductos, productosSettings(), [this] { return Formas.Edicion(); }, this);
     sprProductos->setColHeaderText(1, QStringLiteral("ID"));
     sprProductos->setColHeaderText(2, QStringLiteral("Producto"));
     sprProductos->setColHeaderText(3, QStringLiteral(" "));
-    sprProductos->setCellType(platform::GridRange::wholeColumn(1), platform::GridCellType::Number);
-    sprProductos->setDecimals(platform::GridRange::wholeColumn(1), 0);
+    sprProductos->setCellType(grid::GridRange::wholeColumn(1), grid::GridCellType::Number);
+    sprProductos->setDecimals(grid::GridRange::wholeColumn(1), 0);
     sprProductos->setColWidth(1, 8);
     sprProductos->setColWidth(2, 30);
     sprProductos->setColWidth(3, 3);
@@ -182,7 +182,7 @@ void OpCortesia::prepararEdicion(bool nuevo) { productos_->startEdit(nuevo); }
 
 // The bound row gets the values exactly as checked: amounts as exact numbers, the pickers' days.
 void OpCortesia::antesDeInsertar() {
-    platform::Recordset* row = rs();
+    centraldb::Recordset* row = rs();
     row->setValue(QStringLiteral("Cantidad_Cortesia"), *decimalSql(txtCantidad->text(), 4));
     const auto maximo = decimalSql(txtMaximo->text(), 4);
     row->setValue(QStringLiteral("Cantidad_Maxima"), maximo ? QVariant(*maximo) : QVariant());

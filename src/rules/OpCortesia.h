@@ -9,7 +9,7 @@ class QComboBox;
 class QDateEdit;
 class QTabWidget;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 namespace forms { class ReplaceAllLinkGrid; }
 
 namespace rules {
@@ -32,7 +32,7 @@ public:
     QDateEdit* DTPFinal = nullptr;
     QCheckBox* chkSeleccionar = nullptr;
     QCheckBox* chkActivo = nullptr;
-    platform::Grid* sprProductos = nullptr;
+    grid::Grid* sprProductos = nullptr;
 
 protected:
     bool camposCompletos() override;

@@ -103,7 +103,7 @@ OpGpoPromocional::OpGpoPromocional(Grupo grupo, QWidget* parent)
     grid->addWidget(TxtNombre, 1, 1);
     txtId->setMaximumWidth(90);
 
-    sprProductos = new platform::Grid(this);
+    sprProductos = new grid::Grid(this);
     sprProductos->setObjectName(QStringLiteral("sprProductos"));
     sprProductos->setToolTip(QStringLiteral("Ins=Insertar registro Del=Borrar registro"));
     productos_ = new ReplaceAllLinkGrid(sprProductos, productosSettings(config_),
@@ -111,8 +111,8 @@ OpGpoPromocional::OpGpoPromocional(Grupo grupo, QWidget* parent)
     sprProductos->setColHeaderText(1, QStringLiteral("ID"));
     sprProductos->setColHeaderText(2, QStringLiteral("Producto"));
     sprProductos->setColHeaderText(3, QStringLiteral(" "));
-    sprProductos->setCellType(platform::GridRange::wholeColumn(1), platform::GridCellType::Number);
-    sprProductos->setDecimals(platform::GridRange::wholeColumn(1), 0);
+    sprProductos->setCellType(grid::GridRange::wholeColumn(1), grid::GridCellType::Number);
+    sprProductos->setDecimals(grid::GridRange::wholeColumn(1), 0);
     sprProductos->setColWidth(1, 8);
     sprProductos->setColWidth(2, 30);
     sprProductos->setColWidth(3, 3);

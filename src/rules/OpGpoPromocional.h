@@ -6,7 +6,7 @@
 // The products of a group are edited in a replace-all link grid.
 #include "forms/framework/RecordForm.h"
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 namespace forms { class ReplaceAllLinkGrid; }
 
 namespace rules {
@@ -24,7 +24,7 @@ public:
     Q_INVOKABLE void Llenar_Spread();
 
     QLineEdit* TxtNombre = nullptr;
-    platform::Grid* sprProductos = nullptr;
+    grid::Grid* sprProductos = nullptr;
 
 protected:
     bool camposCompletos() override;

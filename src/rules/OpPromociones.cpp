@@ -16,8 +16,8 @@
 
 namespace rules {
 using namespace forms;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 
@@ -148,7 +148,7 @@ OpPromociones::OpPromociones(QWidget* parent) : RecordForm(promocionSettings(), 
     TxtNombre->setMinimumWidth(240);
     txtCantidadXMesa->setMaximumWidth(60);
 
-    sprDetalle = new platform::Grid(detalle);
+    sprDetalle = new grid::Grid(detalle);
     sprDetalle->setObjectName(QStringLiteral("sprDetalle"));
     sprDetalle->setMaxCols(cModif);
     const QStringList headings = {QStringLiteral("ID_Detalle"), QStringLiteral("ID_Promocion"),
@@ -229,7 +229,7 @@ void OpPromociones::prepararEdicion(bool nuevo) {
 // The new row gets what the window shows: the pickers' days, the parsed quantity, the flag as
 // ticked (left alone it would take the column's default).
 void OpPromociones::antesDeInsertar() {
-    platform::Recordset* row = rs();
+    centraldb::Recordset* row = rs();
     row->setValue(QStringLiteral("Fecha_Inicio_Promocion"), fechaValor(dtpInicio));
     row->setValue(QStringLiteral("Fecha_Fin_Promocion"), fechaValor(dtpFinal));
     const QString mesa = cantidadXMesa(txtCantidadXMesa->text()).value_or(QStringLiteral("NULL"));

@@ -9,7 +9,7 @@ class QComboBox;
 class QDateEdit;
 class QTabWidget;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 namespace forms { class RowStateLinkGrid; }
 
 namespace rules {
@@ -30,7 +30,7 @@ public:
     QDateEdit* dtpInicio = nullptr;
     QDateEdit* dtpFinal = nullptr;
     QCheckBox* chkActivo = nullptr;
-    platform::Grid* sprDetalle = nullptr;
+    grid::Grid* sprDetalle = nullptr;
 
     forms::RowStateLinkGrid* reglas() const { return reglas_; }
 

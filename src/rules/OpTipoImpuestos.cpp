@@ -16,8 +16,8 @@
 
 namespace rules {
 using namespace forms;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 
@@ -102,7 +102,7 @@ OpTipoImpuestos::OpTipoImpuestos(QWidget* parent) : RecordForm(impuestoSettings(
     txtId->setMaximumWidth(90);
     TxtNombre->setMinimumWidth(220);
 
-    sprPorcentajes = new platform::Grid(this);
+    sprPorcentajes = new grid::Grid(this);
     sprPorcentajes->setObjectName(QStringLiteral("sprPorcentajes"));
     sprPorcentajes->setMaxCols(cInicioCve);
     const QStringList headings = {QStringLiteral("ID"),         QStringLiteral("Inicio"),
@@ -122,7 +122,7 @@ OpTipoImpuestos::OpTipoImpuestos(QWidget* parent) : RecordForm(impuestoSettings(
     sprPorcentajes->setMinimumSize(380, 200);
     periodos_ = new RowStateLinkGrid(sprPorcentajes, periodosSettings(), [this] { return Formas.Edicion(); },
                                      [this] { return nuevoRegistro(); }, this);
-    connect(sprPorcentajes, &platform::Grid::rightClicked, this, [this] {
+    connect(sprPorcentajes, &grid::Grid::rightClicked, this, [this] {
         if (!Formas.Edicion()) return;
         if (MainWindowPort* main = mainWindow()) main->popupSpread(QCursor::pos());
     });

@@ -6,7 +6,7 @@
 
 class QCheckBox;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 namespace forms { class RowStateLinkGrid; }
 
 namespace rules {
@@ -24,7 +24,7 @@ public:
 
     QLineEdit* TxtNombre = nullptr;
     QCheckBox* chkActivo = nullptr;
-    platform::Grid* sprPorcentajes = nullptr;
+    grid::Grid* sprPorcentajes = nullptr;
 
 protected:
     bool camposCompletos() override;

@@ -34,7 +34,7 @@ QString cellText(const QVariant& v) {
 // Ends a transaction that the script left open (or aborted) on the connection, and puts the
 // session back as the program opened it: its own login and role, the default search path and
 // settings, and the settings its statements rely on.
-void restoreSession(platform::DbConnection& connection) {
+void restoreSession(centraldb::DbConnection& connection) {
     if (!connection.isOpen() || !connection.isPostgres() || connection.inTransaction()) return;
     QSqlDatabase db = connection.database();
     QSqlQuery probe(db);
@@ -47,7 +47,7 @@ void restoreSession(platform::DbConnection& connection) {
     QSqlQuery(db).exec(QStringLiteral("SET SESSION AUTHORIZATION DEFAULT; RESET ROLE; RESET ALL"));
     try {
         connection.applySessionSettings();
-    } catch (const platform::DbException&) {
+    } catch (const centraldb::DbException&) {
         // A connection lost meanwhile: the next statement reports it.
     }
 }
@@ -61,7 +61,7 @@ bool readScriptFile(const QString& path, QString& script) {
     if (file.error() != QFileDevice::NoError) return false;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
-    if (utf8.hasError()) text = platform::fromAnsi(bytes);
+    if (utf8.hasError()) text = cipher::fromAnsi(bytes);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     script = text;
     return true;
@@ -94,7 +94,7 @@ FrmCatEstandariza::FrmCatEstandariza(QWidget* parent)
     txtResult = new QLineEdit(this);
     txtResult->setObjectName(QStringLiteral("txtResult"));
     txtResult->setReadOnly(true);
-    sprResultados = new platform::Grid(this);
+    sprResultados = new grid::Grid(this);
     sprResultados->setObjectName(QStringLiteral("sprResultados"));
     sprResultados->setMaxCols(0);
     sprResultados->setMaxRows(0);
@@ -120,7 +120,7 @@ bool scriptsAllowed() {
 
 void FrmCatEstandariza::CmdEjecutar_Click() {
     if (!scriptsAllowed()) return;
-    platform::DbConnection& connection = data::Acceso_Datos().Conexion();
+    centraldb::DbConnection& connection = data::Acceso_Datos().Conexion();
     txtResult->clear();
     sprResultados->setMaxRows(0);
     sprResultados->setMaxCols(0);
@@ -156,9 +156,9 @@ void FrmCatEstandariza::CmdEjecutar_Click() {
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c) sprResultados->setText(c + 1, r + 1, rows[r][c]);
         txtResult->setText(QStringLiteral("El script se corrio con exito!"));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         QString text;
-        for (const platform::DbErrorEntry& entry : connection.errors()) text += QLatin1Char('\r') + entry.description;
+        for (const centraldb::DbErrorEntry& entry : connection.errors()) text += QLatin1Char('\r') + entry.description;
         if (text.isEmpty()) text = QLatin1Char('\r') + e.error().description;
         txtResult->setText(text);
     }

@@ -9,7 +9,7 @@
 
 class QLineEdit;
 class QPushButton;
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace shell {
 
@@ -24,7 +24,7 @@ public:
     QPushButton* CmdEjecutar = nullptr;
     QPushButton* CmdCerrar = nullptr;
     QLineEdit* txtResult = nullptr;
-    platform::Grid* sprResultados = nullptr;
+    grid::Grid* sprResultados = nullptr;
 
     void CmdEjecutar_Click();
 };

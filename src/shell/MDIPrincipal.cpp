@@ -295,14 +295,14 @@ void MDIPrincipal::Form_Load() {
     // The work date, "ddmmyyyy" in the parameters, shown day first with slashes.
     QString fecha;
     try {
-        platform::RecordsetPtr rs;
+        centraldb::RecordsetPtr rs;
         if (data::Acceso_Datos().Establece_consulta(
                 rs, QStringLiteral("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro='FECHA_TRABAJO'")) &&
             rs && rs->isOpen() && !rs->eof()) {
             const QString v = rs->value(QStringLiteral("Valor_Cad")).toString();
             if (v.size() == 8) fecha = v.left(2) + QLatin1Char('/') + v.mid(2, 2) + QLatin1Char('/') + v.right(4);
         }
-    } catch (const platform::DbException&) {
+    } catch (const centraldb::DbException&) {
     }
     setStatusPanel(3, fecha);
 }

@@ -32,7 +32,7 @@ bool guarded(Work work) {
     try {
         work();
         return true;
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     } catch (const std::exception& e) {
         platform::MsgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical);

@@ -136,7 +136,7 @@ void frmContraseña::cmdOK_Click() {
     }
     // The stored form and the terminals hold passwords in the Windows ANSI code page: a character
     // outside it could never be typed back.
-    if (!platform::isAnsiRepresentable(txtContraseña->text())) {
+    if (!cipher::isAnsiRepresentable(txtContraseña->text())) {
         MsgBox(unsupportedCharactersMessage(), MsgButtons::Ok, MsgIcon::Information);
         txtContraseña->clear();
         txtConfirma->clear();
@@ -167,13 +167,13 @@ bool frmContraseña::changePassword() {
     QString stored;
     bool found = false;
     try {
-        platform::RecordsetPtr rs;
+        centraldb::RecordsetPtr rs;
         if (ado.Establece_consulta(rs, QStringLiteral("SELECT Contraseña FROM Empleado WHERE ") + condition) && rs &&
             rs->isOpen() && !rs->eof()) {
             stored = rs->value(0).toString();
             found = true;
         }
-    } catch (const platform::DbException&) {
+    } catch (const centraldb::DbException&) {
     }
     bool current = false;
     if (found && !stored.isEmpty()) {

@@ -37,7 +37,7 @@ bool databaseIsCurrent(data::ClsAdo& ado) {
         QSqlQuery q = ado.Conexion().select(QStringLiteral("SELECT public.Version_Base()"));
         if (q.next() && q.value(0).toInt() >= kDatabaseVersion) return true;
         found = QStringLiteral("versión %1").arg(q.value(0).toInt());
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         found = e.error().description;
     }
     data::Escribe_Bitacora(QStringLiteral(" La base de datos es de una versión anterior a la del programa (%1; el "
@@ -212,13 +212,13 @@ void frmLogin::cmdOK_Click() {
     // The employee's row stays locked from the check of its state to the count of this attempt,
     // so a suspension written meanwhile is honoured and attempts at once are counted one by one.
     ado.Inicia_Transaccion();
-    platform::RecordsetPtr rs;
+    centraldb::RecordsetPtr rs;
     bool opened = false;
     try {
         opened = ado.Establece_consulta(
             rs, QStringLiteral("SELECT Usuario,Intentos,Estado_Empleado,Contraseña FROM Empleado WHERE ") +
                     userCondition + QStringLiteral(" FOR UPDATE"));
-    } catch (const platform::DbException&) {
+    } catch (const centraldb::DbException&) {
         opened = false;
     }
     const auto refuseUnlocked = [&](const QString& text, MsgIcon icon, const QString& title) {
@@ -277,7 +277,7 @@ void frmLogin::cmdOK_Click() {
     setLight(PicVerde);
     ado.Modificar(nullptr, QStringLiteral("Empleado"), QStringLiteral("Intentos=0"), userCondition, false);
     ado.Termina_Transaccion();
-    platform::RecordsetPtr who;
+    centraldb::RecordsetPtr who;
     bool found = false;
     try {
         found = ado.Establece_consulta(who, QStringLiteral("SELECT ID_Empleado,Admin_Usuarios FROM Empleado WHERE ") +
@@ -288,7 +288,7 @@ void frmLogin::cmdOK_Click() {
             state.ID_Empleado_Actual = who->value(QStringLiteral("ID_Empleado")).toInt();
             state.Admin_Usuarios_Actual = who->value(QStringLiteral("Admin_Usuarios")).toInt() != 0;
         }
-    } catch (const platform::DbException&) {
+    } catch (const centraldb::DbException&) {
         found = false;
     }
     if (!found) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-namespace platform {
+namespace terminalfiles {
 
 namespace {
 
@@ -167,4 +167,4 @@ QByteArray contentDigest(const QString& file) {
     return digestOf(db, QStringLiteral("main"));
 }
 
-}  // namespace platform
+}  // namespace terminalfiles

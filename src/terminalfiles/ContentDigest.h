@@ -9,7 +9,7 @@
 #include <QMap>
 #include <QString>
 
-namespace platform {
+namespace terminalfiles {
 
 // What the digest read of a database: the digest itself ("" when it could not be read), and its
 // parts: the user version, the schema's entries, and each table's count and sum of row hashes.
@@ -25,4 +25,4 @@ struct Content {
 Content contentOf(Sqlite& db, const QString& schema);
 QByteArray digestOf(Sqlite& db, const QString& schema);
 
-}  // namespace platform
+}  // namespace terminalfiles

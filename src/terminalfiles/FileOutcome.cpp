@@ -3,7 +3,7 @@
 #include <QDir>
 #include <cerrno>
 
-namespace platform {
+namespace terminalfiles {
 
 FileFailure classifyFileError(const std::error_code& e) {
     using std::errc;
@@ -61,4 +61,4 @@ QString FileLocation::path() const {
     return QDir::cleanPath((inner.isEmpty() ? top : top + u'/' + inner) + u'/' + name);
 }
 
-}  // namespace platform
+}  // namespace terminalfiles

@@ -3,7 +3,7 @@
 #include <QString>
 #include <system_error>
 
-namespace platform {
+namespace terminalfiles {
 
 // The four kinds of file failure the end of day tells apart, numbered as the program knows them.
 enum class FileFailure {
@@ -45,4 +45,4 @@ struct FileLocation {
     bool operator==(const FileLocation&) const = default;
 };
 
-}  // namespace platform
+}  // namespace terminalfiles

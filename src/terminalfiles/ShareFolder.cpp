@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace platform::files {
+namespace terminalfiles::files {
 
 std::filesystem::path pathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
 
@@ -117,4 +117,4 @@ FileOutcome copyInto(int from, const Folder& folder, const QString& name, mode_t
 // The path of a file of an open folder as a library that opens files by name must be given it.
 QString realPathOf(const Folder& folder, const QString& name) { return folder.realPath() + u'/' + name; }
 
-}  // namespace platform::files
+}  // namespace terminalfiles::files

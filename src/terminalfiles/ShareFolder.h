@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform::files {
+namespace terminalfiles::files {
 
 // SQLite's side files of a database.
 inline const char* const kSideFiles[] = {"-wal", "-shm", "-journal"};
@@ -101,4 +101,4 @@ FileOutcome copyInto(int from, const Folder& folder, const QString& name, mode_t
 // The path of a file of an open folder as a library that opens files by name must be given it.
 QString realPathOf(const Folder& folder, const QString& name);
 
-}  // namespace platform::files
+}  // namespace terminalfiles::files

@@ -12,7 +12,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-namespace platform {
+namespace terminalfiles {
 
 static_assert(int(SqliteValue::Type::Integer) == SQLITE_INTEGER && int(SqliteValue::Type::Float) == SQLITE_FLOAT &&
               int(SqliteValue::Type::Text) == SQLITE_TEXT && int(SqliteValue::Type::Blob) == SQLITE_BLOB &&
@@ -377,4 +377,4 @@ bool SqliteTransaction::commit() {
     return !open_;
 }
 
-}  // namespace platform
+}  // namespace terminalfiles

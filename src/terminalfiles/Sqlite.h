@@ -17,7 +17,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct stat;
 
-namespace platform {
+namespace terminalfiles {
 
 // The process's open file descriptors, in order.
 std::vector<int> openDescriptors();
@@ -177,4 +177,4 @@ private:
     bool open_;
 };
 
-}  // namespace platform
+}  // namespace terminalfiles

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <optional>
 
-namespace platform {
+namespace terminalfiles {
 
 namespace {
 
@@ -66,4 +66,4 @@ QString openCheckedCopy(Sqlite& connection, const QString& file, const QList<Req
     return *problem;
 }
 
-}  // namespace platform
+}  // namespace terminalfiles

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace terminalfiles {
 
 class Sqlite;
 
@@ -21,4 +21,4 @@ struct RequiredTable {
 // with the connection open, or why the file is refused, with the connection closed.
 QString openCheckedCopy(Sqlite& connection, const QString& file, const QList<RequiredTable>& required);
 
-}  // namespace platform
+}  // namespace terminalfiles

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace terminalfiles {
 
 namespace fs = std::filesystem;
 using namespace files;
@@ -158,10 +158,10 @@ QString encodingOf(const Folder& folder, const QString& name) {
 
 namespace shares {
 
-QString root() { return setting(QStringLiteral("Paths/TerminalsRoot")).toString().trimmed(); }
+QString root() { return platform::setting(QStringLiteral("Paths/TerminalsRoot")).toString().trimmed(); }
 
 QString dataFolder() {
-    const QString folder = setting(QStringLiteral("Paths/DataFolder")).toString().trimmed();
+    const QString folder = platform::setting(QStringLiteral("Paths/DataFolder")).toString().trimmed();
     if (!folder.isEmpty()) return QDir::cleanPath(folder);
     return QCoreApplication::applicationDirPath();
 }
@@ -397,4 +397,4 @@ FileOutcome replaceFile(const QString& source, const QString& target, bool durab
     return {};
 }
 
-}  // namespace platform
+}  // namespace terminalfiles

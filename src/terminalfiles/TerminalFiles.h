@@ -30,7 +30,7 @@
 #include <functional>
 #include <system_error>
 
-namespace platform {
+namespace terminalfiles {
 
 namespace shares {
 inline const QString kFileName = QStringLiteral("Kavro_Terminal.mdb");
@@ -131,4 +131,4 @@ FileOutcome replaceFile(const QString& source, const QString& target, bool durab
 bool removeWithSideFiles(const QString& file);
 bool removeWithSideFiles(const FileLocation& file);
 
-}  // namespace platform
+}  // namespace terminalfiles

@@ -32,7 +32,7 @@ protected:
                                     "x.ID_Permiso=p.ID_Permiso AND ID_Grupo_Trabajo=%1 ORDER BY 1").arg(group));
     }
     // Clicks the rows of these names: each click selects (or deselects) its row.
-    void select(platform::Grid* grid, const QStringList& names) {
+    void select(grid::Grid* grid, const QStringList& names) {
         for (const QString& name : names) {
             const int row = wintest::rowOf(grid, 2, name);
             ASSERT_GT(row, 0) << name.toStdString();
@@ -93,7 +93,7 @@ TEST_F(FrmFunXGrupoTest, SelectedPermissionsMoveAndTheSaveReplacesTheGroupsRows)
 
 TEST_F(FrmFunXGrupoTest, KeysOfTheAvailableGridAndTheReloadOnActivation) {
     auto* w = open<FrmFunXGrupo>();
-    platform::Grid* available = w->sprFunciones;
+    grid::Grid* available = w->sprFunciones;
     QTableView* view = available->findChild<QTableView*>();
     ASSERT_NE(view, nullptr);
     // A letter, in either case, goes to the first name from that letter on; past the last one

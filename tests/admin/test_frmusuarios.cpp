@@ -136,7 +136,7 @@ protected:
     }
 
     // Picks a row of a grid (by its name) and presses the button beside it.
-    void pasar(platform::Grid* grid, const QString& name, QPushButton* button) {
+    void pasar(grid::Grid* grid, const QString& name, QPushButton* button) {
         const int row = wintest::rowOf(grid, 2, name);
         ASSERT_GT(row, 0) << name.toStdString();
         clickCell(grid, 2, row);

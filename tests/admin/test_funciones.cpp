@@ -25,7 +25,7 @@ protected:
 
 TEST_F(FuncionesTest, AcceptWritesEveryRowAndCancelReloads) {
     auto* w = open<FrmFunciones>();
-    platform::Grid* g = w->sprFunciones;
+    grid::Grid* g = w->sprFunciones;
     EXPECT_EQ(column(g, 1), (QStringList{"10", "13", "16"}));
     EXPECT_FALSE(main->toolButtonEnabled(1));
     EXPECT_FALSE(main->toolButtonEnabled(3));
@@ -66,7 +66,7 @@ TEST_F(FuncionesTest, AcceptWritesEveryRowAndCancelReloads) {
 TEST_F(FuncionesTest, TheSelectedSwitchShowsItsState) {
     exec(QStringLiteral("UPDATE Funciones SET Estado=1 WHERE Id_Funcion=16"));
     auto* w = open<FrmFunciones>();
-    platform::Grid* g = w->sprFunciones;
+    grid::Grid* g = w->sprFunciones;
     ASSERT_EQ(g->value(4, 3), "1");
     ASSERT_EQ(g->value(4, 2), "0");
     clickCell(g, 4, 3);
@@ -93,7 +93,7 @@ TEST_F(FuncionesTest, TheSelectedSwitchShowsItsState) {
 TEST_F(FuncionesTest, ASwitchHeldByAnotherSessionIsKeptToSaveAgain) {
     setLockWait(QStringLiteral("1"));
     auto* w = open<FrmFunciones>();
-    platform::Grid* g = w->sprFunciones;
+    grid::Grid* g = w->sprFunciones;
     const QStringList antes = stored();
     key(g, Qt::Key_F6);
     clickCell(g, 4, 2);
@@ -104,7 +104,7 @@ TEST_F(FuncionesTest, ASwitchHeldByAnotherSessionIsKeptToSaveAgain) {
     clock.start();
     key(g, Qt::Key_F5);
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(takeBoxes(), QStringList{platform::DbConnection::lockWaitMessage(1000)});
+    EXPECT_EQ(takeBoxes(), QStringList{centraldb::DbConnection::lockWaitMessage(1000)});
     EXPECT_TRUE(w->formas().Edicion());
     EXPECT_EQ(g->value(4, 2), "1");
     EXPECT_EQ(stored(), antes);

@@ -130,7 +130,7 @@ TEST_F(CategoriaTest, CancelDropsTheEdit) {
 TEST_F(CategoriaTest, AnotherSessionsLockStopsWithAMessageAndKeepsTheEdit) {
     threeRows();
     setLockWait(QStringLiteral("1"));
-    const QString message = platform::DbConnection::lockWaitMessage(1000);
+    const QString message = centraldb::DbConnection::lockWaitMessage(1000);
     QElapsedTimer clock;
     {
         testsupport::OtherSession other(dbName());

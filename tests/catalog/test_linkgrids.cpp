@@ -29,7 +29,7 @@ protected:
         grid.activateWindow();
         (void)QTest::qWaitForWindowActive(&grid);
     }
-    platform::Grid grid;
+    grid::Grid grid;
     bool editing = true;
     bool newMaster = false;
 };

@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 using catalog::OpProductos;
-using platform::Grid;
+using grid::Grid;
 using platform::MsgAnswer;
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace centraldb;
 
 namespace {
 

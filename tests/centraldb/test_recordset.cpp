@@ -11,7 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace centraldb;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

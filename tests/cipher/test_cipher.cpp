@@ -36,13 +36,13 @@ clsDES::RandomSource fixedRandom(std::vector<quint32> values) {
 // The frame inside a stored text, read with Qt's own Base64 decoder and the bare CBC routine.
 QByteArray frameOf(const QString& stored, const QString& key) {
     QByteArray bytes = QByteArray::fromBase64(stored.toLatin1());
-    des::cbcDecrypt(bytes, scheduleOf(platform::toAnsi(key)), 0);
+    des::cbcDecrypt(bytes, scheduleOf(cipher::toAnsi(key)), 0);
     return bytes;
 }
 
 // The stored text of a hand-made frame.
 QString storedOf(QByteArray frame, const QString& key) {
-    des::cbcEncrypt(frame, scheduleOf(platform::toAnsi(key)), 0);
+    des::cbcEncrypt(frame, scheduleOf(cipher::toAnsi(key)), 0);
     return QString::fromLatin1(frame.toBase64());
 }
 
@@ -68,14 +68,14 @@ TEST(Ansi1252, MapsCharactersAndBytesBothWays) {
     };
     for (const auto& c : cases) {
         const QString text(QChar(c.ch));
-        EXPECT_EQ(platform::toAnsi(text), QByteArray(1, char(c.byte))) << int(c.ch);
-        EXPECT_EQ(platform::fromAnsi(QByteArray(1, char(c.byte))), text) << int(c.byte);
+        EXPECT_EQ(cipher::toAnsi(text), QByteArray(1, char(c.byte))) << int(c.ch);
+        EXPECT_EQ(cipher::fromAnsi(QByteArray(1, char(c.byte))), text) << int(c.byte);
     }
     QByteArray all(256, '\0');
     for (int i = 0; i < 256; ++i) all[i] = char(i);
-    EXPECT_EQ(platform::toAnsi(platform::fromAnsi(all)), all);
+    EXPECT_EQ(cipher::toAnsi(cipher::fromAnsi(all)), all);
     // A character outside the code page becomes '?', one byte per UTF-16 unit.
-    EXPECT_EQ(platform::toAnsi(QString::fromUtf8("aĀ\xF0\x9F\x98\x80€")), QByteArray("a???\x80"));
+    EXPECT_EQ(cipher::toAnsi(QString::fromUtf8("aĀ\xF0\x9F\x98\x80€")), QByteArray("a???\x80"));
 }
 
 TEST(Ansi1252, TellsWhetherATextCanBeStored) {
@@ -86,7 +86,7 @@ TEST(Ansi1252, TellsWhetherATextCanBeStored) {
         {"\xC2\x8E", false}, {"Łódź", false}, {"Ω", false}, {"ab\xF0\x9F\x98\x80", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::isAnsiRepresentable(QString::fromUtf8(c.utf8)), c.ok) << c.utf8;
+        EXPECT_EQ(cipher::isAnsiRepresentable(QString::fromUtf8(c.utf8)), c.ok) << c.utf8;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +138,7 @@ TEST(Rc4, PublishedKnownAnswersAndRestartedKeyStream) {
         const QString text = QString::fromLatin1(c.plain);
         EXPECT_EQ(rc4.DecryptString(rc4.EncryptString(text, QString(), true), QString(), true), text);
         EXPECT_EQ(rc4.EncryptString(text, QString(), false),
-                  platform::fromAnsi(QByteArray::fromHex(c.cipherHex)));
+                  cipher::fromAnsi(QByteArray::fromHex(c.cipherHex)));
     }
 }
 
@@ -228,7 +228,7 @@ TEST(StoredPassword, FrameSizeLineLayoutAndRoundTrip) {
         EXPECT_EQ(le32(frame, 0), 0x01020304u);
         EXPECT_EQ(le32(frame, 4), 0x7FFFFFFFu);
         EXPECT_EQ(le32(frame, 8), quint32(c.length));
-        EXPECT_EQ(frame.mid(12, c.length), platform::toAnsi(password));
+        EXPECT_EQ(frame.mid(12, c.length), cipher::toAnsi(password));
         EXPECT_EQ(frame.mid(12 + c.length), QByteArray(c.frame - 12 - c.length, '\0'));
 
         clsDES reader;
@@ -445,7 +445,7 @@ TEST(StoredPassword, OpenSslReadsTheSameFrame) {
     const QString stored = des.EncryptString(password, kKey, true);
     QProcess openssl;
     openssl.start("openssl", {"enc", "-d", "-des-cbc", "-nopad", "-K",
-                              QString::fromLatin1(platform::toAnsi(kKey).left(8).toHex()), "-iv",
+                              QString::fromLatin1(cipher::toAnsi(kKey).left(8).toHex()), "-iv",
                               "0000000000000000", "-provider", "legacy", "-provider", "default"});
     if (!openssl.waitForStarted(5000)) GTEST_SKIP() << "openssl is not available";
     openssl.write(QByteArray::fromBase64(stored.toLatin1()));
@@ -455,7 +455,7 @@ TEST(StoredPassword, OpenSslReadsTheSameFrame) {
     const QByteArray frame = openssl.readAllStandardOutput();
     EXPECT_EQ(frame, frameOf(stored, kKey));
     EXPECT_EQ(le32(frame, 8), 300u);
-    EXPECT_EQ(frame.mid(12, 300), platform::toAnsi(password));
+    EXPECT_EQ(frame.mid(12, 300), cipher::toAnsi(password));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 using namespace platform;
+using namespace centraldb;
 
 namespace {
 
@@ -376,7 +377,7 @@ TEST_F(ClsAdoTest, ConectarRefusedUnreachableAndFallback) {
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(daily.readAll()).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6);
-    const QString port = QString::number(platform::DbConnection::centralPort());
+    const QString port = QString::number(centraldb::DbConnection::centralPort());
     EXPECT_TRUE(lines[0].contains("\"nadie\"") && lines[0].contains(dbName()) && lines[0].contains(port));
     EXPECT_TRUE(lines[1].contains("\"/no/such/folder\"") && lines[1].contains("puerto " + port));
     EXPECT_TRUE(lines[4].contains("\"respaldo\""));

@@ -3,7 +3,7 @@
 
 #include <QComboBox>
 
-using namespace platform;
+using namespace centraldb;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "DataTest.h"
 
 using namespace platform;
+using namespace centraldb;
 
 namespace {
 

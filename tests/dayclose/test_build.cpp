@@ -80,8 +80,8 @@ protected:
     }
     void fetchAll(Ctx& c) {
         for (const Terminal& t : kTerminals) {
-            const platform::FetchResult r = platform::fetchFile(c.shares->liveAt(t.name), c.shares->fetchedAt(t.name));
-            ASSERT_EQ(r.status, platform::FetchResult::Status::Fetched) << t.name.toStdString();
+            const terminalfiles::FetchResult r = terminalfiles::fetchFile(c.shares->liveAt(t.name), c.shares->fetchedAt(t.name));
+            ASSERT_EQ(r.status, terminalfiles::FetchResult::Status::Fetched) << t.name.toStdString();
             c.served.append({t.id, r.content, {}, 0, {}});
         }
     }
@@ -215,7 +215,7 @@ TEST_F(BuildTest, BuildAndDistributionCases) {
              c.served.clear();
              for (const auto& [id, name] : {std::pair{1, "CAJA01"}, {3, "BARRA01"}, {19, "TERRAZA19"}, {214, "CAJA214"},
                                             {215, "CAJA215"}}) {
-                 const platform::FetchResult r = platform::fetchFile(c.shares->liveAt(name), c.shares->fetchedAt(name));
+                 const terminalfiles::FetchResult r = terminalfiles::fetchFile(c.shares->liveAt(name), c.shares->fetchedAt(name));
                  c.served.append({id, r.content, {}, 0, {}});
              }
          },

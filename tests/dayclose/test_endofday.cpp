@@ -341,7 +341,7 @@ public:
     }
     // The program started again after it was killed: a new session.
     void reconnect() {
-        platform::DbConnection& c = data::Acceso_Datos().Conexion();
+        centraldb::DbConnection& c = data::Acceso_Datos().Conexion();
         c.close();
         c.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
     }
@@ -1004,7 +1004,7 @@ QStringList reconciliationOf(EndOfDayTest& t, bool snap = false) {
         if (s != RunStep::Measured) return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (snap && w->objectName() == "frmFinDia" && w->isVisible()) testsupport::snap(w, "frmFinDia");
-        platform::DbConnection& c = data::Acceso_Datos().Conexion();
+        centraldb::DbConnection& c = data::Acceso_Datos().Conexion();
         QSqlQuery tables = c.select("SELECT relname FROM pg_class WHERE relname LIKE 'tmp_conciliacion%' AND "
                                     "pg_table_is_visible(oid) AND relkind = 'r' ORDER BY relname");
         while (tables.next()) {
@@ -1064,8 +1064,8 @@ TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
 
 
 // The steps inside the replace of a terminal's live file, in order.
-const QList<platform::ReplaceStep> kReplaceSteps = {platform::ReplaceStep::Locked, platform::ReplaceStep::Written,
-                                                    platform::ReplaceStep::Committed};
+const QList<terminalfiles::ReplaceStep> kReplaceSteps = {terminalfiles::ReplaceStep::Locked, terminalfiles::ReplaceStep::Written,
+                                                    terminalfiles::ReplaceStep::Committed};
 
 // A sale as a terminal makes it: an order, and a line numbered from its FOLIOPRODUCTOSX, which
 // then grows.
@@ -1090,13 +1090,13 @@ void sell(const QString& file, int order) {
 // next run brings every sale in, without a conflict. Files in rollback-journal and in WAL mode.
 TEST_F(EndOfDayTest, ATerminalThatKeepsItsConnectionSellsThroughTheRunAndNothingIsLost) {
     for (const bool wal : {false, true}) {
-        for (const platform::ReplaceStep step : kReplaceSteps) {
+        for (const terminalfiles::ReplaceStep step : kReplaceSteps) {
             SCOPED_TRACE(QStringLiteral("%1, step %2").arg(wal ? "WAL" : "rollback").arg(int(step)).toStdString());
             arrange();
             if (wal) TerminalFile::read(live("CAJA01")).inWal({"UPDATE Comanda SET Num_Mesa = 4 WHERE ID_Comanda = 501"});
             testsupport::TerminalProcess terminal(live("CAJA01"));
             dayclose::EndOfDayOptions options = quick();
-            options.replacing = [&](const QString& name, platform::ReplaceStep s) {
+            options.replacing = [&](const QString& name, terminalfiles::ReplaceStep s) {
                 if (name == "CAJA01" && s == step) terminal.send(saleStatement(601));
             };
             run(options);
@@ -1126,16 +1126,16 @@ TEST_F(EndOfDayTest, AKillInsideTheReplaceLeavesAWholeFileAndTheNextRunFinishes)
     const QString resumed = QStringLiteral(
         "El fin de día del 01/02/2026 quedó sin terminar: ahora se termina (la base de datos de las terminales y el aviso "
         "de continuar), sin volver a avanzar la fecha de trabajo.");
-    for (const platform::ReplaceStep step : kReplaceSteps) {
+    for (const terminalfiles::ReplaceStep step : kReplaceSteps) {
         SCOPED_TRACE(int(step));
         arrange();
         TerminalFile::read(live("CAJA01")).inWal({"UPDATE Comanda SET Num_Mesa = 4 WHERE ID_Comanda = 501"});
         dayclose::EndOfDayOptions options = quick();
-        options.replacing = [step](const QString& name, platform::ReplaceStep s) {
+        options.replacing = [step](const QString& name, terminalfiles::ReplaceStep s) {
             if (name == "CAJA01" && s == step) throw Killed{};
         };
         EXPECT_THROW(run(options), Killed);
-        platform::DbConnection& c = data::Acceso_Datos().Conexion();
+        centraldb::DbConnection& c = data::Acceso_Datos().Conexion();
         c.close();
         c.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
 
@@ -1144,7 +1144,7 @@ TEST_F(EndOfDayTest, AKillInsideTheReplaceLeavesAWholeFileAndTheNextRunFinishes)
         EXPECT_EQ(f.scalar("PRAGMA integrity_check").toString(), "ok");
         const int orders = f.scalar("SELECT COUNT(*) FROM Comanda").toInt();
         const bool fresh = f.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt() == 1;
-        EXPECT_TRUE(step == platform::ReplaceStep::Committed ? fresh && orders == 0 : orders == 2) << orders;
+        EXPECT_TRUE(step == terminalfiles::ReplaceStep::Committed ? fresh && orders == 0 : orders == 2) << orders;
 
         boxes().clear();
         run();
@@ -1237,7 +1237,7 @@ TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesI
     struct Case {
         const char* what;
         std::optional<RunStep> step;                   // the run's step where the connection is lost
-        std::optional<platform::ReplaceStep> replace;  // or the step of CAJA01's replace
+        std::optional<terminalfiles::ReplaceStep> replace;  // or the step of CAJA01's replace
         QString state;
         bool served = false;                           // the terminals have their new database
     };
@@ -1250,7 +1250,7 @@ TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesI
          "trabajo haya avanzado, o que no; las terminales quedaron detenidas. Al volver a ejecutarlo, el fin de día "
          "averigua cuál fue y lo termina."},
         {"after the commit", RunStep::Committed, std::nullopt, imported},
-        {"while a terminal's new database is recorded", std::nullopt, platform::ReplaceStep::Locked, imported},
+        {"while a terminal's new database is recorded", std::nullopt, terminalfiles::ReplaceStep::Locked, imported},
         {"while the terminals are released", RunStep::Distributed, std::nullopt,
          "Las ventas del día ya se importaron, la fecha de trabajo avanzó y las terminales tienen su base de datos nueva, "
          "pero quedaron detenidas: no se les pudo avisar que continúen.",
@@ -1269,7 +1269,7 @@ TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesI
         dayclose::EndOfDayOptions options = quick([&](RunStep s) {
             if (s == c.step) terminate();
         });
-        options.replacing = [&](const QString& name, platform::ReplaceStep s) {
+        options.replacing = [&](const QString& name, terminalfiles::ReplaceStep s) {
             if (name == "CAJA01" && s == c.replace) terminate();
         };
         run(options);
@@ -1503,8 +1503,8 @@ TEST_F(EndOfDayTest, AFinishThatCannotReachOneShareLeavesThatTerminalStopped) {
 TEST_F(EndOfDayTest, AFileServedAndSoldOnBeforeItWasRecordedIsKnownAsServed) {
     arrange();
     dayclose::EndOfDayOptions options = quick();
-    options.replacing = [](const QString& name, platform::ReplaceStep s) {
-        if (name == "CAJA01" && s == platform::ReplaceStep::Committed) throw Killed{};
+    options.replacing = [](const QString& name, terminalfiles::ReplaceStep s) {
+        if (name == "CAJA01" && s == terminalfiles::ReplaceStep::Committed) throw Killed{};
     };
     EXPECT_THROW(run(options), Killed);
     reconnect();
@@ -1742,8 +1742,8 @@ TEST_F(EndOfDayTest, ATerminalSlowToStopIsWaitedForAndServedInTheRun) {
     QProcess seller;
     const QString late = QStringLiteral("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda > 600");
     dayclose::EndOfDayOptions options = quick();
-    options.replacing = [&](const QString& name, platform::ReplaceStep step) {
-        if (name != "CAJA01" || step != platform::ReplaceStep::Locked || seller.state() != QProcess::NotRunning) return;
+    options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+        if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || seller.state() != QProcess::NotRunning) return;
         seller.start("sh", {"-c",
                             "end=$(($(date +%s%N) + 1500000000)); n=600; while [ $(date +%s%N) -lt $end ]; do "
                             "n=$((n + 1)); sqlite3 -cmd '.timeout 10000' \"$0\" \"INSERT INTO Comanda (ID_Comanda, "

@@ -48,7 +48,7 @@ public:
     int activations = 0;
     QList<bool> firstFlags;
 
-    void setRecordset(platform::RecordsetPtr rs) { rsConsulta = std::move(rs); }
+    void setRecordset(centraldb::RecordsetPtr rs) { rsConsulta = std::move(rs); }
 
     Q_INVOKABLE void BotonNuevoModificar(bool PbNuevo) { calls << QStringLiteral("BotonNuevoModificar(%1)").arg(PbNuevo ? "true" : "false"); }
     Q_INVOKABLE void BotonAceptar() { calls << QStringLiteral("BotonAceptar"); }

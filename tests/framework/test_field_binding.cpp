@@ -14,7 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace centraldb;
 
 namespace {
 

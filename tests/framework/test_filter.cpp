@@ -238,14 +238,14 @@ TEST_F(FilterTest, PrintingAndPreview) {
     setSetting(QStringLiteral("Printing/PdfFolder"), pdfs);
     categorias();
     run(QStringLiteral("Nombre"), QStringLiteral("Parecido"), QStringLiteral("BEB*"));
-    platform::Grid* grid = dialog->sprResultados;
+    grid::Grid* grid = dialog->sprResultados;
     const QString header = grid->printHeader();
 
     dialog->cmbOrientacion->setCurrentIndex(dialog->cmbOrientacion->findText(QStringLiteral("Horizontal")));
     dialog->CmdImprimir->click();
     dialog->CmdImprimir->click();
     EXPECT_EQ(grid->printHeader(), header + QStringLiteral("/c/fb1KAVRO VARAZOVA/fb0"));
-    EXPECT_EQ(grid->printOrientation(), platform::GridOrientation::Landscape);
+    EXPECT_EQ(grid->printOrientation(), grid::GridOrientation::Landscape);
     EXPECT_EQ(grid->printAbortMessage(), QStringLiteral("Imprimiendo - Presionar Cancel para salir"));
     EXPECT_TRUE(grid->printFooter().startsWith(QStringLiteral("/r")));
     EXPECT_TRUE(grid->printFooter().endsWith(QStringLiteral(" página /p de /pc")));
@@ -263,7 +263,7 @@ TEST_F(FilterTest, PrintingAndPreview) {
     dialog->cmdPreview->click();
     EXPECT_FALSE(dialog->Preview->isHidden());
     EXPECT_EQ(dialog->Preview->grid(), grid);
-    EXPECT_EQ(grid->printOrientation(), platform::GridOrientation::Portrait);
+    EXPECT_EQ(grid->printOrientation(), grid::GridOrientation::Portrait);
     EXPECT_EQ(grid->printHeader(), header + QStringLiteral("/c/fb1KAVRO VARAZOVA/fb0"));
     dialog->cmdPreview->click();
     EXPECT_TRUE(dialog->Preview->isHidden());

@@ -36,9 +36,9 @@ protected:
             .categoria(4, QStringLiteral("TE"), QStringLiteral("R"))
             .categoria(5, QStringLiteral("O'BRIEN"), QStringLiteral("S"))
             .categoria(6, QStringLiteral("JUGO"), QStringLiteral("V"));
-        connection = std::make_unique<platform::DbConnection>(QStringLiteral("find_test"));
+        connection = std::make_unique<centraldb::DbConnection>(QStringLiteral("find_test"));
         connection->open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
-        rs = std::make_shared<platform::Recordset>(connection.get());
+        rs = std::make_shared<centraldb::Recordset>(connection.get());
         rs->open(QStringLiteral("SELECT ID_Categoria, Nombre_Categoria, Tipo_Categoria FROM Categoria"));
         main = std::make_unique<testsupport::FakeMainWindow>();
         window = new fwtest::TestWindow;
@@ -65,8 +65,8 @@ protected:
     }
     int current() const { return rs->value(QStringLiteral("ID_Categoria")).toInt(); }
 
-    std::unique_ptr<platform::DbConnection> connection;
-    platform::RecordsetPtr rs;
+    std::unique_ptr<centraldb::DbConnection> connection;
+    centraldb::RecordsetPtr rs;
     std::unique_ptr<testsupport::FakeMainWindow> main;
     QPointer<fwtest::TestWindow> window;
 };

@@ -211,7 +211,7 @@ TEST_F(PickListTest, EmployeeListHandsBackEverySelectedId) {
 
     // One block of three rows and one single row: every id comes back.
     search(*d, QStringLiteral("Nombre"), QString());
-    d->sprProductos->selectBlock(platform::GridRange::block(1, 1, 2, 3));
+    d->sprProductos->selectBlock(grid::GridRange::block(1, 1, 2, 3));
     d->sprProductos->setRowSelected(4, false);
     d->cmdAceptar->click();
     EXPECT_FALSE(d->bCancelado);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using platform::GridCellType;
+using grid::GridCellType;
 
 class ReportPartsTest : public testsupport::ProgramDbTest {
 protected:
@@ -52,7 +52,7 @@ TEST_F(ReportPartsTest, TemporaryTablesHaveTheirOwnNamesAndGoOnEveryWayOut) {
         kept = t.name();
         forms::ejecutar(QStringLiteral("SELECT * FROM tabla_que_no_existe"));
         ADD_FAILURE() << "the statement should fail";
-    } catch (const platform::DbException&) {
+    } catch (const centraldb::DbException&) {
         ASSERT_FALSE(data::Acceso_Datos().Conexion().errors().isEmpty());
         EXPECT_TRUE(data::Acceso_Datos().Conexion().errors().first().description.contains("tabla_que_no_existe"));
     }
@@ -105,7 +105,7 @@ TEST(ReportCombos, OnlyTheExactAllItemFiltersNothing) {
 }
 
 TEST(ReportRows, AListedSectionWithItsTitleRowsTotalAndBlankRow) {
-    platform::Grid grid;
+    grid::Grid grid;
     grid.setMaxCols(4);
     const data::Money total = forms::AgregaSeccionListada(
         &grid, QStringLiteral("Pagos"),
@@ -123,8 +123,8 @@ TEST(ReportRows, AListedSectionWithItsTitleRowsTotalAndBlankRow) {
     EXPECT_TRUE(grid.isLocked(2, 3));
     EXPECT_EQ(grid.text(1, 4), "TOTAL");
     EXPECT_EQ(grid.text(2, 4), "$1,235.76");
-    EXPECT_EQ(grid.borderStyle(2, 4, platform::BorderTop), platform::GridBorderStyle::Dash);
-    EXPECT_EQ(grid.borderStyle(2, 3, platform::BorderTop), platform::GridBorderStyle::None);
+    EXPECT_EQ(grid.borderStyle(2, 4, grid::BorderTop), grid::GridBorderStyle::Dash);
+    EXPECT_EQ(grid.borderStyle(2, 3, grid::BorderTop), grid::GridBorderStyle::None);
     EXPECT_TRUE(grid.text(1, 5).isEmpty());
 
     // Counts: whole numbers, the title over two columns; no entry gives a TOTAL of 0.

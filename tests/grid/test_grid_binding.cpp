@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace centraldb;
+using namespace grid;
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using namespace grid;
 using testsupport::pdfPageCount;
 using testsupport::pdfPageText;
 

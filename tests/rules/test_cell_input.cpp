@@ -75,7 +75,7 @@ TEST_F(CellInputTest, RefusedValuesAreToldAndNotSavedAndACommaIsTheDecimalSign) 
         SCOPED_TRACE(c.name);
         datos();
         forms::RecordForm* w = nullptr;
-        platform::Grid* grid = nullptr;
+        grid::Grid* grid = nullptr;
         if (c.window == Impuestos) {
             auto* t = open<rules::OpTipoImpuestos>();
             w = t;

@@ -295,7 +295,7 @@ TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
 
     // A window whose load fails on the database shows the error and the program goes on.
     shell::registerWindow(QStringLiteral("OpProductos"), []() -> QWidget* {
-        throw platform::DbException(platform::DbError{platform::dberr::NoCurrentRecord, QStringLiteral("x"), {}});
+        throw centraldb::DbException(centraldb::DbError{centraldb::dberr::NoCurrentRecord, QStringLiteral("x"), {}});
     });
     shell::registerCommand(QStringLiteral("mnuBorrarCola"), [] { throw std::runtime_error("Falla del proceso"); });
     main.item(QStringLiteral("mnuOpProductos"))->trigger();

@@ -10,7 +10,7 @@ void CategoriaTableTest::SetUp() {
          "Precio numeric(19,4), Activo smallint DEFAULT 1, Alta date)");
     exec("INSERT INTO Categoria VALUES (3,'Postres',0.1,1,'2026-12-10'), (1,'Bebidas',12.5,0,NULL), "
          "(2,'Comidas',NULL,1,'2026-01-02')");
-    con = std::make_unique<platform::DbConnection>(QStringLiteral("categoria_test"));
+    con = std::make_unique<centraldb::DbConnection>(QStringLiteral("categoria_test"));
     con->open(pgHost(), dbName(), pgUser(), QString());
     con->execute("SET search_path = prueba, public");
 }
@@ -20,8 +20,8 @@ void CategoriaTableTest::TearDown() {
     DbTest::TearDown();
 }
 
-platform::RecordsetPtr CategoriaTableTest::openRs(const QString& sql) {
-    auto rs = std::make_shared<platform::Recordset>(con.get());
+centraldb::RecordsetPtr CategoriaTableTest::openRs(const QString& sql) {
+    auto rs = std::make_shared<centraldb::Recordset>(con.get());
     rs->open(sql);
     return rs;
 }

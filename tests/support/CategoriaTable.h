@@ -16,8 +16,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // A recordset on the test's connection, opened on `sql`.
-    platform::RecordsetPtr openRs(const QString& sql);
-    std::unique_ptr<platform::DbConnection> con;
+    centraldb::RecordsetPtr openRs(const QString& sql);
+    std::unique_ptr<centraldb::DbConnection> con;
 };
 
 }  // namespace testsupport

@@ -16,7 +16,7 @@
 namespace wintest {
 
 // Opens the list of a combo cell with a click and clicks the item.
-inline void chooseCell(platform::Grid* grid, int col, int row, const QString& text) {
+inline void chooseCell(grid::Grid* grid, int col, int row, const QString& text) {
     wintest::WindowTest::clickCell(grid, col, row);
     QTest::qWait(20);
     QWidget* popup = QApplication::activePopupWidget();
@@ -33,7 +33,7 @@ inline void chooseCell(platform::Grid* grid, int col, int row, const QString& te
 }
 
 // A right click on a cell (the grid's context-menu request).
-inline void rightClickCell(platform::Grid* grid, int col, int row) {
+inline void rightClickCell(grid::Grid* grid, int col, int row) {
     QTableView* view = nullptr;
     for (QTableView* v : grid->findChildren<QTableView*>())
         if (v->isVisible()) view = v;
@@ -45,7 +45,7 @@ inline void rightClickCell(platform::Grid* grid, int col, int row) {
 }
 
 // The row whose column `col` shows the text (0: none).
-inline int rowOf(platform::Grid* grid, int col, const QString& text) {
+inline int rowOf(grid::Grid* grid, int col, const QString& text) {
     for (int r = 1; r <= grid->maxRows(); ++r)
         if (grid->text(col, r) == text) return r;
     return 0;

@@ -30,7 +30,7 @@ void ProgramDbTest::SetUp() {
     data::Acceso_Datos().CClsBitacora = &data::Bitacora_Sistema();
     try {
         data::Acceso_Datos().Conexion().open(pgHost(), dbName(), pgUser(), QString());
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         ADD_FAILURE() << "cannot connect the program to " << dbName().toStdString() << ": "
                       << e.error().description.toStdString();
     }
@@ -60,7 +60,7 @@ void ProgramDbTest::setLockWait(const QString& seconds) {
     setSetting(QStringLiteral("Database/LockTimeout"), seconds);
     try {
         data::Acceso_Datos().Conexion().reconnect();
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         ADD_FAILURE() << "cannot connect the program again: " << e.error().description.toStdString();
     }
 }

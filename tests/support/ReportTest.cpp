@@ -26,7 +26,7 @@
 
 namespace wintest {
 
-QStringList ReportTest::sheet(platform::Grid* grid, int from) {
+QStringList ReportTest::sheet(grid::Grid* grid, int from) {
     QStringList out;
     for (int r = from; r <= grid->maxRows(); ++r) {
         QStringList cells;
@@ -83,10 +83,10 @@ int ReportTest::tempTables() {
     return q.next() ? q.value(0).toInt() : -1;
 }
 
-void ReportTest::expectWholeTexts(platform::Grid* grid) {
+void ReportTest::expectWholeTexts(grid::Grid* grid) {
     expectColumnsFitTexts(grid);
     for (int page = 1; page <= grid->printPageCount(); ++page)
-        for (const platform::PrintedText& t : platform::printPageCells(*grid, page))
+        for (const grid::PrintedText& t : grid::printPageCells(*grid, page))
             EXPECT_LE(t.width, t.room + 0.5) << "page " << page << ": " << t.text.toStdString();
 }
 

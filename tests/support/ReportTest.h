@@ -19,7 +19,7 @@ class ReportTest : public WindowTest {
 protected:
     // The sheet's rows from `from` on: the texts of each row's cells, joined by "|", without
     // the empty cells at its end.
-    static QStringList sheet(platform::Grid* grid, int from = 1);
+    static QStringList sheet(grid::Grid* grid, int from = 1);
     // Types the date into the picker as its display format shows it.
     static void typeDate(QDateEdit* picker, const QDate& date);
     // Clicks into the picker's text and types the keys there, as a person does, without leaving it.
@@ -77,7 +77,7 @@ protected:
     // Every text of the sheet shows whole: on screen each shown column is as wide as its heading
     // and its values; on every printed page no text is clipped (clipped letters would still be
     // in the PDF's text, where a text check cannot see them).
-    static void expectWholeTexts(platform::Grid* grid);
+    static void expectWholeTexts(grid::Grid* grid);
 };
 
 }  // namespace wintest

@@ -82,12 +82,12 @@ QString TerminalShares::fetched(const QString& terminal) const {
     return data() + u'/' + terminal + QStringLiteral("/Kavro_Terminal.mdb");
 }
 
-platform::FileLocation TerminalShares::liveAt(const QString& terminal) const {
-    return platform::shares::liveFile(root(), terminal, folder_);
+terminalfiles::FileLocation TerminalShares::liveAt(const QString& terminal) const {
+    return terminalfiles::shares::liveFile(root(), terminal, folder_);
 }
 
-platform::FileLocation TerminalShares::fetchedAt(const QString& terminal) const {
-    return platform::shares::fetchedFile(data(), terminal);
+terminalfiles::FileLocation TerminalShares::fetchedAt(const QString& terminal) const {
+    return terminalfiles::shares::fetchedFile(data(), terminal);
 }
 
 QString TerminalShares::working() const { return data() + QStringLiteral("/Kavro_Terminal.mdb"); }

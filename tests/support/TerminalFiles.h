@@ -38,8 +38,8 @@ public:
     QString fetched(const QString& terminal) const;
     QString working() const;
     // The same files as the program names them.
-    platform::FileLocation liveAt(const QString& terminal) const;
-    platform::FileLocation fetchedAt(const QString& terminal) const;
+    terminalfiles::FileLocation liveAt(const QString& terminal) const;
+    terminalfiles::FileLocation fetchedAt(const QString& terminal) const;
     // Makes the terminal's share and its terminal folder, without a file.
     void share(const QString& terminal) const;
 

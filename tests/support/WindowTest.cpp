@@ -80,14 +80,14 @@ void WindowTest::choose(QComboBox* combo, const QString& text) {
     settle();
 }
 
-static QTableView* viewOf(platform::Grid* grid) {
+static QTableView* viewOf(grid::Grid* grid) {
     const auto views = grid->findChildren<QTableView*>();
     for (QTableView* v : views)
         if (v->isVisible() && v->width() > 0) return v;
     return views.isEmpty() ? nullptr : views.first();
 }
 
-void WindowTest::clickCell(platform::Grid* grid, int col, int row) {
+void WindowTest::clickCell(grid::Grid* grid, int col, int row) {
     QTableView* v = viewOf(grid);
     ASSERT_NE(v, nullptr);
     const QModelIndex mi = v->model()->index(row - 1, col - 1);
@@ -96,7 +96,7 @@ void WindowTest::clickCell(platform::Grid* grid, int col, int row) {
     settle();
 }
 
-void WindowTest::doubleClickCell(platform::Grid* grid, int col, int row) {
+void WindowTest::doubleClickCell(grid::Grid* grid, int col, int row) {
     QTableView* v = viewOf(grid);
     ASSERT_NE(v, nullptr);
     const QModelIndex mi = v->model()->index(row - 1, col - 1);
@@ -105,7 +105,7 @@ void WindowTest::doubleClickCell(platform::Grid* grid, int col, int row) {
     settle();
 }
 
-QImage WindowTest::cellImage(platform::Grid* grid, int col, int row) {
+QImage WindowTest::cellImage(grid::Grid* grid, int col, int row) {
     settle();
     QTableView* v = viewOf(grid);
     if (!v) return {};
@@ -123,7 +123,7 @@ int WindowTest::differingPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
-QWidget* WindowTest::typeCellOpen(platform::Grid* grid, int col, int row, const QString& text) {
+QWidget* WindowTest::typeCellOpen(grid::Grid* grid, int col, int row, const QString& text) {
     clickCell(grid, col, row);
     // Key by key: the first key opens the cell's editor, the others go to it.
     for (QChar ch : text) {
@@ -133,19 +133,19 @@ QWidget* WindowTest::typeCellOpen(platform::Grid* grid, int col, int row, const 
     return QApplication::focusWidget();
 }
 
-void WindowTest::typeCell(platform::Grid* grid, int col, int row, const QString& text) {
+void WindowTest::typeCell(grid::Grid* grid, int col, int row, const QString& text) {
     QTest::keyClick(typeCellOpen(grid, col, row, text), Qt::Key_Return);
     settle();
 }
 
-void WindowTest::gridKey(platform::Grid* grid, int k) {
+void WindowTest::gridKey(grid::Grid* grid, int k) {
     QTableView* v = viewOf(grid);
     v->setFocus();
     QTest::keyClick(v, Qt::Key(k));
     settle();
 }
 
-void WindowTest::expectColumnsFitTexts(platform::Grid* grid) {
+void WindowTest::expectColumnsFitTexts(grid::Grid* grid) {
     for (int col = 1; col <= grid->maxCols(); ++col) {
         if (grid->isColHidden(col) || grid->colWidth(col) <= 0) continue;
         EXPECT_GE(grid->colWidth(col), grid->maxTextColWidth(col))
@@ -153,7 +153,7 @@ void WindowTest::expectColumnsFitTexts(platform::Grid* grid) {
     }
 }
 
-void WindowTest::expectWholeOnScreen(platform::Grid* grid) {
+void WindowTest::expectWholeOnScreen(grid::Grid* grid) {
     expectColumnsFitTexts(grid);
     QTableView* v = viewOf(grid);
     ASSERT_NE(v, nullptr);
@@ -169,7 +169,7 @@ void WindowTest::expectWholeOnScreen(platform::Grid* grid) {
     }
 }
 
-QStringList WindowTest::column(platform::Grid* grid, int col) {
+QStringList WindowTest::column(grid::Grid* grid, int col) {
     QStringList out;
     for (int r = 1; r <= grid->maxRows(); ++r)
         if (!grid->isRowHidden(r)) out << grid->text(col, r);

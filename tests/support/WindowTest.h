@@ -18,7 +18,7 @@
 class QComboBox;
 class QWidget;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) {
@@ -57,27 +57,27 @@ protected:
 
 public:
     // Grid helpers: make a cell active (as a click would), type into it and commit with Enter.
-    static void clickCell(platform::Grid* grid, int col, int row);
-    static void doubleClickCell(platform::Grid* grid, int col, int row);
-    static void typeCell(platform::Grid* grid, int col, int row, const QString& text);
+    static void clickCell(grid::Grid* grid, int col, int row);
+    static void doubleClickCell(grid::Grid* grid, int col, int row);
+    static void typeCell(grid::Grid* grid, int col, int row, const QString& text);
     // The same, but the cell is not left: its editor is still open, as when a person goes
     // straight to F5 or the toolbar. Returns the editor that has the focus.
-    static QWidget* typeCellOpen(platform::Grid* grid, int col, int row, const QString& text);
-    static void gridKey(platform::Grid* grid, int key);
+    static QWidget* typeCellOpen(grid::Grid* grid, int col, int row, const QString& text);
+    static void gridKey(grid::Grid* grid, int key);
     // The cell as the grid draws it on the screen (scrolled into view first), and how many
     // pixels two such pictures of the same size differ in (-1: sizes differ).
-    static QImage cellImage(platform::Grid* grid, int col, int row);
+    static QImage cellImage(grid::Grid* grid, int col, int row);
     static int differingPixels(const QImage& a, const QImage& b);
 
     // Every shown column of the grid is as wide as its heading and its texts.
-    static void expectColumnsFitTexts(platform::Grid* grid);
+    static void expectColumnsFitTexts(grid::Grid* grid);
     // That, and the shown columns stand side by side in the grid's view at the window's size:
     // every heading and text shows whole without scrolling.
-    static void expectWholeOnScreen(platform::Grid* grid);
+    static void expectWholeOnScreen(grid::Grid* grid);
 
 protected:
     // Column texts of the grid's visible rows.
-    static QStringList column(platform::Grid* grid, int col);
+    static QStringList column(grid::Grid* grid, int col);
 
     // Texts of the message boxes shown since the last call (then forgotten).
     QStringList takeBoxes();

@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
-using platform::Sqlite;
-using platform::SqliteError;
-using platform::SqliteStatement;
-using platform::SqliteValue;
+using terminalfiles::Sqlite;
+using terminalfiles::SqliteError;
+using terminalfiles::SqliteStatement;
+using terminalfiles::SqliteValue;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace terminalfiles;
 using testsupport::TerminalFile;
 using testsupport::TerminalProcess;
 using testsupport::fileBytes;
@@ -26,9 +26,9 @@ using testsupport::fileBytes;
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
-namespace platform {
+namespace terminalfiles {
 void PrintTo(FileFailure f, std::ostream* os) { *os << static_cast<int>(f); }
-}  // namespace platform
+}  // namespace terminalfiles
 
 namespace {
 

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         const QString password = chompCr(end < 0 ? rest : rest.left(end));
         // An empty password never logs in: it is not stored.
         if (password.isEmpty()) return failWith("empty password");
-        if (!platform::isAnsiRepresentable(password))
+        if (!cipher::isAnsiRepresentable(password))
             return failWith("the password has a character outside Windows-1252");
         result = des.EncryptString(password, key, true);
     } else {

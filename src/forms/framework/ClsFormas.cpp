@@ -51,8 +51,8 @@ void ClsFormas::Asigna(QWidget* PfrmForma, const QString& /*PsFuncion*/) {
     }
     AsignacionTextBox(form_, validators_);
     // Every grid of the window shows its headings and texts whole.
-    for (platform::Grid* grid : form_->findChildren<platform::Grid*>()) {
-        connect(grid, &platform::Grid::needsWidth, this, [this] { hacerLugar(); });
+    for (grid::Grid* grid : form_->findChildren<grid::Grid*>()) {
+        connect(grid, &grid::Grid::needsWidth, this, [this] { hacerLugar(); });
         grid->setKeepTextsWhole(true);
     }
     ActivarAceptarCancelar(false);
@@ -178,7 +178,7 @@ void ClsFormas::ModoEdicion(bool PbEditar) {
     statusHint();
 }
 
-void ClsFormas::Busqueda(platform::Recordset* /*PrdrConsulta*/, bool /*PbFuncion*/) {
+void ClsFormas::Busqueda(centraldb::Recordset* /*PrdrConsulta*/, bool /*PbFuncion*/) {
     if (!form_) return;
     // The focused control (an inner part of a control stands for the control).
     QWidget* focused = form_->focusWidget();

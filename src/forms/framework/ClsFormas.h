@@ -20,7 +20,7 @@
 class QKeyEvent;
 class QWidget;
 
-namespace platform { class Recordset; }
+namespace centraldb { class Recordset; }
 
 namespace forms {
 
@@ -64,7 +64,7 @@ public:
     void ModoEdicion(bool PbEditar);
     // The find command for the window's focused control (both arguments are ignored: the
     // window's Recordset_de_Busqueda is searched).
-    void Busqueda(platform::Recordset* PrdrConsulta = nullptr, bool PbFuncion = false);
+    void Busqueda(centraldb::Recordset* PrdrConsulta = nullptr, bool PbFuncion = false);
 
     bool NoKeyDown() const { return noKeyDown_; }
     void setNoKeyDown(bool PbNoKeyDown) { noKeyDown_ = PbNoKeyDown; }

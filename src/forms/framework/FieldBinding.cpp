@@ -15,12 +15,12 @@
 
 namespace forms {
 
-using platform::Recordset;
+using centraldb::Recordset;
 
 namespace {
 
 void showValue(QWidget* w, const QVariant& v) {
-    const QString text = platform::displayText(v);
+    const QString text = centraldb::displayText(v);
     if (auto* dt = qobject_cast<QDateTimeEdit*>(w)) {
         QDateTime when = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
         if (v.typeId() == QMetaType::QString) {
@@ -46,7 +46,7 @@ void showValue(QWidget* w, const QVariant& v) {
 }
 
 // The controls bound to one recordset: its view, a child object of it (goes with it).
-class FieldBinder : public QObject, public platform::RecordsetView {
+class FieldBinder : public QObject, public centraldb::RecordsetView {
 public:
     explicit FieldBinder(Recordset* recordset) : QObject(recordset), rs_(recordset) { rs_->setView(this); }
     ~FieldBinder() override {
@@ -91,7 +91,7 @@ private:
 void FieldBinder::bind(QWidget* control, const QString& field) {
     const int f = rs_->fieldIndex(field);
     if (f < 0)
-        throw platform::DbException(platform::DbError{platform::dberr::ItemNotFound,
+        throw centraldb::DbException(centraldb::DbError{centraldb::dberr::ItemNotFound,
                                                       QStringLiteral("No se encontró el campo ") + field,
                                                       QStringLiteral("Recordset")});
     const QString name = rs_->fieldName(f);
@@ -114,14 +114,14 @@ void FieldBinder::bind(QWidget* control, const QString& field) {
         if (field < 0) return;
         try {
             rs_->setValue(field, v);
-        } catch (const platform::DbException&) {
+        } catch (const centraldb::DbException&) {
             // a control cannot report an error; the value stays as typed
         }
     };
     auto asField = [this, guard](const QString& text) -> QVariant {
         if (!text.isEmpty()) return text;
         const int field = fieldOf(guard);
-        if (field >= 0 && field < rs_->fieldCount() && !platform::recordset::isStringType(rs_->fieldType(field)))
+        if (field >= 0 && field < rs_->fieldCount() && !centraldb::recordset::isStringType(rs_->fieldType(field)))
             return QVariant();
         return text;
     };

@@ -8,16 +8,16 @@
 
 class QWidget;
 
-namespace platform {
+namespace centraldb {
 class Recordset;
 }
 
 namespace forms {
 
 // Binds a control to a field (again: to that field only). An unknown field raises DbException 3265.
-void bindField(platform::Recordset& recordset, QWidget* control, const QString& field);
-void unbindFields(platform::Recordset& recordset);
+void bindField(centraldb::Recordset& recordset, QWidget* control, const QString& field);
+void unbindFields(centraldb::Recordset& recordset);
 // Copies the current row into every bound control (also after a caller changed fields).
-void refreshBoundFields(platform::Recordset& recordset);
+void refreshBoundFields(centraldb::Recordset& recordset);
 
 }  // namespace forms

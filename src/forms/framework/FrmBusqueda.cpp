@@ -90,7 +90,7 @@ FrmBusqueda::FrmBusqueda(QWidget* parent) : QWidget(parent) {
     connect(cmdCerrar, &QPushButton::clicked, this, [this] { unloadWindow(this); });
 }
 
-void FrmBusqueda::Buscar_en(platform::Recordset* PrdrConsulta, QWidget* PfrmForma) {
+void FrmBusqueda::Buscar_en(centraldb::Recordset* PrdrConsulta, QWidget* PfrmForma) {
     rs_ = PrdrConsulta;
     forma_ = PfrmForma;
 }
@@ -133,7 +133,7 @@ void FrmBusqueda::buscar(Boton boton) {
         platform::MsgBox(QStringLiteral("Faltan datos"), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
         return;
     }
-    QPointer<platform::Recordset> rs = rs_;
+    QPointer<centraldb::Recordset> rs = rs_;
     QVariant mark;
     bool remembered = false;
     bool found = false;
@@ -147,12 +147,12 @@ void FrmBusqueda::buscar(Boton boton) {
                 QString p = t;
                 p.replace(QLatin1Char('*'), QLatin1Char('%'));
                 const QString& c = psCampo;
-                using D = platform::Recordset::Direction;
+                using D = centraldb::Recordset::Direction;
                 switch (boton) {
                 case Boton::Primero:
                     found = rs->find(igual ? c + QStringLiteral(" Like '") + inQuotes(t.toUpper()) + QLatin1Char('\'')
                                            : c + QStringLiteral(" Like '%") + inQuotes(p.toUpper()) + QStringLiteral("%'"),
-                                     0, D::Forward, platform::Recordset::FindStart::First);
+                                     0, D::Forward, centraldb::Recordset::FindStart::First);
                     break;
                 case Boton::Siguiente:
                 case Boton::Anterior: {
@@ -163,13 +163,13 @@ void FrmBusqueda::buscar(Boton boton) {
                         rs->movePrevious();
                     found = rs->find(igual ? c + QStringLiteral("='") + inQuotes(t.toUpper().trimmed()) + QLatin1Char('\'')
                                            : c + QStringLiteral(" Like '%") + inQuotes(p) + QStringLiteral("%'"),
-                                     0, next ? D::Forward : D::Backward, platform::Recordset::FindStart::Current);
+                                     0, next ? D::Forward : D::Backward, centraldb::Recordset::FindStart::Current);
                     break;
                 }
                 }
                 found = found && !rs->eof() && !rs->bof();
             }
-        } catch (const platform::DbException&) {
+        } catch (const centraldb::DbException&) {
             found = false;
         }
     }
@@ -177,7 +177,7 @@ void FrmBusqueda::buscar(Boton boton) {
     if (remembered && rs) {
         try {
             rs->setBookmark(mark);
-        } catch (const platform::DbException&) {
+        } catch (const centraldb::DbException&) {
         }
     }
     platform::MsgBox(QStringLiteral("No se encontro el registro"), platform::MsgButtons::Ok,

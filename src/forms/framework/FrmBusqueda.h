@@ -35,8 +35,8 @@ public:
     QPushButton* cmdCerrar = nullptr;
 
     // The recordset to search and the record window it belongs to; a later call replaces both.
-    void Buscar_en(platform::Recordset* PrdrConsulta, QWidget* PfrmForma);
-    platform::Recordset* recordset() const { return rs_; }
+    void Buscar_en(centraldb::Recordset* PrdrConsulta, QWidget* PfrmForma);
+    centraldb::Recordset* recordset() const { return rs_; }
     QWidget* forma() const { return forma_; }
 
     // Shows the dialog as a child of the main window (`nuevo`: it was loaded just now), or brings
@@ -51,7 +51,7 @@ private:
     enum class Boton { Primero, Siguiente, Anterior };
     void buscar(Boton boton);
 
-    QPointer<platform::Recordset> rs_;
+    QPointer<centraldb::Recordset> rs_;
     QPointer<QWidget> forma_;
 };
 

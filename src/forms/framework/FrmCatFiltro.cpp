@@ -98,9 +98,9 @@ FrmCatFiltro::FrmCatFiltro(QWidget* parent) : QDialog(parent) {
     cmbOrientacion->addItems({QStringLiteral("Horizontal"), QStringLiteral("Vertical")});
     cmbOrientacion->setCurrentIndex(1);
 
-    sprResultados = new platform::Grid(this);
+    sprResultados = new grid::Grid(this);
     sprResultados->setObjectName(QStringLiteral("sprResultados"));
-    Preview = new platform::GridPreview(this);
+    Preview = new grid::GridPreview(this);
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->hide();
 
@@ -192,7 +192,7 @@ void FrmCatFiltro::mover(QListWidget* from, QListWidget* fromBD, QListWidget* to
 FrmCatFiltro::ColumnKind FrmCatFiltro::tipoColumna(const QString& column) const {
     QString from = LsTabla;
     if (from.endsWith(QLatin1String(" WHERE"))) from.chop(6);
-    platform::RecordsetPtr probe;
+    centraldb::RecordsetPtr probe;
     if (!data::Acceso_Datos().Establece_consulta(probe, QStringLiteral("SELECT MAX(") + column +
                                                                QStringLiteral(") FROM ") + from) ||
         !probe || probe->fieldCount() < 1)
@@ -292,7 +292,7 @@ void FrmCatFiltro::ejecutar() {
     consulta_ = s;
 
     platform::BusyCursor busy;
-    platform::RecordsetPtr rs;
+    centraldb::RecordsetPtr rs;
     if (!data::Acceso_Datos().Establece_consulta(rs, s) || !rs) return;
     result_ = rs;
     sprResultados->setDataSource(rs.get());
@@ -304,7 +304,7 @@ void FrmCatFiltro::ejecutar() {
 }
 
 void FrmCatFiltro::prepararImpresion() {
-    platform::Grid* g = sprResultados;
+    grid::Grid* g = sprResultados;
     g->setPrintAbortMessage(QStringLiteral("Imprimiendo - Presionar Cancel para salir"));
     // The title goes into the header once, whatever the number of prints and previews.
     if (!headerBase_) headerBase_ = g->printHeader();
@@ -317,8 +317,8 @@ void FrmCatFiltro::prepararImpresion() {
     g->setPrintMarginLeft(100);
     g->setPrintMarginRight(100);
     g->setPrintOrientation(cmbOrientacion->currentText() == QLatin1String("Horizontal")
-                               ? platform::GridOrientation::Landscape
-                               : platform::GridOrientation::Portrait);
+                               ? grid::GridOrientation::Landscape
+                               : grid::GridOrientation::Portrait);
 }
 
 void FrmCatFiltro::imprimir() {

@@ -20,7 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace platform {
+namespace grid {
 class Grid;
 class GridPreview;
 }
@@ -53,8 +53,8 @@ public:
     QLineEdit* TxtCondicion2 = nullptr;
     QLabel* lblY = nullptr;
     QComboBox* cmbOrientacion = nullptr; // "Horizontal", "Vertical"
-    platform::Grid* sprResultados = nullptr;
-    platform::GridPreview* Preview = nullptr;
+    grid::Grid* sprResultados = nullptr;
+    grid::GridPreview* Preview = nullptr;
 
     QPushButton* CmdSeleccionaruno = nullptr;
     QPushButton* CmdSelecciionarTodos = nullptr;
@@ -84,7 +84,7 @@ private:
     void vistaPrevia();
 
     QStringList filterColumns_;
-    platform::RecordsetPtr result_;
+    centraldb::RecordsetPtr result_;
     QString consulta_;
     std::optional<QString> headerBase_;
 };

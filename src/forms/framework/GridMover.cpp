@@ -8,7 +8,7 @@
 
 namespace forms {
 
-using platform::Grid;
+using grid::Grid;
 
 GridMover::GridMover(Grid* available, Grid* assigned, QAbstractButton* add, QAbstractButton* remove,
                      Settings settings, QObject* parent)

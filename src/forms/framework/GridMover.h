@@ -17,7 +17,7 @@
 
 class QAbstractButton;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace forms {
 
@@ -32,7 +32,7 @@ public:
     };
 
     // The buttons may be null (a window without them calls moveRight/moveLeft itself).
-    GridMover(platform::Grid* available, platform::Grid* assigned, QAbstractButton* add, QAbstractButton* remove,
+    GridMover(grid::Grid* available, grid::Grid* assigned, QAbstractButton* add, QAbstractButton* remove,
               Settings settings, QObject* parent = nullptr);
 
     // ">" and "<". Nothing happens when the source grid has no row to move.
@@ -43,11 +43,11 @@ public:
     QList<qint32> assignedKeys() const;
 
 private:
-    void move(platform::Grid* from, platform::Grid* to, bool toAssigned);
+    void move(grid::Grid* from, grid::Grid* to, bool toAssigned);
     void keyDown(int key);
 
-    QPointer<platform::Grid> available_;
-    QPointer<platform::Grid> assigned_;
+    QPointer<grid::Grid> available_;
+    QPointer<grid::Grid> assigned_;
     Settings settings_;
 };
 

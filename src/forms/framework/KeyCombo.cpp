@@ -20,7 +20,7 @@ KeyCombo::KeyCombo(QComboBox* combo, QLineEdit* hidden, QObject* parent)
 void KeyCombo::fill(const QString& sql) {
     try {
         data::Llena_Combo(combo_, sql);
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     }
     keyChanged(hidden_->text());

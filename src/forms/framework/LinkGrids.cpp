@@ -12,9 +12,9 @@
 
 namespace forms {
 
-using platform::Grid;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::Grid;
+using grid::GridCellType;
+using grid::GridRange;
 
 QString LinkStatement::sql() const {
     switch (kind) {
@@ -33,7 +33,7 @@ QString LinkStatement::sql() const {
 namespace {
 
 // `rows` (given) receives the rows an update or delete touched.
-bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset, const data::LlaveRepetida& saveKey,
+bool runStatement(const LinkStatement& st, centraldb::Recordset* windowRecordset, const data::LlaveRepetida& saveKey,
                   int* rows = nullptr) {
     data::ClsAdo& ado = data::Acceso_Datos();
     const data::LlaveRepetida llave =
@@ -50,7 +50,7 @@ bool runStatement(const LinkStatement& st, platform::Recordset* windowRecordset,
 
 }  // namespace
 
-bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText,
+bool runWholePlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const QString& untouchedText,
                   const data::LlaveRepetida& llave) {
     for (const LinkStatement& st : plan) {
         int rows = 1;
@@ -64,13 +64,13 @@ bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, co
 }
 
 void fillFrom(Grid* grid, const QString& sql) {
-    platform::RecordsetPtr rs;
+    centraldb::RecordsetPtr rs;
     if (!data::Acceso_Datos().Establece_consulta(rs, sql)) return;
     grid->setDataSource(rs.get());
     grid->setDataSource(nullptr);   // the rows stay as plain cells
 }
 
-int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset, const data::LlaveRepetida& llave) {
+int runPlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const data::LlaveRepetida& llave) {
     int failed = 0;
     for (const LinkStatement& st : plan)
         if (!runStatement(st, windowRecordset, llave)) ++failed;
@@ -118,7 +118,7 @@ QString lookUp(const QString& table, const QString& nameColumn, const QString& k
     if (!key) return QString();
     try {
         return data::Busca_Valor(table, nameColumn, keyColumn + u'=' + QString::number(*key));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
         return QString();
     }
@@ -270,15 +270,15 @@ bool RowStateLinkGrid::loadCombo() {
     for (Combo& combo : combos_) {
         combo.names.clear();
         combo.ids.clear();
-        platform::RecordsetPtr rs;
+        centraldb::RecordsetPtr rs;
         const bool read = data::Acceso_Datos().Establece_consulta(rs, combo.query) && rs->isOpen();
         all = all && read;
         if (read) {
             for (rs->recordCount() > 0 ? rs->moveFirst() : void(); !rs->eof(); rs->moveNext()) {
-                const auto id = parseKey(platform::displayText(rs->value(0)));
+                const auto id = parseKey(centraldb::displayText(rs->value(0)));
                 if (!id) continue;
                 combo.ids.append(*id);
-                combo.names.append(platform::displayText(rs->value(1)));
+                combo.names.append(centraldb::displayText(rs->value(1)));
             }
         }
         grid_->setComboItems(GridRange::wholeColumn(combo.nameCol), combo.names.join(u'\t'));
@@ -415,13 +415,13 @@ std::optional<QString> RowStateLinkGrid::loadedKeySql(int row) const {
         return QString::number(*n);
     }
     static const QRegularExpression stamp(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}\\.\\d{6}$"));
-    if (!stamp.match(text).hasMatch() || !platform::gridDate(text).isValid()) return std::nullopt;
+    if (!stamp.match(text).hasMatch() || !grid::gridDate(text).isValid()) return std::nullopt;
     return u'\'' + text + u'\'';
 }
 
 bool RowStateLinkGrid::keyMoved(int row) const {
     if (settings_.movedKeyCol <= 0) return false;
-    return grid_->dateValue(settings_.movedKeyCol, row) != platform::gridDate(grid_->text(settings_.rowKeyCol, row));
+    return grid_->dateValue(settings_.movedKeyCol, row) != grid::gridDate(grid_->text(settings_.rowKeyCol, row));
 }
 
 LinkStatement RowStateLinkGrid::rowInsert(int row, const QString& master) const {

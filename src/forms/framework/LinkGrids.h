@@ -27,7 +27,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace centraldb {
 class Recordset;
 }
 
@@ -51,15 +51,15 @@ using SavePlan = QList<LinkStatement>;
 
 // Fills the grid with the rows of a statement (its recordset attached and detached at once: the
 // rows stay in the grid as a working copy). A statement that fails leaves the grid as it was.
-void fillFrom(platform::Grid* grid, const QString& sql);
+void fillFrom(grid::Grid* grid, const QString& sql);
 
 // Runs the statements in order; each refusal is reported by the data-access object and the
 // next statement runs. Returns the number of statements that failed. `llave`: what a duplicate
 // key shows for a statement that has no text of its own, and the title of its box.
-int runPlan(const SavePlan& plan, platform::Recordset* windowRecordset, const data::LlaveRepetida& llave = {});
+int runPlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const data::LlaveRepetida& llave = {});
 // All or nothing: runs the statements until one fails, which ends the run; an update or delete
 // that touches no row fails too, shown as `untouchedText`. True when every statement did its work.
-bool runWholePlan(const SavePlan& plan, platform::Recordset* windowRecordset, const QString& untouchedText,
+bool runWholePlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const QString& untouchedText,
                   const data::LlaveRepetida& llave = {});
 
 // --------------------------------------------------------------------------------------------
@@ -83,10 +83,10 @@ public:
     };
 
     // `editing`: whether Insert and Delete act (the window's edit state, or always).
-    ReplaceAllLinkGrid(platform::Grid* grid, Settings settings, std::function<bool()> editing,
+    ReplaceAllLinkGrid(grid::Grid* grid, Settings settings, std::function<bool()> editing,
                        QObject* parent = nullptr);
 
-    platform::Grid* grid() const { return grid_; }
+    grid::Grid* grid() const { return grid_; }
     const Settings& settings() const { return settings_; }
 
     // Empties the grid and loads the master's link rows (nothing for no master).
@@ -107,7 +107,7 @@ public:
 private:
     void appendRow(qint32 key, const QString& name);
 
-    QPointer<platform::Grid> grid_;
+    QPointer<grid::Grid> grid_;
     Settings settings_;
     std::function<bool()> editing_;
 };
@@ -185,10 +185,10 @@ public:
     };
 
     // `editing`: the window's edit state; `newMaster`: its new-record flag.
-    RowStateLinkGrid(platform::Grid* grid, Settings settings, std::function<bool()> editing,
+    RowStateLinkGrid(grid::Grid* grid, Settings settings, std::function<bool()> editing,
                      std::function<bool()> newMaster, QObject* parent = nullptr);
 
-    platform::Grid* grid() const { return grid_; }
+    grid::Grid* grid() const { return grid_; }
     const Settings& settings() const { return settings_; }
 
     // Reads the combo lists (names and ids) anew; the constructor calls it. False when one of
@@ -237,7 +237,7 @@ private:
     std::optional<QString> loadedKeySql(int row) const;
     bool keyMoved(int row) const;
 
-    QPointer<platform::Grid> grid_;
+    QPointer<grid::Grid> grid_;
     Settings settings_;
     std::function<bool()> editing_;
     std::function<bool()> newMaster_;

@@ -33,9 +33,9 @@ PickList::PickList(const QStringList& searchBy, QWidget* parent) : QDialog(paren
     cmdBuscar->setToolTip(QStringLiteral("Realiza la busqueda según el criterio seleccionado"));
     cmdBuscar->setAutoDefault(false);
 
-    sprProductos = new platform::Grid(this);
+    sprProductos = new grid::Grid(this);
     sprProductos->setObjectName(QStringLiteral("sprProductos"));
-    sprProductos->setSelectionMode(platform::GridSelectionMode::MultiRow);
+    sprProductos->setSelectionMode(grid::GridSelectionMode::MultiRow);
     sprProductos->setMaxCols(2);
     sprProductos->setColHeaderText(1, QStringLiteral("Clave"));
     sprProductos->setColHeaderText(2, QStringLiteral("Nombre"));
@@ -105,7 +105,7 @@ QString PickList::contiene(const QString& text) {
 }
 
 bool PickList::cargar(const QString& sql, int* rows) {
-    platform::RecordsetPtr rs;
+    centraldb::RecordsetPtr rs;
     const bool ok = data::Acceso_Datos().Establece_consulta(rs, sql) && rs;
     sprProductos->setMaxRows(0);
     const int count = ok ? qMax(0, rs->recordCount()) : 0;

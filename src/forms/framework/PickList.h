@@ -10,7 +10,7 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace forms {
 
@@ -24,7 +24,7 @@ public:
     QComboBox* cmbBuscarpor = nullptr;
     QLineEdit* txtCriterio = nullptr;
     QPushButton* cmdBuscar = nullptr;
-    platform::Grid* sprProductos = nullptr;   // column 1 the id, column 2 the name
+    grid::Grid* sprProductos = nullptr;   // column 1 the id, column 2 the name
     QPushButton* CmdSeleccionar = nullptr;
     QPushButton* CmdDeseleccionar = nullptr;
     QPushButton* cmdAceptar = nullptr;

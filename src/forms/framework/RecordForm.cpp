@@ -34,10 +34,10 @@ const QString kNoGuardado = QStringLiteral(
 
 std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn) {
     data::ClsAdo& ado = data::Acceso_Datos();
-    auto rs = std::make_shared<platform::Recordset>(&ado.Conexion());
+    auto rs = std::make_shared<centraldb::Recordset>(&ado.Conexion());
     try {
         rs->open(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 AS Clave FROM %2").arg(keyColumn, table));
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         ado.Maneja_Error(e.error());   // the user sees why the save stopped
         return std::nullopt;
     }
@@ -210,7 +210,7 @@ bool leerConReintento(const std::function<void()>& leer) {
         try {
             leer();
             return true;
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             ado.Maneja_Error(e.error());
             if (ado.Conexion().openings() == apertura) return false;
         }
@@ -222,10 +222,10 @@ void RecordForm::listaDeVentana(std::function<void()> llenar) { listas_.append(s
 void RecordForm::raiseLastError() {
     const auto& errors = data::Acceso_Datos().Conexion().errors();
     if (errors.isEmpty())
-        throw platform::DbException(platform::DbError{platform::dberr::Unspecified,
+        throw centraldb::DbException(centraldb::DbError{centraldb::dberr::Unspecified,
                                                       QStringLiteral("No se pudo leer la lista"), QString()});
-    const platform::DbErrorEntry& e = errors.first();
-    throw platform::DbException(platform::DbError::of(e));
+    const centraldb::DbErrorEntry& e = errors.first();
+    throw centraldb::DbException(centraldb::DbError::of(e));
 }
 
 bool RecordForm::leerDatos() {
@@ -311,7 +311,7 @@ void RecordForm::Ligar_Campos(bool PbLigar) {
         if (!b.control) continue;
         try {
             forms::bindField(*rsConsulta, b.control, b.column);
-        } catch (const platform::DbException&) {
+        } catch (const centraldb::DbException&) {
             // the recordset could not be opened: the control stays unbound
         }
     }
@@ -343,7 +343,7 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
         nuevo_ = true;
         try {
             rsConsulta->addNew();
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             data::Acceso_Datos().Maneja_Error(e.error());
             return;
         }
@@ -455,7 +455,7 @@ void RecordForm::BotonAceptar() {
         }
         try {
             rsConsulta->requery();
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             ado.Maneja_Error(e.error());
         }
         buscarClave(clave);
@@ -492,7 +492,7 @@ void RecordForm::reabrirNuevo() {
         rsConsulta->addNew();
         for (const auto& [column, value] : typed) rsConsulta->setValue(column, value);
         forms::refreshBoundFields(*rsConsulta);
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     }
 }
@@ -526,7 +526,7 @@ void RecordForm::BotonBorrar() {
         const auto shown = claveActual();
         try {
             rsConsulta->requery();
-        } catch (const platform::DbException& e) {
+        } catch (const centraldb::DbException& e) {
             ado.Maneja_Error(e.error());
         }
         if (rsConsulta->recordCount() > 0) buscarClave(shown);
@@ -545,9 +545,9 @@ bool RecordForm::borrarActual() {
 void RecordForm::buscarClave(std::optional<qint32> clave) {
     if (!clave || !rsConsulta || rsConsulta->recordCount() <= 0) return;
     try {
-        rsConsulta->find(condicionClave(*clave), 0, platform::Recordset::Direction::Forward,
-                         platform::Recordset::FindStart::First);
-    } catch (const platform::DbException& e) {
+        rsConsulta->find(condicionClave(*clave), 0, centraldb::Recordset::Direction::Forward,
+                         centraldb::Recordset::FindStart::First);
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Maneja_Error(e.error());
     }
 }

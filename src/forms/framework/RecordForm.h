@@ -233,7 +233,7 @@ protected:
 
     void Form_Activate(bool primera) override;
 
-    platform::Recordset* rs() const { return rsConsulta.get(); }
+    centraldb::Recordset* rs() const { return rsConsulta.get(); }
     // What a duplicate key shows in this window's save: its text and its title.
     data::LlaveRepetida llaveRepetida() const;
 

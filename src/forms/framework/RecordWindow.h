@@ -22,7 +22,7 @@ public:
     explicit RecordWindow(QWidget* parent = nullptr);
     ~RecordWindow() override;
 
-    platform::Recordset* Recordset_de_Busqueda() override { return rsConsulta.get(); }
+    centraldb::Recordset* Recordset_de_Busqueda() override { return rsConsulta.get(); }
     ClsFormas& formas() { return Formas; }
 
     // Unsaved work: the edit state, but a new record nothing was typed in is none. Saving calls
@@ -37,7 +37,7 @@ protected:
     // Edit menu and the key hints in the window's state. `primera` is true the first time.
     virtual void Form_Activate(bool primera);
 
-    platform::RecordsetPtr rsConsulta;   // the window's recordset
+    centraldb::RecordsetPtr rsConsulta;   // the window's recordset
     ClsFormas Formas;                     // the controller, attached by Formas.Asigna(this)
 
 private:

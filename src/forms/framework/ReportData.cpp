@@ -14,8 +14,8 @@ namespace {
 QString dayKey(const QDate& date) { return QLatin1Char('\'') + date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('\''); }
 }  // namespace
 
-platform::RecordsetPtr abrirConsulta(const QString& sql) {
-    auto rs = std::make_shared<platform::Recordset>(&data::Acceso_Datos().Conexion());
+centraldb::RecordsetPtr abrirConsulta(const QString& sql) {
+    auto rs = std::make_shared<centraldb::Recordset>(&data::Acceso_Datos().Conexion());
     rs->open(sql);
     return rs;
 }
@@ -24,9 +24,9 @@ void ejecutar(const QString& sql) { data::Acceso_Datos().Conexion().execute(sql)
 
 QList<ListedEntry> entradasListadas(const QString& sql) {
     QList<ListedEntry> entries;
-    const platform::RecordsetPtr rs = abrirConsulta(sql);
+    const centraldb::RecordsetPtr rs = abrirConsulta(sql);
     for (; !rs->eof(); rs->moveNext())
-        entries.append({platform::displayText(rs->value(0)), data::Money::fromVariant(rs->value(1))});
+        entries.append({centraldb::displayText(rs->value(0)), data::Money::fromVariant(rs->value(1))});
     return entries;
 }
 
@@ -79,9 +79,9 @@ void TempTable::drop() noexcept {
     if (!created_) return;
     created_ = false;
     try {
-        platform::DbConnection& con = data::Acceso_Datos().Conexion();
+        centraldb::DbConnection& con = data::Acceso_Datos().Conexion();
         // The failure being reported while the search unwinds stays readable for the translator.
-        const QList<platform::DbErrorEntry> pending = con.errors();
+        const QList<centraldb::DbErrorEntry> pending = con.errors();
         try {
             if (con.isOpen()) con.execute(QStringLiteral("DROP TABLE IF EXISTS ") + name_);
         } catch (...) {

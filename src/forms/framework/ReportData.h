@@ -15,15 +15,15 @@ class QComboBox;
 namespace forms {
 
 // Opens a statement on the shared connection into a static recordset; a failure raises
-// platform::DbException.
-platform::RecordsetPtr abrirConsulta(const QString& sql);
+// centraldb::DbException.
+centraldb::RecordsetPtr abrirConsulta(const QString& sql);
 // Runs a statement that returns no rows on the shared connection; a failure raises
-// platform::DbException.
+// centraldb::DbException.
 void ejecutar(const QString& sql);
 
 // The rows of a statement as entries of a listed section: the caption from the first column
 // (NULL as empty text), the amount from the second (NULL as 0). A failure raises
-// platform::DbException.
+// centraldb::DbException.
 QList<ListedEntry> entradasListadas(const QString& sql);
 
 // The condition "the work date held in `column` ("ddmmyyyy" text) lies between the two dates,
@@ -60,7 +60,7 @@ public:
 
     const QString& name() const { return name_; }
     // Drops a table of this name, then creates it: "CREATE TEMP TABLE <name> " + `definition`
-    // (the column list in parentheses). Raises platform::DbException.
+    // (the column list in parentheses). Raises centraldb::DbException.
     void create(const QString& definition);
     // Drops the table when it exists; never raises (an error is dropped with it).
     void drop() noexcept;

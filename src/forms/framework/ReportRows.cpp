@@ -4,17 +4,17 @@
 
 namespace forms {
 
-using platform::GridAlign;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridCellType;
+using grid::GridRange;
 
-int appendRow(platform::Grid* grid) {
+int appendRow(grid::Grid* grid) {
     const int row = grid->maxRows() + 1;
     grid->setMaxRows(row);
     return row;
 }
 
-int AgregaRenglonMonto(platform::Grid* grid, const QString& caption) {
+int AgregaRenglonMonto(grid::Grid* grid, const QString& caption) {
     const int row = appendRow(grid);
     grid->setCellType(GridRange::cell(1, row), GridCellType::StaticText);
     grid->setText(1, row, caption);
@@ -24,7 +24,7 @@ int AgregaRenglonMonto(platform::Grid* grid, const QString& caption) {
     return row;
 }
 
-int AgregaTituloSeccion(platform::Grid* grid, const QString& title) {
+int AgregaTituloSeccion(grid::Grid* grid, const QString& title) {
     const int row = appendRow(grid);
     const GridRange cell = GridRange::cell(1, row);
     grid->setText(1, row, title);
@@ -34,7 +34,7 @@ int AgregaTituloSeccion(platform::Grid* grid, const QString& title) {
     return row;
 }
 
-void setAmountCell(platform::Grid* grid, int col, int row, AmountCell kind) {
+void setAmountCell(grid::Grid* grid, int col, int row, AmountCell kind) {
     const GridRange cell = GridRange::cell(col, row);
     switch (kind) {
     case AmountCell::Currency:
@@ -55,17 +55,17 @@ void setAmountCell(platform::Grid* grid, int col, int row, AmountCell kind) {
     grid->setAlignment(cell, GridAlign::Right);
 }
 
-void writeAmount(platform::Grid* grid, int col, int row, const data::Money& amount, AmountCell kind) {
+void writeAmount(grid::Grid* grid, int col, int row, const data::Money& amount, AmountCell kind) {
     setAmountCell(grid, col, row, kind);
     grid->setValue(col, row, amount.toString(kind == AmountCell::Number ? 0 : 4));
 }
 
-void dashedTop(platform::Grid* grid, int row, int col1, int col2) {
-    grid->setBorder(GridRange::block(col1, row, col2, row), platform::BorderTop, platform::GridBorderStyle::Dash,
+void dashedTop(grid::Grid* grid, int row, int col1, int col2) {
+    grid->setBorder(GridRange::block(col1, row, col2, row), grid::BorderTop, grid::GridBorderStyle::Dash,
                     Qt::black);
 }
 
-data::Money AgregaSeccionListada(platform::Grid* grid, const QString& title, const QList<ListedEntry>& entries,
+data::Money AgregaSeccionListada(grid::Grid* grid, const QString& title, const QList<ListedEntry>& entries,
                                  AmountCell kind, int titleColumns) {
     const int titleRow = AgregaTituloSeccion(grid, title);
     if (titleColumns > 1) grid->addSpan(1, titleRow, titleColumns, 1);

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace forms {
 
@@ -18,24 +18,24 @@ namespace forms {
 enum class AmountCell { Currency, Number, Decimal, Percent };
 
 // Raises the row count by one; returns the new last row.
-int appendRow(platform::Grid* grid);
+int appendRow(grid::Grid* grid);
 
 // Appends a caption row: column 1 a static-text cell with the caption in bold, column 2 a locked
 // currency cell with the thousands separator, aligned right, where the caller writes the amount.
 // Returns the new row.
-int AgregaRenglonMonto(platform::Grid* grid, const QString& caption);
+int AgregaRenglonMonto(grid::Grid* grid, const QString& caption);
 // Appends a section title row: the title in column 1 in bold, underlined, 10-point type. The
 // caller joins it with the next columns. Returns the new row.
-int AgregaTituloSeccion(platform::Grid* grid, const QString& title);
+int AgregaTituloSeccion(grid::Grid* grid, const QString& title);
 
 // Declares a cell an amount cell of the given kind, aligned right.
-void setAmountCell(platform::Grid* grid, int col, int row, AmountCell kind);
+void setAmountCell(grid::Grid* grid, int col, int row, AmountCell kind);
 // Declares the cell and writes the amount (a count for number cells: whole units; the other
 // kinds with four decimals).
-void writeAmount(platform::Grid* grid, int col, int row, const data::Money& amount,
+void writeAmount(grid::Grid* grid, int col, int row, const data::Money& amount,
                  AmountCell kind = AmountCell::Currency);
 // The black dashed line on the top edge of columns col1 to col2 of a row.
-void dashedTop(platform::Grid* grid, int row, int col1, int col2);
+void dashedTop(grid::Grid* grid, int row, int col1, int col2);
 
 struct ListedEntry {
     QString caption;
@@ -45,7 +45,7 @@ struct ListedEntry {
 // A listed section: the title row (its column 1 joined over `titleColumns` columns), one row per
 // entry with its caption and amount, the "TOTAL" row (the sum of the amounts, from 0) under a
 // dashed line, and one blank row. Returns the total.
-data::Money AgregaSeccionListada(platform::Grid* grid, const QString& title, const QList<ListedEntry>& entries,
+data::Money AgregaSeccionListada(grid::Grid* grid, const QString& title, const QList<ListedEntry>& entries,
                                  AmountCell kind = AmountCell::Currency, int titleColumns = 3);
 
 }  // namespace forms

@@ -81,7 +81,7 @@ ReportSettings ReportSettings::sheet(const QString& name, const QString& caption
     ReportSettings s = maximised(name, caption);
     s.marginTop = s.marginBottom = 100;
     s.marginLeft = 350;
-    s.orientation = platform::GridOrientation::Portrait;
+    s.orientation = grid::GridOrientation::Portrait;
     s.gridBorderNone = true;
     s.previewMarginRight = 0;
     s.previewMarginLeft = 350;
@@ -121,7 +121,7 @@ ReportSettings ReportSettings::list(const QString& name, const QString& caption,
     s.title = title;
     s.marginTop = s.marginBottom = 100;
     s.marginLeft = 350;
-    s.orientation = platform::GridOrientation::Landscape;
+    s.orientation = grid::GridOrientation::Landscape;
     s.previewAsPrint = true;
     return s;
 }
@@ -133,7 +133,7 @@ ReportSettings ReportSettings::detail(const QString& name, const QString& captio
     s.marginTop = 300;
     s.marginBottom = s.marginRight = 100;
     s.marginLeft = 150;
-    s.orientation = platform::GridOrientation::Portrait;
+    s.orientation = grid::GridOrientation::Portrait;
     s.printBorder = true;
     s.gridBorderNone = true;
     s.previewKind = PreviewKind::Swap;
@@ -165,9 +165,9 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
     auto* sheet = new QWidget(this);
     auto* sheetLayout = new QGridLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    grid_ = new platform::Grid(sheet);
+    grid_ = new grid::Grid(sheet);
     grid_->setObjectName(settings_.gridName);
-    preview_ = new platform::GridPreview(sheet);
+    preview_ = new grid::GridPreview(sheet);
     preview_->setObjectName(settings_.previewName);
     preview_->hide();
     // Tab goes on from the sheet to the next control (the filters), as everywhere in the window;
@@ -216,7 +216,7 @@ ReportWindow::ReportWindow(const ReportSettings& settings, QWidget* parent)
             // Esc cancels the innermost thing: a date being typed (the box shows its date again)
             // or a cell editor's typing (dropped, not written), and the window stays; else it
             // closes the window.
-            if (!cancelTyping() && !platform::Grid::cancelEdits(this)) unloadWindow(this);
+            if (!cancelTyping() && !grid::Grid::cancelEdits(this)) unloadWindow(this);
         }
     });
     events_.attach(this);
@@ -240,9 +240,9 @@ QString ReportWindow::footerFor(const QDateTime& when) {
 
 // ------------------------------------------------------------------------- print and preview
 
-platform::GridPageSetup ReportWindow::printedPages(const QDateTime& when) const {
+grid::GridPageSetup ReportWindow::printedPages(const QDateTime& when) const {
     const ReportSettings& s = settings_;
-    platform::GridPageSetup page = grid_->pageSetup();
+    grid::GridPageSetup page = grid_->pageSetup();
     if (s.printBorder) page.border = *s.printBorder;
     if (s.title.isEmpty())
         page.header = baseHeader_ + productLine();
@@ -512,12 +512,12 @@ bool ReportWindow::runQuery(const std::function<void()>& search, bool* reconnect
     try {
         // The window's grids are filled in one go: the screen is told once, when the search ends
         // (also when it fails, before the failure is shown).
-        std::vector<std::unique_ptr<platform::GridFill>> fills;
-        for (platform::Grid* g : findChildren<platform::Grid*>()) fills.push_back(std::make_unique<platform::GridFill>(g));
+        std::vector<std::unique_ptr<grid::GridFill>> fills;
+        for (grid::Grid* g : findChildren<grid::Grid*>()) fills.push_back(std::make_unique<grid::GridFill>(g));
         search();
         grid_->fitColWidthsToText();
         return true;
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::ClsAdo& ado = data::Acceso_Datos();
         // A lost connection: the translator asks the person, who connects again (Reintentar) or
         // ends the program.

@@ -47,7 +47,7 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
-namespace platform {
+namespace grid {
 class Grid;
 class GridPreview;
 struct GridPageSetup;
@@ -68,7 +68,7 @@ struct ReportSettings {
     // Print settings; a setting left empty is not touched (the grid keeps what it holds).
     QString title;   // empty: the product line appended to the base header; else a whole header with this title
     std::optional<int> marginTop, marginBottom, marginLeft, marginRight;   // twips
-    std::optional<platform::GridOrientation> orientation;
+    std::optional<grid::GridOrientation> orientation;
     std::optional<bool> printBorder;
     bool footer = true;
     bool gridBorderNone = false;   // also removes the grid's frame on screen
@@ -80,7 +80,7 @@ struct ReportSettings {
     bool previewAsPrint = false;
     std::optional<int> previewMarginLeft, previewMarginRight;
     std::optional<bool> previewBorder;
-    std::optional<platform::GridOrientation> previewOrientation;
+    std::optional<grid::GridOrientation> previewOrientation;
 
     // Main-window items and window behaviour.
     bool showsCloseItem = false;    // File > "&Cerrar" with the buttons
@@ -130,8 +130,8 @@ public:
     Q_INVOKABLE virtual void BotonImprimir();
     Q_INVOKABLE void BotonPreview();
 
-    platform::Grid* grid() const { return grid_; }
-    platform::GridPreview* preview() const { return preview_; }
+    grid::Grid* grid() const { return grid_; }
+    grid::GridPreview* preview() const { return preview_; }
     QFrame* filterFrame() const { return frame_; }
     bool previewShown() const;
 
@@ -191,7 +191,7 @@ protected:
 private:
     // The pages the print command prints now: the grid's settings with the window's print
     // settings over them, the footer with the time `when`.
-    platform::GridPageSetup printedPages(const QDateTime& when = QDateTime::currentDateTime()) const;
+    grid::GridPageSetup printedPages(const QDateTime& when = QDateTime::currentDateTime()) const;
     void applyPrintSettings();
     // Before the paper: takes a date being typed and searches again when the boxes differ from
     // the last search or that search failed. False when nothing is to be printed.
@@ -210,8 +210,8 @@ private:
     WindowEvents events_;
     QFrame* frame_ = nullptr;
     QHBoxLayout* frameLayout_ = nullptr;
-    platform::Grid* grid_ = nullptr;
-    platform::GridPreview* preview_ = nullptr;
+    grid::Grid* grid_ = nullptr;
+    grid::GridPreview* preview_ = nullptr;
     QToolButton* searchButton_ = nullptr;
     QLabel* figuresMissing_ = nullptr;
     QString baseHeader_;

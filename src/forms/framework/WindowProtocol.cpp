@@ -60,14 +60,14 @@ bool finishGridEdits(QObject* window, const char* member) {
     if (!w) return true;
     const QList<DateBox*> dates = w->findChildren<DateBox*>();
     if (qstrcmp(member, "BotonCancelar") == 0) {
-        platform::Grid::cancelEdits(w);
+        grid::Grid::cancelEdits(w);
         for (DateBox* box : dates) box->cancelTyping();
         return true;
     }
     bool accepted = true;
     for (DateBox* box : dates)
         if (box->typing() && !box->finishTyping()) accepted = false;
-    return platform::Grid::commitEdits(w) && accepted;
+    return grid::Grid::commitEdits(w) && accepted;
 }
 
 bool callMember(QObject* window, const char* member) {

@@ -6,7 +6,7 @@
 class QObject;
 class QWidget;
 
-namespace platform { class Recordset; }
+namespace centraldb { class Recordset; }
 
 namespace forms {
 
@@ -52,7 +52,7 @@ public:
 class SearchableWindow {
 public:
     virtual ~SearchableWindow() = default;
-    virtual platform::Recordset* Recordset_de_Busqueda() = 0;
+    virtual centraldb::Recordset* Recordset_de_Busqueda() = 0;
 };
 
 }  // namespace forms

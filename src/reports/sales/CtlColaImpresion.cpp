@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace platform {
+namespace reports {
 
 namespace {
 
@@ -135,9 +135,9 @@ bool CtlColaImpresion::Cierra_Trabajo(qint32 trabajo) {
     }
     const Job job = *it;
     jobs_.erase(it);
-    const QString spool = setting(QStringLiteral("Printing/SpoolFolder")).toString();
+    const QString spool = platform::setting(QStringLiteral("Printing/SpoolFolder")).toString();
     if (!spool.isEmpty()) return writeSpool(spool, trabajo, job);
-    return print(setting(QStringLiteral("Printing/PdfFolder")).toString(), trabajo, job);
+    return print(platform::setting(QStringLiteral("Printing/PdfFolder")).toString(), trabajo, job);
 }
 
 bool CtlColaImpresion::writeSpool(const QString& folder, qint32 number, const Job& job) {
@@ -254,4 +254,4 @@ QStringList CtlColaImpresion::plainLines(const QStringList& texts) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace reports

@@ -19,7 +19,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace reports {
 
 class CtlColaImpresion : public QObject {
     Q_OBJECT
@@ -60,4 +60,4 @@ private:
     QString lastFile_;
 };
 
-}  // namespace platform
+}  // namespace reports

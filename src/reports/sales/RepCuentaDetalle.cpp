@@ -18,7 +18,7 @@ RepCuentaDetalle::RepCuentaDetalle(QWidget* parent)
                                                  QStringLiteral("Cuentas por Comanda")),
                    parent) {
     lblComanda = forms::etiquetaSuperior(this, "lblComanda");
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxCols(3);
     g->setMaxRows(0);
     const char* const headings[] = {"No. Cuenta", "Total de Artículos", "Monto"};
@@ -27,7 +27,7 @@ RepCuentaDetalle::RepCuentaDetalle(QWidget* parent)
         g->setColHeaderText(c, QString::fromUtf8(headings[c - 1]));
         g->setColWidth(c, widths[c - 1]);
     }
-    connect(g, &platform::Grid::doubleClicked, this, [this](int, int row) { abrirCuenta(row); });
+    connect(g, &grid::Grid::doubleClicked, this, [this](int, int row) { abrirCuenta(row); });
 }
 
 void RepCuentaDetalle::Form_Activate() { grid()->setProtect(true); }
@@ -39,7 +39,7 @@ void RepCuentaDetalle::cargar(qint32 comanda, qint32 control) {
     // Every bill of the order with its control number, also one without lines; each line once,
     // whatever the number of its modifiers and courtesies. A voided line is no article of the bill
     // and adds nothing to its amount.
-    platform::Recordset rs(&data::Acceso_Datos().Conexion());
+    centraldb::Recordset rs(&data::Acceso_Datos().Conexion());
     rs.open(QStringLiteral(
                 "SELECT cta.Num_Cuenta, COUNT(lin.id) AS Articulos, COALESCE(SUM(lin.monto), 0) AS Monto FROM Cuenta cta"
                 " LEFT JOIN (SELECT pxc.ID_ProductosXCuenta AS id, pxc.Num_Cuenta, pxc.Control, pxc.Precio_Venta"
@@ -50,14 +50,14 @@ void RepCuentaDetalle::cargar(qint32 comanda, qint32 control) {
                 " ON lin.Num_Cuenta = cta.Num_Cuenta AND lin.Control = cta.Control"
                 " WHERE cta.ID_Comanda = ? AND cta.Control = ? GROUP BY cta.Num_Cuenta ORDER BY cta.Num_Cuenta"),
             {comanda, comanda, control});
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(0);
     cuentas_.clear();
     for (; !rs.eof(); rs.moveNext()) {
         const int row = forms::appendRow(g);
         cuentas_.append(qint16(rs.value(0).toInt()));
-        g->setText(1, row, platform::displayText(rs.value(0)));
-        g->setText(2, row, platform::displayText(rs.value(1)));
+        g->setText(1, row, centraldb::displayText(rs.value(0)));
+        g->setText(2, row, centraldb::displayText(rs.value(1)));
         forms::writeAmount(g, 3, row, data::Money::fromVariant(rs.value(2)));
     }
     g->setProtect(true);

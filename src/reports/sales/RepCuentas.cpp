@@ -16,7 +16,7 @@
 
 namespace reports {
 
-using platform::GridRange;
+using grid::GridRange;
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int kDesignedRows = 7;
 forms::ReportSettings ajustes() {
     auto s = forms::ReportSettings::listing(QStringLiteral("RepCuentas"),
                                             QStringLiteral("Reporte de Cuentas por Comanda"));
-    s.orientation = platform::GridOrientation::Portrait;
+    s.orientation = grid::GridOrientation::Portrait;
     s.size = forms::ReportSettings::Size::Free;
     return s;
 }
@@ -37,14 +37,14 @@ RepCuentas::RepCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
     std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
     cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
     cmdBuscar->setToolTip(QStringLiteral("Buscar datos"));
-    connect(grid(), &platform::Grid::doubleClicked, this, [this](int, int row) { abrirComanda(row); });
+    connect(grid(), &grid::Grid::doubleClicked, this, [this](int, int row) { abrirComanda(row); });
     disenoHoja();
 }
 
 // The designed sheet: 8 columns (the last, hidden, holds the control number) and 7 rows above
 // the orders, without column and row headers.
 void RepCuentas::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -66,9 +66,9 @@ void RepCuentas::disenoHoja() {
     g->setFontName(GridRange::block(1, 6, 7, 6), QStringLiteral("MS Sans Serif"));
     g->setFontSize(GridRange::block(1, 6, 7, 6), 8.25);
     g->setBold(GridRange::block(1, 6, 7, 6), true);
-    g->setBorder(GridRange::block(1, 7, 7, 7), platform::BorderLeft | platform::BorderRight | platform::BorderTop |
-                                                   platform::BorderBottom,
-                 platform::GridBorderStyle::Solid);
+    g->setBorder(GridRange::block(1, 7, 7, 7), grid::BorderLeft | grid::BorderRight | grid::BorderTop |
+                                                   grid::BorderBottom,
+                 grid::GridBorderStyle::Solid);
 }
 
 void RepCuentas::Buscar() {
@@ -81,12 +81,12 @@ void RepCuentas::Buscar() {
 }
 
 void RepCuentas::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     ordenes_.clear();
     // An order with at least one bill; its amount is the sum of its bills' totals, each rounded. An
     // order whose waiter is no longer an employee is listed with an empty name.
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT Comanda.ID_Comanda, Num_Mesa,"
                        " concat_ws(' ', Apellido_Paterno, Apellido_Materno, Nombre_Empleado) AS Nombre,"
                        " SUBSTRING(Fecha_Trabajo,1,2) || '/' || SUBSTRING(Fecha_Trabajo,3,2) || '/' ||"
@@ -102,10 +102,10 @@ void RepCuentas::llenar(const QDate& desde, const QDate& hasta) {
     for (; !rs->eof(); rs->moveNext()) {
         const int row = forms::appendRow(g);
         ordenes_.append({rs->value(0).toInt(), rs->value(7).toInt()});
-        for (int c = 1; c <= 6; ++c) g->setText(c, row, platform::displayText(rs->value(c - 1)));
+        for (int c = 1; c <= 6; ++c) g->setText(c, row, centraldb::displayText(rs->value(c - 1)));
         forms::writeAmount(g, 7, row, data::Money::fromVariant(rs->value(6)));
         g->setLocked(GridRange::cell(7, row), true);
-        g->setText(8, row, platform::displayText(rs->value(7)));
+        g->setText(8, row, centraldb::displayText(rs->value(7)));
     }
 }
 

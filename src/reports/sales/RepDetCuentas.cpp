@@ -12,7 +12,7 @@
 
 namespace reports {
 
-using platform::GridRange;
+using grid::GridRange;
 
 namespace {
 
@@ -38,10 +38,10 @@ const char* const kCortesias =
 
 RepDetCuentas::RepDetCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
     lblComanda = forms::etiquetaSuperior(this, "lblComanda");
-    CtlColaImpresion1 = new platform::CtlColaImpresion(this);
+    CtlColaImpresion1 = new reports::CtlColaImpresion(this);
     CtlColaImpresion1->setObjectName(QStringLiteral("CtlColaImpresion1"));
 
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxCols(2);
     g->setMaxRows(0);
     g->setColHeaderText(1, QStringLiteral("Nombre del Producto"));
@@ -49,7 +49,7 @@ RepDetCuentas::RepDetCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) 
     g->setColWidth(1, 24.87);
     g->setColWidth(2, 14.25);
     const GridRange monto = GridRange::wholeColumn(2);
-    g->setCellType(monto, platform::GridCellType::Currency);
+    g->setCellType(monto, grid::GridCellType::Currency);
     g->setDecimals(monto, 2);
     g->setCurrencySymbol(monto, QStringLiteral("$"));
     g->setThousandsSeparator(monto, true);
@@ -86,20 +86,20 @@ void RepDetCuentas::cargarCuenta(qint32 comanda, qint32 control, qint16 cuenta) 
 }
 
 void RepDetCuentas::llenar(const QString& sql, const QVariantList& params) {
-    platform::Recordset rs(&data::Acceso_Datos().Conexion());
+    centraldb::Recordset rs(&data::Acceso_Datos().Conexion());
     rs.open(sql, params);
-    platform::Grid* g = grid();
-    platform::GridFill fill(g);
+    grid::Grid* g = grid();
+    grid::GridFill fill(g);
     g->setMaxRows(0);
     for (; !rs.eof(); rs.moveNext()) {
         const int row = g->maxRows() + 1;
         g->setMaxRows(row);
         // A voided line is listed as voided, without an amount: the bill did not charge it.
         if (rs.value(2).toBool()) {
-            g->setText(1, row, platform::displayText(rs.value(0)) + QStringLiteral(" (ANULADO)"));
+            g->setText(1, row, centraldb::displayText(rs.value(0)) + QStringLiteral(" (ANULADO)"));
             continue;
         }
-        g->setText(1, row, platform::displayText(rs.value(0)));
+        g->setText(1, row, centraldb::displayText(rs.value(0)));
         g->setValue(2, row, data::Money::fromVariant(rs.value(1)).toString());
     }
     g->setProtect(true);

@@ -6,7 +6,7 @@
 
 class QLabel;
 
-namespace platform { class CtlColaImpresion; }
+namespace reports { class CtlColaImpresion; }
 
 namespace reports {
 
@@ -16,7 +16,7 @@ public:
     explicit RepDetCuentas(QWidget* parent = nullptr);
 
     QLabel* lblComanda = nullptr;
-    platform::CtlColaImpresion* CtlColaImpresion1 = nullptr;
+    reports::CtlColaImpresion* CtlColaImpresion1 = nullptr;
 
     // The bill the window shows and reprints.
     void setComanda(qint32 comanda) { comanda_ = comanda; }

@@ -9,8 +9,8 @@
 
 namespace reports {
 
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 
@@ -34,7 +34,7 @@ RepEspeciales::RepEspeciales(QWidget* parent) : ReportWindow(ajustes(), parent) 
 }
 
 void RepEspeciales::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxCols(10);
     g->setMaxRows(1);
     g->setColHeaderText(1, QStringLiteral("ID"));
@@ -55,7 +55,7 @@ void RepEspeciales::Buscar() {
 }
 
 void RepEspeciales::llenar(const QDate& fecha) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(0);
     for (int d = 0; d < 7; ++d) g->setColHeaderText(3 + d, forms::fechaCorta(fecha.addDays(d)));
 
@@ -67,7 +67,7 @@ void RepEspeciales::llenar(const QDate& fecha) {
     forms::ejecutar(QStringLiteral("INSERT INTO %1 (IDProducto, Nombre, Dia1, Dia2, Dia3, Dia4, Dia5, Dia6, Dia7)"
                                    " SELECT * FROM Rep_Especiales(%2)")
                         .arg(reporte.name(), forms::sqlDate(fecha)));
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT IDProducto,Nombre,SUM(Dia1),SUM(Dia2),SUM(Dia3),SUM(Dia4),SUM(Dia5),SUM(Dia6),SUM(Dia7),SUM(Total)"
         " FROM %1 GROUP BY IDProducto,Nombre ORDER BY Nombre, IDProducto").arg(reporte.name()));
     g->setDataSource(rs.get());

@@ -9,7 +9,7 @@
 
 namespace reports {
 
-using platform::GridRange;
+using grid::GridRange;
 
 namespace {
 
@@ -35,7 +35,7 @@ RepListaPagos::RepListaPagos(QWidget* parent) : ReportWindow(ajustes(), parent) 
 }
 
 void RepListaPagos::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxCols(kColumns);
     g->setMaxRows(0);
     const char* const headings[] = {"Comanda", "Cuenta", "Tipo pago", "Monto", "Propina", "Referencia"};
@@ -45,7 +45,7 @@ void RepListaPagos::disenoHoja() {
         g->setColWidth(c, widths[c - 1]);
     }
     const GridRange amounts = GridRange::wholeColumns(4, 5);
-    g->setCellType(amounts, platform::GridCellType::Currency);
+    g->setCellType(amounts, grid::GridCellType::Currency);
     g->setDecimals(amounts, 2);
     g->setCurrencySymbol(amounts, QStringLiteral("$"));
     g->setThousandsSeparator(amounts, true);
@@ -66,7 +66,7 @@ void RepListaPagos::llenar(const QDate& desde, const QDate& hasta) {
     QString tipo;
     if (const auto id = forms::claveElegida(cmbTipo, QStringLiteral("TODOS")))
         tipo = QStringLiteral(" AND Pago.ID_Tipo_Pago=%1").arg(*id);
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT Cuenta.ID_Comanda, Cuenta.Num_Cuenta, Nombre_Tipo_Pago, Monto_Pago, Propina, Referencia"
         " FROM Cuenta JOIN Pago ON Cuenta.ID_Comanda = Pago.ID_Comanda AND Cuenta.Num_Cuenta = Pago.Num_Cuenta"
         " AND Cuenta.Control = Pago.Control JOIN Tipo_Pago ON Pago.ID_Tipo_Pago = Tipo_Pago.ID_Tipo_Pago"

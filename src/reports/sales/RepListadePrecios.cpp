@@ -10,8 +10,8 @@
 
 namespace reports {
 
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 
@@ -40,7 +40,7 @@ RepListadePrecios::RepListadePrecios(QWidget* parent) : ReportWindow(ajustes(), 
 }
 
 void RepListadePrecios::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxCols(5);
     g->setMaxRows(kDesignedRows);
     const char* const headings[] = {"Artículo", "Nombre Artículo", "Precio", "Impuesto", "Precio venta"};
@@ -92,7 +92,7 @@ void RepListadePrecios::llenar(int menu) {
         " WHERE Producto.ID_Producto=PreciosXMenu.ID_Producto AND Estado='A'"
         " AND Producto.ID_Producto NOT IN (SELECT ID_Producto FROM %1)%2")
                         .arg(precios.name(), filtro));
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT ID_Producto AS \"Artículo\", Nombre_Completo AS \"Nombre Artículo\", Precio,"
         " Precio*Porcentaje AS Impuesto, Redondear(Precio*(1+Porcentaje)) AS \"Precio Venta\""
         " FROM %1 ORDER BY Nombre_Completo, ID_Producto, Porcentaje").arg(precios.name()));

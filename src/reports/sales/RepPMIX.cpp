@@ -13,15 +13,15 @@
 namespace reports {
 
 using data::Money;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 
 constexpr int kDesignedRows = 7;
 
 // A figure of the listing, "0" when it is empty.
-QString orZero(const QVariant& v) { return v.isNull() ? QStringLiteral("0") : platform::displayText(v); }
+QString orZero(const QVariant& v) { return v.isNull() ? QStringLiteral("0") : centraldb::displayText(v); }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ RepPMIX::RepPMIX(QWidget* parent)
 }
 
 void RepPMIX::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(10);
@@ -68,7 +68,7 @@ void RepPMIX::disenoHoja() {
     g->setFontName(GridRange::block(1, 6, 10, 6), QStringLiteral("MS Sans Serif"));
     g->setFontSize(GridRange::block(1, 6, 10, 6), 8.25);
     g->setBold(GridRange::block(1, 6, 10, 6), true);
-    g->setBorder(GridRange::block(1, 7, 10, 7), platform::BorderOutline, platform::GridBorderStyle::Solid);
+    g->setBorder(GridRange::block(1, 7, 10, 7), grid::BorderOutline, grid::GridBorderStyle::Solid);
 }
 
 void RepPMIX::Buscar() {
@@ -86,7 +86,7 @@ void RepPMIX::Buscar() {
 
 // Lists the products; returns how many.
 int RepPMIX::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     showGridView();
     g->setText(5, 2, forms::textoPeriodo(desde, hasta));
@@ -110,7 +110,7 @@ int RepPMIX::llenar(const QDate& desde, const QDate& hasta) {
                              categoria));
 
     const QString filtro = chkVenta->isChecked() ? QStringLiteral("WHERE Articulos>0 ") : QString();
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT ID_Producto, Nombre_Completo, PrecioOriginal, Articulos, PrecioVendido,"
         " (Articulos*PrecioVendido) AS MontoVenta, Costo,"
         " CASE WHEN TotalCosto=0 THEN 0 ELSE ((Costo*100)/TotalCosto) END AS PrcCosto,"
@@ -127,8 +127,8 @@ int RepPMIX::llenar(const QDate& desde, const QDate& hasta) {
         g->setMaxRows(row);
         const QVariant vendido = rs->value(QStringLiteral("PrecioVendido"));
         const Money costo = Money::fromVariant(rs->value(QStringLiteral("Costo")));
-        g->setText(1, row, platform::displayText(rs->value(0)));
-        g->setText(2, row, platform::displayText(rs->value(1)));
+        g->setText(1, row, centraldb::displayText(rs->value(0)));
+        g->setText(2, row, centraldb::displayText(rs->value(1)));
         g->setText(3, row, orZero(rs->value(2)));
         g->setText(4, row, orZero(rs->value(3)));
         for (int c : {5, 6, 7, 8}) {

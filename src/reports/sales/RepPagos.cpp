@@ -12,8 +12,8 @@ namespace reports {
 
 using data::Money;
 using forms::AmountCell;
-using platform::GridAlign;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridRange;
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kDesignedRows = 9;
 forms::ReportSettings ajustes() {
     auto s = forms::ReportSettings::listing(QStringLiteral("RepPagos"),
                                             QStringLiteral("Informe de Detalles de Pago(Pago)"));
-    s.orientation = platform::GridOrientation::Portrait;
+    s.orientation = grid::GridOrientation::Portrait;
     s.previewAsPrint = false;
     s.bindEveryTime = true;
     s.previewBorder = false;
@@ -32,24 +32,24 @@ forms::ReportSettings ajustes() {
 
 Money money(const QVariant& v) { return Money::fromVariant(v); }
 
-void centrado(platform::Grid* g, int col, int row, const QString& text) {
+void centrado(grid::Grid* g, int col, int row, const QString& text) {
     g->setText(col, row, text);
     g->setAlignment(GridRange::cell(col, row), GridAlign::Center);
 }
 
-void derecha(platform::Grid* g, int col, int row, const QString& text) {
+void derecha(grid::Grid* g, int col, int row, const QString& text) {
     g->setText(col, row, text);
     g->setAlignment(GridRange::cell(col, row), GridAlign::Right);
 }
 
-void porcentaje(platform::Grid* g, int col, int row, const Money& share) {
-    g->setCellType(GridRange::cell(col, row), platform::GridCellType::Percent);
+void porcentaje(grid::Grid* g, int col, int row, const Money& share) {
+    g->setCellType(GridRange::cell(col, row), grid::GridCellType::Percent);
     g->setAlignment(GridRange::cell(col, row), GridAlign::Right);
     g->setValue(col, row, share.toString());
 }
 
-void lineaInferior(platform::Grid* g, int row) {
-    g->setBorder(GridRange::block(1, row, kColumns, row), platform::BorderBottom, platform::GridBorderStyle::Solid);
+void lineaInferior(grid::Grid* g, int row) {
+    g->setBorder(GridRange::block(1, row, kColumns, row), grid::BorderBottom, grid::GridBorderStyle::Solid);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ RepPagos::RepPagos(QWidget* parent) : ReportWindow(ajustes(), parent) {
 
 // The designed sheet: 6 columns and 9 rows above the payments, without column and row headers.
 void RepPagos::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -88,8 +88,8 @@ void RepPagos::disenoHoja() {
     g->setFontName(headingRow, QStringLiteral("MS Sans Serif"));
     g->setFontSize(headingRow, 8.25);
     g->setBold(headingRow, true);
-    g->setBorder(headingRow, platform::BorderLeft | platform::BorderRight | platform::BorderTop | platform::BorderBottom,
-                 platform::GridBorderStyle::Solid);
+    g->setBorder(headingRow, grid::BorderLeft | grid::BorderRight | grid::BorderTop | grid::BorderBottom,
+                 grid::GridBorderStyle::Solid);
 }
 
 void RepPagos::Buscar() {
@@ -98,7 +98,7 @@ void RepPagos::Buscar() {
 }
 
 void RepPagos::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     g->setMaxRows(kDesignedRows + 1);
     g->setText(3, 2, QString(8, u' ') + forms::textoPeriodo(desde, hasta));
@@ -112,13 +112,13 @@ void RepPagos::llenar(const QDate& desde, const QDate& hasta) {
 // One row per payment type (a payment without a tip counts a tip of 0), its share of the grand
 // total, and the totals row.
 void RepPagos::pagos(const QString& periodo) {
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT Nombre_Tipo_Pago, COUNT(Pago.ID_Tipo_Pago) AS ContID, SUM(Monto_Pago) AS SumaMontos,"
         " SUM(COALESCE(Propina, 0)) AS SumaPropinas, SUM(COALESCE(Propina, 0) + Monto_Pago) AS Total"
         " FROM Comanda JOIN Pago ON Comanda.ID_Comanda = Pago.ID_Comanda"
         " JOIN Tipo_Pago ON Pago.ID_Tipo_Pago = Tipo_Pago.ID_Tipo_Pago"
         " WHERE %1 GROUP BY Nombre_Tipo_Pago ORDER BY Nombre_Tipo_Pago").arg(periodo));
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     struct Fila {
         int row;
         Money total;
@@ -128,10 +128,10 @@ void RepPagos::pagos(const QString& periodo) {
     Money montos, propinas, total;
     int row = kDesignedRows + 1;
     for (; !rs->eof(); rs->moveNext()) {
-        g->setCellType(GridRange::cell(1, row), platform::GridCellType::StaticText);
-        g->setText(1, row, platform::displayText(rs->value(0)));
-        g->setCellType(GridRange::cell(2, row), platform::GridCellType::StaticText);
-        derecha(g, 2, row, platform::displayText(rs->value(1)));
+        g->setCellType(GridRange::cell(1, row), grid::GridCellType::StaticText);
+        g->setText(1, row, centraldb::displayText(rs->value(0)));
+        g->setCellType(GridRange::cell(2, row), grid::GridCellType::StaticText);
+        derecha(g, 2, row, centraldb::displayText(rs->value(1)));
         forms::writeAmount(g, 3, row, money(rs->value(2)));
         forms::writeAmount(g, 4, row, money(rs->value(3)));
         forms::writeAmount(g, 5, row, money(rs->value(4)));
@@ -153,7 +153,7 @@ void RepPagos::pagos(const QString& periodo) {
     row = forms::appendRow(g);
     g->setText(1, row, QStringLiteral("Total de Pagos"));
     if (!filas.isEmpty()) {
-        g->setCellType(GridRange::cell(2, row), platform::GridCellType::StaticText);
+        g->setCellType(GridRange::cell(2, row), grid::GridCellType::StaticText);
         derecha(g, 2, row, QString::number(pagos));
         forms::writeAmount(g, 3, row, montos);
         forms::writeAmount(g, 4, row, propinas);
@@ -167,12 +167,12 @@ void RepPagos::pagos(const QString& periodo) {
 // The courtesy heading, one row per courtesy type on sold lines not voided (each amount rounded
 // before the sum) with its share, and the totals row.
 void RepPagos::cortesias(const QString& periodo) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     int row = g->maxRows() + 4;
     g->setMaxRows(row);
     centrado(g, 3, row, QStringLiteral("*****CORTESIAS******"));
     row = forms::appendRow(g);
-    g->setCellType(GridRange::cell(3, row), platform::GridCellType::StaticText);
+    g->setCellType(GridRange::cell(3, row), grid::GridCellType::StaticText);
     centrado(g, 3, row, QStringLiteral("*****RESUMEN*******"));
     row = forms::appendRow(g);
     const char* const headings[] = {"Tipo de Cortesia", "Cantidad", "Monto", "%Total"};
@@ -184,7 +184,7 @@ void RepPagos::cortesias(const QString& periodo) {
     lineaInferior(g, row);
     forms::appendRow(g);
 
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT Nombre_Tipo_Cortesia, COUNT(COR.ID_ProductosXCuenta) AS Cantidad, SUM(Redondear(Monto)) AS Monto"
         " FROM Cortesia COR JOIN Tipo_Cortesia TC ON COR.ID_Tipo_Cortesia = TC.ID_Tipo_Cortesia"
         " JOIN ProductosXCuenta PXC ON COR.ID_ProductosXCuenta = PXC.ID_ProductosXCuenta"
@@ -200,8 +200,8 @@ void RepPagos::cortesias(const QString& periodo) {
     Money total;
     for (; !rs->eof(); rs->moveNext()) {
         row = forms::appendRow(g);
-        g->setText(1, row, platform::displayText(rs->value(0)));
-        derecha(g, 2, row, platform::displayText(rs->value(1)));
+        g->setText(1, row, centraldb::displayText(rs->value(0)));
+        derecha(g, 2, row, centraldb::displayText(rs->value(1)));
         forms::writeAmount(g, 3, row, money(rs->value(2)));
         filas.append({row, money(rs->value(2))});
         cantidad += rs->value(1).toLongLong();

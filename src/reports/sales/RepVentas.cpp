@@ -14,8 +14,8 @@ namespace reports {
 
 using data::Money;
 using forms::AmountCell;
-using platform::GridAlign;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridRange;
 
 namespace {
 
@@ -37,7 +37,7 @@ RepVentas::RepVentas(QWidget* parent)
 
 // The designed sheet: 20 columns and 4 rows, without column and row headers.
 void RepVentas::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -63,7 +63,7 @@ void RepVentas::Buscar() {
 }
 
 void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     g->setMaxCols(kColumns);
     g->setText(4, 2, forms::textoPeriodo(desde, hasta));
@@ -112,11 +112,11 @@ void RepVentas::llenar(const QDate& desde, const QDate& hasta) {
 // (modifiers at full price), of every line of the period not voided, also of a product since
 // deleted (a row without category).
 void RepVentas::ventasNetasYBrutas(const QString& ventas) {
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT SUM(COALESCE(Ventas_Netas,0)) AS TotalVenta,"
         " SUM(COALESCE(Ventas_Netas,0) + COALESCE(Cortesias,0) + COALESCE(Impuestos,0)) AS Bruto"
         " FROM %1").arg(ventas));
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     int row = forms::AgregaRenglonMonto(g, QStringLiteral("VENTAS NETAS"));
     forms::writeAmount(g, 2, row, rs->eof() ? Money() : money(rs->value(0)));
     row = forms::AgregaRenglonMonto(g, QStringLiteral("VENTAS BRUTAS"));
@@ -126,11 +126,11 @@ void RepVentas::ventasNetasYBrutas(const QString& ventas) {
 
 // Guests and bills per part of the day, as the server counts them.
 void RepVentas::partesDelDia(const QString& desde, const QString& hasta) {
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT Nombre, Invitados, Cuentas FROM Invitados_X_SeccionDia(%1, %2)").arg(desde, hasta));
     QList<forms::ListedEntry> invitados, cuentas;
     for (; !rs->eof(); rs->moveNext()) {
-        const QString nombre = platform::displayText(rs->value(0));
+        const QString nombre = centraldb::displayText(rs->value(0));
         invitados.append({nombre, money(rs->value(1))});
         cuentas.append({nombre, money(rs->value(2))});
     }
@@ -141,7 +141,7 @@ void RepVentas::partesDelDia(const QString& desde, const QString& hasta) {
 
 // The category table: the server's figures per category, gathered by category.
 void RepVentas::ventasPorCategoria(const QString& ventas) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     const int title = forms::AgregaTituloSeccion(g, QStringLiteral("Ventas por Categoría"));
     g->addSpan(1, title, 3, 1);
 
@@ -154,13 +154,13 @@ void RepVentas::ventasPorCategoria(const QString& ventas) {
         g->setBold(GridRange::cell(c, heading), true);
     }
 
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT ID_Categoria, Nombre, SUM(COALESCE(Ventas_Netas,0)), SUM(COALESCE(Cortesias,0)),"
                        " SUM(COALESCE(Promociones,0)), SUM(COALESCE(Anulaciones,0)), SUM(COALESCE(Impuestos,0))"
                        " FROM %1 WHERE ID_Categoria IS NOT NULL GROUP BY ID_Categoria, Nombre ORDER BY Nombre, ID_Categoria")
             .arg(ventas));
     for (; !rs->eof(); rs->moveNext()) {
-        const int row = forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1)));
+        const int row = forms::AgregaRenglonMonto(g, centraldb::displayText(rs->value(1)));
         Money bruto;
         for (int c = 2; c <= 6; ++c) {
             const Money m = money(rs->value(c));
@@ -170,7 +170,7 @@ void RepVentas::ventasPorCategoria(const QString& ventas) {
         forms::writeAmount(g, 7, row, bruto);
     }
 
-    const platform::RecordsetPtr tot = forms::abrirConsulta(
+    const centraldb::RecordsetPtr tot = forms::abrirConsulta(
         QStringLiteral("SELECT SUM(COALESCE(Ventas_Netas,0)), SUM(COALESCE(Cortesias,0)), SUM(COALESCE(Promociones,0)),"
                        " SUM(COALESCE(Anulaciones,0)), SUM(COALESCE(Impuestos,0)), SUM(COALESCE(Ventas_Brutas,0))"
                        " FROM %1 WHERE ID_Categoria IS NOT NULL").arg(ventas));
@@ -185,7 +185,7 @@ void RepVentas::ventasPorCategoria(const QString& ventas) {
 // parts of one name share a column. A category is listed when one of its amounts is positive;
 // the TOTAL row holds every category's amounts.
 void RepVentas::partesDelDiaPorCategoria(const QString& ventas) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     const int title = forms::AgregaTituloSeccion(g, QStringLiteral("Ventas Parte del Día por Categoria"));
     g->addSpan(1, title, 2, 1);
 
@@ -194,13 +194,13 @@ void RepVentas::partesDelDiaPorCategoria(const QString& ventas) {
         Money monto;
     };
     std::vector<Amount> amounts;   // one per category and part of the day, categories in name order
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT v.Nombre, s.Nombre, SUM(v.Venta_Seccion) FROM %1 v"
                        " JOIN Seccion_dia s ON s.ID_Seccion_dia = v.ID_Seccion_Dia WHERE v.ID_Categoria IS NOT NULL"
                        " GROUP BY v.Nombre, s.ID_Seccion_dia, s.Nombre ORDER BY v.Nombre, s.Nombre, s.ID_Seccion_dia")
             .arg(ventas));
     for (; !rs->eof(); rs->moveNext())
-        amounts.push_back({platform::displayText(rs->value(0)), platform::displayText(rs->value(1)), money(rs->value(2))});
+        amounts.push_back({centraldb::displayText(rs->value(0)), centraldb::displayText(rs->value(1)), money(rs->value(2))});
 
     const int heading = forms::appendRow(g);
     QStringList columns;   // heading of column 2, 3, ...
@@ -257,7 +257,7 @@ void RepVentas::partesDelDiaPorCategoria(const QString& ventas) {
 // tips of every payment. A type of cash class ("E") adds to TOTAL EFECTIVO, a type of another class
 // is listed when it has payments, a type of no class or unknown adds its tips only.
 RepVentas::Pagos RepVentas::pagosDelPeriodo(const QString& desde, const QString& hasta) {
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT Nombre, Efectivo, Monto, Propinas FROM Reporte_Ventas_Pagos(%1, %2)").arg(desde, hasta));
     Pagos pagos;
     for (; !rs->eof(); rs->moveNext()) {
@@ -267,13 +267,13 @@ RepVentas::Pagos RepVentas::pagosDelPeriodo(const QString& desde, const QString&
         if (efectivo.toBool())
             pagos.efectivo += money(monto);
         else
-            pagos.noEfectivo.append({platform::displayText(rs->value(0)), money(monto)});
+            pagos.noEfectivo.append({centraldb::displayText(rs->value(0)), money(monto)});
     }
     return pagos;
 }
 
 void RepVentas::seccionesListadas(const QString& ventas, const QList<forms::ListedEntry>& noEfectivo) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     forms::AgregaSeccionListada(g, QStringLiteral("Pagos no hechos en efectivo"), noEfectivo);
     // Courtesies (of lines not voided of their order's control number) per courtesy type.
     forms::AgregaSeccionListada(
@@ -311,7 +311,7 @@ void RepVentas::seccionesListadas(const QString& ventas, const QList<forms::List
 // TOTAL EFECTIVO (cash-class payments of the period's orders), TOTAL PROPINAS (tips of every
 // payment on those orders; none counts as 0) and their difference.
 void RepVentas::bloqueEfectivo(const Pagos& pagos) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL EFECTIVO")), pagos.efectivo);
     forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL PROPINAS")), pagos.propinas);
     forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("BALANCE DE EFECTIVO")),

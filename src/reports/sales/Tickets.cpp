@@ -109,7 +109,7 @@ QString textoEmpresa() {
 
 // The header: company, branch, folio, waiter and date, table and time, guests and reprints, read
 // from the bill being printed.
-void Encabezado_Ticket(platform::CtlColaImpresion& cola, qint32 trabajo, qint32 comanda, qint16 cuenta, qint32 control) {
+void Encabezado_Ticket(reports::CtlColaImpresion& cola, qint32 trabajo, qint32 comanda, qint16 cuenta, qint32 control) {
     QSqlQuery q = consulta(QStringLiteral(
         "SELECT Emp.Nombre_Empleado, Com.Fecha_Cierre, Com.Num_Mesa, Cta.Num_Impresiones, Com.CantHuespedes"
         " FROM Comanda Com JOIN Cuenta Cta ON Cta.ID_Comanda = Com.ID_Comanda"
@@ -159,7 +159,7 @@ void Encabezado_Ticket(platform::CtlColaImpresion& cola, qint32 trabajo, qint32 
 // The totals and the closing lines: subtotal and tax (when there is a subtotal), the total, the
 // total in dollars (switch 10), the total in words, the farewell, the tips notice and the fiscal
 // legend (unless switch 13).
-void Totales_Ticket(platform::CtlColaImpresion& cola, qint32 trabajo, const Money& total, const Money& subtotal,
+void Totales_Ticket(reports::CtlColaImpresion& cola, qint32 trabajo, const Money& total, const Money& subtotal,
                     const Money& impuestos) {
     if (!subtotal.isZero()) {
         cola.Agrega_Texto(trabajo, QStringLiteral("<N>") + blanks(kCampo) + Alinea_Texto(QStringLiteral("Subtotal:"), kCampo, 1, false) +
@@ -198,7 +198,7 @@ void Totales_Ticket(platform::CtlColaImpresion& cola, qint32 trabajo, const Mone
 }
 
 // The item lines of the ticket rows; returns the ticket total and adds the taxes (switch 16).
-Money articulos(platform::CtlColaImpresion& cola, qint32 trabajo, platform::Recordset& filas, Money& impuestos) {
+Money articulos(reports::CtlColaImpresion& cola, qint32 trabajo, centraldb::Recordset& filas, Money& impuestos) {
     const bool originales = funcionActiva(16);
     Money total;
     for (; !filas.eof(); filas.moveNext()) {
@@ -207,8 +207,8 @@ Money articulos(platform::CtlColaImpresion& cola, qint32 trabajo, platform::Reco
         const Money monto =
             Money::fromVariant(filas.value(originales ? QStringLiteral("Precio_Original") : QStringLiteral("Precio")))
                 .rounded(2, Rounding::HalfEven);
-        cola.Agrega_Texto(trabajo, lineaArticulo(platform::displayText(filas.value(QStringLiteral("Nombre_Cuenta"))),
-                                                 platform::displayText(cantidad), platform::displayText(unitario),
+        cola.Agrega_Texto(trabajo, lineaArticulo(centraldb::displayText(filas.value(QStringLiteral("Nombre_Cuenta"))),
+                                                 centraldb::displayText(cantidad), centraldb::displayText(unitario),
                                                  Money::fromVariant(cantidad) > Money::fromWhole(1), monto));
         total += monto;
         if (originales) {
@@ -261,7 +261,7 @@ QString lineaArticulo(const QString& nombre, const QString& cantidad, const QStr
     return articulo.leftJustified(kArticulo) + aLaDerecha(montoTexto(monto), kMonto);
 }
 
-bool Imprime_Ticket(platform::CtlColaImpresion& cola, qint32 comanda, qint16 cuenta, qint32 control) {
+bool Imprime_Ticket(reports::CtlColaImpresion& cola, qint32 comanda, qint16 cuenta, qint32 control) {
     if (comanda == 0) return false;
     try {
         const QString impresora = impresoraDeTickets();
@@ -270,7 +270,7 @@ bool Imprime_Ticket(platform::CtlColaImpresion& cola, qint32 comanda, qint16 cue
             return false;
         }
         const qint32 trabajo = cola.Abre_Trabajo(QStringLiteral("T"), impresora.toDouble(), QStringLiteral("System"));
-        platform::Recordset filas(&data::Acceso_Datos().Conexion());
+        centraldb::Recordset filas(&data::Acceso_Datos().Conexion());
         filas.open(QStringLiteral("SELECT * FROM ImprimirTicket(?, ?, ?)"), {comanda, control, cuenta});
         Encabezado_Ticket(cola, trabajo, comanda, cuenta, control);
         Money impuestos;
@@ -281,7 +281,7 @@ bool Imprime_Ticket(platform::CtlColaImpresion& cola, qint32 comanda, qint16 cue
         return true;
     } catch (const TicketError& e) {
         reportar(e.number(), e.description());
-    } catch (const platform::DbException& e) {
+    } catch (const centraldb::DbException& e) {
         data::Acceso_Datos().Conexion().clearErrors();
         reportar(e.error().number, e.error().description);
     } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace platform { class CtlColaImpresion; }
+namespace reports { class CtlColaImpresion; }
 
 namespace reports {
 
@@ -16,7 +16,7 @@ namespace reports {
 // went out; false for order 0 (nothing shown), when no printer is defined ("No hay definidas
 // impresoras locales en esta terminal") and after any failure ("Error al imprimir el ticket: "
 // and the reason, with a line in the daily log); a failed ticket leaves no job behind.
-bool Imprime_Ticket(platform::CtlColaImpresion& cola, qint32 comanda, qint16 cuenta, qint32 control);
+bool Imprime_Ticket(reports::CtlColaImpresion& cola, qint32 comanda, qint16 cuenta, qint32 control);
 
 // A text of the ticket that does not fit its layout, a missing row, a value that is no number:
 // what the ticket printer reports, with the number it writes into the daily log.

@@ -9,7 +9,7 @@ namespace reports::comparacion {
 
 // (Re)creates `lineas` and fills it with the sold lines of the period: ID_ProductosXCuenta,
 // ID_Empleado, ID_Comanda, ID_Categoria, ID_Producto, Nombre_Completo, Precio_Venta,
-// NumHuespedes. Raises platform::DbException.
+// NumHuespedes. Raises centraldb::DbException.
 void llenarLineas(forms::TempTable& lineas, const QDate& desde, const QDate& hasta);
 
 }  // namespace reports::comparacion

@@ -8,7 +8,7 @@
 namespace reports::horas {
 
 using data::Money;
-using platform::GridRange;
+using grid::GridRange;
 
 qint64 minutos(const QVariant& value) { return value.isNull() ? 0 : value.toLongLong(); }
 
@@ -22,8 +22,8 @@ QString periodo(const QDate& desde, const QDate& hasta, const QString& columna) 
     return forms::workDateCondition(columna, desde, hasta);
 }
 
-Totales filasTotales(platform::Grid* grid, const QDate& desde, const QDate& hasta) {
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+Totales filasTotales(grid::Grid* grid, const QDate& desde, const QDate& hasta) {
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT SUM(Minutos) AS Minutos, SUM(Costo) AS Costo, COUNT(*) AS Empleados"
                        " FROM Vw_DetalleHoras WHERE ") + periodo(desde, hasta));
     const QVariant sumaMinutos = rs->value(0), sumaCosto = rs->value(1);
@@ -42,15 +42,15 @@ Totales filasTotales(platform::Grid* grid, const QDate& desde, const QDate& hast
     return t;
 }
 
-void encabezados(platform::Grid* grid, const QStringList& texts, int lastColumn) {
+void encabezados(grid::Grid* grid, const QStringList& texts, int lastColumn) {
     const int row = forms::appendRow(grid);
     for (int c = 1; c <= int(texts.size()); ++c) grid->setText(c, row, texts[c - 1]);
     const GridRange range = GridRange::block(1, row, lastColumn, row);
-    grid->setAlignment(range, platform::GridAlign::Center);
+    grid->setAlignment(range, grid::GridAlign::Center);
     grid->setBold(range, true);
 }
 
-void titulo(platform::Grid* grid, int col, int row, const QString& text, int periodRow, const QDate& desde,
+void titulo(grid::Grid* grid, int col, int row, const QString& text, int periodRow, const QDate& desde,
             const QDate& hasta) {
     grid->setText(col, row, text);
     grid->setText(col, periodRow, QStringLiteral("     ") + forms::textoPeriodo(desde, hasta));

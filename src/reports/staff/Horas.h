@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace platform { class Grid; }
+namespace grid { class Grid; }
 
 namespace reports::horas {
 
@@ -31,16 +31,16 @@ struct Totales {
 
 // The top rows of the hours summary and the time sheet, appended below what the grid holds:
 // "COSTO TOTAL", "TOTAL HORAS" and "EMPLEADOS QUE CHECARON" (the number of clock-in entries) of
-// the period; an empty sum shows 0. Raises platform::DbException.
-Totales filasTotales(platform::Grid* grid, const QDate& desde, const QDate& hasta);
+// the period; an empty sum shows 0. Raises centraldb::DbException.
+Totales filasTotales(grid::Grid* grid, const QDate& desde, const QDate& hasta);
 
 // A heading row appended below what the grid holds: the texts from column 1 on, columns 1 to
 // `lastColumn` centred and bold.
-void encabezados(platform::Grid* grid, const QStringList& texts, int lastColumn);
+void encabezados(grid::Grid* grid, const QStringList& texts, int lastColumn);
 
 // The title of a sheet in `col` of `row` (bold, over three columns), and the period
 // (five blanks and the two dates, bold, over three columns) in `col` of `periodRow`.
-void titulo(platform::Grid* grid, int col, int row, const QString& text, int periodRow, const QDate& desde,
+void titulo(grid::Grid* grid, int col, int row, const QString& text, int periodRow, const QDate& desde,
             const QDate& hasta);
 
 }  // namespace reports::horas

@@ -12,8 +12,8 @@
 
 namespace reports {
 
-using platform::GridAlign;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridRange;
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kTitleRows = 4;
 forms::ReportSettings ajustes() {
     auto s = forms::ReportSettings::list(QStringLiteral("RepArticulosXEmpleado"),
                                          QStringLiteral("Comparación de artículos X empleado"));
-    s.orientation = platform::GridOrientation::Portrait;
+    s.orientation = grid::GridOrientation::Portrait;
     s.printBorder = false;
     s.gridBorderNone = true;
     s.showsCloseItem = true;
@@ -54,7 +54,7 @@ RepArticulosXEmpleado::RepArticulosXEmpleado(QWidget* parent) : ReportWindow(aju
 
 // The designed grid: 5 columns without column and row headers.
 void RepArticulosXEmpleado::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -71,7 +71,7 @@ void RepArticulosXEmpleado::Buscar() {
 }
 
 void RepArticulosXEmpleado::llenar(const QDate& desde, const QDate& hasta, const QList<qint32>& ids) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(0);
 
     // Lines not voided, each credited to the employee who owns its order: per product (only the
@@ -101,7 +101,7 @@ void RepArticulosXEmpleado::llenar(const QDate& desde, const QDate& hasta, const
             " GROUP BY Comanda.ID_Empleado, Modificador.ID_Tipo_Modificador) c"
             " JOIN Empleado ON c.ID_Empleado = Empleado.ID_Empleado"
             " JOIN Tipo_Modificador ON c.ID_Tipo_Modificador = Tipo_Modificador.ID_Tipo_Modificador").arg(empleado, periodo);
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT ID_Empleado, Empleado, ID, Nombre, Cantidad FROM (%1) x"
                        " ORDER BY Empleado, ID_Empleado, Orden, ID").arg(sql));
 
@@ -123,7 +123,7 @@ void RepArticulosXEmpleado::llenar(const QDate& desde, const QDate& hasta, const
     const char* const headings[kColumns] = {"ID", "Empleado", "Producto", "Nombre Producto", "Cantidad"};
     for (int c = 1; c <= kColumns; ++c) g->setText(c, 4, QString::fromUtf8(headings[c - 1]));
     g->setBold(GridRange::block(1, 4, kColumns, 4), true);
-    g->setBorder(GridRange::block(1, 4, kColumns, 4), platform::BorderBottom, platform::GridBorderStyle::Solid);
+    g->setBorder(GridRange::block(1, 4, kColumns, 4), grid::BorderBottom, grid::GridBorderStyle::Solid);
     g->setFrozenRows(kTitleRows);
 }
 

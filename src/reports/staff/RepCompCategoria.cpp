@@ -17,8 +17,8 @@
 namespace reports {
 
 using data::Money;
-using platform::GridAlign;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridRange;
 
 namespace {
 
@@ -47,7 +47,7 @@ void RepCompCategoria::Form_Activate() { cboCategoria->setCurrentIndex(qMin(1, c
 
 // The designed sheet: 5 columns and 8 rows, without column and row headers.
 void RepCompCategoria::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -70,7 +70,7 @@ void RepCompCategoria::disenoHoja() {
     for (int c = 1; c <= kColumns; ++c) g->setText(c, 7, QString::fromUtf8(headings[c - 1]));
     g->setBold(GridRange::block(1, 7, kColumns, 7), true);
     g->setRowHeight(8, 12);
-    g->setBorder(GridRange::block(1, 8, kColumns, 8), platform::BorderOutline, platform::GridBorderStyle::Solid);
+    g->setBorder(GridRange::block(1, 8, kColumns, 8), grid::BorderOutline, grid::GridBorderStyle::Solid);
 }
 
 void RepCompCategoria::Buscar() {
@@ -79,7 +79,7 @@ void RepCompCategoria::Buscar() {
 }
 
 void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     g->setText(2, 2, forms::textoPeriodo(desde, hasta));
     g->setAlignment(GridRange::cell(2, 2), GridAlign::Center);
@@ -87,8 +87,8 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
     // The names of the employees, products and modifier types, read once: small lists.
     const auto nombres = [](const QString& sql) {
         QHash<int, QString> lista;
-        for (const platform::RecordsetPtr rs = forms::abrirConsulta(sql); !rs->eof(); rs->moveNext())
-            lista.insert(rs->value(0).toInt(), platform::displayText(rs->value(1)));
+        for (const centraldb::RecordsetPtr rs = forms::abrirConsulta(sql); !rs->eof(); rs->moveNext())
+            lista.insert(rs->value(0).toInt(), centraldb::displayText(rs->value(1)));
         return lista;
     };
     const QHash<int, QString> empleados =
@@ -115,7 +115,7 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
         Money precio;
     };
     std::vector<Renglon> renglones;
-    for (const platform::RecordsetPtr rs = forms::abrirConsulta(
+    for (const centraldb::RecordsetPtr rs = forms::abrirConsulta(
              QStringLiteral("WITH l AS MATERIALIZED (%1)"
                             " SELECT l.ID_Empleado, l.ID_Comanda, l.ID_ProductosXCuenta, 0, l.ID_Producto, l.Precio_Venta FROM l"
                             " UNION ALL"

@@ -17,9 +17,9 @@ namespace reports {
 
 using data::Money;
 using forms::AmountCell;
-using platform::GridAlign;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 
@@ -29,15 +29,15 @@ constexpr int kDesignedRows = 6;   // employee rows start at row 7
 forms::ReportSettings ajustes() {
     auto s = forms::ReportSettings::comparison(QStringLiteral("RepCompEmpleado"),
                                                QStringLiteral("Comparación de Ventas por Empleado"));
-    s.previewOrientation = platform::GridOrientation::Landscape;
+    s.previewOrientation = grid::GridOrientation::Landscape;
     return s;
 }
 
 // The full name as the sheet shows it: paternal surname, maternal surname and given name.
-QString nombreCompleto(const platform::Recordset& rs) {
-    return platform::displayText(rs.value(QStringLiteral("Apellido_Paterno"))) + QLatin1Char(' ') +
-           platform::displayText(rs.value(QStringLiteral("Apellido_Materno"))) + QLatin1Char(' ') +
-           platform::displayText(rs.value(QStringLiteral("Nombre_Empleado")));
+QString nombreCompleto(const centraldb::Recordset& rs) {
+    return centraldb::displayText(rs.value(QStringLiteral("Apellido_Paterno"))) + QLatin1Char(' ') +
+           centraldb::displayText(rs.value(QStringLiteral("Apellido_Materno"))) + QLatin1Char(' ') +
+           centraldb::displayText(rs.value(QStringLiteral("Nombre_Empleado")));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ RepCompEmpleado::RepCompEmpleado(QWidget* parent) : ReportWindow(ajustes(), pare
     chkCategoria->setObjectName(QStringLiteral("chkCategoria"));
     addFilter(QString(), chkCategoria);
     cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
-    connect(grid(), &platform::Grid::doubleClicked, this, [this](int, int row) { Detalle(row); });
+    connect(grid(), &grid::Grid::doubleClicked, this, [this](int, int row) { Detalle(row); });
     disenoHoja();
 }
 
@@ -56,7 +56,7 @@ RepCompEmpleado::~RepCompEmpleado() = default;
 
 // The designed sheet: 6 columns and 6 rows, without column and row headers.
 void RepCompEmpleado::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -75,7 +75,7 @@ void RepCompEmpleado::disenoHoja() {
                                             "Cta. Promedio"};
     for (int c = 1; c <= kColumns; ++c) g->setText(c, 5, QString::fromUtf8(headings[c - 1]));
     g->setBold(GridRange::block(1, 5, kColumns, 5), true);
-    g->setBorder(GridRange::block(1, 5, kColumns, 5), platform::BorderBottom, platform::GridBorderStyle::Solid);
+    g->setBorder(GridRange::block(1, 5, kColumns, 5), grid::BorderBottom, grid::GridBorderStyle::Solid);
 }
 
 void RepCompEmpleado::Buscar() {
@@ -84,7 +84,7 @@ void RepCompEmpleado::Buscar() {
 }
 
 void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     empleadoDeFila_.clear();
     g->setText(2, 2, forms::textoPeriodo(desde, hasta));
@@ -98,7 +98,7 @@ void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
     // always listed them. Sums over lines without a value count as 0. The lines are added up by
     // key first and named afterwards (a name is the key's).
     const bool porCategoria = chkCategoria->isChecked();
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT t.ID_Empleado, e.Nombre_Empleado, e.Apellido_Paterno, e.Apellido_Materno,"
                        " t.Articulo, t.Neto, t.Huespedes%2"
                        " FROM (SELECT ID_Empleado%4, COUNT(ID_ProductosXCuenta) AS Articulo,"
@@ -126,12 +126,12 @@ void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
         const Money neto = Money::fromVariant(rs->value(QStringLiteral("Neto")));
         const qint64 huespedes = rs->value(QStringLiteral("Huespedes")).toLongLong();
         g->setText(1, row, nombreCompleto(*rs));
-        g->setText(3, row, platform::displayText(rs->value(QStringLiteral("Articulo"))));
+        g->setText(3, row, centraldb::displayText(rs->value(QStringLiteral("Articulo"))));
         forms::writeAmount(g, 4, row, neto);
         if (porCategoria) {
             g->setCellType(GridRange::cell(5, row), GridCellType::StaticText);
             g->setText(5, row, QStringLiteral("N/A"));
-            g->setText(7, row, platform::displayText(rs->value(QStringLiteral("Nombre_Categoria"))));
+            g->setText(7, row, centraldb::displayText(rs->value(QStringLiteral("Nombre_Categoria"))));
         } else {
             forms::writeAmount(g, 5, row, Money::fromWhole(huespedes), AmountCell::Number);
         }
@@ -142,14 +142,14 @@ void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
 
 void RepCompEmpleado::Detalle(int row) {
     if (row <= kDesignedRows) return;
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     const QString nombre = g->text(1, row);
     if (nombre.isEmpty() || !empleadoDeFila_.contains(row) || !lineas_) {
         platform::MsgBox(QStringLiteral("Seleccione un Empleado para su detalle"));
         return;
     }
     // The employee of the row, by id: two people of one name keep their own figures.
-    platform::RecordsetPtr rs;
+    centraldb::RecordsetPtr rs;
     const bool ok = runQuery([&] {
         rs = forms::abrirConsulta(QStringLiteral("SELECT c.Nombre_Categoria, COUNT(t.ID_ProductosXCuenta) AS Articulo,"
                                                  " COALESCE(SUM(t.Precio_Venta), 0) AS Monto"
@@ -162,16 +162,16 @@ void RepCompEmpleado::Detalle(int row) {
 
     auto* detalle = new repDetCompEmpleado;
     detalle->lblNombre->setText(nombre);
-    platform::Grid* d = detalle->grid();
+    grid::Grid* d = detalle->grid();
     d->setMaxRows(0);
     detalle->setBaseHeader(nombre + QStringLiteral(" Periodo ") +
                            forms::textoPeriodo(dtpFechaIni->date(), dtpFechaFin->date()));
     {
-        platform::GridFill fill(d);
+        grid::GridFill fill(d);
         for (; !rs->eof(); rs->moveNext()) {
             const int r = forms::appendRow(d);
-            d->setText(1, r, platform::displayText(rs->value(0)));
-            d->setText(2, r, platform::displayText(rs->value(1)));
+            d->setText(1, r, centraldb::displayText(rs->value(0)));
+            d->setText(2, r, centraldb::displayText(rs->value(1)));
             forms::writeAmount(d, 3, r, Money::fromVariant(rs->value(2)));
         }
         d->setProtect(true);
@@ -187,7 +187,7 @@ repDetCompEmpleado::repDetCompEmpleado(QWidget* parent)
                    parent) {
     lblNombre = forms::etiquetaSuperior(this, "lblNombre", 9.75);
 
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxCols(3);
     g->setColHeaderText(1, QStringLiteral("Categoria"));
     g->setColHeaderText(2, QStringLiteral("Articulos"));

@@ -11,7 +11,7 @@
 namespace reports {
 
 using forms::IdListBox;
-using platform::GridRange;
+using grid::GridRange;
 
 namespace {
 
@@ -48,7 +48,7 @@ RepCortesias::RepCortesias(QWidget* parent) : ReportWindow(ajustes(), parent) {
 
 // Ten columns with their headings; the second, ninth and tenth hold the keys the filters use.
 void RepCortesias::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxCols(kColumns);
     g->setMaxRows(0);
     const char* const headings[kColumns] = {"Folio", "", "Cortesia", "Monto", "Comentario", "Vendedor",
@@ -59,7 +59,7 @@ void RepCortesias::disenoHoja() {
         if (widths[c - 1] >= 0) g->setColWidth(c, widths[c - 1]);
     }
     const GridRange monto = GridRange::wholeColumn(4);
-    g->setCellType(monto, platform::GridCellType::Currency);
+    g->setCellType(monto, grid::GridCellType::Currency);
     g->setDecimals(monto, 2);
     g->setCurrencySymbol(monto, QStringLiteral("$"));
     g->setThousandsSeparator(monto, true);
@@ -85,7 +85,7 @@ void RepCortesias::Buscar() {
     if (!gerentes->isEmpty()) sql += QStringLiteral(" AND ID_Gerente in (%1)").arg(IdListBox::inList(*gerentes));
     sql += QStringLiteral(" ORDER BY FechaTrabajo, Folio, Cortesia, Monto, Comentario, Vendedor, Gerente");
     runSearch([&] {
-        const platform::RecordsetPtr rs = forms::abrirConsulta(sql);
+        const centraldb::RecordsetPtr rs = forms::abrirConsulta(sql);
         grid()->setDataSource(rs.get());
         grid()->setDataSource(nullptr);   // the rows stay: the grid holds the static result
     });

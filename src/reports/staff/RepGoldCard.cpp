@@ -11,9 +11,9 @@
 namespace reports {
 
 using data::Money;
-using platform::GridAlign;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 
@@ -36,7 +36,7 @@ GoldCardReport::GoldCardReport(const QString& name, bool bindEveryTime, const st
     cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
 
     // The designed sheet: 7 columns; rows 1 and 3 take the titles, row 4 is a grey band.
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -55,7 +55,7 @@ void GoldCardReport::Buscar() {
 
 void GoldCardReport::llenar() {
     const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     g->removeSpan(3, 1);
     g->removeSpan(3, 3);
@@ -69,7 +69,7 @@ void GoldCardReport::llenar() {
     // The view's work date is "yyyy.mm.dd" text, whose text order is the date order.
     const QString periodo = QStringLiteral(" where idtipocliente = 2 and fechatrabajo between %1 AND %2")
                                 .arg(forms::sqlDiaConPuntos(desde), forms::sqlDiaConPuntos(hasta));
-    const platform::RecordsetPtr rs =
+    const centraldb::RecordsetPtr rs =
         forms::abrirConsulta(QStringLiteral("select sum(total) as Monto From Vw_ReporteCortesiasEspeciales") + periodo);
     const Money total = rs->eof() ? Money() : Money::fromVariant(rs->value(0));
     forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL GOLD CARD: ")), total);
@@ -85,7 +85,7 @@ void GoldCardReport::llenar() {
 }
 
 int GoldCardReport::filaConNombre(const QString& nombre) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     const int row = forms::appendRow(g);
     g->setCellType(GridRange::cell(1, row), GridCellType::StaticText);
     g->setAlignment(GridRange::cell(1, row), GridAlign::Left);
@@ -94,7 +94,7 @@ int GoldCardReport::filaConNombre(const QString& nombre) {
 }
 
 void GoldCardReport::encabezados(const QStringList& textos) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     const int row = forms::appendRow(g);
     for (int c = 1; c <= textos.size(); ++c) {
         const GridRange cell = GridRange::cell(c, row);
@@ -112,15 +112,15 @@ RepGoldCard::RepGoldCard(QWidget* parent)
 
 // One row per customer (key and name), customers in name order, then the period's total.
 void RepGoldCard::seccion(const QString& periodo, const Money& total) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de gold card")), 3, 1);
     encabezados({QStringLiteral("Empleado"), QStringLiteral("Monto")});
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("select cvecliente as Clave,nombrecliente as Nombre,sum(total) as Monto"
                        " From Vw_ReporteCortesiasEspeciales%1 group by cvecliente,nombrecliente"
                        " order by nombrecliente, cvecliente").arg(periodo));
     for (; !rs->eof(); rs->moveNext())
-        forms::writeAmount(g, 2, filaConNombre(platform::displayText(rs->value(1))), Money::fromVariant(rs->value(2)));
+        forms::writeAmount(g, 2, filaConNombre(centraldb::displayText(rs->value(1))), Money::fromVariant(rs->value(2)));
     forms::appendRow(g);
     const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
     forms::dashedTop(g, row, 2, 2);

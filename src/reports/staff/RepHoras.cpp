@@ -16,8 +16,8 @@ namespace reports {
 
 using data::Money;
 using forms::AmountCell;
-using platform::GridCellType;
-using platform::GridRange;
+using grid::GridCellType;
+using grid::GridRange;
 
 namespace {
 
@@ -40,17 +40,17 @@ RepHoras::RepHoras(QWidget* parent)
                               QStringLiteral("TODAS"));
     cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
 
-    platform::Grid* g = grid();
-    connect(g, &platform::Grid::doubleClicked, this, [this](int col, int row) { dobleClic(col, row); });
+    grid::Grid* g = grid();
+    connect(g, &grid::Grid::doubleClicked, this, [this](int col, int row) { dobleClic(col, row); });
     // The correction rebuilds the grid: it runs once the cell's editor has closed.
-    connect(g, &platform::Grid::changed, this, [this](int col, int row) { corregirHora(col, row); },
+    connect(g, &grid::Grid::changed, this, [this](int col, int row) { corregirHora(col, row); },
             Qt::QueuedConnection);
     disenoHoja();
 }
 
 // The designed sheet: 10 columns, 7 title rows.
 void RepHoras::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxCols(kColumns);
     g->setMaxRows(kTitleRows);
     g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
@@ -70,7 +70,7 @@ void RepHoras::disenoHoja() {
                                             "% Costo Nomina"};
     for (int c = 1; c <= kColumns; ++c) g->setText(c, 6, QString::fromUtf8(headings[c - 1]));
     g->setBold(GridRange::block(1, 6, kColumns, 6), true);
-    g->setBorder(GridRange::block(1, 7, kColumns, 7), platform::BorderOutline, platform::GridBorderStyle::Solid);
+    g->setBorder(GridRange::block(1, 7, kColumns, 7), grid::BorderOutline, grid::GridBorderStyle::Solid);
 }
 
 void RepHoras::Buscar() {
@@ -78,7 +78,7 @@ void RepHoras::Buscar() {
 }
 
 void RepHoras::llenar() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kTitleRows);
     showGridView();
     const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
@@ -86,7 +86,7 @@ void RepHoras::llenar() {
     if (const auto departamento = forms::claveElegida(cmbCategoria, QStringLiteral("TODAS")))
         condicion += QStringLiteral(" AND ID_Departamento = ") + QString::number(*departamento);
 
-    const platform::RecordsetPtr tot = forms::abrirConsulta(
+    const centraldb::RecordsetPtr tot = forms::abrirConsulta(
         QStringLiteral("SELECT SUM(Minutos) AS Minutos, SUM(Costo) AS Costo FROM Vw_DetalleHoras WHERE ") + condicion);
     const Money totalMinutos = Money::fromWhole(horas::minutos(tot->value(0)));
     const Money totalCosto = Money::fromVariant(tot->value(1));
@@ -99,14 +99,14 @@ void RepHoras::llenar() {
         g->addSpan(4, row, cols, 1);
     }
 
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT Id_Entrada, Empleado, ID_Departamento, Departamento, Costo_Hora, Hora_Inicio, Hora_Final,"
                        " Minutos, Costo FROM Vw_DetalleHoras WHERE ") + condicion + QStringLiteral(" ORDER BY Id_Entrada"));
     for (; !rs->eof(); rs->moveNext()) {
         const int row = forms::appendRow(g);
-        g->setText(1, row, platform::displayText(rs->value(0)));
-        g->setText(2, row, platform::displayText(rs->value(1)));
-        g->setText(3, row, platform::displayText(rs->value(3)));
+        g->setText(1, row, centraldb::displayText(rs->value(0)));
+        g->setText(2, row, centraldb::displayText(rs->value(1)));
+        g->setText(3, row, centraldb::displayText(rs->value(3)));
         for (const auto& [col, field] : {std::pair{kStart, 5}, std::pair{kEnd, 6}}) {
             const QVariant hora = rs->value(field);
             g->setCellType(GridRange::cell(col, row), GridCellType::Time);
@@ -128,7 +128,7 @@ void RepHoras::llenar() {
 
 // A double click on a time of an entry opens the grid for typing; any other closes it again.
 void RepHoras::dobleClic(int col, int row) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     if (esHora(col) && row > kTitleRows && row <= g->maxRows()) {
         g->setActiveCell(col, row);
         g->setProtect(false);
@@ -147,7 +147,7 @@ void RepHoras::dobleClic(int col, int row) {
 // entry's department (CostosXEmpleado); an entry still without one of its times, or an employee
 // without a cost in that department, gets NULL.
 void RepHoras::corregirHora(int col, int row) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     if (!esHora(col) || row <= kTitleRows || row > g->maxRows()) return;
     bool ok = false;
     const qint32 entrada = g->text(1, row).toInt(&ok);

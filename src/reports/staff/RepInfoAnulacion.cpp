@@ -14,7 +14,7 @@ namespace reports {
 
 using data::Money;
 using forms::IdListBox;
-using platform::GridRange;
+using grid::GridRange;
 
 namespace {
 
@@ -26,7 +26,7 @@ forms::ReportSettings ajustes() {
     auto s = forms::ReportSettings::listing(QStringLiteral("RepInfoAnulacion"),
                                             QStringLiteral("Informe de Anulaciones Diarias"));
     s.marginLeft = 150;
-    s.orientation = platform::GridOrientation::Landscape;
+    s.orientation = grid::GridOrientation::Landscape;
     return s;
 }
 
@@ -58,7 +58,7 @@ RepInfoAnulacion::RepInfoAnulacion(QWidget* parent) : ReportWindow(ajustes(), pa
 
 // The designed sheet: 7 columns, 10 rows above the lines, without column and row headers.
 void RepInfoAnulacion::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -70,7 +70,7 @@ void RepInfoAnulacion::disenoHoja() {
     g->addSpan(3, 2, 3, 1);
     // Centred in its cells rather than pushed right by blanks, which would cut it off.
     g->setText(3, 2, QStringLiteral("INFORME DE ANULACIONES"));
-    g->setAlignment(GridRange::cell(3, 2), platform::GridAlign::Center);
+    g->setAlignment(GridRange::cell(3, 2), grid::GridAlign::Center);
     g->setFontName(GridRange::cell(3, 2), QStringLiteral("Arial"));
     g->setFontSize(GridRange::cell(3, 2), 12);
     g->setBold(GridRange::cell(3, 2), true);
@@ -85,7 +85,7 @@ void RepInfoAnulacion::Form_Activate() { grid()->setText(1, 9, QStringLiteral("N
 
 void RepInfoAnulacion::Buscar() {
     showGridView();
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
     g->setText(4, 3, forms::textoPeriodo(desde, hasta));
@@ -116,7 +116,7 @@ void RepInfoAnulacion::llenar(const QDate& desde, const QDate& hasta, const QStr
                         .arg(anulaciones.name(), diaDeTrabajo(desde), diaDeTrabajo(hasta)));
 
     // Every line stays: a reason, article or employee not found has the empty name.
-    const platform::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT t.ID_ProductosXCuenta, t.ID_Comanda, COALESCE(p.Nombre_Completo, '') AS Nombre_Completo,"
         " COALESCE(ta.Nombre_Tipos_Anulacion, '') AS Nombre_Tipos_Anulacion,"
         " Nombre_Completo_Empleado(g.Apellido_Paterno, g.Apellido_Materno, g.Nombre_Empleado) AS Nom_Gerente,"
@@ -132,13 +132,13 @@ void RepInfoAnulacion::llenar(const QDate& desde, const QDate& hasta, const QStr
                                                                .arg(anulaciones.name(), filtros));
 
     // A group is one waiter with one manager, in the order of the sort; a subtotal row closes it.
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     QString empleado, gerente;
     Money monto;
     bool primero = true;
     for (; !rs->eof(); rs->moveNext()) {
-        const QString nomGerente = platform::displayText(rs->value(4));
-        const QString nomEmpleado = platform::displayText(rs->value(5));
+        const QString nomGerente = centraldb::displayText(rs->value(4));
+        const QString nomEmpleado = centraldb::displayText(rs->value(5));
         int row = forms::appendRow(g);
         if (!primero && (nomGerente != gerente || nomEmpleado != empleado)) {
             cierraGrupo(row, empleado, gerente, monto);
@@ -149,11 +149,11 @@ void RepInfoAnulacion::llenar(const QDate& desde, const QDate& hasta, const QStr
         primero = false;
         empleado = nomEmpleado;
         gerente = nomGerente;
-        g->setText(1, row, platform::displayText(rs->value(1)));
-        g->setText(2, row, platform::displayText(rs->value(2)));
-        g->setText(3, row, platform::displayText(rs->value(3)));
+        g->setText(1, row, centraldb::displayText(rs->value(1)));
+        g->setText(2, row, centraldb::displayText(rs->value(2)));
+        g->setText(3, row, centraldb::displayText(rs->value(3)));
         g->setText(4, row, nomGerente);
-        g->setText(5, row, platform::displayText(rs->value(6)));
+        g->setText(5, row, centraldb::displayText(rs->value(6)));
         g->setText(6, row, nomEmpleado);
         const Money linea = Money::fromVariant(rs->value(7));
         forms::writeAmount(g, 7, row, linea);
@@ -165,7 +165,7 @@ void RepInfoAnulacion::llenar(const QDate& desde, const QDate& hasta, const QStr
 
 // The subtotal row of a group: its caption over columns 2 to 6 and its amount in column 7, bold.
 void RepInfoAnulacion::cierraGrupo(int row, const QString& empleado, const QString& gerente, const Money& monto) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->addSpan(2, row, 5, 1);
     g->setText(2, row, QStringLiteral("Anulaciones Totales para ") + empleado + QStringLiteral(" por ") + gerente);
     g->setBold(GridRange::cell(2, row), true);

@@ -15,8 +15,8 @@ namespace reports {
 
 using data::Money;
 using forms::AmountCell;
-using platform::GridAlign;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridRange;
 
 namespace {
 
@@ -39,7 +39,7 @@ RepOficialHoras::RepOficialHoras(QWidget* parent) : ReportWindow(ajustes(), pare
 
 // The designed sheet: 7 columns and 5 rows, without column and row headers.
 void RepOficialHoras::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -61,7 +61,7 @@ void RepOficialHoras::Buscar() {
 }
 
 void RepOficialHoras::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     horas::titulo(g, 3, 1, QStringLiteral("REPORTE DE HORAS"), 3, desde, hasta);
     horas::filasTotales(g, desde, hasta);
@@ -73,21 +73,21 @@ void RepOficialHoras::llenar(const QDate& desde, const QDate& hasta) {
 
 // Every department, also one without entries in the period (0 hours), and their TOTAL.
 void RepOficialHoras::departamentos(const QString& periodo) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     forms::appendRow(g);
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Departamento")), 3, 1);
     horas::encabezados(g, {QStringLiteral("DEPARTAMENTO"), QStringLiteral("HORAS")}, 6);
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT dep.ID_Departamento, dep.Nombre, SUM(horas.Minutos) AS Horas"
                        " FROM Departamentos dep LEFT JOIN HorasXEmpleado horas"
                        " ON dep.ID_Departamento = horas.ID_Departamento AND %1"
                        " GROUP BY dep.ID_Departamento, dep.Nombre ORDER BY dep.Nombre, dep.ID_Departamento").arg(periodo));
     for (; !rs->eof(); rs->moveNext())
-        forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1))),
+        forms::writeAmount(g, 2, forms::AgregaRenglonMonto(g, centraldb::displayText(rs->value(1))),
                            horas::deMinutos(horas::minutos(rs->value(2))), AmountCell::Decimal);
     // Entries booked to no department count in the TOTAL too, under a row of their own, so that the
     // TOTAL is the sum of the rows above it.
-    const platform::RecordsetPtr tot = forms::abrirConsulta(
+    const centraldb::RecordsetPtr tot = forms::abrirConsulta(
         QStringLiteral("SELECT SUM(horas.Minutos) AS Horas,"
                        " SUM(horas.Minutos) FILTER (WHERE horas.ID_Departamento IS NULL) AS SinDepartamento,"
                        " COUNT(*) FILTER (WHERE horas.ID_Departamento IS NULL) AS Entradas"
@@ -103,11 +103,11 @@ void RepOficialHoras::departamentos(const QString& periodo) {
 // Per employee (by id: two people of one name get a block each), the hours of each work day in
 // date order, the employee's TOTAL over the period, and the line to sign.
 void RepOficialHoras::empleados(const QString& periodo) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     forms::appendRow(g);
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Empleado")), 3, 1);
     horas::encabezados(g, {QString(), QStringLiteral("HORAS")}, 7);
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT emp.ID_Empleado, %2 AS Empleado,"
                        " to_date(horas.Fecha_Trabajo, 'DDMMYYYY') AS Fecha_Trabajo, SUM(COALESCE(horas.Minutos, 0)) AS Horas"
                        " FROM Empleado emp JOIN HorasXEmpleado horas ON emp.ID_Empleado = horas.Id_Empleado WHERE %1"
@@ -133,7 +133,7 @@ void RepOficialHoras::empleados(const QString& periodo) {
         const qint32 id = rs->value(0).toInt();
         if (empleado != id) {
             if (empleado) cerrar();
-            forms::AgregaTituloSeccion(g, platform::displayText(rs->value(1)));
+            forms::AgregaTituloSeccion(g, centraldb::displayText(rs->value(1)));
             forms::appendRow(g);
             empleado = id;
             total = 0;

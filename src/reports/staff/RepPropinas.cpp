@@ -12,7 +12,7 @@
 namespace reports {
 
 using data::Money;
-using platform::GridRange;
+using grid::GridRange;
 
 namespace {
 
@@ -24,7 +24,7 @@ forms::ReportSettings ajustes() {
                                             QStringLiteral("Informe DetallADO de Propinas"));
     s.marginLeft = 1450;
     s.marginRight = 10;
-    s.orientation = platform::GridOrientation::Landscape;
+    s.orientation = grid::GridOrientation::Landscape;
     s.footer = false;
     s.previewAsPrint = false;
     s.bindEveryTime = true;
@@ -42,7 +42,7 @@ RepPropinas::RepPropinas(QWidget* parent) : ReportWindow(ajustes(), parent) {
 
 // The designed sheet: 6 columns, 9 rows above the employee rows, without column and row headers.
 void RepPropinas::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -77,7 +77,7 @@ void RepPropinas::Buscar() {
 }
 
 void RepPropinas::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     g->setMaxRows(kDesignedRows + 1);
     const QString formato = QStringLiteral("dd/MM/yyyy");
@@ -85,7 +85,7 @@ void RepPropinas::llenar(const QDate& desde, const QDate& hasta) {
     g->setBold(GridRange::cell(3, 2), true);
 
     // Employees of one name make one row.
-    const platform::RecordsetPtr rs = forms::abrirConsulta(
+    const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT nombre_empleado, SUM(venta_neta) AS Venta_Neta, SUM(prop_rep) AS Prop_Rep,"
                        " SUM(propina) AS propina, SUM(prop_com) AS Prop_Com, SUM(Balance) AS Balance"
                        " FROM Vw_ControlPropina WHERE %1 GROUP BY nombre_empleado ORDER BY nombre_empleado")
@@ -95,8 +95,8 @@ void RepPropinas::llenar(const QDate& desde, const QDate& hasta) {
     std::array<Money, kColumns + 1> totals{};
     int row = kDesignedRows + 1;
     for (; !rs->eof(); rs->moveNext()) {
-        g->setCellType(GridRange::cell(1, row), platform::GridCellType::StaticText);
-        g->setText(1, row, platform::displayText(rs->value(0)));
+        g->setCellType(GridRange::cell(1, row), grid::GridCellType::StaticText);
+        g->setText(1, row, centraldb::displayText(rs->value(0)));
         for (int c = 2; c <= kColumns; ++c) {
             const Money monto = Money::fromVariant(rs->value(c - 1));
             forms::writeAmount(g, c, row, monto);
@@ -104,7 +104,7 @@ void RepPropinas::llenar(const QDate& desde, const QDate& hasta) {
         }
         row = forms::appendRow(g);
     }
-    g->setBorder(GridRange::block(1, row, kColumns, row), platform::BorderBottom, platform::GridBorderStyle::Solid,
+    g->setBorder(GridRange::block(1, row, kColumns, row), grid::BorderBottom, grid::GridBorderStyle::Solid,
                  Qt::black);
 
     const int total = forms::appendRow(g);

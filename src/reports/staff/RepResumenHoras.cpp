@@ -13,8 +13,8 @@ namespace reports {
 
 using data::Money;
 using forms::AmountCell;
-using platform::GridAlign;
-using platform::GridRange;
+using grid::GridAlign;
+using grid::GridRange;
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kDesignedRows = 4;
 
 forms::ReportSettings ajustes() {
     auto s = forms::ReportSettings::sheet(QStringLiteral("RepResumenHoras"), QStringLiteral("Resumen de Horas"));
-    s.orientation = platform::GridOrientation::Landscape;
+    s.orientation = grid::GridOrientation::Landscape;
     return s;
 }
 
@@ -34,7 +34,7 @@ const QString kPromedio = QStringLiteral(
 // Columns 2 to 6 of a department or employee row, or of a TOTAL row: hours, average cost per hour,
 // cost, share of all hours (over the top rows' hours) and of all cost. An empty field shows 0,
 // except in a TOTAL row, where the share of an empty field stays empty.
-void cifras(platform::Grid* g, int row, const platform::Recordset& rs, const horas::Totales& totales, bool total) {
+void cifras(grid::Grid* g, int row, const centraldb::Recordset& rs, const horas::Totales& totales, bool total) {
     const QVariant minutos = rs.value(QStringLiteral("Horas")), costo = rs.value(QStringLiteral("Costo"));
     const Money m = Money::fromWhole(horas::minutos(minutos));
     forms::writeAmount(g, 2, row, horas::deMinutos(horas::minutos(minutos)), AmountCell::Decimal);
@@ -47,7 +47,7 @@ void cifras(platform::Grid* g, int row, const platform::Recordset& rs, const hor
                            AmountCell::Percent);
 }
 
-int filaTotal(platform::Grid* g, int lastColumn) {
+int filaTotal(grid::Grid* g, int lastColumn) {
     const int row = forms::AgregaRenglonMonto(g, QStringLiteral("TOTAL"));
     forms::dashedTop(g, row, 2, 7);
     g->setAlignment(GridRange::block(2, row, lastColumn, row), GridAlign::Right);
@@ -64,7 +64,7 @@ RepResumenHoras::RepResumenHoras(QWidget* parent) : ReportWindow(ajustes(), pare
 
 // The designed sheet: 7 columns and 5 rows, without column and row headers.
 void RepResumenHoras::disenoHoja() {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setColHeadersVisible(false);
     g->setRowHeadersVisible(false);
     g->setMaxCols(kColumns);
@@ -87,7 +87,7 @@ void RepResumenHoras::Buscar() {
 }
 
 void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
-    platform::Grid* g = grid();
+    grid::Grid* g = grid();
     g->setMaxRows(kDesignedRows);
     horas::titulo(g, 3, 1, QStringLiteral("RESUMEN DE HORAS"), 2, desde, hasta);
     const horas::Totales totales = horas::filasTotales(g, desde, hasta);
@@ -97,14 +97,14 @@ void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
     forms::appendRow(g);
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Departamento")), 3, 1);
     horas::encabezados(g, {"DEPARTAMENTO", "HORAS", "COSTO PROM.", "COSTO TOTAL", "% HORAS NOMINA", "% COSTO NOMINA"}, 6);
-    platform::RecordsetPtr rs = forms::abrirConsulta(
+    centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT dep.ID_Departamento, dep.Nombre, SUM(horas.Minutos) AS Horas, %1 AS CostoPromedio,"
                        " COALESCE(SUM(horas.Costo), 0) AS Costo"
                        " FROM HorasXEmpleado horas JOIN Departamentos dep ON dep.ID_Departamento = horas.ID_Departamento"
                        " WHERE %2 GROUP BY dep.ID_Departamento, dep.Nombre ORDER BY dep.Nombre, dep.ID_Departamento")
             .arg(kPromedio, periodo));
     for (; !rs->eof(); rs->moveNext())
-        cifras(g, forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1))), *rs, totales, false);
+        cifras(g, forms::AgregaRenglonMonto(g, centraldb::displayText(rs->value(1))), *rs, totales, false);
     rs = forms::abrirConsulta(QStringLiteral("SELECT SUM(horas.Minutos) AS Horas, %1 AS CostoPromedio, SUM(horas.Costo) AS Costo"
                                              " FROM HorasXEmpleado horas WHERE %2").arg(kPromedio, periodo));
     cifras(g, filaTotal(g, 6), *rs, totales, true);
@@ -122,7 +122,7 @@ void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
                        " ORDER BY emp.Apellido_Paterno, emp.Apellido_Materno, emp.Nombre_Empleado, emp.ID_Empleado")
             .arg(kPromedio, periodo, nombreApellidos(QStringLiteral("emp"))));
     for (; !rs->eof(); rs->moveNext()) {
-        const int row = forms::AgregaRenglonMonto(g, platform::displayText(rs->value(1)));
+        const int row = forms::AgregaRenglonMonto(g, centraldb::displayText(rs->value(1)));
         cifras(g, row, *rs, totales, false);
         // Productivity: the minutes as a share of an 8-hour day.
         forms::writeAmount(g, 7, row, Money::percent(Money::fromWhole(horas::minutos(rs->value(2))), Money::fromWhole(480)),

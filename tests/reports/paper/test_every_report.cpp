@@ -93,7 +93,7 @@ protected:
     }
 
     // What the sheet shows (its hidden rows and columns aside), each text once.
-    static QSet<QString> texts(platform::Grid* grid) {
+    static QSet<QString> texts(grid::Grid* grid) {
         QSet<QString> all;
         for (int r = 1; r <= grid->maxRows(); ++r) {
             if (grid->isRowHidden(r)) continue;

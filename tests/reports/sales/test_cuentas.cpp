@@ -40,7 +40,7 @@ protected:
     }
     // Double-clicks a cell; the window it opened (nullptr: none).
     template <class W>
-    W* drill(platform::Grid* grid, int col, int row) {
+    W* drill(grid::Grid* grid, int col, int row) {
         const qsizetype before = main->shown.size();
         doubleClickCell(grid, col, row);
         if (main->shown.size() == before) return nullptr;

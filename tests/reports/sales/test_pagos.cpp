@@ -56,8 +56,8 @@ TEST_F(PagosTest, PaymentAndCourtesySummaries) {
     };
     EXPECT_EQ(sheet(w->grid()), expected);
     EXPECT_TRUE(w->grid()->isBold(5, 14));
-    EXPECT_EQ(w->grid()->borderStyle(1, 13, platform::BorderBottom), platform::GridBorderStyle::Solid);
-    EXPECT_EQ(w->grid()->cellType(6, 10), platform::GridCellType::Percent);
+    EXPECT_EQ(w->grid()->borderStyle(1, 13, grid::BorderBottom), grid::GridBorderStyle::Solid);
+    EXPECT_EQ(w->grid()->cellType(6, 10), grid::GridCellType::Percent);
     testsupport::snap(w, QStringLiteral("RepPagos"));
 
     // Courtesy amounts are rounded before they are added: 10.005 twice is 20.02.
@@ -74,9 +74,9 @@ TEST_F(PagosTest, APeriodWithoutPaymentsShowsZeroTotalsWithoutShares) {
               (QStringList{"", "Total de Pagos||||$0.00|0.00%", "", "", "", "||*****CORTESIAS******", "||*****RESUMEN*******",
                            "Tipo de Cortesia|Cantidad|Monto|%Total", "", "", "Cortesias Totales|0|$0.00|0.00%"}));
     EXPECT_EQ(w->grid()->text(3, 2), periodo(QDate(2007, 3, 20), QDate(2007, 3, 20)).mid(2));
-    EXPECT_EQ(w->grid()->borderStyle(1, 10, platform::BorderBottom), platform::GridBorderStyle::Solid);
+    EXPECT_EQ(w->grid()->borderStyle(1, 10, grid::BorderBottom), grid::GridBorderStyle::Solid);
     EXPECT_TRUE(w->grid()->isBold(1, 11));
-    EXPECT_EQ(w->grid()->cellType(6, 10), platform::GridCellType::Text);   // nothing of the earlier rows stays
+    EXPECT_EQ(w->grid()->cellType(6, 10), grid::GridCellType::Text);   // nothing of the earlier rows stays
 
     // Payments that add up to 0: shares of 0, not a failure.
     exec("UPDATE Pago SET Monto_Pago = 0, Propina = NULL");

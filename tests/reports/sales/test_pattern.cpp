@@ -186,7 +186,7 @@ TEST_F(PatternTest, PrintSettingsCarryTheProductLineOnceAndTheFooterOfTheLastCom
     EXPECT_TRUE(ventas->grid()->printFooter().startsWith("/r"));
     EXPECT_TRUE(ventas->grid()->printFooter().endsWith(" página /p de /pc"));
     EXPECT_EQ(ventas->grid()->printMarginTop(), 100);
-    EXPECT_EQ(ventas->grid()->printOrientation(), platform::GridOrientation::Portrait);
+    EXPECT_EQ(ventas->grid()->printOrientation(), grid::GridOrientation::Portrait);
     EXPECT_FALSE(ventas->grid()->showBorder());
 
     EXPECT_EQ(ReportWindow::footerFor(QDateTime(QDate(2007, 9, 12), QTime(14, 5, 33))),
@@ -317,7 +317,7 @@ TEST_F(ReportMenuTest, TheReportItemsOpenTheirWindowsOnce) {
         // The toolbar's print button prints the active report (the payments, opened last).
         setSetting(QStringLiteral("Printing/PdfFolder"), logFolder() + QStringLiteral("/../menu-pdf"));
         mdi.toolButton(20)->trigger();
-        EXPECT_FALSE(static_cast<platform::Grid*>(shell::openInstance("RepPagos")->findChild<platform::Grid*>())
+        EXPECT_FALSE(static_cast<grid::Grid*>(shell::openInstance("RepPagos")->findChild<grid::Grid*>())
                          ->lastPrintFile()
                          .isEmpty());
     });

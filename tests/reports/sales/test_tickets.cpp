@@ -126,7 +126,7 @@ protected:
     }
     void switchOn(int id) { exec(QStringLiteral("UPDATE Funciones SET Estado = 1 WHERE Id_Funcion = %1").arg(id)); }
 
-    platform::CtlColaImpresion cola;
+    reports::CtlColaImpresion cola;
 };
 
 // The texts of the fixture bill's ticket as they reach the print queue, switches off, with the
@@ -251,7 +251,7 @@ TEST_F(TicketTest, PrintedTicket) {
 
     // Lines as wide as the longest up to 48 columns; past that, broken at a blank.
     const QString words = "Novecientos noventa y nueve mil novecientos noventa y nueve pesos 00/100 M.N.";
-    EXPECT_EQ(platform::CtlColaImpresion::plainLines({"<B>Folio: 9</B>", "<N>\r\nMesa 12<N>Clientes: 3", QString(40, u'x'),
+    EXPECT_EQ(reports::CtlColaImpresion::plainLines({"<B>Folio: 9</B>", "<N>\r\nMesa 12<N>Clientes: 3", QString(40, u'x'),
                                                       words, QString(50, u'y')}),
               (QStringList{"Folio: 9", "", "", "Mesa 12", "Clientes: 3", QString(40, u'x'),
                            "Novecientos noventa y nueve mil novecientos", "noventa y nueve pesos 00/100 M.N.",
@@ -366,7 +366,7 @@ TicketSums sums(const QString& ticket) {
 }
 
 TEST_F(DemoTicketTest, EveryBillsTicketAddsUpToWhatTheBillCharged) {
-    platform::CtlColaImpresion cola;
+    reports::CtlColaImpresion cola;
     const QStringList bills = table("SELECT c.ID_Comanda, c.Num_Cuenta, c.Control, c.Total::text,"
                                     " COALESCE((SELECT SUM(p.Monto_Pago) FROM Pago p WHERE p.ID_Comanda = c.ID_Comanda"
                                     " AND p.Num_Cuenta = c.Num_Cuenta AND p.Control = c.Control), c.Total)::text"

@@ -82,7 +82,7 @@ TEST_F(VentasTest, TheFixtureDaySheetRowByRow) {
 
     // Amounts are written exactly, counts as whole numbers.
     EXPECT_EQ(w->grid()->value(2, 5), "264.50");
-    EXPECT_EQ(w->grid()->cellType(2, 9), platform::GridCellType::Number);
+    EXPECT_EQ(w->grid()->cellType(2, 9), grid::GridCellType::Number);
     testsupport::snap(w, QStringLiteral("RepVentas"));
 
     // Printed to a file, the sheet, its header and its footer keep 6 mm off every edge of the

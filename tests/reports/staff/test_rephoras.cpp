@@ -87,7 +87,7 @@ TEST_F(RepHorasTest, APeriodWithoutEntriesShowsTheTitlesAndSaysSo) {
 
 TEST_F(RepHorasTest, ATimeTypedIntoAnEntryIsWrittenAloneWithItsSeconds) {
     buscar(kDia1, kDia2);
-    platform::Grid* g = w->grid();
+    grid::Grid* g = w->grid();
     const int row = 11;   // entry 104: started at 10:00, no end yet
     ASSERT_EQ(g->text(1, row), "104");
     struct Case {
@@ -140,7 +140,7 @@ TEST_F(RepHorasTest, ACorrectedTimeWorksTheMinutesAndTheCostOutAgain) {
     exec("INSERT INTO HorasXEmpleado (ID_Entrada, Id_Empleado, ID_Departamento, Fecha_Trabajo, Hora_Inicio,"
          " Hora_Final, Minutos, Costo) VALUES (108, 4, 4, '01042007', '2007-04-01 10:00', '2007-04-01 12:00', 120, 99)");
     buscar(kDia1, kDia2);
-    platform::Grid* g = w->grid();
+    grid::Grid* g = w->grid();
     ASSERT_EQ(column(g, 1).mid(7), (QStringList{"101", "102", "103", "104", "105", "106", "108"}));
 
     struct Case {
@@ -186,7 +186,7 @@ TEST_F(RepHorasTest, AMissingTimeTakesItsDateFromTheEntrysOtherTime) {
         return hoy.addDays(-atras).toString(Qt::ISODate) + " " + hora;
     };
     buscar(kDia1, hoy);
-    platform::Grid* g = w->grid();
+    grid::Grid* g = w->grid();
 
     struct Case {
         const char* name;
@@ -225,7 +225,7 @@ TEST_F(RepHorasTest, AMissingTimeTakesItsDateFromTheEntrysOtherTime) {
 
 TEST_F(RepHorasTest, EscDropsATimeBeingTypedAndASecondEscClosesTheWindow) {
     buscar(kDia1, kDia2);
-    platform::Grid* g = w->grid();
+    grid::Grid* g = w->grid();
     const QStringList before = table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada");
     const QStringList shown = sheet(g, 1);
     const QPointer<reports::RepHoras> window = w;
@@ -248,7 +248,7 @@ TEST_F(RepHorasTest, EscDropsATimeBeingTypedAndASecondEscClosesTheWindow) {
 
 TEST_F(RepHorasTest, OtherEditsWriteNothing) {
     buscar(kDia1, kDia2);
-    platform::Grid* g = w->grid();
+    grid::Grid* g = w->grid();
     const QStringList before = table("SELECT * FROM HorasXEmpleado ORDER BY ID_Entrada");
 
     // Protected until a time is double-clicked: typing into a time changes nothing.

@@ -26,7 +26,7 @@ public:
     Sonda() { data::Acceso_Datos().Establece_consulta(rs_, QStringLiteral("SELECT * FROM Parametros")); }
 
 private:
-    platform::RecordsetPtr rs_;
+    centraldb::RecordsetPtr rs_;
 };
 
 }  // namespace

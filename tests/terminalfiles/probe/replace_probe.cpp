@@ -102,12 +102,12 @@ int main(int argc, char** argv) {
     sqlite3_vfs_register(&shim, 1);
     countdown = std::atol(argv[7]);
 
-    const platform::FileLocation live{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+    const terminalfiles::FileLocation live{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
                                       QString::fromLocal8Bit(argv[3])};
-    platform::LiveFileState state;
+    terminalfiles::LiveFileState state;
     state.fetched = QByteArray(argv[5]);
     if (std::strcmp(argv[6], "-") != 0) state.fresh << QByteArray(argv[6]);
-    const platform::ReplaceResult r = platform::replaceLiveFile(QString::fromLocal8Bit(argv[4]), live, state);
+    const terminalfiles::ReplaceResult r = terminalfiles::replaceLiveFile(QString::fromLocal8Bit(argv[4]), live, state);
     std::printf("%d %ld %s\n", int(r.status), countdown, r.outcome.description.toLocal8Bit().constData());
     return 0;
 }
