@@ -113,22 +113,6 @@ void MDIPrincipal::showOpened() {
 
 void MDIPrincipal::buildMenus() {
     using menutree::Kind;
-    const QHash<QString, std::function<void()>> commands = {
-        {QStringLiteral("abrirScript"), [this] { abrirScript(); }},
-        {QStringLiteral("BotonImprimir"), [this] { callOnActive("BotonImprimir"); }},
-        {QStringLiteral("BotonPreview"), [this] { callOnActive("BotonPreview"); }},
-        {QStringLiteral("cerrar"), [this] { closeActiveChild(); }},
-        {QStringLiteral("salir"), [this] { salir(); }},
-        {QStringLiteral("iconos"), [this] { arrangeIcons(); }},
-        {QStringLiteral("horizontal"), [this] { tileHorizontally(); }},
-        {QStringLiteral("vertical"), [this] { tileVertically(); }},
-        {QStringLiteral("cascada"), [this] { cascade(); }},
-        {QStringLiteral("ejecutarScript"), [this] { ejecutarScript(); }},
-        {QStringLiteral("contrasena"), [this] { cambioContrasena(); }},
-        {QStringLiteral("tapiz"), [this] { cambiarTapiz(); }},
-        {QStringLiteral("limpiarTapiz"), [this] { limpiarTapiz(); }},
-        {QStringLiteral("acerca"), [this] { acercaDe(); }},
-    };
     // Edit > Registro: the member each item calls (separators have none).
     static const char* const editMembers[14] = {
         "BotonPrimerRegistro", "BotonRegistroAnterior", "BotonRegistroSiguiente", "BotonUltimoRegistro",
@@ -165,8 +149,8 @@ void MDIPrincipal::buildMenus() {
             connect(action, &QAction::triggered, this, [name] { runCommand(name); });
             break;
         case Kind::Command: {
-            const auto handler = commands.value(QString::fromUtf8(e.target));
-            connect(action, &QAction::triggered, this, [handler] { handler(); });
+            const menutree::Command command = e.command;
+            connect(action, &QAction::triggered, this, [this, command] { runGuarded([&] { (this->*command)(); }); });
             break;
         }
         case Kind::EditItem: {
@@ -432,6 +416,9 @@ void MDIPrincipal::callOnActive(const char* member, bool argument) {
     }
 }
 
+void MDIPrincipal::imprimir() { callOnActive("BotonImprimir"); }
+void MDIPrincipal::vistaPrevia() { callOnActive("BotonPreview"); }
+
 void MDIPrincipal::closeActiveChild() {
     if (QMdiSubWindow* sub = mdi_->currentSubWindow()) sub->close();
 }
@@ -479,6 +466,8 @@ void MDIPrincipal::abrirScript() {
     }
     ejecutarScript(script);
 }
+
+void MDIPrincipal::ejecutarScript() { ejecutarScript(QString()); }
 
 void MDIPrincipal::ejecutarScript(const QString& script) {
     if (!scriptsAllowed()) return;

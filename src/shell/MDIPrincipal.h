@@ -70,7 +70,9 @@ public:
     // Pops the grid pop-up menu up at a screen position (the child's grid calls it).
     void popupSpread(const QPoint& globalPos) override;
 
-    // Commands of the menus.
+    // Commands of the menus (each item of kind Command names its member in src/shell/MenuTree.cpp).
+    void imprimir();      // the active child's BotonImprimir
+    void vistaPrevia();   // the active child's BotonPreview
     void closeActiveChild();
     void arrangeIcons();
     void tileHorizontally();
@@ -79,7 +81,8 @@ public:
     void cambiarTapiz();
     void limpiarTapiz();
     void abrirScript();
-    void ejecutarScript(const QString& script = QString());
+    void ejecutarScript();   // an empty script
+    void ejecutarScript(const QString& script);
     void acercaDe();
     void cambioContrasena();
 

@@ -4,13 +4,14 @@ namespace shell::menutree {
 
 const QList<Entry>& entries() {
     using K = Kind;
+    using M = MDIPrincipal;
     static const QList<Entry> list = {
         {nullptr, "mnuArchivo", "&Archivo", true, K::Group, nullptr, nullptr},
-        {"mnuArchivo", "mnuAbrirScript", "&Abrir Script", false, K::Command, "abrirScript", nullptr},
-        {"mnuArchivo", "mnuArImprimir", "&Imprimir", false, K::Command, "BotonImprimir", nullptr},
-        {"mnuArchivo", "mnuArcPreview", "&Vista Previa", false, K::Command, "BotonPreview", nullptr},
-        {"mnuArchivo", "mnuArCerrar", "&Cerrar", false, K::Command, "cerrar", "Ctrl+X"},
-        {"mnuArchivo", "mnuArSalir", "&Salir", true, K::Command, "salir", "Ctrl+S"},
+        {"mnuArchivo", "mnuAbrirScript", "&Abrir Script", false, K::Command, nullptr, nullptr, &M::abrirScript},
+        {"mnuArchivo", "mnuArImprimir", "&Imprimir", false, K::Command, nullptr, nullptr, &M::imprimir},
+        {"mnuArchivo", "mnuArcPreview", "&Vista Previa", false, K::Command, nullptr, nullptr, &M::vistaPrevia},
+        {"mnuArchivo", "mnuArCerrar", "&Cerrar", false, K::Command, nullptr, "Ctrl+X", &M::closeActiveChild},
+        {"mnuArchivo", "mnuArSalir", "&Salir", true, K::Command, nullptr, "Ctrl+S", &M::salir},
 
         {nullptr, "mnuEditar", "&Editar", false, K::Group, nullptr, nullptr},
         {"mnuEditar", "mnuEdRegistro", "&Registro", true, K::Submenu, nullptr, nullptr},
@@ -69,27 +70,27 @@ const QList<Entry>& entries() {
         {"mnuProRep", "mnuRepCompArticulos", "Comparación Artículos x Empleado", true, K::Window, "RepArticulosXEmpleado", nullptr},
 
         {nullptr, "MnuVentana", "&Ventana", true, K::Group, nullptr, nullptr},
-        {"MnuVentana", "MnuVeArIconos", "Arreglar iconos", true, K::Command, "iconos", nullptr},
-        {"MnuVentana", "mnuVehorizontal", "&Horizontal", true, K::Command, "horizontal", nullptr},
-        {"MnuVentana", "mnuVeVertical", "&Vertical", true, K::Command, "vertical", nullptr},
-        {"MnuVentana", "mnuVeCascada", "&Cascada", true, K::Command, "cascada", nullptr},
+        {"MnuVentana", "MnuVeArIconos", "Arreglar iconos", true, K::Command, nullptr, nullptr, &M::arrangeIcons},
+        {"MnuVentana", "mnuVehorizontal", "&Horizontal", true, K::Command, nullptr, nullptr, &M::tileHorizontally},
+        {"MnuVentana", "mnuVeVertical", "&Vertical", true, K::Command, nullptr, nullptr, &M::tileVertically},
+        {"MnuVentana", "mnuVeCascada", "&Cascada", true, K::Command, nullptr, nullptr, &M::cascade},
 
         {nullptr, "mnuUtilerias", "&Utilerias", true, K::Group, nullptr, nullptr},
-        {"mnuUtilerias", "mnuEjecutar", "&Ejecutar Script", false, K::Command, "ejecutarScript", nullptr},
+        {"mnuUtilerias", "mnuEjecutar", "&Ejecutar Script", false, K::Command, nullptr, nullptr, &M::ejecutarScript},
         {"mnuUtilerias", "mnuUtlAdministracion", "&Administración", false, K::Submenu, nullptr, nullptr},
         {"mnuUtlAdministracion", "mnuUtlAdFunxgrp", "&Permisos x Grupo", true, K::Window, "FrmFunXGrupo", nullptr},
         {"mnuUtlAdministracion", "mnuUtlAdGrupos", "&Grupos de trabajo", true, K::Window, "FrmGrupos", nullptr},
         {"mnuUtlAdministracion", "mnuUtlAdUsr", "&Empleados", true, K::Window, "FrmUsuarios", nullptr},
         {"mnuUtlAdministracion", "mnuEmpresas", "&Empresas", true, K::Window, "CfgEmpresas", nullptr},
         {"mnuUtlAdministracion", "mnuDepartamentos", "&Departamentos", true, K::Window, "FrmDepartamentos", nullptr},
-        {"mnuUtilerias", "mnuUtlContraseña", "&Cambio Contraseña", false, K::Command, "contrasena", nullptr},
-        {"mnuUtilerias", "mnuVeTapiz", "Cambiar &Tapiz", true, K::Command, "tapiz", nullptr},
+        {"mnuUtilerias", "mnuUtlContraseña", "&Cambio Contraseña", false, K::Command, nullptr, nullptr, &M::cambioContrasena},
+        {"mnuUtilerias", "mnuVeTapiz", "Cambiar &Tapiz", true, K::Command, nullptr, nullptr, &M::cambiarTapiz},
         {"mnuUtilerias", "mnuUtlConfiguracion", "C&onfiguración", false, K::Submenu, nullptr, nullptr},
         {"mnuUtlConfiguracion", "mnuFunciones", "&Funciones del sistema", true, K::Window, "FrmFunciones", nullptr},
         {"mnuUtlConfiguracion", "mnuUtlConfGposImpresoras", "&Grupos de Impresoras", true, K::Window, "OpGpoImpresoras", nullptr},
         {"mnuUtlConfiguracion", "mnuUtlConfImpresoras", "&Impresoras", true, K::Window, "CfgImpresora", nullptr},
         {"mnuUtlConfiguracion", "mnuTerminal", "&Terminal", true, K::Window, "CfgTerminal", nullptr},
-        {"mnuUtilerias", "mnuLimTapiz", "&Limpiar Tapiz", true, K::Command, "limpiarTapiz", nullptr},
+        {"mnuUtilerias", "mnuLimTapiz", "&Limpiar Tapiz", true, K::Command, nullptr, nullptr, &M::limpiarTapiz},
         {"mnuUtilerias", "mnuUtlMensajes", "&Mensajes", true, K::Window, "UtlMensajes", nullptr},
         {"mnuUtilerias", "mnuParametros", "&Parámetros", false, K::Window, "cfgParametros", nullptr},
         {"mnuUtilerias", "mnuUtlProcesos", "P&rocesos", true, K::Submenu, nullptr, nullptr},
@@ -101,7 +102,7 @@ const QList<Entry>& entries() {
         {"mnuUtlProcesos", "mnuBorrarDatos", "&Borrar Todos Los Datos", false, K::DayCommand, nullptr, nullptr},
 
         {nullptr, "mnuAyuda", "&Ayuda", true, K::Group, nullptr, nullptr},
-        {"mnuAyuda", "mnuAyAcerca", "&Acerca de", true, K::Command, "acerca", nullptr},
+        {"mnuAyuda", "mnuAyAcerca", "&Acerca de", true, K::Command, nullptr, nullptr, &M::acercaDe},
     };
     return list;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The main window's menu tree: every group and item with its caption, its visibility when the
 // main window opens and what it opens; and the permission rule that `Menus` applies to it.
+#include "shell/MDIPrincipal.h"
+
 #include <QList>
 
 namespace shell::menutree {
@@ -10,10 +12,14 @@ enum class Kind {
     Submenu,    // a menu inside a group
     Separator,
     Window,     // opens the registered child window `target`
-    Command,    // runs a command of the main window (`target` names it)
-    DayCommand, // runs the command registered under the item's own name
+    Command,    // runs the main window's member `command`
+    DayCommand, // runs the command registered under the item's own name (src/dayclose/Register.cpp)
     EditItem,   // Edit > Registro item (target: index)
 };
+
+// A command of the main window: the member an item of kind Command runs, named in its row, so
+// that a wrong name does not compile.
+using Command = void (MDIPrincipal::*)();
 
 struct Entry {
     const char* parent;    // name of the menu holding the entry; nullptr for the menu bar
@@ -21,8 +27,9 @@ struct Entry {
     const char* caption;
     bool visibleAtStart;
     Kind kind;
-    const char* target;
+    const char* target;    // Window: the window's registered name; EditItem: the index
     const char* shortcut;
+    Command command = nullptr;   // Command: the member it runs
 };
 
 const QList<Entry>& entries();

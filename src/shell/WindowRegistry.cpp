@@ -84,6 +84,8 @@ bool runCommand(const QString& menuItem) {
     return true;
 }
 
+bool runGuarded(const std::function<void()>& work) { return guarded(work); }
+
 void clearRegistry() {
     windows().clear();
     commands().clear();

@@ -25,6 +25,10 @@ QWidget* openInstance(const QString& name);
 // Runs the command registered for a menu item; false when there is none.
 bool runCommand(const QString& menuItem);
 
+// Runs a menu item's work: an error it throws is shown (a database error through the
+// data-access object's translator) and goes no further. False when it threw.
+bool runGuarded(const std::function<void()>& work);
+
 // Tests: forgets every registration.
 void clearRegistry();
 
