@@ -1,6 +1,5 @@
 #include "catalog/OpCategoria.h"
 
-#include "forms/framework/CodeCombo.h"
 #include "data/Routines.h"
 
 #include <QComboBox>
@@ -45,20 +44,14 @@ OpCategoria::OpCategoria(QWidget* parent) : RecordForm(categoriaSettings(), pare
     TxtNombre = crearTexto(QStringLiteral("TxtNombre"), QStringLiteral("NoVacioMayusculas"), 25,
                            QStringLiteral("Nombre del grupo"));
     auto* label3 = crearEtiqueta(QStringLiteral("Label3"), QStringLiteral("Tipo:"), QString());
-    cmbTipo = new QComboBox(this);
-    cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
-    cmbTipo->setToolTip(QStringLiteral("Tipo de la categoría"));
-    cmbTipo->setEnabled(false);
-    TxtTipo = new QLineEdit(this);
-    TxtTipo->setObjectName(QStringLiteral("TxtTipo"));
-    TxtTipo->setReadOnly(true);
-    TxtTipo->setVisible(false);
-    tipo_ = new CodeCombo(cmbTipo, TxtTipo,
-                          {{QStringLiteral("V"), QStringLiteral("Ventas")},
-                           {QStringLiteral("S"), QStringLiteral("Sugestivo")},
-                           {QStringLiteral("R"), QStringLiteral("Retail")},
-                           {QStringLiteral("N"), QStringLiteral("Sin Ventas")}},
-                          this);
+    const auto tipo = crearListaCodigos(QStringLiteral("cmbTipo"), QStringLiteral("TxtTipo"),
+                                        {{QStringLiteral("V"), QStringLiteral("Ventas")},
+                                         {QStringLiteral("S"), QStringLiteral("Sugestivo")},
+                                         {QStringLiteral("R"), QStringLiteral("Retail")},
+                                         {QStringLiteral("N"), QStringLiteral("Sin Ventas")}},
+                                        QStringLiteral("Tipo de la categoría"));
+    cmbTipo = tipo.lista;
+    TxtTipo = tipo.codigo;
 
     grid->addWidget(label1, 0, 0);
     grid->addWidget(txtId, 0, 1);

@@ -4,10 +4,6 @@
 
 class QComboBox;
 
-namespace forms {
-class CodeCombo;
-}
-
 namespace catalog {
 using namespace forms;
 
@@ -25,9 +21,6 @@ protected:
     bool camposCompletos() override;
     QString asignaciones() override;
     void prepararEdicion(bool nuevo) override;
-
-private:
-    CodeCombo* tipo_ = nullptr;
 };
 
 }  // namespace catalog

@@ -1,7 +1,6 @@
 #include "catalog/OpProductos.h"
 #include "platform/TypingLimit.h"
 
-#include "forms/framework/CodeCombo.h"
 #include "forms/framework/LinkGrids.h"
 #include "catalog/ProductosBoton.h"
 #include "data/ClsAdo.h"
@@ -293,14 +292,15 @@ void OpProductos::crearGenerales(QWidget* page) {
     cmdBoton->setMinimumSize(90, 50);
 
     auto* lblEstado = etiqueta(page, QStringLiteral("Label4"), QStringLiteral("Estado:"), QStringLiteral("CmbEstado"));
-    CmbEstado = lista(page, QStringLiteral("CmbEstado"), QString());
-    TxtEstado = oculto(page, QStringLiteral("TxtEstado"));
-    estado_ = new CodeCombo(CmbEstado, TxtEstado,
-                            {{QStringLiteral("A"), QStringLiteral("Activo")},
-                             {QStringLiteral("S"), QStringLiteral("Sin existencia")},
-                             {QStringLiteral("B"), QStringLiteral("Bloqueado")},
-                             {QStringLiteral("D"), QStringLiteral("Descontinuado")}},
-                            this);
+    const auto estado = forms::crearListaCodigos(page, QStringLiteral("CmbEstado"), QStringLiteral("TxtEstado"),
+                                                 {{QStringLiteral("A"), QStringLiteral("Activo")},
+                                                  {QStringLiteral("S"), QStringLiteral("Sin existencia")},
+                                                  {QStringLiteral("B"), QStringLiteral("Bloqueado")},
+                                                  {QStringLiteral("D"), QStringLiteral("Descontinuado")}},
+                                                 QString());
+    CmbEstado = estado.lista;
+    TxtEstado = estado.codigo;
+    forms::setTag(CmbEstado, QStringLiteral("NoVacio"));
     auto* lblExistencia =
         etiqueta(page, QStringLiteral("Label5"), QStringLiteral("Existencia:"), QStringLiteral("txtExistencia"));
     txtExistencia = texto(page, QStringLiteral("txtExistencia"), QStringLiteral("NumericoNoVacio"), 4,

@@ -16,7 +16,6 @@ class QTabWidget;
 namespace grid { class Grid; }
 
 namespace forms {
-class CodeCombo;
 class RowStateLinkGrid;
 }
 
@@ -82,7 +81,6 @@ private:
     void botonGuardadoCambio(const QString& guardado);
     void lineaCambio();
 
-    CodeCombo* estado_ = nullptr;
     RowStateLinkGrid* impuestos_ = nullptr;
     RowStateLinkGrid* menus_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "catalog/OpTipoModificador.h"
 
-#include "forms/framework/CodeCombo.h"
 #include "forms/framework/PriceBox.h"
 #include "data/Routines.h"
 #include "forms/framework/Controls.h"
@@ -53,19 +52,14 @@ OpTipoModificador::OpTipoModificador(QWidget* parent) : RecordForm(modificadorSe
     MskPrecio->setObjectName(QStringLiteral("MskPrecio"));
     MskPrecio->setReadOnly(true);
     auto* label4 = crearEtiqueta(QStringLiteral("Label4"), QStringLiteral("Estado:"), QStringLiteral("CmbEstado"));
-    CmbEstado = new QComboBox(this);
-    CmbEstado->setObjectName(QStringLiteral("CmbEstado"));
+    const auto estado = crearListaCodigos(QStringLiteral("CmbEstado"), QStringLiteral("TxtEstado"),
+                                          {{QStringLiteral("A"), QStringLiteral("Activo")},
+                                           {QStringLiteral("S"), QStringLiteral("Suspendido")},
+                                           {QStringLiteral("D"), QStringLiteral("Descontinuado")}},
+                                          QString());
+    CmbEstado = estado.lista;
+    TxtEstado = estado.codigo;
     forms::setTag(CmbEstado, QStringLiteral("NoVacio"));
-    CmbEstado->setEnabled(false);
-    TxtEstado = new QLineEdit(this);
-    TxtEstado->setObjectName(QStringLiteral("TxtEstado"));
-    TxtEstado->setReadOnly(true);
-    TxtEstado->setVisible(false);
-    estado_ = new CodeCombo(CmbEstado, TxtEstado,
-                            {{QStringLiteral("A"), QStringLiteral("Activo")},
-                             {QStringLiteral("S"), QStringLiteral("Suspendido")},
-                             {QStringLiteral("D"), QStringLiteral("Descontinuado")}},
-                            this);
     grid->addWidget(label1, 0, 0);
     grid->addWidget(txtId, 0, 1);
     grid->addWidget(label2, 1, 0);

@@ -7,7 +7,6 @@
 class QComboBox;
 
 namespace forms {
-class CodeCombo;
 class PriceBox;
 }
 
@@ -42,7 +41,6 @@ protected:
 private:
     void mostrarPrecio();
 
-    CodeCombo* estado_ = nullptr;
     bool ligado_ = true;
 };
 

@@ -8,6 +8,19 @@ using grid::GridAlign;
 using grid::GridCellType;
 using grid::GridRange;
 
+void startSheet(grid::Grid* grid, int cols, int rows, const std::vector<double>& widths, SheetFont font) {
+    grid->setColHeadersVisible(false);
+    grid->setRowHeadersVisible(false);
+    grid->setMaxCols(cols);
+    grid->setMaxRows(rows);
+    if (font != SheetFont::Grid) {
+        grid->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
+        grid->setFontSize(GridRange::all(), 8.25);
+    }
+    if (font == SheetFont::BaseOnWhite) grid->setBackColor(GridRange::all(), Qt::white);
+    for (int c = 1; c <= int(widths.size()); ++c) grid->setColWidth(c, widths[size_t(c - 1)]);
+}
+
 int appendRow(grid::Grid* grid) {
     const int row = grid->maxRows() + 1;
     grid->setMaxRows(row);

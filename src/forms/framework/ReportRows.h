@@ -1,5 +1,5 @@
 #pragma once
-// The row routines of report sheets: rows appended one at a time below what the sheet holds, a
+// The row routines of report sheets: how a designed sheet starts (startSheet), rows appended one at a time below what the sheet holds, a
 // caption with its amount (AgregaRenglonMonto), a section title (AgregaTituloSeccion), and the
 // listed section built from them (title, one row per entry, a TOTAL row under a dashed line, a
 // blank row). Amounts are exact (data::Money) and written with four decimals; the cells show two.
@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace grid { class Grid; }
 
@@ -16,6 +17,14 @@ namespace forms {
 // decimal cells (hours) two decimals and the thousands separator; percent cells two decimals and
 // "%" (the value is the percentage: 12.5 shows "12.50%").
 enum class AmountCell { Currency, Number, Decimal, Percent };
+
+// The type a designed sheet is written in: the grid's own, MS Sans Serif 8.25, or that on white.
+enum class SheetFont { Grid, Base, BaseOnWhite };
+
+// Starts a designed sheet: no column or row headers, `cols` columns and `rows` rows, every cell
+// in `font`, and column c as wide as widths[c - 1] (the columns past the list keep their width).
+void startSheet(grid::Grid* grid, int cols, int rows, const std::vector<double>& widths,
+                SheetFont font = SheetFont::Grid);
 
 // Raises the row count by one; returns the new last row.
 int appendRow(grid::Grid* grid);

@@ -45,17 +45,10 @@ RepCuentas::RepCuentas(QWidget* parent) : ReportWindow(ajustes(), parent) {
 // the orders, without column and row headers.
 void RepCuentas::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows);
+    forms::startSheet(g, kColumns, kDesignedRows, {9, 9, 22.62, 15, 15.75, 17.37, 9.75, 0});
     const char* const headings[] = {"No. Cuenta", "No. Mesa", "Empleado", "Fecha  Trabajo ", "Fecha - Hr Apertura",
                                     "Fecha - Hr Cierre", "Monto"};
-    const double widths[] = {9, 9, 22.62, 15, 15.75, 17.37, 9.75, 0};
-    for (int c = 1; c <= kColumns; ++c) {
-        g->setColWidth(c, widths[c - 1]);
-        if (c < kColumns) g->setText(c, 6, QString::fromUtf8(headings[c - 1]));
-    }
+    for (int c = 1; c < kColumns; ++c) g->setText(c, 6, QString::fromUtf8(headings[c - 1]));
     g->setText(4, 1, QStringLiteral("INFORME DE CUENTAS "));
     g->setFontName(GridRange::cell(4, 1), QStringLiteral("MS Sans Serif"));
     g->setFontSize(GridRange::cell(4, 1), 14.25);

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
@@ -44,17 +45,12 @@ RepPMIX::RepPMIX(QWidget* parent)
 
 void RepPMIX::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(10);
-    g->setMaxRows(kDesignedRows);
-    const double widths[] = {7.87, 21.87, 0, 7.25, 10.37, 8.62, 0, 9.12, 9, 7.37};
+    forms::startSheet(g, 10, kDesignedRows, {7.87, 21.87, 0, 7.25, 10.37, 8.62, 0, 9.12, 9, 7.37});
     const char* const headers[] = {"Artículo", "Nombre Artículo", "", "Vendidos", "Precio Venta", "Cantidad",
                                    "Costo", "Rentabilidad", "Costo Comida", "%_Ventas"};
     const char* const headings[] = {"Articulo", "Nombre Artículo", "Precio Real", "Vendidos", "Precio Venta",
                                     "Cantidad $", "Costo", "Rentabilidad", "Costo Comida", "% Ventas"};
     for (int c = 1; c <= 10; ++c) {
-        g->setColWidth(c, widths[c - 1]);
         g->setColHeaderText(c, QString::fromUtf8(headers[c - 1]));
         g->setText(c, 6, QString::fromUtf8(headings[c - 1]));
     }

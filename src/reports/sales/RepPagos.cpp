@@ -63,11 +63,7 @@ RepPagos::RepPagos(QWidget* parent) : ReportWindow(ajustes(), parent) {
 // The designed sheet: 6 columns and 9 rows above the payments, without column and row headers.
 void RepPagos::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows + 1);
-    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, 15);
+    forms::startSheet(g, kColumns, kDesignedRows + 1, std::vector<double>(kColumns, 15));
     g->addSpan(1, 1, 5, 1);
     g->setText(1, 1, QString(27, u' ') + QStringLiteral("INFORME DE DETALLES DE PAGO"));
     g->setFontName(GridRange::cell(1, 1), QStringLiteral("MS Sans Serif"));

@@ -38,15 +38,9 @@ RepVentas::RepVentas(QWidget* parent)
 // The designed sheet: 20 columns and 4 rows, without column and row headers.
 void RepVentas::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows);
-    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
-    g->setFontSize(GridRange::all(), 8.25);
-    g->setBackColor(GridRange::all(), Qt::white);
-    const double widths[] = {21.5, 13.75, 9.62, 10.12, 11.75, 12.75, 10.37};
-    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, c <= 7 ? widths[c - 1] : 11.5);
+    std::vector<double> widths = {21.5, 13.75, 9.62, 10.12, 11.75, 12.75, 10.37};
+    widths.resize(kColumns, 11.5);
+    forms::startSheet(g, kColumns, kDesignedRows, widths, forms::SheetFont::BaseOnWhite);
     g->setRowHeight(1, 17.81);
     g->setText(3, 1, QStringLiteral("INFORME DE VENTAS"));
     g->setFontSize(GridRange::block(3, 1, 5, 1), 14.25);

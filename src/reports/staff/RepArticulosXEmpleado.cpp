@@ -2,6 +2,7 @@
 
 #include "forms/framework/IdListBox.h"
 #include "forms/framework/ReportData.h"
+#include "forms/framework/ReportRows.h"
 #include "grid/Grid.h"
 #include "reports/staff/Empleados.h"
 
@@ -55,12 +56,7 @@ RepArticulosXEmpleado::RepArticulosXEmpleado(QWidget* parent) : ReportWindow(aju
 // The designed grid: 5 columns without column and row headers.
 void RepArticulosXEmpleado::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(0);
-    const double widths[kColumns] = {4.75, 23.37, 7.75, 21.12, 6.87};
-    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+    forms::startSheet(g, kColumns, 0, {4.75, 23.37, 7.75, 21.12, 6.87});
 }
 
 void RepArticulosXEmpleado::Buscar() {

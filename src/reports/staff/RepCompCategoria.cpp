@@ -48,15 +48,7 @@ void RepCompCategoria::Form_Activate() { cboCategoria->setCurrentIndex(qMin(1, c
 // The designed sheet: 5 columns and 8 rows, without column and row headers.
 void RepCompCategoria::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows);
-    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
-    g->setFontSize(GridRange::all(), 8.25);
-    g->setBackColor(GridRange::all(), Qt::white);
-    const double widths[kColumns] = {26.5, 17.75, 12, 21.87, 11.62};
-    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+    forms::startSheet(g, kColumns, kDesignedRows, {26.5, 17.75, 12, 21.87, 11.62}, forms::SheetFont::BaseOnWhite);
     g->setRowHeight(1, 16.1);
     g->setText(2, 1, QStringLiteral("INFORME COMPARACION VENTAS"));
     g->setFontSize(GridRange::cell(2, 1), 14.25);

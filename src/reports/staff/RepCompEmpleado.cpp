@@ -57,15 +57,8 @@ RepCompEmpleado::~RepCompEmpleado() = default;
 // The designed sheet: 6 columns and 6 rows, without column and row headers.
 void RepCompEmpleado::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows);
-    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
-    g->setFontSize(GridRange::all(), 8.25);
-    g->setBackColor(GridRange::all(), Qt::white);
-    const double widths[kColumns] = {21.5, 14.12, 13.75, 15.87, 8.87, 11.63};
-    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+    forms::startSheet(g, kColumns, kDesignedRows, {21.5, 14.12, 13.75, 15.87, 8.87, 11.63},
+                      forms::SheetFont::BaseOnWhite);
     g->setRowHeight(1, 17.81);
     g->setText(2, 1, QStringLiteral("INFORME COMPARACION VENTAS"));
     g->setFontSize(GridRange::cell(2, 1), 14.25);

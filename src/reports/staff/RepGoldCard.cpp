@@ -37,11 +37,7 @@ GoldCardReport::GoldCardReport(const QString& name, bool bindEveryTime, const st
 
     // The designed sheet: 7 columns; rows 1 and 3 take the titles, row 4 is a grey band.
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows);
-    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+    forms::startSheet(g, kColumns, kDesignedRows, {widths.begin(), widths.end()});
     g->setFontName(GridRange::block(2, 1, 6, 1), QStringLiteral("Arial"));
     g->setFontSize(GridRange::block(2, 1, 6, 1), 14.25);
     g->setBold(GridRange::block(2, 1, 6, 1), true);

@@ -59,14 +59,7 @@ RepInfoAnulacion::RepInfoAnulacion(QWidget* parent) : ReportWindow(ajustes(), pa
 // The designed sheet: 7 columns, 10 rows above the lines, without column and row headers.
 void RepInfoAnulacion::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows);
-    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
-    g->setFontSize(GridRange::all(), 8.25);
-    const double widths[kColumns - 1] = {8.37, 18.37, 17.12, 19.25, 7.75, 18.5};
-    for (int c = 1; c < kColumns; ++c) g->setColWidth(c, widths[c - 1]);
+    forms::startSheet(g, kColumns, kDesignedRows, {8.37, 18.37, 17.12, 19.25, 7.75, 18.5}, forms::SheetFont::Base);
     g->addSpan(3, 2, 3, 1);
     // Centred in its cells rather than pushed right by blanks, which would cut it off.
     g->setText(3, 2, QStringLiteral("INFORME DE ANULACIONES"));

@@ -4,11 +4,8 @@
 #include "forms/framework/ReportRows.h"
 #include "grid/Grid.h"
 #include "reports/staff/Empleados.h"
-#include "reports/staff/Horas.h"
 
-#include <QDateEdit>
 #include <QLocale>
-#include <QToolButton>
 #include <optional>
 
 namespace reports {
@@ -20,9 +17,6 @@ using grid::GridRange;
 
 namespace {
 
-constexpr int kColumns = 7;
-constexpr int kDesignedRows = 4;
-
 forms::ReportSettings ajustes() {
     auto s = forms::ReportSettings::sheet(QStringLiteral("RepOficialHoras"), QStringLiteral("Horas X Empleado"));
     s.marginLeft = 300;
@@ -31,44 +25,12 @@ forms::ReportSettings ajustes() {
 
 }  // namespace
 
-RepOficialHoras::RepOficialHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
-    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
-    disenoHoja();
-}
+RepOficialHoras::RepOficialHoras(QWidget* parent)
+    : HojaHoras(ajustes(), QStringLiteral("REPORTE DE HORAS"), 3, parent) {}
 
-// The designed sheet: 7 columns and 5 rows, without column and row headers.
-void RepOficialHoras::disenoHoja() {
-    grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows + 1);
-    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
-    g->setFontSize(GridRange::all(), 8.25);
-    g->setBackColor(GridRange::all(), Qt::white);
-    const double widths[kColumns] = {29.75, 13, 12, 13.62, 16, 15.5, 16};
-    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
-    g->setFontName(GridRange::block(2, 1, 6, 1), QStringLiteral("Arial"));
-    g->setFontSize(GridRange::block(2, 1, 6, 1), 14.25);
-    g->setBold(GridRange::block(2, 1, 6, 1), true);
-    g->setBackColor(GridRange::block(1, 4, kColumns, 4), QColor(128, 128, 128));
-}
-
-void RepOficialHoras::Buscar() {
-    const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
-    if (!runSearch([&] { llenar(desde, hasta); })) grid()->setMaxRows(kDesignedRows);
-}
-
-void RepOficialHoras::llenar(const QDate& desde, const QDate& hasta) {
-    grid::Grid* g = grid();
-    g->setMaxRows(kDesignedRows);
-    horas::titulo(g, 3, 1, QStringLiteral("REPORTE DE HORAS"), 3, desde, hasta);
-    horas::filasTotales(g, desde, hasta);
-    const QString periodo = horas::periodo(desde, hasta, QStringLiteral("horas.Fecha_Trabajo"));
+void RepOficialHoras::secciones(const QString& periodo, const horas::Totales&) {
     departamentos(periodo);
     empleados(periodo);
-    bindPreview();
 }
 
 // Every department, also one without entries in the period (0 hours), and their TOTAL.

@@ -2,28 +2,19 @@
 // The time sheet: total cost, hours and clock-in entries of a range of work dates; the hours of
 // every department; then per employee the hours of each work day, the employee's total and a
 // line to sign.
-#include "forms/framework/ReportWindow.h"
-
-class QDateEdit;
-class QToolButton;
+#include "reports/staff/HojaHoras.h"
 
 namespace reports {
 
-class RepOficialHoras : public forms::ReportWindow {
+class RepOficialHoras : public HojaHoras {
     Q_OBJECT
 public:
     explicit RepOficialHoras(QWidget* parent = nullptr);
 
-    QDateEdit* dtpFecha = nullptr;      // first work date
-    QDateEdit* dtpFechaFin = nullptr;   // last work date
-    QToolButton* cmbBuscar = nullptr;
-
-    // The search (click of cmbBuscar): builds the sheet below its designed rows.
-    void Buscar();
+protected:
+    void secciones(const QString& periodo, const horas::Totales& totales) override;
 
 private:
-    void disenoHoja();
-    void llenar(const QDate& desde, const QDate& hasta);
     void departamentos(const QString& periodo);
     void empleados(const QString& periodo);
 };

@@ -43,19 +43,10 @@ RepPropinas::RepPropinas(QWidget* parent) : ReportWindow(ajustes(), parent) {
 // The designed sheet: 6 columns, 9 rows above the employee rows, without column and row headers.
 void RepPropinas::disenoHoja() {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows + 1);
-    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
-    g->setFontSize(GridRange::all(), 8.25);
-    const std::array<double, kColumns> widths = {23.25, 15, 17.75, 11.37, 21.5, 11.5};
+    forms::startSheet(g, kColumns, kDesignedRows + 1, {23.25, 15, 17.75, 11.37, 21.5, 11.5}, forms::SheetFont::Base);
     const char* const headings[kColumns] = {"EMPLEADO", "VENTA NETA", "PROPINA REPARTIDA", "PROPINA",
                                             "PROPINA SIN COMISION", "BALANCE"};
-    for (int c = 1; c <= kColumns; ++c) {
-        g->setColWidth(c, widths[c - 1]);
-        g->setText(c, 8, QString::fromUtf8(headings[c - 1]));
-    }
+    for (int c = 1; c <= kColumns; ++c) g->setText(c, 8, QString::fromUtf8(headings[c - 1]));
     g->setBold(GridRange::block(1, 8, kColumns, 8), true);
 
     g->addSpan(1, 1, 5, 1);

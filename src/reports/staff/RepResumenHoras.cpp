@@ -4,10 +4,6 @@
 #include "forms/framework/ReportRows.h"
 #include "grid/Grid.h"
 #include "reports/staff/Empleados.h"
-#include "reports/staff/Horas.h"
-
-#include <QDateEdit>
-#include <QToolButton>
 
 namespace reports {
 
@@ -17,9 +13,6 @@ using grid::GridAlign;
 using grid::GridRange;
 
 namespace {
-
-constexpr int kColumns = 7;
-constexpr int kDesignedRows = 4;
 
 forms::ReportSettings ajustes() {
     auto s = forms::ReportSettings::sheet(QStringLiteral("RepResumenHoras"), QStringLiteral("Resumen de Horas"));
@@ -56,43 +49,13 @@ int filaTotal(grid::Grid* g, int lastColumn) {
 
 }  // namespace
 
-RepResumenHoras::RepResumenHoras(QWidget* parent) : ReportWindow(ajustes(), parent) {
-    std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"));
-    cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
-    disenoHoja();
+RepResumenHoras::RepResumenHoras(QWidget* parent)
+    : HojaHoras(ajustes(), QStringLiteral("RESUMEN DE HORAS"), 2, parent) {
+    grid()->setRowHeight(1, 17.5);
 }
 
-// The designed sheet: 7 columns and 5 rows, without column and row headers.
-void RepResumenHoras::disenoHoja() {
+void RepResumenHoras::secciones(const QString& periodo, const horas::Totales& totales) {
     grid::Grid* g = grid();
-    g->setColHeadersVisible(false);
-    g->setRowHeadersVisible(false);
-    g->setMaxCols(kColumns);
-    g->setMaxRows(kDesignedRows + 1);
-    g->setFontName(GridRange::all(), QStringLiteral("MS Sans Serif"));
-    g->setFontSize(GridRange::all(), 8.25);
-    g->setBackColor(GridRange::all(), Qt::white);
-    const double widths[kColumns] = {29.75, 13, 12, 13.62, 16, 15.5, 16};
-    for (int c = 1; c <= kColumns; ++c) g->setColWidth(c, widths[c - 1]);
-    g->setRowHeight(1, 17.5);
-    g->setFontName(GridRange::block(2, 1, 6, 1), QStringLiteral("Arial"));
-    g->setFontSize(GridRange::block(2, 1, 6, 1), 14.25);
-    g->setBold(GridRange::block(2, 1, 6, 1), true);
-    g->setBackColor(GridRange::block(1, 4, kColumns, 4), QColor(128, 128, 128));
-}
-
-void RepResumenHoras::Buscar() {
-    const QDate desde = dtpFecha->date(), hasta = dtpFechaFin->date();
-    if (!runSearch([&] { llenar(desde, hasta); })) grid()->setMaxRows(kDesignedRows);
-}
-
-void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
-    grid::Grid* g = grid();
-    g->setMaxRows(kDesignedRows);
-    horas::titulo(g, 3, 1, QStringLiteral("RESUMEN DE HORAS"), 2, desde, hasta);
-    const horas::Totales totales = horas::filasTotales(g, desde, hasta);
-    const QString periodo = horas::periodo(desde, hasta, QStringLiteral("horas.Fecha_Trabajo"));
-
     // Departments with entries in the period.
     forms::appendRow(g);
     g->addSpan(1, forms::AgregaTituloSeccion(g, QStringLiteral("Resumen de Horas X Departamento")), 3, 1);
@@ -137,7 +100,6 @@ void RepResumenHoras::llenar(const QDate& desde, const QDate& hasta) {
     cifras(g, total, *rs, totales, true);
     if (!rs->value(0).isNull()) forms::writeAmount(g, 7, total, Money::fromWhole(100), AmountCell::Percent);
     forms::appendRow(g);
-    bindPreview();
 }
 
 }  // namespace reports

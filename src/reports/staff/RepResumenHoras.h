@@ -3,28 +3,17 @@
 // clock-in entries; one row per department and one per employee with hours, average cost per
 // hour, cost and shares of all hours and cost (employees also their productivity: minutes as a
 // share of an 8-hour day); each section closes with its totals.
-#include "forms/framework/ReportWindow.h"
-
-class QDateEdit;
-class QToolButton;
+#include "reports/staff/HojaHoras.h"
 
 namespace reports {
 
-class RepResumenHoras : public forms::ReportWindow {
+class RepResumenHoras : public HojaHoras {
     Q_OBJECT
 public:
     explicit RepResumenHoras(QWidget* parent = nullptr);
 
-    QDateEdit* dtpFecha = nullptr;      // first work date
-    QDateEdit* dtpFechaFin = nullptr;   // last work date
-    QToolButton* cmbBuscar = nullptr;
-
-    // The search (click of cmbBuscar): builds the sheet below its designed rows.
-    void Buscar();
-
-private:
-    void disenoHoja();
-    void llenar(const QDate& desde, const QDate& hasta);
+protected:
+    void secciones(const QString& periodo, const horas::Totales& totales) override;
 };
 
 }  // namespace reports
