@@ -7,6 +7,7 @@
 #include "platform/System.h"
 #include "support/FakeMainWindow.h"
 #include "support/Scripted.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -26,10 +27,7 @@ const QString kEditToolbar = QStringLiteral("000011000000000000");
 const QString kBrowseItems = QStringLiteral("11111111111100");
 const QString kEditItems = QStringLiteral("00001001000111");
 
-void settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using wintest::settle;
 
 class ControllerTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "support/FakeMainWindow.h"
 #include "support/Rows.h"
 #include "support/Scripted.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,10 +21,7 @@
 
 namespace {
 
-void settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using wintest::settle;
 
 class FindTest : public testsupport::DbTest {
 protected:

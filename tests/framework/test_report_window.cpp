@@ -8,6 +8,8 @@
 #include "grid/Grid.h"
 #include "grid/GridPreview.h"
 #include "support/FakeMainWindow.h"
+#include "support/ScopedEnv.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -36,17 +38,13 @@ forms::ReportSettings detalle() {
     return s;
 }
 
-void settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using wintest::settle;
 
 TEST(ReportWindowPattern, PrintItemsBaseHeaderFixedSizeAndBindingAtEveryCommand) {
     // Jobs go to PDF files in a folder of the test's own.
     QTemporaryDir dir;
-    const QByteArray previous = qgetenv("KAVRO_SETTINGS");
     QSettings(dir.filePath("kavro.ini"), QSettings::IniFormat).setValue("Printing/PdfFolder", dir.filePath("pdf"));
-    qputenv("KAVRO_SETTINGS", dir.filePath("kavro.ini").toUtf8());
+    const testsupport::ScopedEnv settings("KAVRO_SETTINGS", dir.filePath("kavro.ini").toUtf8());
 
     testsupport::FakeMainWindow main;
     auto* w = new forms::ReportWindow(detalle());
@@ -84,8 +82,6 @@ TEST(ReportWindowPattern, PrintItemsBaseHeaderFixedSizeAndBindingAtEveryCommand)
     EXPECT_FALSE(main.printItemsVisible());
     EXPECT_FALSE(main.closeItemVisible());
     EXPECT_FALSE(main.toolButtonVisible(20));
-    if (previous.isEmpty()) qunsetenv("KAVRO_SETTINGS");
-    else qputenv("KAVRO_SETTINGS", previous);
 }
 
 TEST(ReportWindowPattern, EveryChildOpensMaximisedAmongMaximisedNeighbours) {

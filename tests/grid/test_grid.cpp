@@ -456,7 +456,7 @@ TEST(Grid, ComboCellsPickAnItemByIndex) {
     EXPECT_EQ(changed.count(), 1);
 
     s.click(3, 2);                              // a click opens the list
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
     auto* list = QApplication::activePopupWidget();
     ASSERT_NE(list, nullptr);
     auto* items = list->findChild<QAbstractItemView*>();

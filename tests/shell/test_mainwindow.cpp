@@ -38,6 +38,7 @@
 #include <QToolButton>
 
 using namespace shelltest;
+using wintest::settle;
 using testsupport::boxes;
 
 namespace {
@@ -497,12 +498,6 @@ protected:
     }
     QString existencia() { return scalar("SELECT Existencia::int::text FROM Producto WHERE ID_Producto=1").toString(); }
     QString precio() { return scalar("SELECT Precio::text FROM PreciosXMenu WHERE ID_Producto=1").toString(); }
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
     // A main window, shown, with a window of type W opened in it.
     template <typename W>
     static W* opened(std::unique_ptr<shell::MDIPrincipal>& main) {

@@ -18,7 +18,7 @@ namespace wintest {
 // Opens the list of a combo cell with a click and clicks the item.
 inline void chooseCell(grid::Grid* grid, int col, int row, const QString& text) {
     wintest::WindowTest::clickCell(grid, col, row);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "the combo cell did not open";
     auto* view = popup->findChild<QAbstractItemView*>();

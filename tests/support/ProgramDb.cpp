@@ -1,6 +1,5 @@
 #include "support/ProgramDb.h"
 
-#ifdef KAVRO_HAVE_DATA
 #include "data/ClsAdo.h"
 #include "data/ClsBitacora.h"
 #include "data/Routines.h"
@@ -16,9 +15,7 @@ void ProgramDbTest::SetUp() {
     DbTest::SetUp();
     exits_.clear();
     dir_ = std::make_unique<QTemporaryDir>();
-    hadSettings_ = qEnvironmentVariableIsSet("KAVRO_SETTINGS");
-    oldSettings_ = qgetenv("KAVRO_SETTINGS");
-    qputenv("KAVRO_SETTINGS", dir_->filePath("kavro.ini").toLocal8Bit());
+    settingsFile_ = std::make_unique<ScopedEnv>("KAVRO_SETTINGS", dir_->filePath("kavro.ini").toLocal8Bit());
     setSetting("Paths/LogFolder", dir_->filePath("logs"));
     platform::setExitHandler([this](int code) { exits_.append(code); });
 
@@ -41,8 +38,7 @@ void ProgramDbTest::TearDown() {
     data::resetBitacoraSistema();
     data::resetLoginState();
     platform::setExitHandler(nullptr);
-    if (hadSettings_) qputenv("KAVRO_SETTINGS", oldSettings_);
-    else qunsetenv("KAVRO_SETTINGS");
+    settingsFile_.reset();
     dir_.reset();
     DbTest::TearDown();
 }
@@ -88,4 +84,3 @@ QStringList ProgramDbTest::logLines() const {
 }
 
 }  // namespace testsupport
-#endif

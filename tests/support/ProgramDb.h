@@ -6,6 +6,7 @@
 // and records every platform::endProgram call instead of ending. TearDown resets Acceso_Datos,
 // Bitacora_Sistema and the login state.
 #include "support/DbFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QList>
 #include <QStringList>
@@ -39,8 +40,7 @@ protected:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    QByteArray oldSettings_;
-    bool hadSettings_ = false;
+    std::unique_ptr<ScopedEnv> settingsFile_;
     QList<int> exits_;
 };
 

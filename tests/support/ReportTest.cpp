@@ -164,6 +164,17 @@ void ReportTest::search(const Report& report, const QDate& from, const QDate& to
     click(report.search);
 }
 
+void ReportTest::searchPeriod(forms::ReportWindow* window, const QDate& from, const QDate& to) {
+    const QList<QDateEdit*> dates = window->filterFrame()->findChildren<QDateEdit*>();
+    if (!dates.isEmpty()) typeDate(dates[0], from);
+    if (dates.size() > 1) typeDate(dates[1], to);
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* b : window->filterFrame()->findChildren<QAbstractButton*>())
+        if (b->objectName() == QLatin1String("cmdBuscar") || b->objectName() == QLatin1String("cmbBuscar")) button = b;
+    ASSERT_NE(button, nullptr) << "no search button";
+    click(button);
+}
+
 void ReportTest::expectEscDropsTypedDate(const Report& report) {
     QPointer<forms::ReportWindow> window = report.window;
     const QDate before = report.from->date();

@@ -56,6 +56,16 @@ protected:
     };
     // Searches the period through the boxes and the search button, as a person does.
     static void search(const Report& report, const QDate& from, const QDate& to);
+    // The same on the window's own filters: `from` typed into its first date box, `to` into its
+    // second (a window of one date takes `from` alone, one of none nothing), then a click of its search button
+    // (cmdBuscar or cmbBuscar). The template opens the window first when `window` is null.
+    static void searchPeriod(forms::ReportWindow* window, const QDate& from, const QDate& to = {});
+    template <class W>
+    W* searchPeriod(W*& window, const QDate& from, const QDate& to = {}) {
+        if (!window) window = open<W>();
+        searchPeriod(static_cast<forms::ReportWindow*>(window), from, to);
+        return window;
+    }
     // Esc while a date is being typed drops the typing (the box shows its date again, nothing is
     // said) and the window stays; the next Esc, with nothing being typed, closes it.
     void expectEscDropsTypedDate(const Report& report);

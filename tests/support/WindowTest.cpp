@@ -17,8 +17,12 @@
 namespace wintest {
 
 void settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A closing window may post the deletion of further objects (its sub-window, a dialog): a few
+    // rounds see those through.
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     QApplication::processEvents();
 }
 

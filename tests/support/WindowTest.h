@@ -7,6 +7,7 @@
 #include "support/Rows.h"
 #include "support/Scripted.h"
 #include "support/Screenshot.h"
+#include "support/Settle.h"
 
 #include <QImage>
 #include <QPointer>
@@ -26,9 +27,6 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 }
 
 namespace wintest {
-
-// Runs pending events and deferred deletions.
-void settle();
 
 class WindowTest : public testsupport::ProgramDbTest {
 protected:

@@ -24,13 +24,7 @@ namespace {
 
 class CuentasTest : public BillsTest {
 protected:
-    reports::RepCuentas* buscar(const QDate& desde, const QDate& hasta) {
-        if (!w) w = open<reports::RepCuentas>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmdBuscar);
-        return w;
-    }
+    reports::RepCuentas* buscar(const QDate& desde, const QDate& hasta) { return searchPeriod(w, desde, hasta); }
     // The row of an order in the report.
     int rowOf(int comanda) const {
         for (int r = 8; r <= w->grid()->maxRows(); ++r)

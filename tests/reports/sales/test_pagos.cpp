@@ -15,13 +15,7 @@ namespace {
 
 class PagosTest : public SalesTest {
 protected:
-    reports::RepPagos* buscar(const QDate& desde, const QDate& hasta) {
-        if (!w) w = open<reports::RepPagos>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmbBuscar);
-        return w;
-    }
+    reports::RepPagos* buscar(const QDate& desde, const QDate& hasta) { return searchPeriod(w, desde, hasta); }
     static QString periodo(const QDate& desde, const QDate& hasta) {
         return "||        " + QLocale().toString(desde, QLocale::ShortFormat) + " - " +
                QLocale().toString(hasta, QLocale::ShortFormat);
@@ -91,11 +85,8 @@ class ListaPagosTest : public SalesTest {
 protected:
     QStringList buscar(const QDate& desde, const QDate& hasta, const QString& tipo) {
         if (!w) w = open<reports::RepListaPagos>();
-        typeDate(w->dtpFechaIni, desde);
-        typeDate(w->dtpFechaFin, hasta);
         choose(w->cmbTipo, tipo);
-        click(w->cmbBuscar);
-        return sheet(w->grid());
+        return sheet(searchPeriod(w, desde, hasta)->grid());
     }
     reports::RepListaPagos* w = nullptr;
 };

@@ -53,12 +53,6 @@ protected:
     template <class W>
     static ReportWindow* opened(PatternTest* t) { return t->open<W>(); }
 
-    // Searches the fixture day: the day in every date box, then the search button.
-    void searchDay(ReportWindow* w) {
-        for (QDateEdit* picker : w->findChildren<QDateEdit*>()) typeDate(picker, kDay);
-        auto* buscar = w->findChild<QToolButton*>(QStringLiteral("cmbBuscar"));
-        click(buscar ? buscar : w->findChild<QToolButton*>(QStringLiteral("cmdBuscar")));
-    }
     QString visibleButtons() const {
         QStringList on;
         for (int b : {10, 21, 20})
@@ -203,7 +197,7 @@ TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
         if (c.printed.isEmpty()) continue;
         SCOPED_TRACE(c.name);
         ReportWindow* w = c.open(this);
-        searchDay(w);
+        searchPeriod(w, kDay, kDay);
         const QString text = printedText(w);
         expectWholeTexts(w->grid());
         // The PDF is named after the report (the payment list's grid has the courtesies' name).

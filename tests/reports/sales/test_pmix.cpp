@@ -14,13 +14,7 @@ namespace {
 
 class PmixTest : public SalesTest {
 protected:
-    QStringList buscar(const QDate& desde, const QDate& hasta) {
-        if (!w) w = open<reports::RepPMIX>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmdBuscar);
-        return sheet(w->grid(), 8);
-    }
+    QStringList buscar(const QDate& desde, const QDate& hasta) { return sheet(searchPeriod(w, desde, hasta)->grid(), 8); }
     reports::RepPMIX* w = nullptr;
 };
 

@@ -56,12 +56,7 @@ TEST_F(PreciosTest, WithoutMenusTheSearchSaysSo) {
 
 class EspecialesTest : public SalesTest {
 protected:
-    QStringList buscar(const QDate& fecha) {
-        if (!w) w = open<reports::RepEspeciales>();
-        typeDate(w->dtpFecha, fecha);
-        click(w->cmdBuscar);
-        return sheet(w->grid());
-    }
+    QStringList buscar(const QDate& fecha) { return sheet(searchPeriod(w, fecha)->grid()); }
     reports::RepEspeciales* w = nullptr;
 };
 

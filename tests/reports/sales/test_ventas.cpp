@@ -15,13 +15,7 @@ namespace {
 
 class VentasTest : public SalesTest {
 protected:
-    reports::RepVentas* buscar(const QDate& desde, const QDate& hasta) {
-        if (!w) w = open<reports::RepVentas>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmbBuscar);
-        return w;
-    }
+    reports::RepVentas* buscar(const QDate& desde, const QDate& hasta) { return searchPeriod(w, desde, hasta); }
     reports::RepVentas* w = nullptr;
 };
 

@@ -28,12 +28,7 @@ protected:
         ControlTest::SetUp();
         w = open<reports::RepInfoAnulacion>();
     }
-    QStringList buscar(const QDate& desde, const QDate& hasta) {
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmdBuscar);
-        return sheet(w->grid(), 11);
-    }
+    QStringList buscar(const QDate& desde, const QDate& hasta) { return sheet(searchPeriod(w, desde, hasta)->grid(), 11); }
     reports::RepInfoAnulacion* w = nullptr;
 };
 

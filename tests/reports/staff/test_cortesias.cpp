@@ -27,12 +27,7 @@ protected:
         ControlTest::SetUp();
         w = open<reports::RepCortesias>();
     }
-    QStringList buscar(const QDate& desde, const QDate& hasta) {
-        typeDate(w->dtpFechaIni, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmbBuscar);
-        return sheet(w->grid());
-    }
+    QStringList buscar(const QDate& desde, const QDate& hasta) { return sheet(searchPeriod(w, desde, hasta)->grid()); }
     reports::RepCortesias* w = nullptr;
 };
 

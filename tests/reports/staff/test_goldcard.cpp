@@ -17,11 +17,7 @@ class GoldCardTest : public ControlTest {
 protected:
     template <class W>
     QStringList buscar(W*& w, const QDate& desde, const QDate& hasta) {
-        if (!w) w = open<W>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmbBuscar);
-        return sheet(w->grid(), 1);
+        return sheet(searchPeriod(w, desde, hasta)->grid(), 1);
     }
     static QString periodo(const QDate& desde, const QDate& hasta) {
         return "     " + QLocale().toString(desde, QLocale::ShortFormat) + " - " +

@@ -11,7 +11,6 @@
 #include <QDateEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QToolButton>
 #include <algorithm>
 
 namespace labourtest {
@@ -101,14 +100,8 @@ TEST_F(LabourPatternTest, EachWindowPrintsItsSheet) {
         SCOPED_TRACE(c.window);
         forms::ReportWindow* w = abrir(c);
         ASSERT_NE(w, nullptr);
-        const QList<QDateEdit*> pickers = w->findChildren<QDateEdit*>();
-        ASSERT_EQ(pickers.size(), 2);
-        typeDate(pickers[0], kDia1);
-        typeDate(pickers[1], kDia2);
-        QToolButton* buscar = w->findChild<QToolButton*>("cmbBuscar");
-        if (!buscar) buscar = w->findChild<QToolButton*>("cmdBuscar");
-        ASSERT_NE(buscar, nullptr);
-        click(buscar);
+        ASSERT_EQ(w->findChildren<QDateEdit*>().size(), 2);
+        searchPeriod(w, kDia1, kDia2);
         const QString text = printedText(w);
         expectWholeTexts(w->grid());
         if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";

@@ -20,7 +20,6 @@
 
 #include <QDateEdit>
 #include <QPointer>
-#include <QToolButton>
 #include <functional>
 
 namespace controltest {
@@ -39,12 +38,8 @@ protected:
     // Opens the window and searches the fixture day.
     template <class W>
     ReportWindow* searched() {
-        W* w = open<W>();
-        const QList<QDateEdit*> pickers = w->template findChildren<QDateEdit*>();
-        for (QDateEdit* picker : pickers) typeDate(picker, kDay);
-        auto* buscar = w->template findChild<QToolButton*>(QStringLiteral("cmbBuscar"));
-        click(buscar ? buscar : w->template findChild<QToolButton*>(QStringLiteral("cmdBuscar")));
-        return w;
+        W* w = nullptr;
+        return searchPeriod(w, kDay, kDay);
     }
 
     struct Case {

@@ -13,13 +13,7 @@ namespace {
 
 class PropinasTest : public ControlTest {
 protected:
-    QStringList buscar(const QDate& desde, const QDate& hasta) {
-        if (!w) w = open<reports::RepPropinas>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmbBuscar);
-        return sheet(w->grid(), 10);
-    }
+    QStringList buscar(const QDate& desde, const QDate& hasta) { return sheet(searchPeriod(w, desde, hasta)->grid(), 10); }
     reports::RepPropinas* w = nullptr;
 };
 

@@ -16,12 +16,7 @@ namespace {
 
 class RepCompCategoriaTest : public LabourTest {
 protected:
-    QStringList buscar(const QDate& desde, const QDate& hasta) {
-        typeDate(w->dtpFechaIni, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmbBuscar);
-        return sheet(w->grid(), 9);
-    }
+    QStringList buscar(const QDate& desde, const QDate& hasta) { return sheet(searchPeriod(w, desde, hasta)->grid(), 9); }
     reports::RepCompCategoria* w = nullptr;
 };
 

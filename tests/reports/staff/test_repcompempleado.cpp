@@ -19,11 +19,8 @@ class RepCompEmpleadoTest : public LabourTest {
 protected:
     QStringList buscar(const QDate& desde, const QDate& hasta, bool porCategoria = false) {
         if (!w) w = open<reports::RepCompEmpleado>();
-        typeDate(w->dtpFechaIni, desde);
-        typeDate(w->dtpFechaFin, hasta);
         if (w->chkCategoria->isChecked() != porCategoria) click(w->chkCategoria);
-        click(w->cmbBuscar);
-        return sheet(w->grid(), 7);
+        return sheet(searchPeriod(w, desde, hasta)->grid(), 7);
     }
     // Double-clicks the row's name; the detail window it opened, if any.
     reports::repDetCompEmpleado* detalle(int row) {

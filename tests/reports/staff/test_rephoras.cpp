@@ -19,11 +19,8 @@ class RepHorasTest : public LabourTest {
 protected:
     reports::RepHoras* buscar(const QDate& desde, const QDate& hasta, const QString& departamento = "TODAS") {
         if (!w) w = open<reports::RepHoras>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
         choose(w->cmbCategoria, departamento);
-        click(w->cmdBuscar);
-        return w;
+        return searchPeriod(w, desde, hasta);
     }
     QString entrada(int id) const {
         return table(QStringLiteral("SELECT to_char(Hora_Inicio, 'YYYY-MM-DD HH24:MI:SS'), "

@@ -13,13 +13,7 @@ namespace {
 
 class RepOficialHorasTest : public LabourTest {
 protected:
-    QStringList buscar(const QDate& desde, const QDate& hasta) {
-        if (!w) w = open<reports::RepOficialHoras>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmbBuscar);
-        return sheet(w->grid(), 5);
-    }
+    QStringList buscar(const QDate& desde, const QDate& hasta) { return sheet(searchPeriod(w, desde, hasta)->grid(), 5); }
     static QString dia(const QDate& d) { return QLocale().toString(d, QStringLiteral("dd/MMM/yyyy")); }
     reports::RepOficialHoras* w = nullptr;
 };

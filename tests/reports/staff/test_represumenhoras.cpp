@@ -13,13 +13,7 @@ namespace {
 
 class RepResumenHorasTest : public LabourTest {
 protected:
-    QStringList buscar(const QDate& desde, const QDate& hasta) {
-        if (!w) w = open<reports::RepResumenHoras>();
-        typeDate(w->dtpFecha, desde);
-        typeDate(w->dtpFechaFin, hasta);
-        click(w->cmbBuscar);
-        return sheet(w->grid(), 5);
-    }
+    QStringList buscar(const QDate& desde, const QDate& hasta) { return sheet(searchPeriod(w, desde, hasta)->grid(), 5); }
     reports::RepResumenHoras* w = nullptr;
 };
 
