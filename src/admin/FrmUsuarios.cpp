@@ -625,7 +625,6 @@ void FrmUsuarios::BotonBorrar() {
     const QString usuario = txtUsuario->text();
     const int lugar = rsConsulta->absolutePosition();
     data::ClsAdo& ado = data::Acceso_Datos();
-    ado.CpsTitulo = windowTitle();
     ado.Inicia_Transaccion();
     // An employee signed in to the database stays.
     bool enSesion = false;

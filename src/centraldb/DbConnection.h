@@ -131,7 +131,7 @@ public:
     // The error list of the connection (newest statement's errors).
     const QList<DbErrorEntry>& errors() const { return errors_; }
     void clearErrors() { errors_.clear(); }
-    // Replaces the error list (tests; callers that report a provider error of their own).
+    // Replaces the error list (tests; callers that report an error of their own).
     void setErrors(QList<DbErrorEntry> errors) { errors_ = std::move(errors); }
 
     // The table named in a foreign-key refusal is written as the schema spells it (unquoted names

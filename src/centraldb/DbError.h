@@ -1,6 +1,7 @@
 #pragma once
-// Database errors as the program's error translator sees them: the numbers ADO and the
-// SQL Server provider would have given (see DbConnection for the mapping from PostgreSQL).
+// Database errors as the program's error translator reads them: a number of the table below and,
+// for a statement the server refused, the native number the translator tells the refusals by
+// (DbConnection gives each PostgreSQL error its numbers from its SQLSTATE and error fields).
 #include <QList>
 #include <QString>
 #include <stdexcept>
@@ -36,8 +37,8 @@ struct DbErrorEntry {
         : number(number), nativeError(nativeError), description(std::move(description)), source(std::move(source)),
           sqlState(std::move(sqlState)) {}
 
-    long number = 0;        // ADO / HRESULT number
-    int nativeError = 0;    // SQL Server's native error number
+    long number = 0;        // a number of dberr
+    int nativeError = 0;    // the native number the translator tells the refusals by (dberr::Native...)
     QString description;
     QString source;
     QString sqlState;

@@ -1,5 +1,5 @@
 #pragma once
-// A recordset's client-side find criterion, ADO's forms: "col = 'text'", "col = 12",
+// A recordset's client-side find criterion, in the forms the windows write: "col = 'text'", "col = 12",
 // "col = #dd/mm/yyyy#", "col LIKE 'ab*'" ("*" or "%" as wildcard), also "<", ">", "<=", ">=", "<>".
 #include <QDate>
 #include <QRegularExpression>

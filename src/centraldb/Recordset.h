@@ -75,7 +75,7 @@ public:
     QVariant bookmark() const;
     void setBookmark(const QVariant& bookmark);   // 3021 when that row is gone
 
-    // Client-side find with ADO's criterion forms: "col = 'text'", "col = 12", "col LIKE 'ab*'"
+    // Client-side find with the criterion forms of FindCriterion.h: "col = 'text'", "col = 12", "col LIKE 'ab*'"
     // ("*" or "%" as wildcard at the end, or at both ends), also "<", ">", "<=", ">=", "<>".
     // Starts at the current row (skipRecords rows further), or at the first/last row; moves to the
     // matching row or leaves the recordset at EOF (forward) or BOF (backward). Returns true when found.

@@ -7,6 +7,7 @@
 
 #include "admin/FrmUsuarios.h"
 #include "cipher/clsDES.h"
+#include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
@@ -321,6 +322,9 @@ TEST_F(FrmUsuariosTest, DeleteWaitsForTheSessionAndTakesTheLoginAlong) {
     rows().insert("HorasXEmpleado", {{"Id_Empleado", 6}, {"Fecha_Trabajo", "01012024"}});
     auto* w = open<FrmUsuarios>();
     ASSERT_EQ(w->lblId->text(), "3");
+    // The boxes of the data-access object speak for the window in use: the delete leaves the title
+    // they take when no window is in use as it was.
+    const QString titleWithoutWindow = data::Acceso_Datos().CpsTitulo;
 
     QString connection = QStringLiteral("sesion_") + login;
     {
@@ -371,6 +375,7 @@ TEST_F(FrmUsuariosTest, DeleteWaitsForTheSessionAndTakesTheLoginAlong) {
                                         "No se puede borrar este registro por estar en uso en la tabla HorasXEmpleado"}));
     EXPECT_EQ(vinculos(6), (QStringList{"D2=10", "G2"}));
     EXPECT_TRUE(existe(enUso));
+    EXPECT_EQ(data::Acceso_Datos().CpsTitulo, titleWithoutWindow);
 }
 
 TEST_F(FrmUsuariosTest, TheDropFunctionDropsOnlyEmployeeLogins) {
