@@ -3,6 +3,7 @@
 #include "forms/framework/FieldBinding.h"
 #include "forms/framework/Dialogs.h"
 #include "catalog/OpModifPaq.h"
+#include "forms/framework/GridRecordset.h"
 #include "forms/framework/RecordForm.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
@@ -145,8 +146,7 @@ void OpPaquete::mostrarProductos() {
                     QStringLiteral(" ORDER BY ProductosXseccion.ID_Producto")))
         return;
     if (!rs->isOpen()) return;
-    sprProductos->setDataSource(rs.get());
-    sprProductos->setDataSource(nullptr);
+    forms::fillGrid(sprProductos, rs.get());
 }
 
 void OpPaquete::BotonNuevoModificar(bool PbNuevo) {

@@ -1,6 +1,6 @@
 #include "centraldb/DbConnection.h"
 
-#include "platform/System.h"
+#include "platform/Settings.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

@@ -44,7 +44,7 @@ QString quoted(QString text) {
 }
 
 // A value written into a statement: always a literal the program formats itself.
-QString literal(const QVariant& v, bool postgres) {
+QString literal(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
     switch (v.typeId()) {
         case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
@@ -57,8 +57,7 @@ QString literal(const QVariant& v, bool postgres) {
             return quoted(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         case QMetaType::QTime: return quoted(v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")));
         case QMetaType::QByteArray:
-            if (postgres) return QStringLiteral("'\\x") + QString::fromLatin1(v.toByteArray().toHex()) + u'\'';
-            return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + u'\'';
+            return QStringLiteral("'\\x") + QString::fromLatin1(v.toByteArray().toHex()) + u'\'';
         default: return quoted(v.toString());
     }
 }
@@ -137,7 +136,6 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
     keyFields_.clear();
     editMode_ = EditMode::None;
     DbConnection& con = liveConnection(connection_, d->alive);
-    const bool pg = con.isPostgres();
 
     // Base table, its columns and its primary key.
     const StatementShape shape = shapeOf(sql);
@@ -146,30 +144,19 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
     if (!shape.table.isEmpty()) {
         const auto savedErrors = con.errors();
         try {
-            if (pg) {
-                QSqlQuery q = con.select(QStringLiteral(
-                    "SELECT a.attname::text, COALESCE(array_position(i.indkey::int2[], a.attnum) "
-                    "- array_lower(i.indkey::int2[], 1) + 1, 0) "
-                    "FROM pg_attribute a LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
-                    "WHERE a.attrelid = to_regclass(%1) AND a.attnum > 0 AND NOT a.attisdropped "
-                    "ORDER BY a.attnum").arg(quoted(shape.table)));
-                QMap<int, QString> keys;
-                while (q.next()) {
-                    const QString name = q.value(0).toString().toLower();
-                    tableColumns << name;
-                    if (const int k = q.value(1).toInt(); k > 0) keys.insert(k, name);
-                }
-                keyColumns = keys.values();
-            } else {
-                QSqlQuery q = con.select(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(shape.table)));
-                QMap<int, QString> keys;
-                while (q.next()) {
-                    const QString name = q.value(1).toString().toLower();
-                    tableColumns << name;
-                    if (const int k = q.value(5).toInt(); k > 0) keys.insert(k, name);
-                }
-                keyColumns = keys.values();
+            QSqlQuery q = con.select(QStringLiteral(
+                "SELECT a.attname::text, COALESCE(array_position(i.indkey::int2[], a.attnum) "
+                "- array_lower(i.indkey::int2[], 1) + 1, 0) "
+                "FROM pg_attribute a LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
+                "WHERE a.attrelid = to_regclass(%1) AND a.attnum > 0 AND NOT a.attisdropped "
+                "ORDER BY a.attnum").arg(quoted(shape.table)));
+            QMap<int, QString> keys;
+            while (q.next()) {
+                const QString name = q.value(0).toString().toLower();
+                tableColumns << name;
+                if (const int k = q.value(1).toInt(); k > 0) keys.insert(k, name);
             }
+            keyColumns = keys.values();
         } catch (const DbException&) {
             if (!con.isOpen()) throw;   // the connection's error list says why
             con.setErrors(savedErrors);
@@ -453,13 +440,12 @@ void Recordset::update() {
     if (baseTable_.isEmpty())
         throw error(dberr::NotUpdatable, QStringLiteral("El recordset no admite actualizaciones"));
     DbConnection& con = liveConnection(connection_, d->alive);
-    const bool pg = con.isPostgres();
     const auto row = d->rows[d->cur];
     QStringList cols, vals;
     for (int i = 0; i < d->names.size(); ++i) {
         if (!d->dirty[i] || !d->isColumn[i]) continue;
         cols << d->names[i];
-        vals << literal(row[i], pg);
+        vals << literal(row[i]);
     }
     QString sql;
     if (editMode_ == EditMode::Add) {
@@ -474,16 +460,16 @@ void Recordset::update() {
         QStringList set;
         for (int k = 0; k < cols.size(); ++k) set << cols[k] + QStringLiteral(" = ") + vals[k];
         QStringList where;
-        const QString same = pg ? QStringLiteral(" IS NOT DISTINCT FROM ") : QStringLiteral(" IS ");
+        const QString same = QStringLiteral(" IS NOT DISTINCT FROM ");
         if (d->keyComplete) {
-            for (int i : d->keyIdx) where << d->names[i] + QStringLiteral(" = ") + literal(d->original[i], pg);
+            for (int i : d->keyIdx) where << d->names[i] + QStringLiteral(" = ") + literal(d->original[i]);
             for (int i = 0; i < d->names.size(); ++i)
                 if (d->dirty[i] && d->isColumn[i] && !d->keyIdx.contains(i) && comparable(d->types[i]))
-                    where << d->names[i] + same + literal(d->original[i], pg);
+                    where << d->names[i] + same + literal(d->original[i]);
         } else {
             for (int i = 0; i < d->names.size(); ++i)
                 if (d->isColumn[i] && comparable(d->types[i]))
-                    where << d->names[i] + same + literal(d->original[i], pg);
+                    where << d->names[i] + same + literal(d->original[i]);
         }
         if (where.isEmpty()) throw error(dberr::NotUpdatable, QStringLiteral("El recordset no admite actualizaciones"));
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
@@ -539,15 +525,14 @@ void Recordset::deleteCurrent() {
     }
     if (baseTable_.isEmpty()) throw error(dberr::NotUpdatable, QStringLiteral("El recordset no admite borrar registros"));
     DbConnection& con = liveConnection(connection_, d->alive);
-    const bool pg = con.isPostgres();
     const QVector<QVariant> row = editMode_ == EditMode::Edit ? d->original : QVector<QVariant>(d->rows[d->cur]);
     QStringList where;
     if (d->keyComplete) {
-        for (int i : d->keyIdx) where << d->names[i] + QStringLiteral(" = ") + literal(row[i], pg);
+        for (int i : d->keyIdx) where << d->names[i] + QStringLiteral(" = ") + literal(row[i]);
     } else {
-        const QString same = pg ? QStringLiteral(" IS NOT DISTINCT FROM ") : QStringLiteral(" IS ");
+        const QString same = QStringLiteral(" IS NOT DISTINCT FROM ");
         for (int i = 0; i < d->names.size(); ++i)
-            if (d->isColumn[i] && comparable(d->types[i])) where << d->names[i] + same + literal(row[i], pg);
+            if (d->isColumn[i] && comparable(d->types[i])) where << d->names[i] + same + literal(row[i]);
     }
     if (where.isEmpty()) throw error(dberr::NotUpdatable, QStringLiteral("El recordset no admite borrar registros"));
     const int n = con.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(baseTable_, where.join(QStringLiteral(" AND "))));

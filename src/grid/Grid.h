@@ -47,10 +47,9 @@
 
 class QPrinter;
 
-namespace centraldb { class Recordset; }
-
 namespace grid {
 
+class DataSource;
 struct PrintedText;
 
 class Grid : public QWidget {
@@ -210,12 +209,12 @@ public:
     void sortRows(int keyCol, bool ascending = true);
 
     // --- Data source --------------------------------------------------------------------------
-    // Fills the grid with the recordset's rows: one column per field (headings from the field
-    // names where a column has none), one row per record, values through each column's cell
-    // type. The recordset keeps its current row. The rows are a working copy: edits stay in the
-    // grid. nullptr detaches (the rows stay).
-    void setDataSource(centraldb::Recordset* recordset);
-    centraldb::Recordset* dataSource() const;
+    // Fills the grid with the source's rows (GridSource.h): one column per field (headings from
+    // the field names where a column has none), one row per source row, values through each
+    // column's cell type; a source with no result leaves no rows. The rows are a working copy:
+    // the grid keeps no hold on the source and edits stay in the grid. nullptr detaches (the rows
+    // stay).
+    void setDataSource(DataSource* source);
 
     // --- Printing (GridPrint.cpp) ----------------------------------------------------------------
     // Header and footer use the mark-up of GridPrint.h. Margins are in twips (1/1440 inch).

@@ -4,8 +4,6 @@
 #include "grid/Grid.h"
 #include "grid/GridView.h"
 
-#include <QPointer>
-
 namespace grid {
 
 struct Grid::Impl final : gridview::Host {
@@ -32,7 +30,6 @@ struct Grid::Impl final : gridview::Host {
     int refusals = 0;            // typed values refused so far
     GridSelectionMode selMode = GridSelectionMode::Cells;
     int frozenRows = 0, frozenCols = 0;
-    QPointer<QObject> source;    // the bound recordset
 
     // Print settings
     QString abortMessage, lastPrintFile, printName;

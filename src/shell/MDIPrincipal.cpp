@@ -2,7 +2,6 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
-#include "forms/framework/WindowEvents.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"

@@ -3,7 +3,7 @@
 #include "terminalfiles/ContentDigest.h"
 #include "terminalfiles/ShareFolder.h"
 #include "terminalfiles/Sqlite.h"
-#include "platform/System.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -182,6 +182,22 @@ TEST_F(RecordsetTest, FindWithCriteriaDirectionsAndStarts) {
     EXPECT_EQ(errorOf([&] { rs->find("Nada = 3"); }), dberr::ItemNotFound);
 }
 
+// A table without a primary key: a row is found again by the values it was read with, an empty
+// one included, and binary values are written as the server reads them.
+TEST_F(RecordsetTest, RowsOfATableWithoutAKeyAreFoundByEveryValue) {
+    exec("CREATE TABLE Nota (Texto text, Firma bytea, Orden int)");
+    exec("INSERT INTO Nota VALUES ('uno', NULL, 1), ('uno', '\\x00', 2)");
+    auto rs = openRs("SELECT * FROM Nota ORDER BY Orden");
+    rs->setValue("Firma", QByteArray("\x00\xff'A", 4));   // the first row: Firma was NULL
+    rs->update();
+    EXPECT_EQ(scalar("SELECT encode(Firma, 'hex') FROM Nota WHERE Orden = 1").toString(), "00ff2741");
+    EXPECT_EQ(scalar("SELECT encode(Firma, 'hex') FROM Nota WHERE Orden = 2").toString(), "00");
+    rs->moveNext();
+    rs->deleteCurrent();                                   // the second row, by its values
+    EXPECT_EQ(count("Nota"), 1);
+    EXPECT_EQ(scalar("SELECT Orden FROM Nota").toInt(), 1);
+}
+
 TEST_F(RecordsetTest, FailedStatementInsideATransactionLeavesTheOthers) {
     con->beginTransaction();
     con->execute("INSERT INTO Modo (Descripcion) VALUES ('uno')");

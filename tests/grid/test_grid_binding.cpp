@@ -1,37 +1,32 @@
-// A grid filled from a recordset (its data source).
-#include "centraldb/DbConnection.h"
+// A grid filled from a data source.
 #include "grid/Grid.h"
-#include "centraldb/Recordset.h"
-#include "support/DbFixture.h"
+#include "grid/GridSource.h"
 
 #include <gtest/gtest.h>
 
-using namespace centraldb;
 using namespace grid;
 
 namespace {
 
-class GridBindingTest : public testsupport::DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        exec("CREATE TABLE Muestra_Grid (ID_Muestra int PRIMARY KEY, Nombre citext NOT NULL, "
-             "Precio numeric(19,4), Activo smallint, Alta date)");
-        exec("INSERT INTO Muestra_Grid VALUES (3,'Postres',1234.5,1,'2026-12-10'), (1,'Bebidas',12.5,0,NULL), "
-             "(2,'Comidas',NULL,1,'2026-01-02')");
-        con = std::make_unique<DbConnection>(QStringLiteral("grid_binding"));
-        con->open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
-    }
-    void TearDown() override {
-        con.reset();
-        DbTest::TearDown();
-    }
-    std::unique_ptr<DbConnection> con;
+// A result held in memory: field names and rows of display texts.
+class TableSource : public DataSource {
+public:
+    TableSource(QStringList fields, QVector<QStringList> rows, bool open = true)
+        : fields_(std::move(fields)), rows_(std::move(rows)), open_(open) {}
+    bool isOpen() const override { return open_; }
+    int fieldCount() const override { return int(fields_.size()); }
+    QString fieldName(int field) const override { return fields_.value(field); }
+    QVector<QStringList> rows() override { return rows_; }
+
+private:
+    QStringList fields_;
+    QVector<QStringList> rows_;
+    bool open_;
 };
 
 }  // namespace
 
-TEST_F(GridBindingTest, RecordsFillTheGridThroughItsColumnTypes) {
+TEST(GridBinding, RowsFillTheGridThroughItsColumnTypes) {
     Grid grid;
     grid.setMaxCols(3);                       // the window's design: a heading and a currency column
     grid.setMaxRows(500);
@@ -39,17 +34,16 @@ TEST_F(GridBindingTest, RecordsFillTheGridThroughItsColumnTypes) {
     grid.setCellType(GridRange::wholeColumn(3), GridCellType::Currency);
     grid.setThousandsSeparator(GridRange::wholeColumn(3), true);
 
-    Recordset rs(con.get());
-    rs.open("SELECT ID_Muestra, Nombre, Precio, Activo, Alta FROM Muestra_Grid");
-    rs.moveNext();                            // the recordset keeps its row
-    grid.setDataSource(&rs);
-    EXPECT_EQ(rs.absolutePosition(), 2);
-    EXPECT_EQ(grid.dataSource(), &rs);
+    TableSource source({"ID_Muestra", "Nombre", "Precio", "Activo", "Alta"},
+                       {{"1", "Bebidas", "12.5", "0", ""},
+                        {"2", "Comidas", "", "1", "02/01/2026"},
+                        {"3", "Postres", "1234.5", "1", "10/12/2026"}});
+    grid.setDataSource(&source);
 
     ASSERT_EQ(grid.maxRows(), 3);
     ASSERT_EQ(grid.maxCols(), 5);
     EXPECT_EQ(grid.colHeaderText(1), "Clave");
-    EXPECT_EQ(grid.colHeaderText(2).toLower(), "nombre");
+    EXPECT_EQ(grid.colHeaderText(2), "Nombre");
     const QStringList expected[] = {
         {"1", "Bebidas", "$12.50", "0", ""},
         {"2", "Comidas", "", "1", "02/01/2026"},
@@ -62,24 +56,23 @@ TEST_F(GridBindingTest, RecordsFillTheGridThroughItsColumnTypes) {
     }
     EXPECT_EQ(grid.value(3, 3), "1234.50");
 
-    // Detached, the rows stay as a working copy; edits do not reach the recordset.
+    // Detached, the rows stay as a working copy.
     grid.setDataSource(nullptr);
-    EXPECT_EQ(grid.dataSource(), nullptr);
     grid.setText(2, 1, "Refrescos");
     EXPECT_EQ(grid.maxRows(), 3);
-    EXPECT_EQ(rs.value("Nombre").toString(), "Comidas");
+    EXPECT_EQ(grid.text(2, 1), "Refrescos");
 
-    // Another result replaces the rows and the headings taken from field names.
-    Recordset other(con.get());
-    other.open("SELECT Nombre AS Producto FROM Muestra_Grid WHERE ID_Muestra > 1");
+    // Another result replaces the rows and the headings taken from field names, not the design's.
+    TableSource other({"Producto"}, {{"Comidas"}, {"Postres"}});
     grid.setDataSource(&other);
     EXPECT_EQ(grid.maxCols(), 1);
     EXPECT_EQ(grid.maxRows(), 2);
     EXPECT_EQ(grid.colHeaderText(1), "Clave");
+    EXPECT_EQ(grid.text(1, 2), "Postres");
     grid.setMaxCols(2);
     EXPECT_EQ(grid.colHeaderText(2), "");
 
-    Recordset closed(con.get());
-    grid.setDataSource(&closed);              // a recordset that is not open leaves no rows
+    TableSource closed({"Producto"}, {{"Comidas"}}, false);
+    grid.setDataSource(&closed);              // a source with no result leaves no rows
     EXPECT_EQ(grid.maxRows(), 0);
 }

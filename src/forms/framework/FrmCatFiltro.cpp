@@ -2,6 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
+#include "forms/framework/GridRecordset.h"
 #include "grid/Grid.h"
 #include "grid/GridPreview.h"
 #include "platform/MessageBox.h"
@@ -295,7 +296,7 @@ void FrmCatFiltro::ejecutar() {
     centraldb::RecordsetPtr rs;
     if (!data::Acceso_Datos().Establece_consulta(rs, s) || !rs) return;
     result_ = rs;
-    sprResultados->setDataSource(rs.get());
+    fillGrid(sprResultados, rs.get());
     sprResultados->setColHeadersVisible(true);
     for (int c = 0; c < captions.size(); ++c) sprResultados->setColHeaderText(c + 1, captions[c]);
     sprResultados->setMaxRows(qMax(0, rs->recordCount()));

@@ -1,5 +1,6 @@
 #include "forms/framework/LinkGrids.h"
 
+#include "forms/framework/GridRecordset.h"
 #include "forms/framework/KeyText.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
@@ -66,8 +67,7 @@ bool runWholePlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, c
 void fillFrom(Grid* grid, const QString& sql) {
     centraldb::RecordsetPtr rs;
     if (!data::Acceso_Datos().Establece_consulta(rs, sql)) return;
-    grid->setDataSource(rs.get());
-    grid->setDataSource(nullptr);   // the rows stay as plain cells
+    fillGrid(grid, rs.get());   // the rows stay as plain cells
 }
 
 int runPlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const data::LlaveRepetida& llave) {

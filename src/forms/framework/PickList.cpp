@@ -2,6 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
+#include "forms/framework/GridRecordset.h"
 #include "forms/framework/MainWindowPort.h"
 #include "grid/Grid.h"
 
@@ -110,8 +111,7 @@ bool PickList::cargar(const QString& sql, int* rows) {
     sprProductos->setMaxRows(0);
     const int count = ok ? qMax(0, rs->recordCount()) : 0;
     if (count > 0) {
-        sprProductos->setDataSource(rs.get());
-        sprProductos->setDataSource(nullptr);
+        fillGrid(sprProductos, rs.get());
         sprProductos->setMaxRows(count);
         sprProductos->setColHeaderText(1, QStringLiteral("Clave"));
         sprProductos->setColHeaderText(2, QStringLiteral("Nombre"));

@@ -1,5 +1,6 @@
 #include "reports/sales/RepEspeciales.h"
 
+#include "forms/framework/GridRecordset.h"
 #include "forms/framework/ReportData.h"
 #include "grid/Grid.h"
 
@@ -70,8 +71,7 @@ void RepEspeciales::llenar(const QDate& fecha) {
     const centraldb::RecordsetPtr rs = forms::abrirConsulta(QStringLiteral(
         "SELECT IDProducto,Nombre,SUM(Dia1),SUM(Dia2),SUM(Dia3),SUM(Dia4),SUM(Dia5),SUM(Dia6),SUM(Dia7),SUM(Total)"
         " FROM %1 GROUP BY IDProducto,Nombre ORDER BY Nombre, IDProducto").arg(reporte.name()));
-    g->setDataSource(rs.get());
-    g->setDataSource(nullptr);   // the rows stay
+    forms::fillGrid(g, rs.get());   // the rows stay
     reporte.drop();
 
     // The totals row, added up here: an empty quantity counts as 0, and with no product the row

@@ -1,5 +1,6 @@
 #include "reports/sales/RepListaPagos.h"
 
+#include "forms/framework/GridRecordset.h"
 #include "forms/framework/ReportData.h"
 #include "grid/Grid.h"
 
@@ -73,8 +74,7 @@ void RepListaPagos::llenar(const QDate& desde, const QDate& hasta) {
         " WHERE Cuenta.ID_Comanda IN (SELECT ID_Comanda FROM Comanda WHERE %1)%2"
         " ORDER BY Cuenta.ID_Comanda, Cuenta.Num_Cuenta, Pago.ID_Pago")
             .arg(forms::workDateCondition(QStringLiteral("Comanda.Fecha_Trabajo"), desde, hasta), tipo));
-    grid()->setDataSource(rs.get());
-    grid()->setDataSource(nullptr);   // the rows stay: the grid holds the result
+    forms::fillGrid(grid(), rs.get());   // the rows stay: the grid holds the result
 }
 
 }  // namespace reports

@@ -1,6 +1,7 @@
 #include "reports/sales/RepListadePrecios.h"
 
 #include "data/Routines.h"
+#include "forms/framework/GridRecordset.h"
 #include "forms/framework/ReportData.h"
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
@@ -96,8 +97,7 @@ void RepListadePrecios::llenar(int menu) {
         "SELECT ID_Producto AS \"Artículo\", Nombre_Completo AS \"Nombre Artículo\", Precio,"
         " Precio*Porcentaje AS Impuesto, Redondear(Precio*(1+Porcentaje)) AS \"Precio Venta\""
         " FROM %1 ORDER BY Nombre_Completo, ID_Producto, Porcentaje").arg(precios.name()));
-    grid()->setDataSource(rs.get());
-    grid()->setDataSource(nullptr);   // the rows stay: the grid holds the static result
+    forms::fillGrid(grid(), rs.get());   // the rows stay: the grid holds the static result
 }
 
 }  // namespace reports

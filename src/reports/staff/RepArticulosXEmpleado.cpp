@@ -1,5 +1,6 @@
 #include "reports/staff/RepArticulosXEmpleado.h"
 
+#include "forms/framework/GridRecordset.h"
 #include "forms/framework/IdListBox.h"
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
@@ -101,8 +102,7 @@ void RepArticulosXEmpleado::llenar(const QDate& desde, const QDate& hasta, const
         QStringLiteral("SELECT ID_Empleado, Empleado, ID, Nombre, Cantidad FROM (%1) x"
                        " ORDER BY Empleado, ID_Empleado, Orden, ID").arg(sql));
 
-    g->setDataSource(rs.get());
-    g->setDataSource(nullptr);   // the rows stay
+    forms::fillGrid(g, rs.get());   // the rows stay
     g->setMaxCols(kColumns);
     g->setMaxRows(g->maxRows() + kTitleRows);
     g->insertRows(1, kTitleRows);

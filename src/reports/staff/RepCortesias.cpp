@@ -1,5 +1,6 @@
 #include "reports/staff/RepCortesias.h"
 
+#include "forms/framework/GridRecordset.h"
 #include "forms/framework/IdListBox.h"
 #include "forms/framework/ReportData.h"
 #include "grid/Grid.h"
@@ -86,8 +87,7 @@ void RepCortesias::Buscar() {
     sql += QStringLiteral(" ORDER BY FechaTrabajo, Folio, Cortesia, Monto, Comentario, Vendedor, Gerente");
     runSearch([&] {
         const centraldb::RecordsetPtr rs = forms::abrirConsulta(sql);
-        grid()->setDataSource(rs.get());
-        grid()->setDataSource(nullptr);   // the rows stay: the grid holds the static result
+        forms::fillGrid(grid(), rs.get());   // the rows stay: the grid holds the static result
     });
 }
 
