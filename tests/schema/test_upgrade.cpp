@@ -1,7 +1,7 @@
 // A central database made by an earlier version of the program, brought to this one by
 // scripts/dbupgrade: every row kept, the make-up of a database made fresh, the same sales sheet as
 // a fresh database holding the same rows; run again, the same. The earlier databases are dumps
-// under tests/data/upgrade.
+// under tests/schema/data.
 #include "support/DbFixture.h"
 
 #include <QFile>
@@ -55,9 +55,9 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
-// The database's make-up (tests/data/upgrade/structure.sql), one line per part.
+// The database's make-up (tests/schema/data/structure.sql), one line per part.
 QStringList structure(const QSqlDatabase& db) {
-    return lines(db, QString::fromUtf8(readFile(sourceDir + QStringLiteral("/tests/data/upgrade/structure.sql"))));
+    return lines(db, QString::fromUtf8(readFile(sourceDir + QStringLiteral("/tests/schema/data/structure.sql"))));
 }
 
 // The owner and rights of database `name` (a copy made by CREATE DATABASE has neither).
@@ -172,7 +172,7 @@ QByteArray rowsScript(const QByteArray& dump, const Tables& current) {
 TEST(Upgrade, AnEarlierDatabaseKeepsEveryRowAndGetsTheMakeUpAndSalesSheetOfAFreshOne) {
     for (const char* fixture : {"schema-first.sql", "before-kept-figures.sql"}) {
         SCOPED_TRACE(fixture);
-        const QString dump = sourceDir + QStringLiteral("/tests/data/upgrade/") + QString::fromUtf8(fixture);
+        const QString dump = sourceDir + QStringLiteral("/tests/schema/data/") + QString::fromUtf8(fixture);
         testsupport::ScratchDatabase earlier(QStringLiteral("template0"));
         testsupport::ScratchDatabase fresh;
         Ran loaded = psql(earlier.name(), {"-f", dump});

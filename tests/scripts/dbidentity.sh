@@ -54,11 +54,11 @@ SQL
   expect_eq "dbgrants did its work" "$(db_settings "$db")" 0
   ;;
 upgrade_refuses)
-  # A database of an earlier version (tests/data/upgrade) with changes no version made: the upgrade
+  # A database of an earlier version (tests/schema/data) with changes no version made: the upgrade
   # names each and changes nothing, whether they are found before its work or once it is done.
   for when in before after; do
     newdb "up_$when" template0
-    sql "$db" < "$root/tests/data/upgrade/before-kept-figures.sql" >/dev/null 2>&1 || fail "the earlier database was not loaded"
+    sql "$db" < "$root/tests/schema/data/before-kept-figures.sql" >/dev/null 2>&1 || fail "the earlier database was not loaded"
     marked "$db"
     # that version's tables belong to the administrator (the dump's), and its owner role may not
     # make objects in the schema public

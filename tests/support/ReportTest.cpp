@@ -1,6 +1,7 @@
 #include "support/ReportTest.h"
 
 #include "data/ClsAdo.h"
+#include "forms/framework/Controls.h"
 #include "forms/framework/DateBox.h"
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportWindow.h"
@@ -8,13 +9,16 @@
 #include "grid/Grid.h"
 #include "grid/GridPreview.h"
 #include "grid/GridPrint.h"
+#include "shell/WindowRegistry.h"
 #include "support/Pdf.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -297,6 +301,97 @@ void ReportTest::expectLostSearchSaysSo(const Report& report, const QDate& from,
     if (!testsupport::canReadPdfText() || file.isEmpty()) return;
     const QString paper = pageTexts(file).join(u'\n');
     EXPECT_TRUE(paper.contains(figure)) << paper.toStdString();
+}
+
+void ReportTest::TearDown() {
+    WindowTest::TearDown();
+    shell::clearRegistry();
+}
+
+forms::ReportWindow* ReportTest::openReport(const ReportCase& report) {
+    auto* window = qobject_cast<forms::ReportWindow*>(shell::openWindow(QString::fromLatin1(report.window)));
+    if (!window) {
+        ADD_FAILURE() << report.window << " opens no report window";
+        return nullptr;
+    }
+    main->activate(window);
+    settle();
+    return window;
+}
+
+QString ReportTest::reportButtons() const {
+    QStringList shown;
+    for (int button : {10, 21, 20})
+        if (main->toolButtonVisible(button)) shown << QString::number(button);
+    return shown.join(u' ');
+}
+
+QWidget* ReportTest::activateOtherChild() {
+    auto* other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    main->showChild(other);
+    main->activate(other);
+    settle();
+    return other;
+}
+
+void ReportTest::expectOpened(const ReportCase& report, forms::ReportWindow* window) {
+    EXPECT_EQ(reportButtons(), "10 21 20");
+    EXPECT_EQ(main->closeItemVisible(), report.closeItem);
+    EXPECT_EQ(main->printItemsVisible(), report.printItems);
+    if (report.maximised) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->isMaximized(), *report.maximised);
+    }
+}
+
+QWidget* ReportTest::expectDeactivation(const ReportCase& report) {
+    QWidget* other = activateOtherChild();
+    EXPECT_EQ(reportButtons(), report.deactivationLeaves);
+    EXPECT_FALSE(main->closeItemVisible());
+    EXPECT_FALSE(main->printItemsVisible());
+    return other;
+}
+
+void ReportTest::expectPreviewShown(const ReportCase& report, forms::ReportWindow* window) {
+    EXPECT_FALSE(window->previewShown());
+    forms::callMember(window, "BotonPreview");
+    EXPECT_TRUE(window->previewShown());
+    EXPECT_EQ(window->preview()->grid(), window->grid());
+    if (report.previewHidesSheet) {
+        EXPECT_EQ(window->grid()->isHidden(), *report.previewHidesSheet);
+    }
+}
+
+void ReportTest::expectEsc(const ReportCase& report, forms::ReportWindow* opened) {
+    QPointer<forms::ReportWindow> window = opened;
+    QWidget* focus = window->findChild<QDateEdit*>();
+    if (!focus) focus = window->grid();
+    key(focus, Qt::Key_Escape);
+    EXPECT_EQ(window.isNull(), report.escCloses);
+    if (window) forms::unloadWindow(window);
+    settle();
+}
+
+QString ReportTest::expectPrintedPage(const ReportCase& report, forms::ReportWindow* window) {
+    const QString text = printedText(window);
+    expectWholeTexts(window->grid());
+    const QString file = window->grid()->lastPrintFile();
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QString::fromLatin1(report.window) + u'_')) << file.toStdString();
+    if (!testsupport::canReadPdfText()) return QString();
+    for (const QString& t : QStringList{QStringLiteral("KAVRO VARAZOVA")} + report.printed)
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    const QStringList pageLines = text.split(u'\n');
+    for (const QStringList& together : report.lines) {
+        const auto line = std::find_if(pageLines.begin(), pageLines.end(), [&](const QString& l) {
+            return std::all_of(together.begin(), together.end(), [&](const QString& t) { return l.contains(t); });
+        });
+        EXPECT_NE(line, pageLines.end()) << together.join(u' ').toStdString() << "\n" << text.toStdString();
+    }
+    static const QRegularExpression footer(QStringLiteral("página 1 de \\d"));
+    EXPECT_EQ(text.contains(footer), report.footer) << text.toStdString();
+    return text;
 }
 
 }  // namespace wintest

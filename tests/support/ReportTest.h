@@ -7,6 +7,7 @@
 #include "support/WindowTest.h"
 
 #include <QDate>
+#include <optional>
 
 class QAbstractButton;
 class QDateEdit;
@@ -15,8 +16,38 @@ namespace forms { class ReportWindow; }
 
 namespace wintest {
 
+// One report window in a table of cases: what it does as a report window. A check that a table
+// does not make is left unset (every member has a default, so that a row names only what it sets).
+struct ReportCase {
+    // Its name in the window registry (its class): its menu item opens it by this name, and its
+    // PDF files are named after it.
+    const char* window = "";
+    // It opens maximised.
+    std::optional<bool> maximised = {};
+    // The toolbar's report buttons (of "10 21 20") still shown after another child's activation.
+    QString deactivationLeaves = {};
+    // File > "&Cerrar" is shown with the buttons.
+    bool closeItem = false;
+    // File > "&Imprimir" and "&Vista Previa" are shown with the buttons.
+    bool printItems = false;
+    // Esc, the focus in its first date box (in its sheet when it has none), closes it.
+    bool escCloses = true;
+    // The preview hides the sheet (else it lies over it).
+    std::optional<bool> previewHidesSheet = {};
+    // An activation after another child's brings back the sheet (else the preview stays).
+    std::optional<bool> sheetOnActivation = {};
+    // Texts of its printed first page of the fixture's period (none: the table does not print it).
+    QStringList printed = {};
+    // Texts that stand together on one line of that page.
+    QList<QStringList> lines = {};
+    // That page has the footer "página 1 de n".
+    bool footer = true;
+};
+
 class ReportTest : public WindowTest {
 protected:
+    void TearDown() override;
+
     // The sheet's rows from `from` on: the texts of each row's cells, joined by "|", without
     // the empty cells at its end.
     static QStringList sheet(grid::Grid* grid, int from = 1);
@@ -88,6 +119,29 @@ protected:
     // and its values; on every printed page no text is clipped (clipped letters would still be
     // in the PDF's text, where a text check cannot see them).
     static void expectWholeTexts(grid::Grid* grid);
+
+    // The report window of a case, opened by its name as its menu item opens it (the test has
+    // registered the windows) and activated.
+    forms::ReportWindow* openReport(const ReportCase& report);
+    // The toolbar's report buttons shown, of "10 21 20" (closing, preview, print).
+    QString reportButtons() const;
+    // Another child window becomes the active one; the test unloads it.
+    QWidget* activateOtherChild();
+    // Just opened: the buttons "10 21 20" shown, the File menu's items as the case says, and
+    // maximised or not when the case says.
+    void expectOpened(const ReportCase& report, forms::ReportWindow* window);
+    // Another child's activation leaves the buttons the case says and hides the File menu's
+    // items; the other child, still open and active, is returned.
+    QWidget* expectDeactivation(const ReportCase& report);
+    // The preview command shows the preview of the sheet, over it or instead of it.
+    void expectPreviewShown(const ReportCase& report, forms::ReportWindow* window);
+    // Esc, the focus in the first date box (in the sheet when there is none), closes the window
+    // or leaves it as the case says; a window left open is unloaded.
+    void expectEsc(const ReportCase& report, forms::ReportWindow* window);
+    // The window, searched already, prints one PDF named after it, every text whole, its first
+    // page with the case's texts (each line of `lines` on one line), and the footer as the case
+    // says; the page's text. Reading the page needs pdftotext: without it, "" (the caller skips).
+    QString expectPrintedPage(const ReportCase& report, forms::ReportWindow* window);
 };
 
 }  // namespace wintest

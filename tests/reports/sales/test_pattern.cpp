@@ -6,14 +6,11 @@
 #include "forms/framework/ReportData.h"
 #include "forms/framework/WindowProtocol.h"
 #include "grid/Grid.h"
-#include "grid/GridPreview.h"
 #include "reports/sales/Register.h"
 #include "reports/sales/RepCuentas.h"
 #include "reports/sales/RepEspeciales.h"
-#include "reports/sales/RepListaPagos.h"
 #include "reports/sales/RepListadePrecios.h"
 #include "reports/sales/RepPMIX.h"
-#include "reports/sales/RepPagos.h"
 #include "reports/sales/RepVentas.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/WindowRegistry.h"
@@ -23,14 +20,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QPointer>
-#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
-#include <functional>
 
 namespace salestest {
 namespace {
@@ -39,76 +32,54 @@ using forms::ReportWindow;
 
 class PatternTest : public SalesTest {
 protected:
-    struct Case {
-        const char* name;
-        std::function<ReportWindow*(PatternTest*)> open;
-        QString deactivationLeaves;   // the buttons (of "10 21 20") still visible after another child's activation
-        bool closeItem;               // File > "&Cerrar" shown with the buttons
-        bool escCloses;
-        bool swap;                    // the preview hides the grid
-        bool gridViewOnActivation;
-        QStringList printed;          // texts of the printed PDF of the fixture day (empty: not printed here)
-    };
-    static const QList<Case>& cases();
-    template <class W>
-    static ReportWindow* opened(PatternTest* t) { return t->open<W>(); }
-
-    QString visibleButtons() const {
-        QStringList on;
-        for (int b : {10, 21, 20})
-            if (main->toolButtonVisible(b)) on << QString::number(b);
-        return on.join(u' ');
+    void SetUp() override {
+        SalesTest::SetUp();
+        reports::registerSalesWindows(shell::registerWindow);
     }
-    // Another child becomes the active window.
-    QWidget* otherChild() {
-        auto* other = new QWidget;
-        other->setAttribute(Qt::WA_DeleteOnClose);
-        main->showChild(other);
-        main->activate(other);
-        wintest::settle();
-        return other;
-    }
+    static const QList<wintest::ReportCase>& cases();
 };
 
-const QList<PatternTest::Case>& PatternTest::cases() {
-    static const QList<Case> list = {
-        {"RepVentas", opened<reports::RepVentas>, "20", false, true, false, true,
-         {"KAVRO VARAZOVA", "INFORME DE VENTAS", "VENTAS NETAS", "$264.50"}},
-        {"RepPMIX", opened<reports::RepPMIX>, "10 21 20", false, true, true, false,
-         {"KAVRO VARAZOVA", "INFORME PMIX", "TACOS", "57.69%"}},
-        {"RepListadePrecios", opened<reports::RepListadePrecios>, "", false, false, false, false,
-         {"KAVRO VARAZOVA", "LISTA DE PRECIOS", "TACOS", "$58.00"}},
-        {"RepEspeciales", opened<reports::RepEspeciales>, "", true, false, false, false,
-         {"KAVRO VARAZOVA", "REPORTE DE ESPECIALES", "TOTAL:"}},
-        {"RepCuentas", opened<reports::RepCuentas>, "", false, true, true, true, {}},
-        {"RepPagos", opened<reports::RepPagos>, "", false, true, true, true,
-         {"KAVRO VARAZOVA", "INFORME DE DETALLES DE PAGO", "Total de Pagos", "$261.50"}},
+const QList<wintest::ReportCase>& PatternTest::cases() {
+    static const QList<wintest::ReportCase> list = {
+        {.window = "RepVentas", .deactivationLeaves = "20", .escCloses = true,
+         .previewHidesSheet = false, .sheetOnActivation = true,
+         .printed = {"INFORME DE VENTAS", "VENTAS NETAS", "$264.50"}},
+        {.window = "RepPMIX", .deactivationLeaves = "10 21 20", .escCloses = true,
+         .previewHidesSheet = true, .sheetOnActivation = false, .printed = {"INFORME PMIX", "TACOS", "57.69%"}},
+        {.window = "RepListadePrecios", .deactivationLeaves = "", .escCloses = false,
+         .previewHidesSheet = false, .sheetOnActivation = false, .printed = {"LISTA DE PRECIOS", "TACOS", "$58.00"}},
+        {.window = "RepEspeciales", .deactivationLeaves = "", .closeItem = true, .escCloses = false,
+         .previewHidesSheet = false, .sheetOnActivation = false, .printed = {"REPORTE DE ESPECIALES", "TOTAL:"}},
+        {.window = "RepCuentas", .deactivationLeaves = "", .escCloses = true,
+         .previewHidesSheet = true, .sheetOnActivation = true},
+        {.window = "RepPagos", .deactivationLeaves = "", .escCloses = true,
+         .previewHidesSheet = true, .sheetOnActivation = true,
+         .printed = {"INFORME DE DETALLES DE PAGO", "Total de Pagos", "$261.50"}},
         // Under its own title, with the period it lists.
-        {"RepListaPagos", opened<reports::RepListaPagos>, "", false, false, false, false,
-         {"KAVRO VARAZOVA", "LISTA DE PAGOS", forms::textoPeriodo(kDay, kDay), "TARJETA DE CREDITO", "$70.00"}},
+        {.window = "RepListaPagos", .deactivationLeaves = "", .escCloses = false,
+         .previewHidesSheet = false, .sheetOnActivation = false,
+         .printed = {"LISTA DE PAGOS", forms::textoPeriodo(kDay, kDay), "TARJETA DE CREDITO", "$70.00"}},
     };
     return list;
 }
 
 TEST_F(PatternTest, ToolbarItemsFollowActivationDeactivationAndUnload) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        ReportWindow* w = c.open(this);
-        EXPECT_EQ(visibleButtons(), "10 21 20");
-        EXPECT_EQ(main->closeItemVisible(), c.closeItem);
-        EXPECT_FALSE(main->printItemsVisible());
+    for (const wintest::ReportCase& c : cases()) {
+        SCOPED_TRACE(c.window);
+        ReportWindow* w = openReport(c);
+        ASSERT_NE(w, nullptr);
+        expectOpened(c, w);
 
-        QWidget* other = otherChild();
-        EXPECT_EQ(visibleButtons(), c.deactivationLeaves);
-        EXPECT_FALSE(main->closeItemVisible());
+        QWidget* other = expectDeactivation(c);
         main->activate(w);
-        EXPECT_EQ(visibleButtons(), "10 21 20");
+        EXPECT_EQ(reportButtons(), "10 21 20");
 
         // Closing it with toolbar button 10's command hides every item.
         forms::unloadWindow(w);
         wintest::settle();
-        EXPECT_EQ(visibleButtons(), "");
+        EXPECT_EQ(reportButtons(), "");
         EXPECT_FALSE(main->closeItemVisible());
+        EXPECT_FALSE(main->printItemsVisible());
         forms::unloadWindow(other);
         wintest::settle();
     }
@@ -119,45 +90,38 @@ TEST_F(PatternTest, ToolbarItemsFollowActivationDeactivationAndUnload) {
 TEST_F(PatternTest, SwitchingReportsKeepsTheItemsOfTheActiveOne) {
     auto* precios = open<reports::RepListadePrecios>();
     auto* especiales = open<reports::RepEspeciales>();
-    EXPECT_EQ(visibleButtons(), "10 21 20");
+    EXPECT_EQ(reportButtons(), "10 21 20");
     EXPECT_TRUE(main->closeItemVisible());
     main->activate(precios);
-    EXPECT_EQ(visibleButtons(), "10 21 20");
+    EXPECT_EQ(reportButtons(), "10 21 20");
     EXPECT_FALSE(main->closeItemVisible());   // the specials' "&Cerrar" went with them
     forms::unloadWindow(especiales);
     wintest::settle();
-    EXPECT_EQ(visibleButtons(), "10 21 20");
+    EXPECT_EQ(reportButtons(), "10 21 20");
     forms::unloadWindow(precios);
     wintest::settle();
-    EXPECT_EQ(visibleButtons(), "");
+    EXPECT_EQ(reportButtons(), "");
 }
 
 TEST_F(PatternTest, EscClosesTheWindowsThatSaySoWhereverTheFocusIs) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        QPointer<ReportWindow> w = c.open(this);
-        QWidget* focus = w->findChild<QDateEdit*>();
-        if (!focus) focus = w->grid();
-        key(focus, Qt::Key_Escape);
-        EXPECT_EQ(w.isNull(), c.escCloses);
-        if (w) forms::unloadWindow(w);
-        wintest::settle();
+    for (const wintest::ReportCase& c : cases()) {
+        SCOPED_TRACE(c.window);
+        ReportWindow* w = openReport(c);
+        ASSERT_NE(w, nullptr);
+        expectEsc(c, w);
     }
 }
 
 TEST_F(PatternTest, PreviewLiesOverOrReplacesTheGridAndActivationMayReturnToTheGrid) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        ReportWindow* w = c.open(this);
-        EXPECT_FALSE(w->previewShown());
-        forms::callMember(w, "BotonPreview");
-        EXPECT_TRUE(w->previewShown());
-        EXPECT_EQ(w->preview()->grid(), w->grid());
-        EXPECT_EQ(w->grid()->isHidden(), c.swap);
+    for (const wintest::ReportCase& c : cases()) {
+        SCOPED_TRACE(c.window);
+        ReportWindow* w = openReport(c);
+        ASSERT_NE(w, nullptr);
+        expectPreviewShown(c, w);
 
-        QWidget* other = otherChild();
+        QWidget* other = activateOtherChild();
         main->activate(w);
-        EXPECT_EQ(w->previewShown(), !c.gridViewOnActivation);
+        EXPECT_EQ(w->previewShown(), !*c.sheetOnActivation);
         if (w->previewShown()) forms::callMember(w, "BotonPreview");
         EXPECT_FALSE(w->previewShown());
         EXPECT_FALSE(w->grid()->isHidden());
@@ -193,23 +157,19 @@ TEST_F(PatternTest, PrintSettingsCarryTheProductLineOnceAndTheFooterOfTheLastCom
 }
 
 TEST_F(PatternTest, EachWindowPrintsAPdfWithItsTitleAndATotal) {
-    for (const Case& c : cases()) {
+    for (const wintest::ReportCase& c : cases()) {
         if (c.printed.isEmpty()) continue;
-        SCOPED_TRACE(c.name);
-        ReportWindow* w = c.open(this);
+        SCOPED_TRACE(c.window);
+        ReportWindow* w = openReport(c);
+        ASSERT_NE(w, nullptr);
         searchPeriod(w, kDay, kDay);
-        const QString text = printedText(w);
-        expectWholeTexts(w->grid());
         // The PDF is named after the report (the payment list's grid has the courtesies' name).
-        EXPECT_TRUE(QFileInfo(w->grid()->lastPrintFile()).fileName().startsWith(QString::fromLatin1(c.name) + "_"))
-            << w->grid()->lastPrintFile().toStdString();
-        if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
-        for (const QString& t : c.printed) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        const QString text = expectPrintedPage(c, w);
         EXPECT_FALSE(text.contains("INFORME DE CORTESIAS")) << text.toStdString();   // none under the courtesies title
-        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("página 1 de \\d")))) << text.toStdString();
         forms::unloadWindow(w);
         wintest::settle();
     }
+    if (!testsupport::canReadPdfText()) GTEST_SKIP() << "pdftotext is not installed";
 }
 
 // The date boxes take a date typed as a person types it, through real key events, on every kind
