@@ -15,6 +15,7 @@
 #include "dayclose/EndOfDay.h"
 #include "centraldb/DbConnection.h"
 #include "platform/MessageBox.h"
+#include "terminalfiles/ContentDigest.h"
 #include "terminalfiles/TerminalFiles.h"
 
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include "dayclose/frmFinDia.h"
 #include "centraldb/DbConnection.h"
 #include "platform/MessageBox.h"
+#include "terminalfiles/ContentDigest.h"
 #include "terminalfiles/Sqlite.h"
 #include "platform/System.h"
 #include "terminalfiles/TerminalFiles.h"
