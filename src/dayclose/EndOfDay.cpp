@@ -13,6 +13,7 @@
 #include "dayclose/WorkDate.h"
 #include "dayclose/frmFinDia.h"
 #include "centraldb/DbConnection.h"
+#include "centraldb/Transaction.h"
 #include "platform/MessageBox.h"
 #include "terminalfiles/ContentDigest.h"
 #include "terminalfiles/Sqlite.h"
@@ -342,7 +343,7 @@ private:
         }
         QSet<int> imported;
         {
-            Transaction transaction(central_);
+            centraldb::Transaction transaction(central_);
             imported = importAll(import, importable);
             if (central_.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"),
                                  {next}) != 1)
@@ -604,7 +605,7 @@ private:
             why = left_.contains(t.id) ? left_.value(t.id).second : reason;
             left_.remove(t.id);
             // The notices are recorded at once; the terminal left, with the run's end.
-            Transaction transaction(central_);
+            centraldb::Transaction transaction(central_);
             recordNotices();
             transaction.commit();
             return std::nullopt;
@@ -636,7 +637,7 @@ private:
                 if (!clash.empty()) notImported_ << renumberAdvice(t.name);
                 return notLeft(kNotImportedWhy);
             }
-            Transaction transaction(central_);
+            centraldb::Transaction transaction(central_);
             DayImport::Refusal refusal;
             try {
                 import.importTerminals({t.id}, &refusal, {}, &overwritten_);
@@ -893,7 +894,7 @@ private:
             progress_->setTerminal(d.name);
             progress_->setTerminals(++done, int(served.size()));
             try {
-                Transaction transaction(central_);
+                centraldb::Transaction transaction(central_);
                 DayImport::forgetImported(central_, d.id);
                 central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {d.id});
                 if (!pending) central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal=?"), {d.id});
@@ -1142,26 +1143,6 @@ private:
         }
         MsgBox(QStringLiteral("Proceso terminado"), MsgButtons::Ok, MsgIcon::Information);
     }
-
-    // The run's transaction: rolled back unless committed.
-    class Transaction {
-    public:
-        explicit Transaction(centraldb::DbConnection& c) : c_(c) { c_.beginTransaction(); }
-        ~Transaction() {
-            if (!c_.inTransaction()) return;
-            try {
-                c_.rollbackTransaction();
-            } catch (const DbException&) {
-            }
-        }
-        void commit() { c_.commitTransaction(); }
-        void rollback() {
-            if (c_.inTransaction()) c_.rollbackTransaction();
-        }
-
-    private:
-        centraldb::DbConnection& c_;
-    };
 
     const EndOfDayOptions& options_;
     centraldb::DbConnection& central_;
