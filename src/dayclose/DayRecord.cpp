@@ -87,6 +87,34 @@ QMap<int, QString> DayRecord::recordedNames() {
     return out;
 }
 
+bool DayRecord::importedBefore(const QString& terminals) {
+    QSqlQuery before = central_.select(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]))"), {terminals});
+    return before.next() && before.value(0).toBool();
+}
+
+QList<QByteArray> DayRecord::imported(const QString& terminals, const QString& table) {
+    QList<QByteArray> out;
+    QSqlQuery rows = central_.select(
+        QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
+        {terminals, table});
+    while (rows.next()) out << rows.value(0).toString().toUtf8();
+    return out;
+}
+
+void DayRecord::recordImported(const QString& terminals, const QString& table, const QString& read, bool again) {
+    if (again)
+        central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
+                         {terminals, table});
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) SELECT ID_Terminal,Tabla,"
+                                    "Filas FROM %1 WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?").arg(read),
+                     {terminals, table});
+}
+
+void DayRecord::forgetImported(int id) {
+    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=?"), {id});
+}
+
 void DayRecord::addOverwritten(const QString& text) {
     central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kOverwritten, text});
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the end of day records of itself in the central database, read and written here alone: the
 // state of the run (Fin_Dia: the day closed, its phase), the terminals of that day (Fin_Dia_Terminal:
-// imported, served, the content fetched and the next sold-line number), the notices the run that
-// finishes shows (Fin_Dia_Aviso) and the terminals left stopped on their old database
+// imported, served, the content fetched and the next sold-line number), the rows of each terminal as
+// they were imported, kept until the terminal has its new database (Fin_Dia_Importado), the notices
+// the run that finishes shows (Fin_Dia_Aviso) and the terminals left stopped on their old database
 // (Fin_Dia_Pendiente, with the day their file sold on and why). Statements on the given connection,
 // inside whatever transaction the caller holds; failures raise centraldb::DbException.
 #include <QByteArray>
@@ -54,6 +55,17 @@ public:
     QList<ToServe> toServe();
     // Every terminal of the day recorded: id -> name.
     QMap<int, QString> recordedNames();
+
+    // Whether rows of any of the terminals (`terminals`: their ids as an array literal) are recorded as
+    // imported.
+    bool importedBefore(const QString& terminals);
+    // The rows of the terminals recorded as imported into `table`, in COPY's text form.
+    QList<QByteArray> imported(const QString& terminals, const QString& table);
+    // The terminals' rows of `table` recorded as imported: those of the importer's table `read` (columns
+    // ID_Terminal, Tabla, Filas), in place of those recorded before when `again`.
+    void recordImported(const QString& terminals, const QString& table, const QString& read, bool again);
+    // What was imported of a terminal whose file was replaced is forgotten: its rows never come again.
+    void forgetImported(int id);
 
     // The notices: rows both changed (overwritten) and terminals not imported, in their order.
     void addOverwritten(const QString& text);

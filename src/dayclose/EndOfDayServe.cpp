@@ -76,7 +76,7 @@ void Run::distribute(const QList<ServedTerminal>& served, const QString& mark, b
         progress_->setTerminals(++done, int(served.size()));
         try {
             centraldb::Transaction transaction(central_);
-            DayImport::forgetImported(central_, d.id);
+            record_.forgetImported(d.id);
             record_.recordServed(d.id);
             if (!pending) record_.release(d.id);
             transaction.commit();
