@@ -25,8 +25,9 @@ protected:
         con.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
     }
     QString tables() const {
-        return scalar("SELECT COALESCE((SELECT string_agg(ID_Mesa::text, ',' ORDER BY ID_Mesa) FROM prueba.Mesa), '') || '|' || "
-                      "COALESCE((SELECT string_agg(ID_Silla::text, ',' ORDER BY ID_Silla) FROM prueba.Silla), '')")
+        // The tables' keys: "<mesas>|<sillas>".
+        return scalar("SELECT COALESCE((SELECT string_agg(ID_Mesa::text, ',' ORDER BY ID_Mesa) FROM prueba.Mesa), '') "
+                      "|| '|' || COALESCE((SELECT string_agg(ID_Silla::text, ',' ORDER BY ID_Silla) FROM prueba.Silla), '')")
             .toString();
     }
     // The connection begins and commits a transaction of its own again.
