@@ -15,6 +15,7 @@
 #include "dayclose/EndOfDay.h"
 #include "centraldb/DbConnection.h"
 #include "platform/MessageBox.h"
+#include "terminalfiles/ContentDigest.h"
 #include "terminalfiles/TerminalFiles.h"
 
 #include <QApplication>
@@ -286,7 +287,7 @@ int main(int argc, char** argv) {
                 steps << QStringLiteral("%1 %2 s").arg(QLatin1String(names[int(step)])).arg(seconds(t), 0, 'f', 2);
             };
             t.start();
-            dayclose::runEndOfDay(options);
+            dayclose::showOutcome(dayclose::runEndOfDay(options));
             run = seconds(t);
             std::printf("steps reached: %s\n", qPrintable(steps.join(QStringLiteral(", "))));
             QSqlQuery q = ado.Conexion().select(QStringLiteral(

@@ -1,5 +1,6 @@
 #include "dayclose/DayImport.h"
 
+#include "dayclose/DayRecord.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
 #include "terminalfiles/Sqlite.h"
@@ -608,9 +609,7 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
     qint64 written = 0;
     // Whether these terminals' rows were imported before (their files kept since): then what was
     // imported is known, row by row.
-    QSqlQuery before = central_.select(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]))"), {terminals});
-    const bool reimport = before.next() && before.value(0).toBool();
+    const bool reimport = DayRecord(central_).importedBefore(terminals);
     for (int ti = 0; ti < kTables; ++ti) {
         try {
             // When no central key lies in the terminals' key ranges, every staged row is new. A file
@@ -709,11 +708,10 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, QLi
     }
     central_.execute(QStringLiteral("TRUNCATE ") + earlier);
     {
-        QSqlQuery rows = central_.select(
-            QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
-            {terminals, central});
+        // Read before the copy begins: the connection runs nothing else during a copy.
+        const QList<QByteArray> rows = DayRecord(central_).imported(terminals, central);
         centraldb::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + all);
-        while (rows.next()) copy.add(rows.value(0).toString().toUtf8());
+        for (const QByteArray& row : rows) copy.add(row);
         copy.finish();
     }
     QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")}, sameKey;
@@ -741,13 +739,7 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, QLi
 }
 
 void DayImport::recordImported(int table, const QString& terminals, bool reimport) {
-    const QString central = name(kDayTables[table].name);
-    if (reimport)
-        central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
-                         {terminals, central});
-    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) SELECT ID_Terminal,Tabla,"
-                                    "Filas FROM %1 WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?").arg(read_),
-                     {terminals, central});
+    DayRecord(central_).recordImported(terminals, name(kDayTables[table].name), read_, reimport);
 }
 
 void DayImport::findRefusedRow(int table, const QString& terminals, Refusal& refusal) {
@@ -768,14 +760,6 @@ void DayImport::findRefusedRow(int table, const QString& terminals, Refusal& ref
             break;
         }
     }
-}
-
-}  // namespace dayclose
-
-namespace dayclose {
-
-void DayImport::forgetImported(centraldb::DbConnection& central, int id) {
-    central.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=?"), {id});
 }
 
 }  // namespace dayclose

@@ -110,8 +110,6 @@ public:
     qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
                            const std::function<void(qint64)>& progress = {},
                            QList<std::pair<int, QString>>* overwritten = nullptr);
-    // Forgets what was imported of a terminal whose file was replaced: its rows never come again.
-    static void forgetImported(centraldb::DbConnection& central, int id);
 
 private:
     void drop();
@@ -132,7 +130,7 @@ private:
     void findRefusedRow(int table, const QString& terminals, Refusal& refusal);
     // INSERT ... ON CONFLICT of the table's staged rows of the terminals that meet `rowCondition`.
     QString upsertStatement(int table, const QString& rowCondition) const;
-    // The terminals' rows of the table as read, recorded as imported (Fin_Dia_Importado).
+    // The terminals' rows of the table as read, recorded as imported (DayRecord).
     void recordImported(int table, const QString& terminals, bool reimport);
     // The table's staged rows into its staging table (those not sent yet), for the statements that
     // read it.

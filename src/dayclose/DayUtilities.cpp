@@ -2,6 +2,7 @@
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
+#include "centraldb/Transaction.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
@@ -29,15 +30,15 @@ void allOrNothing(const std::function<bool(data::ClsAdo&)>& work) {
     platform::BusyCursor busy;
     bool done = false;
     try {
-        ado.Conexion().beginTransaction();
+        centraldb::Transaction transaction(ado.Conexion());
         if (work(ado)) {
-            ado.Conexion().commitTransaction();
+            transaction.commit();
             done = true;
         } else {
-            ado.Conexion().rollbackTransaction();
+            transaction.rollback();
         }
     } catch (const centraldb::DbException& e) {
-        ado.Cancela_Transaccion();
+        // The transaction is rolled back as its scope is left.
         ado.Maneja_Error(e.error());
     }
     if (!done)

@@ -44,8 +44,11 @@
 // are released) ends the run with what is true of the day (imported or not, or unknown when it was
 // lost inside the commit); the next run finds out and finishes.
 #include "dayclose/TerminalBuild.h"
+#include "platform/MessageBox.h"
 
+#include <QList>
 #include <functional>
+#include <optional>
 
 namespace centraldb { class DbConnection; }
 
@@ -83,9 +86,26 @@ struct EndOfDayOptions {
     std::function<void(const QString& terminal)> fetched;
 };
 
-// The whole run on the shared central connection and the files of the settings, with its
-// messages and its progress window.
-void runEndOfDay(const EndOfDayOptions& options = {});
+// A message the run has for the user at its end (it asks its questions while it runs).
+struct RunMessage {
+    QString text;
+    platform::MsgIcon icon = platform::MsgIcon::None;
+    QString title;   // "": the application's title
+};
+
+// What the run has to tell, in order: how it ended, the notices of the day, the terminals left
+// stopped. A connection lost on the way is handed to the data-access object after the messages.
+struct EndOfDayOutcome {
+    QList<RunMessage> messages;
+    std::optional<centraldb::DbError> lostConnection;
+};
+
+// The whole run on the shared central connection and the files of the settings, with its progress
+// window and its questions.
+EndOfDayOutcome runEndOfDay(const EndOfDayOptions& options = {});
+
+// The outcome's messages in boxes, one after the other; then the lost connection, if any.
+void showOutcome(const EndOfDayOutcome& outcome);
 
 // "&Fin día" of the main window's "P&rocesos" menu.
 void mnuUtlProcFin_Click();

@@ -3,6 +3,7 @@
 #include "centraldb/DbError.h"
 #include "dayclose/TerminalBuild.h"
 #include "dayclose/TerminalLocations.h"
+#include "terminalfiles/ContentDigest.h"
 #include "terminalfiles/Sqlite.h"
 
 #include <future>

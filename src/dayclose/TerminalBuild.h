@@ -126,12 +126,12 @@ struct BuildReport {
     QString communicationErrors() const;
 };
 
-// Builds and distributes the terminal database on the shared central connection and the files of
-// dayclose::fileLocations(). Shows no message: the report says what happened. A lost connection to
-// the central database raises centraldb::DbException.
 // "No queda espacio en el disco de la carpeta <folder>; ..." for a full data folder.
 QString diskFullMessage(const QString& folder);
 
+// Builds and distributes the terminal database on the shared central connection and the files of
+// dayclose::fileLocations(). Shows no message: the report says what happened. A lost connection to
+// the central database raises centraldb::DbException.
 BuildReport buildAndDistribute(const QList<ServedTerminal>& served, const RetryPolicy& retry = {},
                                const DistributionHooks& hooks = {});
 

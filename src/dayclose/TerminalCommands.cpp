@@ -3,6 +3,7 @@
 #include "data/ClsAdo.h"
 #include "data/ClsBitacora.h"
 #include "data/SiteParameters.h"
+#include "centraldb/Transaction.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -18,7 +19,7 @@ Broadcast queue(const QString& command, const std::function<void(centraldb::DbCo
         const std::optional<qint64> own = data::parameterInteger(QStringLiteral("TERMINAL"));
         if (!own)
             return {false, QStringLiteral("El parámetro TERMINAL no tiene el número de terminal de esta estación")};
-        c.beginTransaction();
+        centraldb::Transaction transaction(c);
         // What goes with the command first: it may name the terminals that stay stopped.
         if (alongside) alongside(c);
         // "!ON" never goes to a terminal an end of day left stopped on its old database.
@@ -47,16 +48,12 @@ Broadcast queue(const QString& command, const std::function<void(centraldb::DbCo
                           {trans, id.toInt()});
             c.execute(QStringLiteral("UPDATE Transacciones SET Escribiendo=0 WHERE ID_Transaccion=?"), {trans});
         }
-        c.commitTransaction();
+        transaction.commit();
         data::Bitacora_Sistema().Manda_Log({QStringLiteral("Comando para las terminales: "), command,
                                             QStringLiteral(" terminales: "), ids.join(u',')});
         return {};
     } catch (const centraldb::DbException& e) {
-        try {
-            c.rollbackTransaction();
-        } catch (const centraldb::DbException&) {
-        }
-        // The caller tells what a lost connection leaves undone.
+        // Rolled back as the transaction's scope was left. The caller tells what a lost connection leaves undone.
         if (e.error().number == centraldb::dberr::ConnectionClosed) throw;
         return {false, QString::number(e.error().number) + e.error().description};
     }

@@ -25,4 +25,10 @@ struct Content {
 Content contentOf(Sqlite& db, const QString& schema);
 QByteArray digestOf(Sqlite& db, const QString& schema);
 
+// The content of a terminal database as the end of day compares it: a digest (hexadecimal) of its
+// header's user version, its schema and every table's rows, the same whatever its journal mode, its
+// page layout, its header bytes or the order of its rows. "" when the file cannot be read. For the
+// program's own files (a fetched copy, the working copy).
+QByteArray contentDigest(const QString& file);
+
 }  // namespace terminalfiles

@@ -52,12 +52,6 @@ QString workingFile(const QString& data);
 QString templateFile(const QString& data);
 }  // namespace shares
 
-// The content of a terminal database as the end of day compares it: a digest (hexadecimal) of its
-// header's user version, its schema and every table's rows, the same whatever its journal mode, its
-// page layout, its header bytes or the order of its rows. "" when the file cannot be read. For the
-// program's own files (a fetched copy, the working copy).
-QByteArray contentDigest(const QString& file);
-
 // Fetches a terminal's database: removes the previous copy and its side files, then copies the
 // live file's content, as one consistent snapshot, into `copy` (readable by the program's user
 // alone). A live file that an interrupted write left with a hot journal is first rolled back by

@@ -328,7 +328,8 @@ public:
     static dayclose::EndOfDayOptions quick(std::function<void(RunStep)> reached = {}) {
         return {{2, 0}, std::move(reached), {}, {}, {}};
     }
-    void run(const dayclose::EndOfDayOptions& options = quick()) { dayclose::runEndOfDay(options); }
+    // A run and what it tells at its end, shown as the menu item shows it.
+    void run(const dayclose::EndOfDayOptions& options = quick()) { dayclose::showOutcome(dayclose::runEndOfDay(options)); }
 
     // The program killed at a step: the run goes no further, and its session ends (what it had
     // not committed is rolled back, its lock and temporary tables go).
@@ -672,6 +673,27 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          }},
     });
+}
+
+// The run asks its questions while it runs and shows nothing else: how it ended comes back to the menu
+// item, which shows it, with its icon and title, once the run is over.
+TEST_F(EndOfDayTest, TheRunAsksWhileItRunsAndLeavesItsEndToTheMenuItem) {
+    arrange();
+    hideShare("TERRAZA19");
+    boxes().queue(MsgAnswer::Ignore);
+    const dayclose::EndOfDayOutcome outcome = dayclose::runEndOfDay(quick());
+    EXPECT_EQ(boxes().texts(), QStringList("Falla de comunicación con TERRAZA19"));
+    ASSERT_EQ(outcome.messages.size(), 1);
+    EXPECT_FALSE(outcome.lostConnection);
+    const QString end = held({"TERRAZA19" + kUnreachable}).section("\r\nNo se perdió", 0, 0);
+    EXPECT_TRUE(outcome.messages[0].text.startsWith(end)) << outcome.messages[0].text.toStdString();
+    dayclose::showOutcome(outcome);
+    ASSERT_EQ(boxes().shown().size(), 2);
+    EXPECT_EQ(boxes().shown()[1].text, outcome.messages[0].text);
+    EXPECT_EQ(boxes().shown()[1].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(boxes().shown()[1].title, "Error fin día");
+    showShare("TERRAZA19");
+    expectOnly(*this, "CAJA01", kCajaOnly);
 }
 
 // Inside a terminal's share nothing is used that is a link (a symbolic link, or a second name of a

@@ -1,6 +1,7 @@
 // The terminal files: failure classes, the fetch from a share, the replace of a live file's
 // content and the checked open of a fetched copy. Real SQLite files in temporary folders; the
 // terminals that hold their files are sqlite3 processes of their own.
+#include "terminalfiles/ContentDigest.h"
 #include "terminalfiles/Sqlite.h"
 #include "terminalfiles/TerminalDatabase.h"
 #include "terminalfiles/TerminalFiles.h"

@@ -1,0 +1,28 @@
+#include "centraldb/Transaction.h"
+
+#include "centraldb/DbConnection.h"
+
+namespace centraldb {
+
+Transaction::Transaction(DbConnection& connection) : connection_(connection) { connection_.beginTransaction(); }
+
+Transaction::~Transaction() {
+    if (ended_) return;
+    try {
+        connection_.rollbackTransaction();
+    } catch (const DbException&) {
+        // A lost session's transaction is gone with it.
+    }
+}
+
+void Transaction::commit() {
+    ended_ = true;
+    connection_.commitTransaction();
+}
+
+void Transaction::rollback() {
+    ended_ = true;
+    connection_.rollbackTransaction();
+}
+
+}  // namespace centraldb

@@ -1,0 +1,28 @@
+#pragma once
+// A transaction of the central connection held by a scope: begun when it is made, committed only by
+// commit(), rolled back when the scope ends without it (a return, an exception). A failed begin,
+// commit or rollback raises DbException with the server's error (its SQLSTATE in sqlState), as every
+// statement of the connection does; the rollback of a scope left without commit() raises nothing.
+// Made inside a transaction already open, it begins nothing (DbConnection::beginTransaction), and
+// its commit or rollback ends the open one.
+namespace centraldb {
+
+class DbConnection;
+
+class Transaction {
+public:
+    explicit Transaction(DbConnection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    // Ends the transaction now, undoing it (also a transaction lost with the connection).
+    void rollback();
+
+private:
+    DbConnection& connection_;
+    bool ended_ = false;
+};
+
+}  // namespace centraldb

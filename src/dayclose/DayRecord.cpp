@@ -1,0 +1,185 @@
+#include "dayclose/DayRecord.h"
+
+#include "centraldb/DbConnection.h"
+
+#include <QSqlQuery>
+
+namespace dayclose {
+
+namespace {
+
+const QString kImported = QStringLiteral("IMPORTADO");
+const QString kFinished = QStringLiteral("TERMINADO");
+// The kinds of notice.
+const QString kOverwritten = QStringLiteral("SOBRESCRITO");
+const QString kNotImported = QStringLiteral("NO_IMPORTADO");
+
+}  // namespace
+
+std::optional<QString> DayRecord::unfinishedDay() {
+    QSqlQuery state = central_.select(QStringLiteral("SELECT Dia_Cerrado,Fase FROM Fin_Dia WHERE ID_Fin_Dia=1"));
+    if (state.next() && state.value(1).toString().compare(kImported, Qt::CaseInsensitive) == 0)
+        return state.value(0).toString().trimmed();
+    return std::nullopt;
+}
+
+void DayRecord::recordImport(const QString& closed, const QString& next, const QList<Collected>& terminals) {
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia (ID_Fin_Dia,Dia_Cerrado,Fecha_Trabajo,Fase,Inicio,Fin) "
+                                    "VALUES (1,?,?,?,LOCALTIMESTAMP,NULL) ON CONFLICT (ID_Fin_Dia) DO UPDATE SET "
+                                    "Dia_Cerrado=EXCLUDED.Dia_Cerrado,Fecha_Trabajo=EXCLUDED.Fecha_Trabajo,"
+                                    "Fase=EXCLUDED.Fase,Inicio=EXCLUDED.Inicio,Fin=NULL"),
+                     {closed, next, kImported});
+    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Terminal"));
+    for (const Collected& t : terminals) {
+        central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Terminal (ID_Terminal,Nombre_Terminal,Importada,Servida,"
+                                        "Contenido,Siguiente_Renglon) VALUES (?,?,?,0,?,?)"),
+                         {t.id, t.name, t.imported ? 1 : 0, QString::fromLatin1(t.content), t.folio});
+    }
+}
+
+QString DayRecord::runMark() {
+    QSqlQuery thisRun = central_.select(
+        QStringLiteral("SELECT Dia_Cerrado || ' ' || to_char(Inicio, 'YYYY-MM-DD HH24:MI:SS.US') FROM Fin_Dia "
+                       "WHERE ID_Fin_Dia=1"));
+    return thisRun.next() ? thisRun.value(0).toString() : QString();
+}
+
+void DayRecord::recordFinished() {
+    central_.execute(QStringLiteral("UPDATE Fin_Dia SET Fase=?,Fin=LOCALTIMESTAMP WHERE ID_Fin_Dia=1"), {kFinished});
+}
+
+void DayRecord::recordCollectedAgain(int id, const QByteArray& content, qint64 folio) {
+    central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Contenido=?,Contenido_Nuevo=NULL,"
+                                    "Siguiente_Renglon=? WHERE ID_Terminal=?"),
+                     {QString::fromLatin1(content), folio, id});
+}
+
+void DayRecord::recordFresh(int id, const QByteArray& fresh) {
+    central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Contenido_Nuevo=? WHERE ID_Terminal=?"),
+                     {QString::fromLatin1(fresh), id});
+}
+
+void DayRecord::recordServed(int id) {
+    central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {id});
+}
+
+QList<DayRecord::ToServe> DayRecord::toServe() {
+    QList<ToServe> out;
+    QSqlQuery rows = central_.select(QStringLiteral(
+        "SELECT ID_Terminal,Nombre_Terminal,Contenido,Contenido_Nuevo,Siguiente_Renglon FROM Fin_Dia_Terminal WHERE "
+        "Importada=1 AND Servida=0 ORDER BY ID_Terminal"));
+    while (rows.next()) {
+        ToServe t;
+        t.id = rows.value(0).toInt();
+        t.name = rows.value(1).toString();
+        t.content = rows.value(2).toString().toLatin1();
+        if (!rows.value(3).isNull()) t.fresh = rows.value(3).toString().toLatin1();
+        t.folio = rows.value(4).toLongLong();
+        out << t;
+    }
+    return out;
+}
+
+QMap<int, QString> DayRecord::recordedNames() {
+    QMap<int, QString> out;
+    QSqlQuery kept = central_.select(QStringLiteral("SELECT ID_Terminal,Nombre_Terminal FROM Fin_Dia_Terminal"));
+    while (kept.next()) out.insert(kept.value(0).toInt(), kept.value(1).toString());
+    return out;
+}
+
+bool DayRecord::importedBefore(const QString& terminals) {
+    QSqlQuery before = central_.select(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]))"), {terminals});
+    return before.next() && before.value(0).toBool();
+}
+
+QList<QByteArray> DayRecord::imported(const QString& terminals, const QString& table) {
+    QList<QByteArray> out;
+    QSqlQuery rows = central_.select(
+        QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
+        {terminals, table});
+    while (rows.next()) out << rows.value(0).toString().toUtf8();
+    return out;
+}
+
+void DayRecord::recordImported(const QString& terminals, const QString& table, const QString& read, bool again) {
+    if (again)
+        central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
+                         {terminals, table});
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) SELECT ID_Terminal,Tabla,"
+                                    "Filas FROM %1 WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?").arg(read),
+                     {terminals, table});
+}
+
+void DayRecord::forgetImported(int id) {
+    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=?"), {id});
+}
+
+void DayRecord::addOverwritten(const QString& text) {
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kOverwritten, text});
+}
+
+void DayRecord::addNotImported(const QString& text) {
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kNotImported, text});
+}
+
+DayRecord::Notices DayRecord::notices() {
+    Notices out;
+    QSqlQuery q = central_.select(QStringLiteral("SELECT Clase,Texto FROM Fin_Dia_Aviso ORDER BY ID_Aviso"));
+    while (q.next())
+        (q.value(0).toString().compare(kOverwritten, Qt::CaseInsensitive) == 0 ? out.overwritten : out.notImported)
+            << q.value(1).toString();
+    return out;
+}
+
+void DayRecord::clearNotices() { central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Aviso")); }
+
+void DayRecord::recordLeft(int id, const QString& name, const QString& day, const QString& why) {
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Pendiente (ID_Terminal,Nombre_Terminal,Dia_Cerrado,Motivo) "
+                                    "VALUES (?,?,?,?) ON CONFLICT (ID_Terminal) DO UPDATE SET "
+                                    "Nombre_Terminal=EXCLUDED.Nombre_Terminal,Motivo=EXCLUDED.Motivo"),
+                     {id, name, day, why});
+}
+
+void DayRecord::setLeftWhy(int id, const QString& why) {
+    central_.execute(QStringLiteral("UPDATE Fin_Dia_Pendiente SET Motivo=? WHERE ID_Terminal=?"), {why, id});
+}
+
+void DayRecord::release(int id) {
+    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal=?"), {id});
+}
+
+void DayRecord::releaseInactive() {
+    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Pendiente WHERE ID_Terminal NOT IN (SELECT ID_Terminal "
+                                    "FROM Terminal WHERE Estado_Terminal='A')"));
+}
+
+QMap<int, std::pair<QString, QString>> DayRecord::held(const QString& notOf) {
+    QMap<int, std::pair<QString, QString>> out;
+    QSqlQuery held = central_.select(
+        QStringLiteral("SELECT p.ID_Terminal,p.Nombre_Terminal,p.Dia_Cerrado FROM Fin_Dia_Pendiente p JOIN Terminal t "
+                       "USING (ID_Terminal) WHERE t.Estado_Terminal='A' AND p.Dia_Cerrado<>? ORDER BY p.ID_Terminal"),
+        {notOf.isEmpty() ? QStringLiteral("-") : notOf});
+    while (held.next())
+        out.insert(held.value(0).toInt(), {held.value(1).toString(), held.value(2).toString().trimmed()});
+    return out;
+}
+
+QStringList DayRecord::heldNames() {
+    QStringList out;
+    QSqlQuery pending = central_.select(QStringLiteral(
+        "SELECT p.Nombre_Terminal FROM Fin_Dia_Pendiente p JOIN Terminal t USING (ID_Terminal) WHERE "
+        "t.Estado_Terminal='A' ORDER BY p.ID_Terminal"));
+    while (pending.next()) out << pending.value(0).toString();
+    return out;
+}
+
+QList<DayRecord::Left> DayRecord::left() {
+    QList<Left> out;
+    QSqlQuery q = central_.select(QStringLiteral("SELECT p.Nombre_Terminal,p.Dia_Cerrado,p.Motivo FROM Fin_Dia_Pendiente p "
+                                                 "ORDER BY p.ID_Terminal"));
+    while (q.next()) out << Left{q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString()};
+    return out;
+}
+
+}  // namespace dayclose

@@ -1,0 +1,102 @@
+#pragma once
+// What the end of day records of itself in the central database, read and written here alone: the
+// state of the run (Fin_Dia: the day closed, its phase), the terminals of that day (Fin_Dia_Terminal:
+// imported, served, the content fetched and the next sold-line number), the rows of each terminal as
+// they were imported, kept until the terminal has its new database (Fin_Dia_Importado), the notices
+// the run that finishes shows (Fin_Dia_Aviso) and the terminals left stopped on their old database
+// (Fin_Dia_Pendiente, with the day their file sold on and why). Statements on the given connection,
+// inside whatever transaction the caller holds; failures raise centraldb::DbException.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace centraldb { class DbConnection; }
+
+namespace dayclose {
+
+class DayRecord {
+public:
+    explicit DayRecord(centraldb::DbConnection& central) : central_(central) {}
+
+    // The day of a run stopped after its import was committed (phase IMPORTADO): it is to be finished.
+    std::optional<QString> unfinishedDay();
+    // A terminal of the day closed, as its import left it.
+    struct Collected {
+        int id = 0;
+        QString name;
+        bool imported = false;
+        QByteArray content;   // the fetched content's digest
+        qint64 folio = 0;     // the next running number of its sold lines
+    };
+    // The day `closed` imported (work date now `next`), with its terminals (those of an earlier day go).
+    void recordImport(const QString& closed, const QString& next, const QList<Collected>& terminals);
+    // The run as the terminals' new databases name it: the day closed and the instant of its import.
+    QString runMark();
+    // The run is over (phase TERMINADO).
+    void recordFinished();
+
+    // A terminal collected and imported again: its new content and next sold-line number.
+    void recordCollectedAgain(int id, const QByteArray& content, qint64 folio);
+    // The new content about to be put in place in a terminal's live file.
+    void recordFresh(int id, const QByteArray& fresh);
+    void recordServed(int id);
+    // The terminals imported and not yet served, by id.
+    struct ToServe {
+        int id = 0;
+        QString name;
+        QByteArray content;
+        std::optional<QByteArray> fresh;
+        qint64 folio = 0;
+    };
+    QList<ToServe> toServe();
+    // Every terminal of the day recorded: id -> name.
+    QMap<int, QString> recordedNames();
+
+    // Whether rows of any of the terminals (`terminals`: their ids as an array literal) are recorded as
+    // imported.
+    bool importedBefore(const QString& terminals);
+    // The rows of the terminals recorded as imported into `table`, in COPY's text form.
+    QList<QByteArray> imported(const QString& terminals, const QString& table);
+    // The terminals' rows of `table` recorded as imported: those of the importer's table `read` (columns
+    // ID_Terminal, Tabla, Filas), in place of those recorded before when `again`.
+    void recordImported(const QString& terminals, const QString& table, const QString& read, bool again);
+    // What was imported of a terminal whose file was replaced is forgotten: its rows never come again.
+    void forgetImported(int id);
+
+    // The notices: rows both changed (overwritten) and terminals not imported, in their order.
+    void addOverwritten(const QString& text);
+    void addNotImported(const QString& text);
+    struct Notices {
+        QStringList overwritten;
+        QStringList notImported;
+    };
+    Notices notices();
+    void clearNotices();
+
+    // A terminal left stopped: recorded with the day its file sold on (kept when it was left before).
+    void recordLeft(int id, const QString& name, const QString& day, const QString& why);
+    void setLeftWhy(int id, const QString& why);
+    void release(int id);
+    // Those of terminals no longer active go.
+    void releaseInactive();
+    // The active terminals left stopped on another day than `notOf` ("": any): id -> name, day.
+    QMap<int, std::pair<QString, QString>> held(const QString& notOf = QString());
+    // The active terminals left stopped, by id.
+    QStringList heldNames();
+    // Every terminal left stopped, by id: name, day, why.
+    struct Left {
+        QString name;
+        QString day;
+        QString why;
+    };
+    QList<Left> left();
+
+private:
+    centraldb::DbConnection& central_;
+};
+
+}  // namespace dayclose

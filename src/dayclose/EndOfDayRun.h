@@ -1,0 +1,133 @@
+#pragma once
+// The end-of-day run inside (EndOfDay.h tells what it does), one class whose phases live in files of
+// their own:
+//   EndOfDay.cpp          the run from its start to its outcome, the menu item
+//   EndOfDayCollect.cpp   collecting the terminals' files (and one terminal again, on its own)
+//   EndOfDayClose.cpp     the day's import, the new work date and the run's state, in one transaction
+//   EndOfDayServe.cpp     the terminals' new databases, "!ON" and the run's end; the terminals an
+//                         earlier run left stopped, served alone
+// Its own record in the central database goes through DayRecord.
+#include "dayclose/DayImport.h"
+#include "dayclose/DayRecord.h"
+#include "dayclose/EndOfDay.h"
+#include "dayclose/ReadAhead.h"
+#include "dayclose/TerminalLocations.h"
+#include "dayclose/frmFinDia.h"
+#include "platform/System.h"
+#include "terminalfiles/TerminalFiles.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace centraldb { class DbConnection; }
+
+namespace dayclose::endofday {
+
+// Why a terminal whose day was not imported is left stopped (the notice says more).
+inline const QString kNotImportedWhy = QStringLiteral("no se importaron sus ventas (vea el aviso)");
+
+// Ends the run with its message (the failure rule's last case).
+struct RunFailure {
+    QString message;
+};
+// The user answered Abort.
+struct RunAborted {};
+
+void log(const QVariantList& items);
+// A work date "ddmmyyyy" as shown: "dd/mm/yyyy".
+QString shownDate(const QString& workDate);
+
+struct Terminal {
+    int id = 0;
+    QString name;
+    QByteArray content;   // the fetched content's digest
+    qint64 folio = 0;     // the next running number of its sold lines
+};
+
+class Run {
+public:
+    explicit Run(const EndOfDayOptions& options);
+
+    EndOfDayOutcome run();
+
+private:
+    // Order and payment numbers of a terminal's fetched copy that stand centrally for other sales of
+    // another day (old number -> new one, below every number given out).
+    struct NumberClash {
+        QMap<qint64, qint64> orders;
+        QMap<qint64, qint64> payments;
+        QString first;   // the first clash, told
+        bool empty() const { return orders.isEmpty() && payments.isEmpty(); }
+    };
+
+    // EndOfDay.cpp: the run's frame.
+    QString unfinishedMessage() const;
+    QString abortedMessage();
+    void end();
+    void waitWithoutBound(bool on);
+    bool lock();
+    void reached(RunStep step);
+    void tell(const QString& text, platform::MsgIcon icon = platform::MsgIcon::None, const QString& title = QString());
+    void readLocations();
+    void leave(const Terminal& t, const QString& why);
+    void recordNotices();
+    void recordLeft(const QString& closed);
+
+    // EndOfDayClose.cpp
+    void closeDay();
+    QSet<int> importAll(DayImport& import, const QList<Terminal>& terminals);
+
+    // EndOfDayCollect.cpp
+    void collect(DayImport& import, QList<Terminal>& collected);
+    bool stage(DayImport& import, Terminal& t, CopyRead& read, qint64& rows);
+    bool fetch(Terminal& t, bool first, const terminalfiles::FetchResult* firstTry = nullptr);
+    std::optional<ServedTerminal> collectOne(int id, const QString& name, const QString& mark, QString& why,
+                                             bool changed);
+    bool waitQuiet(const terminalfiles::FileLocation& live);
+    NumberClash numberClash(const Terminal& t);
+    qint64 lowestCentral(const QString& table, const QString& key);
+    bool askRenumber(const Terminal& t, const NumberClash& clash);
+    static QString renumberAdvice(const QString& name);
+    QString renumber(const Terminal& t, const NumberClash& clash);
+
+    // EndOfDayServe.cpp
+    void showNotices();
+    QList<std::pair<QString, qint64>> nextNumbers();
+    void distribute(const QList<ServedTerminal>& served, const QString& mark, bool pending,
+                    const std::function<void(const TerminalDelivery&)>& onServed);
+    QList<ServedTerminal> collectHeld(const QMap<int, std::pair<QString, QString>>& held, const QString& mark,
+                                      const QSet<int>& skip);
+    bool serveHeld();
+    void finish(const QString& closed, bool resumed = false);
+
+    const EndOfDayOptions& options_;
+    centraldb::DbConnection& central_;
+    DayRecord record_;
+    EndOfDayOutcome outcome_;
+    std::optional<platform::BusyCursor> busy_;
+    std::unique_ptr<frmFinDia> progress_;
+    bool locked_ = false;
+    bool unbounded_ = false;
+    std::optional<FileLocations> locations_;
+    QStringList notImported_;
+    QList<std::pair<int, QString>> overwritten_;   // rows both a terminal and the central database changed
+    QMap<int, QString> names_;                     // the active terminals' names
+    QMap<int, std::pair<QString, QString>> left_;  // terminals left stopped: name, why
+    bool stopQueued_ = false;   // "!OFF " is queued and "!ON" not yet
+    bool committing_ = false;   // the commit of the day's import was sent
+    bool committed_ = false;    // the day's import and the new work date are committed
+    bool distributed_ = false;  // every terminal that could be served has its new database
+    bool releasing_ = false;    // the commit of "!ON" and the run's end was sent
+    bool servingHeld_ = false;  // serving the terminals an earlier run left stopped, alone
+    QString closed_;            // the day closed, once its import is committed
+    QMap<int, QString> triedHeld_;   // terminals left stopped that this run could not serve: why
+};
+
+}  // namespace dayclose::endofday

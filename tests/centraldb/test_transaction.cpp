@@ -1,0 +1,114 @@
+// A central transaction held by a scope: kept only when committed, undone however the scope is left,
+// a failed commit told by its SQLSTATE, and the connection fit for the next transaction after each.
+#include "centraldb/DbConnection.h"
+#include "centraldb/Transaction.h"
+#include "support/DbFixture.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <functional>
+#include <stdexcept>
+
+using namespace centraldb;
+
+namespace {
+
+class TransactionTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        exec("CREATE SCHEMA prueba");
+        exec("CREATE TABLE prueba.Mesa (ID_Mesa int PRIMARY KEY)");
+        // Checked only when the transaction commits: the commit itself fails.
+        exec("CREATE TABLE prueba.Silla (ID_Silla int PRIMARY KEY, ID_Mesa int REFERENCES prueba.Mesa "
+             "DEFERRABLE INITIALLY DEFERRED)");
+        con.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+    }
+    QString tables() const {
+        // The tables' keys: "<mesas>|<sillas>".
+        return scalar("SELECT COALESCE((SELECT string_agg(ID_Mesa::text, ',' ORDER BY ID_Mesa) FROM prueba.Mesa), '') "
+                      "|| '|' || COALESCE((SELECT string_agg(ID_Silla::text, ',' ORDER BY ID_Silla) FROM prueba.Silla), '')")
+            .toString();
+    }
+    // The connection begins and commits a transaction of its own again.
+    void expectUsable(int table) {
+        Transaction next(con);
+        con.execute(QStringLiteral("INSERT INTO prueba.Mesa VALUES (%1)").arg(table));
+        next.commit();
+        EXPECT_FALSE(con.inTransaction());
+    }
+    DbConnection con{QStringLiteral("transaction_test")};
+};
+
+TEST_F(TransactionTest, KeptOnlyWhenCommittedAndUndoneHoweverTheScopeIsLeft) {
+    {
+        Transaction t(con);
+        EXPECT_TRUE(con.inTransaction());
+        con.execute("INSERT INTO prueba.Mesa VALUES (1)");
+        t.commit();
+    }
+    struct Case {
+        const char* how;
+        std::function<void(Transaction&)> leave;
+    };
+    const Case cases[] = {
+        {"returns", [](Transaction&) {}},
+        {"throws", [](Transaction&) { throw std::runtime_error("fuera"); }},
+        {"rolls back", [](Transaction& t) { t.rollback(); }},
+    };
+    int table = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        try {
+            Transaction t(con);
+            con.execute(QStringLiteral("INSERT INTO prueba.Mesa VALUES (%1)").arg(table));
+            c.leave(t);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_FALSE(con.inTransaction());
+        EXPECT_EQ(tables(), "1|");
+        expectUsable(++table);
+        exec(QStringLiteral("DELETE FROM prueba.Mesa WHERE ID_Mesa=%1").arg(table));
+    }
+}
+
+TEST_F(TransactionTest, AFailedCommitIsToldByItsSqlStateAndKeepsNothing) {
+    DbError error;
+    try {
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Mesa VALUES (2)");
+        con.execute("INSERT INTO prueba.Silla VALUES (1, 99)");   // no table 99: refused at the commit
+        t.commit();
+        ADD_FAILURE() << "the commit did not fail";
+    } catch (const DbException& e) {
+        error = e.error();
+    }
+    EXPECT_EQ(error.sqlState, "23503");
+    EXPECT_FALSE(con.inTransaction());
+    EXPECT_EQ(tables(), "|");
+    expectUsable(3);
+    EXPECT_EQ(tables(), "3|");
+}
+
+// The session ends under an open transaction: leaving the scope raises nothing, and once the connection
+// is open again its next transaction is a real one (not still the lost one, refusing the commit).
+TEST_F(TransactionTest, ATransactionLostWithTheSessionEndsWithItsScope) {
+    {
+        Transaction t(con);
+        QSqlQuery pid = con.select("SELECT pg_backend_pid()");
+        ASSERT_TRUE(pid.next());
+        exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt()));
+        EXPECT_THROW(con.execute("INSERT INTO prueba.Mesa VALUES (4)"), DbException);
+    }
+    con.reconnect();
+    {
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Mesa VALUES (5)");
+        // Still inside the transaction: another session does not see the row yet.
+        EXPECT_EQ(tables(), "|");
+        t.commit();
+    }
+    EXPECT_EQ(tables(), "5|");
+}
+
+}  // namespace
