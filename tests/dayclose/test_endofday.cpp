@@ -2,7 +2,9 @@
 // the values read from a terminal, the folios, and one table of runs as a person meets them
 // (answers to the boxes scripted), each checking the central rows, the work date, the command
 // queue and the terminals' live files; then the same run stopped at each of its steps as if the
-// program were killed there, and run again.
+// program were killed there, and run again. After a case, unless a terminal's file needs mending by
+// hand, the next day follows (expectNextDayClean): every terminal back on the work day's file and
+// told to go on, every sale in once on its day, and the terminals' next sales taken by the close after.
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "dayclose/DayTables.h"
@@ -500,8 +502,8 @@ public:
     // "!ON" and every sale, from before and still in the terminals' files, in the central database
     // once, on the day it was sold on. Then each terminal sells with the numbers its file gives
     // out, and the close after takes those sales in, each once, on the day they were sold, and
-    // serves every terminal again. `answers`: to the questions the next run asks.
-    void expectNextDayClean(const QList<MsgAnswer>& answers = {}) {
+    // serves every terminal again.
+    void expectNextDayClean() {
         SCOPED_TRACE("the next day");
         QMap<int, QString> selling = activeTerminals();
         for (auto it = selling.begin(); it != selling.end();) it = toldOn(it.key()) ? std::next(it) : selling.erase(it);
@@ -510,8 +512,6 @@ public:
         // A run that serves terminals left stopped alone closes no day: the one after does.
         for (int i = 0; i < 2; ++i) {
             boxes().clear();
-            if (i == 0)
-                for (const MsgAnswer a : answers) boxes().queue(a);
             run();
             if (boxes().texts().endsWith(kDone) && count("Fin_Dia_Pendiente") == 0) break;
         }
