@@ -710,7 +710,7 @@ struct RunCase {
     std::function<void(EndOfDayTest&)> before;    // what is wrong before the run
     QList<std::pair<MsgAnswer, std::function<void()>>> answers;
     std::function<void(EndOfDayTest&, const QStringList& boxes)> check;
-    bool nextDay = true;   // false: the next day needs a person to mend the terminal's file first
+    bool nextDay = true;   // the next day follows the case (expectNextDayClean)
 };
 
 void runCases(EndOfDayTest& t, const QList<RunCase>& cases) {
