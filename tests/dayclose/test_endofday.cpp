@@ -2,7 +2,9 @@
 // the values read from a terminal, the folios, and one table of runs as a person meets them
 // (answers to the boxes scripted), each checking the central rows, the work date, the command
 // queue and the terminals' live files; then the same run stopped at each of its steps as if the
-// program were killed there, and run again.
+// program were killed there, and run again. After a case, unless a terminal's file needs mending by
+// hand, the next day follows (expectNextDayClean): every terminal back on the work day's file and
+// told to go on, every sale in once on its day, and the terminals' next sales taken by the close after.
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "dayclose/DayTables.h"
@@ -27,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -398,6 +402,133 @@ public:
         ASSERT_TRUE(QDir(shares->root()).rename(terminal + ".fuera", terminal));
     }
 
+    // The active terminals, by id: their names.
+    QMap<int, QString> activeTerminals() const {
+        QMap<int, QString> out;
+        QSqlQuery q(db());
+        q.exec("SELECT ID_Terminal, Nombre_Terminal FROM Terminal WHERE Estado_Terminal = 'A' ORDER BY 1");
+        while (q.next()) out.insert(q.value(0).toInt(), q.value(1).toString());
+        return out;
+    }
+    // Each order with its day, each payment and each sold line, as "Comanda 501 01022026",
+    // "Pago 701", "ProductosXCuenta 1001" (one query for both databases).
+    static QString salesQuery() {
+        return QStringLiteral("SELECT 'Comanda ' || ID_Comanda || ' ' || COALESCE(Fecha_Trabajo, '') FROM Comanda UNION ALL "
+                              "SELECT 'Pago ' || ID_Pago FROM Pago UNION ALL "
+                              "SELECT 'ProductosXCuenta ' || ID_ProductosXCuenta FROM ProductosXCuenta");
+    }
+    static QStringList sorted(const QSet<QString>& set) {
+        QStringList out(set.cbegin(), set.cend());
+        out.sort();
+        return out;
+    }
+    // The sales of the central database.
+    QSet<QString> centralSales() const {
+        QSet<QString> out;
+        QSqlQuery q(db());
+        q.exec(salesQuery());
+        while (q.next()) out.insert(q.value(0).toString().trimmed());
+        return out;
+    }
+    // Every sale there is, in the central database or still in a terminal's file, once.
+    QSet<QString> sales() const {
+        QSet<QString> out = centralSales();
+        for (const QString& name : activeTerminals())
+            for (const QString& r : TerminalFile::read(live(name)).rows(salesQuery())) out.insert(r.trimmed());
+        return out;
+    }
+    // "!ON" is queued for the terminal since the last "!OFF " (this station's own terminal is told
+    // nothing and goes on), and it is not recorded as left stopped: it sells.
+    bool toldOn(int id) const {
+        if (count("Fin_Dia_Pendiente", QStringLiteral("ID_Terminal = %1").arg(id)) != 0) return false;
+        if (row("SELECT COALESCE(Valor_Num, 0) FROM Parametros WHERE ID_Parametro = 'TERMINAL'").toInt() == id) return true;
+        bool on = false;
+        for (const QString& command : queue()) {
+            if (command.startsWith("!OFF ")) on = false;
+            if (command.startsWith("!ON|") && command.section(u'|', 1, 1).split(u',').contains(QString::number(id)))
+                on = true;
+        }
+        return on;
+    }
+    // Every active terminal on the file of the work day, with no sale on it, numbers past every
+    // central order and payment, and told to go on; the run over and nobody left stopped.
+    void expectTerminalsOn() const {
+        const QString day = workDate();
+        const qint64 order = row("SELECT COALESCE(MAX(ID_Comanda), 0) FROM Comanda").toLongLong();
+        const qint64 payment = row("SELECT COALESCE(MAX(ID_Pago), 0) FROM Pago").toLongLong();
+        const QMap<int, QString> terminals = activeTerminals();
+        for (auto it = terminals.cbegin(); it != terminals.cend(); ++it) {
+            SCOPED_TRACE(it.value().toStdString());
+            EXPECT_TRUE(served(it.value(), it.key()));
+            EXPECT_TRUE(toldOn(it.key())) << queue().join(" / ").toStdString();
+            const TerminalFile f = TerminalFile::read(live(it.value()));
+            const auto parameter = [&f](const char* id) {
+                return f.scalar(QStringLiteral("SELECT COALESCE(Valor_Num, Valor_Cad) FROM Parametros WHERE "
+                                               "ID_Parametro = '%1'").arg(QLatin1String(id)));
+            };
+            EXPECT_EQ(parameter("FECHA_TRABAJO").toString(), day);
+            EXPECT_GT(parameter("FOLIOCOMANDA").toLongLong(), order);
+            EXPECT_GT(parameter("FOLIOPAGO").toLongLong(), payment);
+        }
+        EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
+        EXPECT_EQ(row("SELECT COALESCE(string_agg(Fase, ' '), '') FROM Fin_Dia"), "TERMINADO");
+    }
+    // Each terminal named sells once as a terminal does, on its file's day, with the order, payment
+    // and sold-line numbers its file gives out (in turn: the terminals share the order and payment
+    // numbering, so each takes the number after the one before). The sales, as sales() gives them.
+    QSet<QString> sellOnEach(const QMap<int, QString>& terminals) const {
+        QSet<QString> made;
+        int turn = 0;
+        for (auto it = terminals.cbegin(); it != terminals.cend(); ++it, ++turn) {
+            TerminalFile f = TerminalFile::read(live(it.value()));
+            const auto parameter = [&f](const char* id) {
+                return f.scalar(QStringLiteral("SELECT COALESCE(Valor_Num, Valor_Cad) FROM Parametros WHERE "
+                                               "ID_Parametro = '%1'").arg(QLatin1String(id)));
+            };
+            const QString day = parameter("FECHA_TRABAJO").toString();
+            const int order = parameter("FOLIOCOMANDA").toInt() + turn;
+            const int payment = parameter("FOLIOPAGO").toInt() + turn;
+            const qint64 line = qint64(it.key()) * 10000000 + parameter("FOLIOPRODUCTOSX").toLongLong();
+            f.comanda(order, day).cuenta(order, 1, "30").vendido(line, order, 1, 10, "30").pago(payment, order, 1, 1, "30")
+                .exec("UPDATE Parametros SET Valor_Num = Valor_Num + 1 WHERE ID_Parametro IN ('FOLIOCOMANDA', 'FOLIOPAGO', "
+                      "'FOLIOPRODUCTOSX')");
+            made << QStringLiteral("Comanda %1 %2").arg(order).arg(day) << QStringLiteral("Pago %1").arg(payment)
+                 << QStringLiteral("ProductosXCuenta %1").arg(line);
+        }
+        return made;
+    }
+    // The day after whatever came before. The terminals told to go on sell first. The next end of
+    // day(s), with nobody fixing anything, bring every terminal back on the work day's file with
+    // "!ON" and every sale, from before and still in the terminals' files, in the central database
+    // once, on the day it was sold on. Then each terminal sells with the numbers its file gives
+    // out, and the close after takes those sales in, each once, on the day they were sold, and
+    // serves every terminal again.
+    void expectNextDayClean() {
+        SCOPED_TRACE("the next day");
+        QMap<int, QString> selling = activeTerminals();
+        for (auto it = selling.begin(); it != selling.end();) it = toldOn(it.key()) ? std::next(it) : selling.erase(it);
+        sellOnEach(selling);
+        const QSet<QString> all = sales();
+        // A run that serves terminals left stopped alone closes no day: the one after does.
+        for (int i = 0; i < 2; ++i) {
+            boxes().clear();
+            run();
+            if (boxes().texts().endsWith(kDone) && count("Fin_Dia_Pendiente") == 0) break;
+        }
+        ASSERT_TRUE(boxes().texts().endsWith(kDone)) << boxes().texts().join(" / ").toStdString();
+        expectTerminalsOn();
+        EXPECT_EQ(sorted(centralSales()), sorted(all));
+
+        const QString day = workDate();
+        const QSet<QString> expected = all + sellOnEach(activeTerminals());
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(), QStringList(kDone));
+        EXPECT_EQ(workDate(), dayclose::formatWorkDate(dayclose::nextWorkDay(*dayclose::parseWorkDate(day))));
+        EXPECT_EQ(sorted(centralSales()), sorted(expected));
+        expectTerminalsOn();
+    }
+
     std::unique_ptr<TerminalShares> shares;
     QHash<QString, QByteArray> before;
     std::unique_ptr<testsupport::TerminalProcess> holder;   // a terminal that holds its file
@@ -579,6 +710,7 @@ struct RunCase {
     std::function<void(EndOfDayTest&)> before;    // what is wrong before the run
     QList<std::pair<MsgAnswer, std::function<void()>>> answers;
     std::function<void(EndOfDayTest&, const QStringList& boxes)> check;
+    bool nextDay = true;   // the next day follows the case (expectNextDayClean)
 };
 
 void runCases(EndOfDayTest& t, const QList<RunCase>& cases) {
@@ -589,6 +721,7 @@ void runCases(EndOfDayTest& t, const QList<RunCase>& cases) {
         for (const auto& [answer, meanwhile] : c.answers) boxes().queue(answer, meanwhile);
         t.run();
         c.check(t, boxes().texts());
+        if (c.nextDay) t.expectNextDayClean();
         EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM pg_class WHERE relpersistence = 't' AND relkind = 'r'").toInt(), 0)
             << "temporary tables left behind";
     }
@@ -671,7 +804,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
              EXPECT_EQ(shown, QStringList({"La terminal CAJA01 no se cerro",
                                            held({"CAJA01: su base de datos siguió en uso y no se pudo recoger"})}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
-         }},
+         },
+         false},
     });
 }
 
@@ -820,7 +954,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
              // What is no terminal database is not kept in the data folder.
              EXPECT_FALSE(QFile::exists(t.shares->fetched("CAJA01")));
-         }},
+         },
+         false},
         {"a value that is no amount",
          [](EndOfDayTest& t) {
              TerminalFile::read(t.live("CAJA01")).exec("UPDATE ProductosXCuenta SET Precio_Venta = 'abc' WHERE ID_ProductosXCuenta = 1001");
@@ -833,7 +968,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
                                                           "Precio_Venta \"abc\" no es un importe",
                                            held({"CAJA01" + kNotImportedWhy})}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
-         }},
+         },
+         false},
         {"a row without its key, in a file whose table lets the key be empty",
          [](EndOfDayTest& t) {
              TerminalFile::read(t.live("CAJA01"))
@@ -849,7 +985,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
                                                           "ID_Tipo_Cortesia \"NULL\" está vacío y es parte de la clave",
                                            held({"CAJA01" + kNotImportedWhy})}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
-         }},
+         },
+         false},
         {"a row the central database refuses: the terminal all or nothing",
          [](EndOfDayTest& t) { t.exec("ALTER TABLE Pago ADD CONSTRAINT monto_tope CHECK (Monto_Pago < 200)"); },
          {},
@@ -860,7 +997,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
                  << shown[0].toStdString();
              EXPECT_EQ(shown[1], held({"CAJA01" + kNotImportedWhy}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
-         }},
+         },
+         false},
         {"two terminals that deliver one sold line",
          [](EndOfDayTest& t) {
              // Terminal 1's line 96233 and terminal 19's line 6233 are both 196233.
@@ -877,7 +1015,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_EQ(t.workDate(), "02022026");
              EXPECT_TRUE(t.untouched("CAJA01"));
              EXPECT_TRUE(t.untouched("TERRAZA19"));
-         }},
+         },
+         false},
         {"an order number that is another day's order in the central database",
          [](EndOfDayTest& t) { testsupport::Rows(t.db()).comanda(502, "15012026", 1); },
          {},
@@ -891,7 +1030,8 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              rows[0] = "Comanda 501 502 503";
              expectOnly(t, "CAJA01", rows);
              EXPECT_EQ(t.row("SELECT Fecha_Trabajo FROM Comanda WHERE ID_Comanda = 502"), "15012026");
-         }},
+         },
+         false},
         {"rows left only in the -wal side file of a terminal that stopped before its checkpoint",
          [](EndOfDayTest& t) {
              TerminalFile::read(t.live("TERRAZA19")).inWal({"INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, "
@@ -1081,6 +1221,7 @@ TEST_F(EndOfDayTest, AKilledRunIsFinishedOrStartedAgainByTheNext) {
         EXPECT_TRUE(served("CAJA01", 1));
         EXPECT_TRUE(served("TERRAZA19", 19));
         EXPECT_EQ(row("SELECT Fase FROM Fin_Dia"), "TERMINADO");
+        expectNextDayClean();
     }
 }
 
@@ -1175,6 +1316,7 @@ TEST_F(EndOfDayTest, AKillInsideTheReplaceLeavesAWholeFileAndTheNextRunFinishes)
         EXPECT_TRUE(served("CAJA01", 1));
         EXPECT_TRUE(served("TERRAZA19", 19));
         EXPECT_EQ(QDir(QFileInfo(live("CAJA01")).path()).entryList(QDir::Files), QStringList({"Kavro_Terminal.mdb"}));
+        expectNextDayClean();
     }
 }
 
@@ -1212,6 +1354,7 @@ TEST_F(EndOfDayTest, WalFilesAndAnUnreachableTerminalLeaveCentralCorrectionsAlon
     EXPECT_EQ(row("SELECT Propina FROM Pago WHERE ID_Pago = 701"), "20.0000");
     EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 604"), "1");
     EXPECT_TRUE(served("CAJA01", 1));
+    expectNextDayClean();
 }
 
 // Running numbers of seven digits: terminals 1, 11 and 111 get a number no other terminal can make,
@@ -1307,6 +1450,7 @@ TEST_F(EndOfDayTest, ALostConnectionSaysTheDayDidNotFinishAndTheNextRunFinishesI
         EXPECT_EQ(workDate(), "02022026");
         EXPECT_EQ(queue(), kQueued);
         EXPECT_TRUE(served("CAJA01", 1));
+        expectNextDayClean();
     }
 }
 
@@ -1357,6 +1501,7 @@ TEST_F(EndOfDayTest, AFullDataFolderStopsTheRunWithItsOwnMessage) {
         EXPECT_EQ(workDate(), "02022026");
         EXPECT_TRUE(served("CAJA01", 1));
         EXPECT_TRUE(served("TERRAZA19", 19));
+        expectNextDayClean();
     }
 }
 
@@ -1379,6 +1524,7 @@ TEST_F(EndOfDayTest, AnotherStationFinishesARunFromWhatTheDayRecorded) {
                                                         "'FOLIOPRODUCTOSX'").toLongLong(),
               1000042);
     EXPECT_EQ(queue(), kQueued);
+    expectNextDayClean();
 }
 
 // Two stations with the question open: the first closes the day; the second's Yes then closes
@@ -1478,6 +1624,7 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
         EXPECT_EQ(queue(), kQueued);
         EXPECT_EQ(row("SELECT COUNT(*) FROM Fin_Dia_Importado"), "0");   // served: its rows never come again
         EXPECT_EQ(count("Fin_Dia_Pendiente") + count("Fin_Dia_Aviso"), 0);
+        expectNextDayClean();
     }
 }
 
@@ -1517,6 +1664,7 @@ TEST_F(EndOfDayTest, AFinishThatCannotReachOneShareLeavesThatTerminalStopped) {
     EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|1|0", "!ON|19|0"}));
     EXPECT_TRUE(served("TERRAZA19", 19));
     EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
+    expectNextDayClean();
 }
 
 // Killed right after a terminal's new database was committed and before the run recorded it, and
@@ -1537,6 +1685,7 @@ TEST_F(EndOfDayTest, AFileServedAndSoldOnBeforeItWasRecordedIsKnownAsServed) {
     EXPECT_EQ(TerminalFile::read(live("CAJA01")).rows("SELECT ID_Comanda FROM Comanda"), QStringList({"601"}));
     EXPECT_TRUE(served("TERRAZA19", 19));
     EXPECT_EQ(queue(), kQueued);
+    expectNextDayClean();
 }
 
 // A terminal's database in UTF-16 with rows in its -wal side file: refused for its encoding before
@@ -1602,6 +1751,7 @@ TEST_F(EndOfDayTest, AReadOnlyLiveFileIsToldInSpanish) {
     run();
     EXPECT_TRUE(served("CAJA01", 1));
     EXPECT_EQ(keys(), kAllKeys);
+    expectNextDayClean();
 }
 
 // A sale made after the terminal's collection with the order and payment numbers its day gave next
@@ -1713,6 +1863,7 @@ TEST_F(EndOfDayTest, ARefusedTerminalIsGotOutTheWayItsNoticeSays) {
     EXPECT_EQ(workDate(), "05022026");
     EXPECT_EQ(row(orders), both);
     EXPECT_EQ(row(payments), "-1 -1 45.0000,701 501 250.0000,702 502 30.0000");
+    expectNextDayClean();
 }
 
 // A terminal left stopped is served from another station (a data folder of its own) by a run that
@@ -1753,6 +1904,7 @@ TEST_F(EndOfDayTest, AnotherStationServesAStoppedTerminalAloneAndTheNextRunClose
     EXPECT_EQ(row("SELECT ID_comanda FROM Pago WHERE ID_Pago = 704"), "602");
     EXPECT_EQ(queue(), kQueued);
     platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
+    expectNextDayClean();
 }
 
 // A terminal that goes on selling for 1.5 s after it was told to stop (a sale every 0.1 s, each
@@ -1789,6 +1941,7 @@ TEST_F(EndOfDayTest, ATerminalSlowToStopIsWaitedForAndServedInTheRun) {
               19);
     EXPECT_EQ(row(late).toInt() + TerminalFile::read(live("TERRAZA19")).scalar(late).toInt(), last - 600);
     EXPECT_EQ(queue(), kQueued);
+    expectNextDayClean();
 }
 
 // Abort at a question after the day's import was committed (a run finishing an interrupted close
@@ -1835,6 +1988,7 @@ TEST_F(EndOfDayTest, AbortAfterTheCommitSaysTheDayWasClosedAndWhatToDo) {
     EXPECT_TRUE(served("TERRAZA19", 19));
     EXPECT_EQ(queue(), kQueued);
     EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
+    expectNextDayClean();
 }
 
 }  // namespace
