@@ -30,8 +30,9 @@ TEST_F(ModificadorTest, NewModifierWithPriceAndState) {
     key(w->TxtNombre, Qt::Key_F5);
     EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo de Precio"});
     EXPECT_TRUE(w->MskPrecio->hasFocus());
-    // Only digits and "." are taken; a sign, "$", ",", letters and backspace are dropped.
-    QTest::keyClicks(w->MskPrecio, QStringLiteral("-$1,a2.5"));
+    // Only digits and "." are taken, "," as the decimal point; a sign, "$", letters and backspace
+    // are dropped.
+    QTest::keyClicks(w->MskPrecio, QStringLiteral("-$1a2,5"));
     QTest::keyClick(w->MskPrecio, Qt::Key_Backspace);
     EXPECT_EQ(w->MskPrecio->text(), "12.5");
     key(w->TxtNombre, Qt::Key_Tab);   // the price box loses the focus: shown as currency

@@ -74,9 +74,14 @@ const QList<RuleCase>& ruleCases() {
         {"", QStringLiteral("a-ñ.Z 9"), QStringLiteral("a-ñ.Z 9")},
         {"Mayusculas", QStringLiteral("abc ñáü-1"), QStringLiteral("ABC ÑÁÜ-1")},
         {"NoVacioMayusculas", QStringLiteral("abc"), QStringLiteral("ABC")},
-        {"Numerico", QStringLiteral("12.5a-,3 "), QStringLiteral("12.53")},
+        {"Numerico", QStringLiteral("12a-,5 3"), QStringLiteral("12.53")},   // a comma is the decimal point
         {"NoSignos", QStringLiteral("Año 2-b.c_d"), QStringLiteral("Ao 2bcd")},
-        {"NumericoNoSignos", QStringLiteral("12.5"), QStringLiteral("125")},
+        {"NumericoNoSignos", QStringLiteral("12-a5"), QStringLiteral("125")},
+        // A decimal sign is never dropped from a number ("16,5" is not 165): a number box takes the
+        // comma as its decimal point; a box of whole numbers keeps it for the window to refuse.
+        {"NumericoNoVacio", QStringLiteral("16,5"), QStringLiteral("16.5")},
+        {"NumericoNoSignos", QStringLiteral("16,5"), QStringLiteral("16,5")},
+        {"NumericoNoSignosNoVacio", QStringLiteral("1.2"), QStringLiteral("1.2")},
         {"NumericoNoSignosNoVacio", QStringLiteral("a1 2"), QStringLiteral("12")},
         {"MayusculasNoSignos", QStringLiteral("ab-ñé c"), QStringLiteral("AB C")},
         {"IP", QStringLiteral("192.168.0.1a -"), QStringLiteral("192.168.0.1")},
@@ -123,7 +128,7 @@ TEST_F(ValidatorTest, PastingFromTheContextMenuFollowsTheRules) {
     ASSERT_NE(paste, nullptr);
     paste->trigger();
     menu->close();
-    EXPECT_EQ(box->text(), QStringLiteral("123"));
+    EXPECT_EQ(box->text(), QStringLiteral("1.23"));
 }
 
 TEST_F(ValidatorTest, ProgramValuesAreNeverChanged) {

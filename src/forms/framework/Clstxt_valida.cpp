@@ -152,6 +152,8 @@ QChar Clstxt_valida::filtra(QChar c) const {
     if (c == QChar(8)) return c;
     if (ip_) return (isAsciiDigit(c) || c == QLatin1Char('.')) ? c : QChar();
     if (mayusculas_) c = c.toUpper();
+    if (numerico_ && noSignos_ && (c == QLatin1Char('.') || c == QLatin1Char(','))) return c;
+    if (numerico_ && c == QLatin1Char(',')) c = QLatin1Char('.');
     if (numerico_ && !(isAsciiDigit(c) || c == QLatin1Char('.'))) return QChar();
     if (noSignos_ && !(isAsciiLetter(c) || c == QLatin1Char(' ') || isAsciiDigit(c))) return QChar();
     return c;

@@ -38,7 +38,10 @@ public:
     bool IP() const { return ip_; }
 
     // The keystroke rule for one entered character: the character to put in the box, or a null
-    // QChar when it is discarded.
+    // QChar when it is discarded. A decimal sign is never dropped from a number (dropped, "16,5"
+    // would be read as 165): in a number box a comma goes in as the decimal point; a box of whole
+    // numbers ("Numerico" with "NoSignos") keeps the sign as typed, and the window's check on
+    // saving refuses the value with its message.
     QChar filtra(QChar c) const;
     // The rule applied to an entered text, character by character.
     QString filtra(const QString& text) const;

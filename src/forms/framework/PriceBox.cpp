@@ -38,8 +38,15 @@ void PriceBox::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     if (!typed.isEmpty()) {
         const QChar c = typed.at(0);
-        if (!((c >= u'0' && c <= u'9') || c == u'.')) return;
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u',')) return;
         if (text().size() - selectedText().size() >= maxTyped_) return;
+        if (c == u',') {   // the decimal sign as a Spanish keyboard types it: never dropped (16,5 is not 165)
+            QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, event->modifiers(), QStringLiteral("."),
+                            event->isAutoRepeat(), ushort(event->count()));
+            QLineEdit::keyPressEvent(&point);
+            event->setAccepted(point.isAccepted());
+            return;
+        }
     }
     QLineEdit::keyPressEvent(event);
 }
