@@ -805,6 +805,9 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
                                            held({"CAJA01: su base de datos siguió en uso y no se pudo recoger"})}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          },
+         // No next day: CAJA01's file, never read, holds order numbers past those TERRAZA19 was given;
+         // once CAJA01 is served, TERRAZA19's next sale with that number is refused until the
+         // refusal's way out gives it new numbers.
          false},
     });
 }
@@ -828,6 +831,8 @@ TEST_F(EndOfDayTest, TheRunAsksWhileItRunsAndLeavesItsEndToTheMenuItem) {
     EXPECT_EQ(boxes().shown()[1].title, "Error fin día");
     showShare("TERRAZA19");
     expectOnly(*this, "CAJA01", kCajaOnly);
+    // No next day: TERRAZA19's file, never read, holds payment numbers past those CAJA01 was given
+    // (as in the run table's case of a terminal that keeps writing its file).
 }
 
 // Inside a terminal's share nothing is used that is a link (a symbolic link, or a second name of a
