@@ -229,9 +229,8 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
     }
 
     // Opened for writing as a terminal opens it, so that SQLite rolls back what an interrupted
-    // write left; read inside one read transaction.
-    // A live file's folder this station cannot write is told as such (SQLite may need to write beside
-    // the file to read it).
+    // write left; read inside one read transaction. A live file's folder this station cannot write
+    // is told as such (SQLite may need to write beside the file to read it).
     Sqlite source;
     if (!source.open(realPathOf(from, live.name), Sqlite::ReadWrite, waitMs, &checked))
         return fail(inFolder(from, outcomeOf(source.error())));

@@ -545,6 +545,12 @@ QString held(const QStringList& terminals, const QString& day = QStringLiteral("
            "avisa que continúen), sin cerrar ningún día ni cambiar la fecha de trabajo; el día se cierra al ejecutarlo "
            "otra vez.";
 }
+// The same end of a run that served no terminal at all.
+QString heldNoneServed(const QStringList& terminals) {
+    return "El fin de día del 01/02/2026 quedó cerrado, pero no se atendió ninguna terminal: estas quedaron detenidas "
+           "con su base de datos anterior (no se les avisó que continúen, para que no vendan en un día ya cerrado):\r\n" +
+           terminals.join("\r\n") + "\r\n" + held({}).section("\r\n", -1);
+}
 // A later run's word on the terminals it served that an earlier run had left stopped.
 QString heldServed(const QStringList& terminals) {
     return "Estas terminales, detenidas desde un fin de día anterior, ya se atendieron: sus ventas nuevas se importaron "
@@ -1015,7 +1021,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
          [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList({kNotImported + "Las terminales CAJA01 y TERRAZA19 traen el mismo registro de "
                                                           "ProductosXCuenta (ID_ProductosXCuenta 196233)",
-                                           held({"CAJA01" + kNotImportedWhy, "TERRAZA19" + kNotImportedWhy})}));
+                                           heldNoneServed({"CAJA01" + kNotImportedWhy, "TERRAZA19" + kNotImportedWhy})}));
              EXPECT_EQ(t.keys(), kNone);
              EXPECT_EQ(t.workDate(), "02022026");
              EXPECT_TRUE(t.untouched("CAJA01"));
@@ -1165,6 +1171,16 @@ TEST_F(EndOfDayTest, RunsThatStopBeforeCollectingAnything) {
 // ---------------------------------------------------------------------------------------------
 // Shares the run reaches but cannot use, and a share root that is not there.
 
+// The next run serves the terminal left stopped alone, with its day, and closes no day.
+void expectServedAlone(EndOfDayTest& t, const QString& terminal, int id) {
+    boxes().clear();
+    t.run();
+    EXPECT_EQ(boxes().texts(), QStringList(servedAlone({terminal + " (ventas del 01/02/2026)"}, "02/02/2026")));
+    EXPECT_EQ(t.keys(), kAllKeys);
+    EXPECT_EQ(t.workDate(), "02022026");
+    EXPECT_TRUE(t.served(terminal, id));
+}
+
 // The share root of the settings names no folder: the run says so once, naming the setting and the
 // folder, before any terminal is told anything; a run that would serve the terminals an earlier run
 // left stopped says the same. With the folder back, the next run serves that terminal.
@@ -1224,11 +1240,7 @@ TEST_F(EndOfDayTest, ASharesRootThatIsNotThereIsToldOnceNamingTheSettingAndTheFo
     EXPECT_EQ(queue(), stopped);
     EXPECT_EQ(workDate(), "02022026");
     EXPECT_EQ(keys(), kCajaOnly);
-    boxes().clear();
-    run();
-    EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
-    EXPECT_EQ(keys(), kAllKeys);
-    EXPECT_TRUE(served("TERRAZA19", 19));
+    expectServedAlone(*this, "TERRAZA19", 19);
     // No next day: TERRAZA19's file, never read by the close, holds payment numbers past those CAJA01
     // was given (as in the run table's case of a terminal that keeps writing its file).
 }
@@ -1282,15 +1294,10 @@ TEST_F(EndOfDayTest, AShareFolderThatCannotBeWrittenIsToldAsSuch) {
         EXPECT_TRUE(untouched("CAJA01"));
         EXPECT_TRUE(served("TERRAZA19", 19));
         EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|19|0"}));
-        if (c.nextDay) {
+        if (c.nextDay)
             expectNextDayClean();
-            continue;
-        }
-        boxes().clear();
-        run();
-        EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"CAJA01 (ventas del 01/02/2026)"}, "02/02/2026")));
-        EXPECT_EQ(keys(), kAllKeys);
-        EXPECT_TRUE(served("CAJA01", 1));
+        else
+            expectServedAlone(*this, "CAJA01", 1);
     }
 }
 
@@ -1310,13 +1317,12 @@ TEST_F(EndOfDayTest, ACloseThatServedNoTerminalSpeaksOfNoOtherTerminals) {
     EXPECT_EQ(shown[0], "Falla de comunicación con CAJA01");
     EXPECT_EQ(shown[1], "Falla de comunicación con TERRAZA19");
     const QStringList lines = shown[2].split("\r\n");
-    ASSERT_EQ(lines.size(), 4) << shown[2].toStdString();
-    EXPECT_EQ(lines[0], "El fin de día del 01/02/2026 quedó cerrado, pero no se atendió ninguna terminal: estas quedaron "
-                        "detenidas con su base de datos anterior (no se les avisó que continúen, para que no vendan en un "
-                        "día ya cerrado):");
+    const QStringList end = heldNoneServed({"", ""}).split("\r\n");
+    ASSERT_EQ(lines.size(), end.size()) << shown[2].toStdString();
+    EXPECT_EQ(lines.constFirst(), end.constFirst());
     EXPECT_TRUE(lines[1].startsWith("CAJA01" + kUnreachable)) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("TERRAZA19" + kUnreachable)) << lines[2].toStdString();
-    EXPECT_EQ(lines[3], held({}).section("\r\n", -1));
+    EXPECT_EQ(lines.constLast(), end.constLast());
     EXPECT_FALSE(shown[2].contains("las demás")) << shown[2].toStdString();
     EXPECT_EQ(keys(), kNone);
     EXPECT_EQ(workDate(), "02022026");
