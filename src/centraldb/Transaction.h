@@ -3,8 +3,9 @@
 // commit(), rolled back when the scope ends without it (a return, an exception). A failed begin,
 // commit or rollback raises DbException with the server's error (its SQLSTATE in sqlState), as every
 // statement of the connection does; the rollback of a scope left without commit() raises nothing.
-// Made inside a transaction already open, it begins nothing (DbConnection::beginTransaction), and
-// its commit or rollback ends the open one.
+// Transactions do not nest: made while the connection is inside a transaction already, it raises
+// DbException (SQLSTATE 25001, as the server tells a BEGIN inside a transaction) and leaves the open
+// transaction as it was, to be ended by whoever began it.
 namespace centraldb {
 
 class DbConnection;

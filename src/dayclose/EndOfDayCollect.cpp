@@ -169,12 +169,14 @@ bool Run::fetch(Terminal& t, bool first, const FetchResult* firstTry) {
         // The data folder full: nothing more can be fetched; the next run finishes.
         if (f.outcome.diskFull) throw RunFailure{diskFullMessage(locations_->data)};
         QString text = QStringLiteral("Falla de comunicación con ") + t.name;
-        if (f.outcome.link) text += QStringLiteral("\r\n") + f.outcome.description;
+        if (f.outcome.link || f.outcome.readOnly) text += QStringLiteral("\r\n") + f.outcome.description;
         const MsgAnswer answer = MsgBox(text, MsgButtons::AbortRetryIgnore, MsgIcon::Exclamation);
         if (answer == MsgAnswer::Abort) throw RunAborted{};
         if (answer != MsgAnswer::Retry) {
-            leave(t, QStringLiteral("no se pudo llegar a su base de datos desde esta estación (%1)")
-                         .arg(f.outcome.description));
+            // Its share reached, but not writable: the folder's rights, not the network.
+            leave(t, f.outcome.readOnly ? f.outcome.description
+                                        : QStringLiteral("no se pudo llegar a su base de datos desde esta estación (%1)")
+                                              .arg(f.outcome.description));
             return false;
         }
         attempt = 1;

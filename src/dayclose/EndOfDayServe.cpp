@@ -21,12 +21,15 @@ using platform::MsgIcon;
 
 namespace {
 
-// The end of a run that left terminals stopped on their old database.
-QString heldMessage(const QString& closed, const QStringList& held) {
-    return QStringLiteral("El fin de día del %1 quedó cerrado para las demás terminales, pero estas terminales no se "
-                          "atendieron y quedaron detenidas con su base de datos anterior (no se les avisó que continúen, "
-                          "para que no vendan en un día ya cerrado):\r\n")
-               .arg(shownDate(closed)) +
+// The end of a run that left terminals stopped on their old database; `servedAny`: the run gave
+// some other terminal its new database.
+QString heldMessage(const QString& closed, const QStringList& held, bool servedAny) {
+    return (servedAny ? QStringLiteral("El fin de día del %1 quedó cerrado para las demás terminales, pero estas "
+                                       "terminales no se atendieron y")
+                      : QStringLiteral("El fin de día del %1 quedó cerrado, pero no se atendió ninguna terminal: estas"))
+                   .arg(shownDate(closed)) +
+           QStringLiteral(" quedaron detenidas con su base de datos anterior (no se les avisó que continúen, para que no "
+                          "vendan en un día ya cerrado):\r\n") +
            held.join(QStringLiteral("\r\n")) +
            QStringLiteral("\r\nNo se perdió ninguna venta. Para atenderlas, vuelva a ejecutar el fin de día cuando la "
                           "terminal esté disponible: ese fin de día solo las atiende (recoge e importa sus ventas, les da "
@@ -261,7 +264,9 @@ void Run::finish(const QString& closed, bool resumed) {
     }
 
     QStringList servedHeld;
+    bool servedAny = false;
     distribute(served, mark, false, [&](const TerminalDelivery& d) {
+        servedAny = true;
         if (heldBefore.contains(d.id))
             servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(heldBefore.value(d.id).second));
     });
@@ -294,7 +299,7 @@ void Run::finish(const QString& closed, bool resumed) {
              MsgIcon::Information, QStringLiteral("Fin día"));
     if (!held.isEmpty()) {
         log({QStringLiteral("Fin de día "), closed, QStringLiteral(" terminales detenidas: "), held.join(QStringLiteral("; "))});
-        tell(heldMessage(closed, held), MsgIcon::Critical, QStringLiteral("Error fin día"));
+        tell(heldMessage(closed, held, servedAny), MsgIcon::Critical, QStringLiteral("Error fin día"));
         return;
     }
     tell(QStringLiteral("Proceso terminado"), MsgIcon::Information);

@@ -5,7 +5,22 @@
 #include "dayclose/DayTables.h"
 #include "terminalfiles/TerminalFiles.h"
 
+#include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace dayclose {
+
+namespace {
+
+// The share root names no folder (nothing there, or a file): no terminal can be reached from here.
+bool missingFolder(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
 
 terminalfiles::FileLocation FileLocations::liveFile(const QString& terminal) const {
     return data::isValidTerminalName(terminal) ? terminalfiles::shares::liveFile(root, terminal, folder)
@@ -25,6 +40,14 @@ std::optional<FileLocations> fileLocations(QString* problem) {
         if (problem)
             *problem = QStringLiteral("Falta en la configuración la carpeta de los recursos compartidos de las "
                                       "terminales (Paths/TerminalsRoot)");
+        return std::nullopt;
+    }
+    if (missingFolder(l.root)) {
+        if (problem)
+            *problem = QStringLiteral("No existe la carpeta %1 de los recursos compartidos de las terminales (configuración "
+                                      "Paths/TerminalsRoot): desde esta estación no se llega a ninguna terminal. Corrija "
+                                      "la configuración o conecte esa carpeta, y vuelva a ejecutar el fin de día.")
+                           .arg(l.root);
         return std::nullopt;
     }
     const QString parameter = data::parameterText(QStringLiteral("DIRTERMBD"));

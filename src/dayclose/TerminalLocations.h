@@ -25,8 +25,8 @@ struct FileLocations {
 };
 
 // Reads the settings and DIRTERMBD. nullopt, with the message for the user in `problem`, when the
-// share root is not configured or the parameter is not a valid folder. DIRTERMBD is read on the
-// shared connection (a failed statement raises centraldb::DbException).
+// share root is not configured or names no folder, or the parameter is not a valid folder.
+// DIRTERMBD is read on the shared connection (a failed statement raises centraldb::DbException).
 std::optional<FileLocations> fileLocations(QString* problem);
 
 // The seven day tables with every column the terminals record.

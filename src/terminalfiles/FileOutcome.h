@@ -26,6 +26,7 @@ struct FileOutcome {
     QString description;   // fileFailureText, with what failed where it helps
     bool link = false;       // a link stood where a file or folder of a share was expected
     bool diskFull = false;   // no space left where the program writes
+    bool readOnly = false;   // the file's folder can be read but not written by this station
     bool ok() const { return failure == FileFailure::None; }
     static FileOutcome failed(FileFailure failure, const QString& detail = QString());
     static FileOutcome fromError(const std::error_code& error, const QString& detail = QString());

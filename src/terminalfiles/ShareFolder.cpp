@@ -83,6 +83,25 @@ FileOutcome checkDatabase(const Folder& folder, const QString& name, bool& exist
     return {};
 }
 
+FileOutcome unwritableFolder(const Folder& folder) {
+    // Asked with the process's real ids: the kernel then refuses root too an immutable folder (EPERM)
+    // or a read-only mount (EROFS).
+    if (::faccessat(folder.fd.get(), ".", W_OK, 0) == 0) return {};
+    if (errno != EACCES && errno != EPERM && errno != EROFS) return {};
+    FileOutcome o = FileOutcome::failed(FileFailure::AccessError);
+    o.description = QStringLiteral("la carpeta %1 está sin permiso de escritura para esta estación, que necesita "
+                                   "escribir en ella para usar su base de datos")
+                        .arg(folder.path);
+    o.readOnly = true;
+    return o;
+}
+
+FileOutcome inFolder(const Folder& folder, const FileOutcome& failed) {
+    if (failed.ok() || failed.failure == FileFailure::InUse || failed.link || failed.diskFull) return failed;
+    const FileOutcome readOnly = unwritableFolder(folder);
+    return readOnly.ok() ? failed : readOnly;
+}
+
 void removeSides(const Folder& folder, const QString& name) {
     folder.remove(name);
     for (const char* side : kSideFiles) folder.remove(name + QLatin1String(side));

@@ -94,6 +94,14 @@ FileOutcome plainFile(const Folder& folder, const QString& name, bool& exists, s
 // A terminal database and its side files as SQLite will use them: the database a plain file with
 // a single name (or missing), each side file the same or missing.
 FileOutcome checkDatabase(const Folder& folder, const QString& name, bool& exists, struct stat* st);
+// A folder this station may read but not write (its rights, an immutable folder, a read-only
+// mount: the kernel's own check for a write, which holds for root too), told naming the folder
+// (`readOnly`); ok when the folder may be written.
+FileOutcome unwritableFolder(const Folder& folder);
+// `failed`, a failure to use a file of `folder` through SQLite, told as the folder's when the folder
+// cannot be written (SQLite writes its journal or shared-memory file beside the file); a lock held,
+// a link or a full disk stay as they are.
+FileOutcome inFolder(const Folder& folder, const FileOutcome& failed);
 // Removes a file of the folder and its side files.
 void removeSides(const Folder& folder, const QString& name);
 // Copies an open file into a new file `name` of `folder` (which must not exist) with `mode`.

@@ -229,18 +229,21 @@ FetchResult fetchFile(const FileLocation& live, const FileLocation& copy, int wa
     }
 
     // Opened for writing as a terminal opens it, so that SQLite rolls back what an interrupted
-    // write left; read inside one read transaction.
+    // write left; read inside one read transaction. A live file's folder this station cannot write
+    // is told as such (SQLite may need to write beside the file to read it).
     Sqlite source;
     if (!source.open(realPathOf(from, live.name), Sqlite::ReadWrite, waitMs, &checked))
-        return fail(outcomeOf(source.error()));
-    // A failure reading the live file; one that is no SQLite database is Unreadable.
-    auto failRead = [&fail](const SqliteError& e) {
+        return fail(inFolder(from, outcomeOf(source.error())));
+    // A failure reading the live file (of the live file's folder, `live`); one that is no SQLite
+    // database is Unreadable.
+    auto failRead = [&fail](const SqliteError& e, const Folder* live = nullptr) {
         return e.kind == SqliteError::Kind::NotDatabase
                    ? fail(FileOutcome::failed(FileFailure::AccessError, e.message), FetchResult::Status::Unreadable)
-                   : fail(outcomeOf(e));
+                   : fail(live ? inFolder(*live, outcomeOf(e)) : outcomeOf(e));
     };
     const SqliteTransaction read(source);
-    if (!read.ok() || !source.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) return failRead(source.error());
+    if (!read.ok() || !source.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")))
+        return failRead(source.error(), &from);
     source.scanning();
     {
         const Fd created = to.openAt(copy.name, O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -296,11 +299,14 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
                                         QStringLiteral("%1 está en %2; solo se reemplaza una base de datos en UTF-8")
                                             .arg(live.path(), encoding)));
 
+    // A failure of SQLite on the live file; told as its folder's when this station cannot write there
+    // (the replace writes its journal beside the file).
     Sqlite db;
-    if (!db.open(realPathOf(folder, live.name), Sqlite::ReadWrite, waitMs, &checked)) return fail(outcomeOf(db.error()));
+    auto failed = [&] { return fail(inFolder(folder, outcomeOf(db.error()))); };
+    if (!db.open(realPathOf(folder, live.name), Sqlite::ReadWrite, waitMs, &checked)) return failed();
     // The new content is in UTF-8, and SQLite writes a file in the encoding it was made with.
     const std::optional<QStringList> encoding = db.texts(QStringLiteral("PRAGMA main.encoding"));
-    if (!encoding || encoding->isEmpty()) return fail(outcomeOf(db.error()));
+    if (!encoding || encoding->isEmpty()) return failed();
     if (encoding->constFirst().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
         return fail(FileOutcome::failed(FileFailure::AccessError,
                                         QStringLiteral("%1 está en %2; solo se reemplaza una base de datos en UTF-8")
@@ -308,7 +314,7 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
     // The old rows' pages go to the free list as they are (secure_delete on, as some builds have
     // it, would journal and overwrite every one of them); the new rows take them over.
     if (!db.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) || !db.exec(QStringLiteral("PRAGMA secure_delete = FAST")))
-        return fail(outcomeOf(db.error()));
+        return failed();
     if (!db.exec(QStringLiteral("ATTACH ? AS nuevo"), {source})) {
         const FileOutcome o = outcomeOf(db.error());
         if (o.failure == FileFailure::InUse) return fail(o);
@@ -316,7 +322,7 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
         return fail(FileOutcome::failed(FileFailure::AccessError, source));
     }
     SqliteTransaction write(db, QStringLiteral("BEGIN EXCLUSIVE"));
-    if (!write.ok()) return fail(outcomeOf(db.error()));
+    if (!write.ok()) return failed();
     // Under the lock: still the file checked, still no link beside it (the -journal of this
     // transaction is SQLite's own).
     {
@@ -326,7 +332,7 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
             return result(ReplaceResult::Status::Changed);
     }
     const Content content = contentOf(db, QStringLiteral("main"));
-    if (content.digest.isEmpty()) return fail(outcomeOf(db.error()));
+    if (content.digest.isEmpty()) return failed();
     if (state.fresh.contains(content.digest)) return result(ReplaceResult::Status::AlreadyNew);
     if (content.digest != state.fetched) {
         // Made by the run serving it, and written since (a terminal sells on its new database).
@@ -344,9 +350,9 @@ ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, c
         return fail(FileOutcome::failed(FileFailure::AccessError, source));
     }
     if (hooks.recording) hooks.recording(fresh.digest);
-    if (!(content.schema == fresh.schema ? copyRows(db, content, fresh) : copyContent(db))) return fail(outcomeOf(db.error()));
+    if (!(content.schema == fresh.schema ? copyRows(db, content, fresh) : copyContent(db))) return failed();
     reached(ReplaceStep::Written);
-    if (!write.commit()) return fail(outcomeOf(db.error()));
+    if (!write.commit()) return failed();
     reached(ReplaceStep::Committed);
     db.exec(QStringLiteral("DETACH nuevo"));
     return result(ReplaceResult::Status::Replaced);

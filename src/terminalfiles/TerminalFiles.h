@@ -59,7 +59,8 @@ QString templateFile(const QString& data);
 // is reachable but holds no such file. Unreadable: the file is no readable SQLite database
 // (`outcome.description` says why). A share (or its terminal folder) that cannot be reached fails
 // with PathNotFound; a file that stays locked by a writer for `waitMs` fails with InUse; a link
-// fails with AccessError and `link`; a full data folder with `diskFull`. Refused: the file is in
+// fails with AccessError and `link`; a full data folder with `diskFull`; a live file SQLite cannot
+// read because its folder cannot be written (a file in WAL mode) with AccessError and `readOnly`. Refused: the file is in
 // another text encoding than UTF-8 (`encoding` names it, read from its header before SQLite opens
 // it): neither it nor its side files are opened by SQLite, read further or written.
 struct FetchResult {
@@ -110,7 +111,8 @@ struct ReplaceResult {
 // exclusive write transaction on the live file: the live file must still hold the fetched content
 // (else Changed); its tables, indexes, triggers and views become those of `source`, with their rows,
 // and its user version that of `source`. The live file keeps its name, inode, owner, mode and
-// journal mode. A live file in another text encoding than UTF-8 is refused (Failed, naming it; its
+// journal mode. A live file whose folder this station cannot write fails with `readOnly`, naming the
+// folder. A live file in another text encoding than UTF-8 is refused (Failed, naming it; its
 // encoding is read from its header before SQLite opens it, so nothing of it is written). A terminal's connection stays open and valid: a write it makes meanwhile waits for
 // the lock (one still held after `waitMs` makes the replace InUse) and then lands in the new content.
 ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,

@@ -1,5 +1,6 @@
 // A central transaction held by a scope: kept only when committed, undone however the scope is left,
-// a failed commit told by its SQLSTATE, and the connection fit for the next transaction after each.
+// a failed commit told by its SQLSTATE, one made inside another refused, and the connection fit for
+// the next transaction after each.
 #include "centraldb/DbConnection.h"
 #include "centraldb/Transaction.h"
 #include "support/DbFixture.h"
@@ -88,6 +89,36 @@ TEST_F(TransactionTest, AFailedCommitIsToldByItsSqlStateAndKeepsNothing) {
     EXPECT_EQ(tables(), "|");
     expectUsable(3);
     EXPECT_EQ(tables(), "3|");
+}
+
+// A transaction made inside an open one is refused (SQLSTATE 25001) and leaves it open: the outer one
+// alone decides what is kept, whether it commits or rolls back after the refusal.
+TEST_F(TransactionTest, ATransactionInsideAnOpenOneIsRefusedAndTheOuterOneGoesOn) {
+    int table = 20;
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "the outer one commits" : "the outer one rolls back");
+        {
+            Transaction outer(con);
+            con.execute(QStringLiteral("INSERT INTO prueba.Mesa VALUES (%1)").arg(++table));
+            DbError error;
+            try {
+                Transaction inner(con);
+                ADD_FAILURE() << "the inner transaction was begun";
+                inner.commit();
+            } catch (const DbException& e) {
+                error = e.error();
+            }
+            EXPECT_EQ(error.sqlState, "25001");
+            EXPECT_TRUE(con.inTransaction());
+            con.execute(QStringLiteral("INSERT INTO prueba.Mesa VALUES (%1)").arg(++table));
+            // Nothing of the outer transaction is seen by another session before it ends.
+            EXPECT_EQ(tables(), "|");
+            if (commit) outer.commit();
+        }
+        EXPECT_FALSE(con.inTransaction());
+        EXPECT_EQ(tables(), commit ? "23,24|" : "|");
+    }
+    expectUsable(30);
 }
 
 // The session ends under an open transaction: leaving the scope raises nothing, and once the connection

@@ -545,6 +545,12 @@ QString held(const QStringList& terminals, const QString& day = QStringLiteral("
            "avisa que continúen), sin cerrar ningún día ni cambiar la fecha de trabajo; el día se cierra al ejecutarlo "
            "otra vez.";
 }
+// The same end of a run that served no terminal at all.
+QString heldNoneServed(const QStringList& terminals) {
+    return "El fin de día del 01/02/2026 quedó cerrado, pero no se atendió ninguna terminal: estas quedaron detenidas "
+           "con su base de datos anterior (no se les avisó que continúen, para que no vendan en un día ya cerrado):\r\n" +
+           terminals.join("\r\n") + "\r\n" + held({}).section("\r\n", -1);
+}
 // A later run's word on the terminals it served that an earlier run had left stopped.
 QString heldServed(const QStringList& terminals) {
     return "Estas terminales, detenidas desde un fin de día anterior, ya se atendieron: sus ventas nuevas se importaron "
@@ -1015,7 +1021,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
          [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList({kNotImported + "Las terminales CAJA01 y TERRAZA19 traen el mismo registro de "
                                                           "ProductosXCuenta (ID_ProductosXCuenta 196233)",
-                                           held({"CAJA01" + kNotImportedWhy, "TERRAZA19" + kNotImportedWhy})}));
+                                           heldNoneServed({"CAJA01" + kNotImportedWhy, "TERRAZA19" + kNotImportedWhy})}));
              EXPECT_EQ(t.keys(), kNone);
              EXPECT_EQ(t.workDate(), "02022026");
              EXPECT_TRUE(t.untouched("CAJA01"));
@@ -1160,6 +1166,168 @@ TEST_F(EndOfDayTest, RunsThatStopBeforeCollectingAnything) {
         EXPECT_EQ(count("Fin_Dia"), 0);
     }
     exec("SELECT pg_advisory_unlock_all()");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shares the run reaches but cannot use, and a share root that is not there.
+
+// The next run serves the terminal left stopped alone, with its day, and closes no day.
+void expectServedAlone(EndOfDayTest& t, const QString& terminal, int id) {
+    boxes().clear();
+    t.run();
+    EXPECT_EQ(boxes().texts(), QStringList(servedAlone({terminal + " (ventas del 01/02/2026)"}, "02/02/2026")));
+    EXPECT_EQ(t.keys(), kAllKeys);
+    EXPECT_EQ(t.workDate(), "02022026");
+    EXPECT_TRUE(t.served(terminal, id));
+}
+
+// The share root of the settings names no folder: the run says so once, naming the setting and the
+// folder, before any terminal is told anything; a run that would serve the terminals an earlier run
+// left stopped says the same. With the folder back, the next run serves that terminal.
+TEST_F(EndOfDayTest, ASharesRootThatIsNotThereIsToldOnceNamingTheSettingAndTheFolder) {
+    const auto told = [](const QString& root) {
+        return "No existe la carpeta " + root + " de los recursos compartidos de las terminales (configuración "
+               "Paths/TerminalsRoot): desde esta estación no se llega a ninguna terminal. Corrija la configuración o "
+               "conecte esa carpeta, y vuelva a ejecutar el fin de día.";
+    };
+    arrange();
+    const QString root = shares->root();
+    const QString away = root + ".fuera";
+    const struct {
+        const char* what;
+        std::function<void()> make, undo;
+    } roots[] = {
+        {"no folder there", [&] { ASSERT_TRUE(QDir().rename(root, away)); }, [&] { ASSERT_TRUE(QDir().rename(away, root)); }},
+        {"a file in its place",
+         [&] {
+             ASSERT_TRUE(QDir().rename(root, away));
+             QFile file(root);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         [&] {
+             ASSERT_TRUE(QFile::remove(root));
+             ASSERT_TRUE(QDir().rename(away, root));
+         }},
+    };
+    for (const auto& r : roots) {
+        SCOPED_TRACE(r.what);
+        boxes().clear();
+        r.make();
+        run();
+        r.undo();
+        EXPECT_EQ(boxes().texts(), QStringList(told(root)));
+        EXPECT_EQ(keys(), kNone);
+        EXPECT_EQ(workDate(), "01022026");
+        EXPECT_EQ(queue(), QStringList());
+        EXPECT_EQ(count("Fin_Dia"), 0);
+        EXPECT_TRUE(untouched("CAJA01"));
+        EXPECT_TRUE(untouched("TERRAZA19"));
+    }
+
+    // TERRAZA19 left stopped; the run that would serve it alone finds no share root either.
+    hideShare("TERRAZA19");
+    boxes().clear();
+    boxes().queue(MsgAnswer::Ignore);
+    run();
+    showShare("TERRAZA19");
+    ASSERT_EQ(count("Fin_Dia_Pendiente"), 1);
+    const QStringList stopped = queue();
+    boxes().clear();
+    roots[0].make();
+    run();
+    roots[0].undo();
+    EXPECT_EQ(boxes().texts(), QStringList(told(root)));
+    EXPECT_EQ(queue(), stopped);
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_EQ(keys(), kCajaOnly);
+    expectServedAlone(*this, "TERRAZA19", 19);
+    // No next day: TERRAZA19's file, never read by the close, holds payment numbers past those CAJA01
+    // was given (as in the run table's case of a terminal that keeps writing its file).
+}
+
+// A terminal's share folder this station reads and cannot write (its rights, a read-only share): the
+// run names the folder and says it lacks write permission, instead of a path not found. A file in
+// rollback-journal mode is fetched and imported, and its replace is what fails; one in WAL mode cannot
+// even be read there. Either way the terminal stays stopped on its file, and once the folder can be
+// written the next run serves it.
+TEST_F(EndOfDayTest, AShareFolderThatCannotBeWrittenIsToldAsSuch) {
+    const auto why = [this] {
+        return "la carpeta " + QFileInfo(live("CAJA01")).path() + " está sin permiso de escritura para esta estación, "
+               "que necesita escribir en ella para usar su base de datos";
+    };
+    struct Case {
+        const char* what;
+        bool wal;
+        QList<MsgAnswer> answers;
+        std::function<QStringList()> shown;
+        QStringList keys;
+        bool nextDay;   // the next day follows (expectNextDayClean); else the next run serves CAJA01
+    };
+    const Case cases[] = {
+        {"rollback journal: fetched and imported, not replaced", false, {},
+         [&] { return QStringList({"Error de comunicación con terminales:\r\nCAJA01 " + why(), held({"CAJA01: " + why()})}); },
+         kAllKeys, true},
+        // No next day: CAJA01's file, never read by the close, holds order numbers past those
+        // TERRAZA19 was given (as in the run table's case of a terminal that keeps writing its file).
+        {"WAL: not read, Ignore", true, {MsgAnswer::Ignore},
+         [&] { return QStringList({"Falla de comunicación con CAJA01\r\n" + why(), held({"CAJA01: " + why()})}); },
+         kTerrazaOnly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        if (c.wal) {
+            TerminalFile::read(live("CAJA01")).exec("PRAGMA journal_mode = WAL");
+            before["CAJA01"] = fileBytes(live("CAJA01"));
+        }
+        for (MsgAnswer a : c.answers) boxes().queue(a);
+        {
+            const testsupport::ReadOnlyFile readOnly(QFileInfo(live("CAJA01")).path());
+            if (!readOnly.ok()) GTEST_SKIP() << "this process may write any folder";
+            run();
+        }
+        const QStringList shown = boxes().texts();
+        EXPECT_EQ(shown, c.shown());
+        for (const QString& text : shown) EXPECT_FALSE(text.contains("No se encontró la ruta")) << text.toStdString();
+        EXPECT_EQ(keys(), c.keys);
+        EXPECT_EQ(workDate(), "02022026");
+        EXPECT_TRUE(untouched("CAJA01"));
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|19|0"}));
+        if (c.nextDay)
+            expectNextDayClean();
+        else
+            expectServedAlone(*this, "CAJA01", 1);
+    }
+}
+
+// A close that could serve no terminal (no share reached, each answered Ignore) says that the day was
+// closed and no terminal was served, never "for the other terminals". The next runs take every sale.
+TEST_F(EndOfDayTest, ACloseThatServedNoTerminalSpeaksOfNoOtherTerminals) {
+    arrange();
+    hideShare("CAJA01");
+    hideShare("TERRAZA19");
+    boxes().queue(MsgAnswer::Ignore);
+    boxes().queue(MsgAnswer::Ignore);
+    run();
+    showShare("CAJA01");
+    showShare("TERRAZA19");
+    const QStringList shown = boxes().texts();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], "Falla de comunicación con CAJA01");
+    EXPECT_EQ(shown[1], "Falla de comunicación con TERRAZA19");
+    const QStringList lines = shown[2].split("\r\n");
+    const QStringList end = heldNoneServed({"", ""}).split("\r\n");
+    ASSERT_EQ(lines.size(), end.size()) << shown[2].toStdString();
+    EXPECT_EQ(lines.constFirst(), end.constFirst());
+    EXPECT_TRUE(lines[1].startsWith("CAJA01" + kUnreachable)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("TERRAZA19" + kUnreachable)) << lines[2].toStdString();
+    EXPECT_EQ(lines.constLast(), end.constLast());
+    EXPECT_FALSE(shown[2].contains("las demás")) << shown[2].toStdString();
+    EXPECT_EQ(keys(), kNone);
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_EQ(queue(), QStringList("!OFF |1,19|0"));
+    expectNextDayClean();
 }
 
 // Stopped at each step as if the program were killed there, then run again: every row once, the

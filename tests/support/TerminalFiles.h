@@ -80,9 +80,9 @@ private:
     QString path_;
 };
 
-// A file that cannot be written for as long as this lives: its write permissions taken away and,
-// where the process may write anyway (run as root), the file also marked immutable, as a file on a
-// read-only share is to the program. ok() is false when that could not be done.
+// A file (or folder) that cannot be written for as long as this lives: its write permissions taken
+// away and, where the process may write anyway (run as root), also marked immutable, as a file (or
+// folder) on a read-only share is to the program. ok() is false when that could not be done.
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const QString& path);
