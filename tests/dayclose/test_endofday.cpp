@@ -1922,6 +1922,35 @@ TEST_F(EndOfDayTest, ASaleChangedCentrallyByHandIsRefusedAndItsWayOutClosesNoDay
     expectNextDayClean();
 }
 
+// A terminal whose next day holds an order and a payment under numbers the central database holds
+// for other sales of the day before (as terminals given stale numbers did): the next close gives
+// them new numbers in the terminal's file and imports them beside the others, asking nothing and
+// naming them; the day before stays as it was, and the run after closes the day as usual.
+TEST_F(EndOfDayTest, ANextDaysSalesUnderTheDayBeforesNumbersComeInUnderNewNumbers) {
+    arrange();
+    run();
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    TerminalFile::read(live("CAJA01"))
+        .insert("Comanda", {{"ID_Comanda", 501}, {"Fecha_Apertura", "2026-02-02 12:00:00"}, {"Fecha_Trabajo", "02022026"}})
+        .cuenta(501, 1, "45")
+        .vendido(11000000, 501, 1, 10, "45")
+        .pago(701, 501, 1, 1, "45");
+    const QSet<QString> all = sales();
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList({renumbered({"CAJA01: comanda 501, ahora -1", "CAJA01: pago 701, ahora -1"}),
+                                            kDone}));
+    EXPECT_EQ(workDate(), "03022026");
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda"),
+              "-1 02022026,501 01022026,502 01022026,503 01022026");
+    EXPECT_EQ(row("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || Monto_Pago, ',' ORDER BY ID_Pago) FROM Pago"),
+              "-1 -1 45.0000,701 501 250.0000,702 502 30.0000");
+    EXPECT_EQ(row("SELECT ID_Comanda FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 11000000"), "-1");
+    EXPECT_EQ(queue(), kQueued);
+    expectNextDayClean();
+}
+
 // Two terminals each sell a sale under the same order and payment number on the same day, a second
 // apart (the terminals count from one number each): both sales come in, each once with its own
 // line, bill and payment, whatever the run that brings the second: the close itself, a run serving
