@@ -420,7 +420,8 @@ public:
     // and its courtesies, taxes and modifiers; each payment with its bill, type, amount and tip. An
     // order without lines is told apart by its number. `rows` runs a query on the central database
     // or on a terminal's file; times and amounts are made exact as the import makes them, so that a
-    // sale reads the same in both.
+    // sale reads the same in both (every value read as text: the central driver reads a NULL number
+    // as 0).
     static QStringList salesIn(const std::function<QStringList(const QString&)>& rows) {
         const auto exact = [](const QString& value, ValueForm form) {
             const dayclose::DayValue v = dayclose::readDayValue(value.isEmpty() ? QVariant() : QVariant(value), form);
@@ -428,26 +429,26 @@ public:
         };
         QMap<QString, QString> orders;
         QMap<QString, QStringList> parts;   // per order number
-        for (const QString& r : rows("SELECT ID_Comanda, Fecha_Trabajo, CAST(Fecha_Apertura AS TEXT) FROM Comanda")) {
+        for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), Fecha_Trabajo, CAST(Fecha_Apertura AS TEXT) FROM Comanda")) {
             const QStringList c = r.split(u'|');
             orders.insert(c[0], QStringLiteral("comanda %1 %2").arg(c[1].trimmed(), exact(c[2], ValueForm::DateTime)));
         }
-        for (const QString& r : rows("SELECT ID_Comanda, Num_Cuenta, CAST(Total AS TEXT) FROM Cuenta")) {
+        for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(Total AS TEXT) FROM Cuenta")) {
             const QStringList c = r.split(u'|');
             parts[c[0]] << QStringLiteral("cuenta %1 %2").arg(c[1], exact(c[2], ValueForm::Amount));
         }
         QSet<QString> withLines;
         QMap<QString, QStringList> extras;   // per sold line
-        for (const QString& r : rows("SELECT ID_ProductosXCuenta, 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT) FROM "
-                                     "Cortesia UNION ALL SELECT ID_ProductosXCuenta, 'impuesto ' || ID_Tipo_Impuesto, "
-                                     "CAST(Monto_ImpuestosXCuenta AS TEXT) FROM ImpuestosXCuenta UNION ALL SELECT "
-                                     "ID_ProductosXCuenta, 'modificador ' || ID_Tipo_Modificador, CAST(Precio_Modificador "
-                                     "AS TEXT) FROM Modificador")) {
+        for (const QString& r : rows("SELECT CAST(ID_ProductosXCuenta AS TEXT), 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT) "
+                                     "FROM Cortesia UNION ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'impuesto ' || "
+                                     "ID_Tipo_Impuesto, CAST(Monto_ImpuestosXCuenta AS TEXT) FROM ImpuestosXCuenta UNION "
+                                     "ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'modificador ' || ID_Tipo_Modificador, "
+                                     "CAST(Precio_Modificador AS TEXT) FROM Modificador")) {
             const QStringList c = r.split(u'|');
             extras[c[0]] << c[1] + u' ' + exact(c[2], ValueForm::Amount);
         }
-        for (const QString& r : rows("SELECT ID_Comanda, Num_Cuenta, ID_ProductosXCuenta, ID_Producto, CAST(Precio_Venta AS "
-                                     "TEXT) FROM ProductosXCuenta")) {
+        for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_ProductosXCuenta AS "
+                                     "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT) FROM ProductosXCuenta")) {
             const QStringList c = r.split(u'|');
             QStringList line = extras.value(c[2]);
             line.sort();
@@ -455,8 +456,8 @@ public:
             parts[c[0]] << line.join(QStringLiteral(", "));
             withLines.insert(c[0]);
         }
-        for (const QString& r : rows("SELECT ID_comanda, Num_Cuenta, ID_Tipo_Pago, CAST(Monto_Pago AS TEXT), CAST(Propina AS "
-                                     "TEXT) FROM Pago")) {
+        for (const QString& r : rows("SELECT CAST(ID_comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_Tipo_Pago AS TEXT), "
+                                     "CAST(Monto_Pago AS TEXT), CAST(Propina AS TEXT) FROM Pago")) {
             const QStringList c = r.split(u'|');
             parts[c[0]] << QStringLiteral("pago cuenta %1 tipo %2 %3 propina %4")
                                .arg(c[1], c[2], exact(c[3], ValueForm::Amount), exact(c[4], ValueForm::Amount));
