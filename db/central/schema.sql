@@ -618,8 +618,10 @@ CREATE TABLE Fin_Dia_Pendiente (
 );
 
 -- What a run has to tell (rows taken from a terminal over a central correction, terminals whose day
--- was not imported), written in the transaction of what it reports and shown by the run that
--- finishes, on whatever station; gone when that run ends. Clase: 'SOBRESCRITO', 'NO_IMPORTADO'.
+-- was not imported, sales given new numbers in their terminal's file), written in the transaction of
+-- what it reports (the new numbers as soon as the file holds them) and shown by the run that
+-- finishes, on whatever station; gone when that run ends. Clase: 'SOBRESCRITO', 'NO_IMPORTADO',
+-- 'RENUMERADO'.
 CREATE TABLE Fin_Dia_Aviso (
     ID_Aviso  SERIAL PRIMARY KEY,
     Clase     citext NOT NULL,

@@ -31,6 +31,12 @@ int runNumber() {
 
 QString name(const char* text) { return QString::fromLatin1(text); }
 
+int tableIndex(const char* table) {
+    for (int i = 0; i < kTables; ++i)
+        if (QLatin1String(kDayTables[i].name) == QLatin1String(table)) return i;
+    return -1;
+}
+
 QStringList columns(const DayTable& t, std::initializer_list<ColumnRole> roles = {}) {
     QStringList out;
     for (const DayColumn& c : t.columns)
@@ -511,6 +517,7 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
         QList<int> terminals;
         QString text;
         qint64 more = -1;
+        bool central = false;
     };
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
@@ -579,12 +586,136 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
                 Found& f = found[QStringLiteral("c%1").arg(terminal)];
                 if (++f.more > 0) continue;
                 f.terminals = {terminal};
+                f.central = true;
                 f.text = QStringLiteral("La terminal %1 trae el registro de %2 (%3) de %4, que en la base central ya es de %5")
                              .arg(byId.value(terminal), table, other.value(1).toString(), other.value(2).toString(),
                                   other.value(3).toString());
             }
         }
-        for (const Found& f : std::as_const(found)) out.append({f.terminals, f.text + andMore(f.more)});
+        for (const Found& f : std::as_const(found)) out.append({f.terminals, f.text + andMore(f.more), table, f.central});
+    }
+    return out;
+}
+
+QMap<int, NewNumbers> DayImport::numberClashes() {
+    QMap<int, NewNumbers> out;
+    const int orders = tableIndex("Comanda"), lines = tableIndex("ProductosXCuenta"), payments = tableIndex("Pago");
+    const QList<int> ids = staged_[size_t(orders)].texts.keys();
+    if (ids.isEmpty()) return out;
+    const QString terminals = arrayText(ids);
+    // Each number that more than one terminal stages or the central table holds: the terminals
+    // staging it, and whether the central row under it is that terminal's own sale.
+    struct Holder {
+        int terminal = 0;
+        bool same = false;
+    };
+    struct Numbers {
+        QMap<qint64, QList<Holder>> holders;
+        QSet<qint64> central;
+        void add(int terminal, qint64 number, bool same) {
+            QList<Holder>& list = holders[number];
+            const auto it = std::find_if(list.begin(), list.end(), [&](const Holder& h) { return h.terminal == terminal; });
+            if (it == list.end()) list.append({terminal, same});
+            else it->same = it->same || same;
+        }
+        // Every holder but the one that keeps the number (the one whose sale the central row is;
+        // none when it is another sale; the lowest terminal when no central row has it).
+        void yield(const std::function<void(int terminal, qint64 number)>& renumber) const {
+            for (auto it = holders.cbegin(); it != holders.cend(); ++it) {
+                QList<Holder> list = it.value();
+                std::sort(list.begin(), list.end(), [](const Holder& a, const Holder& b) { return a.terminal < b.terminal; });
+                int keeper = list.first().terminal;
+                if (central.contains(it.key())) {
+                    const auto own = std::find_if(list.cbegin(), list.cend(), [](const Holder& h) { return h.same; });
+                    keeper = own == list.cend() ? -1 : own->terminal;
+                }
+                for (const Holder& h : std::as_const(list))
+                    if (h.terminal != keeper) renumber(h.terminal, it.key());
+            }
+        }
+    };
+    // The numbers of the table staged by more than one terminal.
+    auto repeated = [&](int table, Numbers& numbers) {
+        if (!mayRepeat(table)) return;
+        sendStaged(table);
+        const QString key = columns(kDayTables[table], {ColumnRole::Key}).first();
+        QSqlQuery q = central_.select(QStringLiteral("SELECT Terminal_Origen,%1 FROM %2 WHERE %1 IN (SELECT %1 FROM %2 "
+                                                     "GROUP BY %1 HAVING COUNT(DISTINCT Terminal_Origen)>1)")
+                                          .arg(key, staging_[table]));
+        while (q.next()) numbers.add(q.value(0).toInt(), q.value(1).toLongLong(), false);
+    };
+
+    // Orders. Each staged order whose number the central table holds (looked up row by row, OFFSET
+    // 0 keeping the look-up per row), with the central lines of that order; the order is the
+    // terminal's own sale when it imported it before, when one of those lines is one of its own
+    // lines of the order, or when both were opened at the same second and the central one has no
+    // line.
+    Numbers orderNumbers;
+    repeated(orders, orderNumbers);
+    if (centralMayHold(orders, ids)) {
+        sendStaged(orders);
+        sendStaged(lines);
+        const QString earlier = loadImported(orders, terminals);
+        QSqlQuery q = central_.select(
+            QStringLiteral(
+                "WITH c AS MATERIALIZED (SELECT s.Terminal_Origen AS t,s.ID_Comanda AS n,COALESCE(date_trunc('second',"
+                "s.Fecha_Apertura)=date_trunc('second',c.Fecha_Apertura),false) AS abierta FROM %1 s CROSS JOIN LATERAL "
+                "(SELECT c.Fecha_Apertura FROM Comanda c WHERE c.ID_Comanda=s.ID_Comanda OFFSET 0) c), "
+                "l AS MATERIALIZED (SELECT c.t,c.n,l.ID_ProductosXCuenta AS k FROM c CROSS JOIN LATERAL (SELECT "
+                "l.ID_ProductosXCuenta FROM ProductosXCuenta l WHERE l.ID_Comanda=c.n OFFSET 0) l), "
+                "e AS (SELECT DISTINCT Terminal_Origen AS t,ID_Comanda AS n FROM %2), "
+                "sh AS (SELECT DISTINCT l.t,l.n FROM l JOIN %3 sl ON sl.ID_ProductosXCuenta=l.k AND sl.Terminal_Origen=l.t "
+                "AND sl.ID_Comanda=l.n), "
+                "wl AS (SELECT DISTINCT t,n FROM l) "
+                "SELECT c.t,c.n,e.t IS NOT NULL OR sh.t IS NOT NULL OR (c.abierta AND wl.t IS NULL) FROM c "
+                "LEFT JOIN e ON e.t=c.t AND e.n=c.n LEFT JOIN sh ON sh.t=c.t AND sh.n=c.n LEFT JOIN wl ON wl.t=c.t AND "
+                "wl.n=c.n")
+                .arg(staging_[orders], earlier, staging_[lines]));
+        while (q.next()) {
+            orderNumbers.central.insert(q.value(1).toLongLong());
+            orderNumbers.add(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toBool());
+        }
+    }
+    orderNumbers.yield([&](int terminal, qint64 number) { out[terminal].orders.insert(number, 0); });
+
+    // Payments. Each staged payment whose number the central table holds: the terminal's own when
+    // it imported it before, or when the central one is of the same bill of an order that keeps
+    // its number.
+    Numbers paymentNumbers;
+    repeated(payments, paymentNumbers);
+    if (centralMayHold(payments, ids)) {
+        sendStaged(payments);
+        const QString earlier = loadImported(payments, terminals);
+        QSqlQuery q = central_.select(
+            QStringLiteral("SELECT s.Terminal_Origen,s.ID_Pago,s.ID_comanda,(p.ID_comanda,p.Num_Cuenta) IS NOT DISTINCT FROM "
+                           "(s.ID_comanda,s.Num_Cuenta),e.Terminal_Origen IS NOT NULL FROM %1 s CROSS JOIN LATERAL (SELECT "
+                           "p.ID_comanda,p.Num_Cuenta FROM Pago p WHERE p.ID_Pago=s.ID_Pago OFFSET 0) p LEFT JOIN (SELECT "
+                           "DISTINCT Terminal_Origen,ID_Pago FROM %2) e ON e.Terminal_Origen=s.Terminal_Origen AND "
+                           "e.ID_Pago=s.ID_Pago")
+                .arg(staging_[payments], earlier));
+        while (q.next()) {
+            const int terminal = q.value(0).toInt();
+            const bool orderKept = q.value(2).isNull() || !out.value(terminal).orders.contains(q.value(2).toLongLong());
+            paymentNumbers.central.insert(q.value(1).toLongLong());
+            paymentNumbers.add(terminal, q.value(1).toLongLong(), q.value(4).toBool() || (q.value(3).toBool() && orderKept));
+        }
+    }
+    paymentNumbers.yield([&](int terminal, qint64 number) { out[terminal].payments.insert(number, 0); });
+    if (out.isEmpty()) return out;
+
+    // The new numbers, below every number in use, central or staged.
+    auto lowest = [&](int table) {
+        const DayTable& t = kDayTables[table];
+        const QString key = columns(t, {ColumnRole::Key}).first();
+        QSqlQuery q = central_.select(QStringLiteral("SELECT LEAST(0,COALESCE(MIN(%1),0)) FROM %2").arg(key, name(t.name)));
+        qint64 low = q.next() ? q.value(0).toLongLong() : 0;
+        for (const auto& range : staged_[size_t(table)].ranges) low = std::min(low, range.first);
+        return low;
+    };
+    qint64 nextOrder = lowest(orders) - 1, nextPayment = lowest(payments) - 1;
+    for (NewNumbers& n : out) {
+        for (qint64& number : n.orders) number = nextOrder--;
+        for (qint64& number : n.payments) number = nextPayment--;
     }
     return out;
 }
@@ -693,27 +824,13 @@ qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimpor
 QString DayImport::changedSinceImported(int table, const QString& terminals, QList<std::pair<int, QString>>* overwritten) {
     const DayTable& t = kDayTables[table];
     const QString central = name(t.name);
-    const QStringList all = columns(t);
     const QStringList keys = columns(t, {ColumnRole::Key});
     const QStringList updated = columns(t, {ColumnRole::Updated});
     // The updated values of a row, compared as text.
     auto values = [&](const QString& prefix) {
         return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
     };
-    // The rows imported before, in a table of their own.
-    const QString earlier = staging_[table] + QStringLiteral("_Antes");
-    if (!created_.contains(earlier)) {
-        central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, LIKE %2)").arg(earlier, central));
-        created_ << earlier;
-    }
-    central_.execute(QStringLiteral("TRUNCATE ") + earlier);
-    {
-        // Read before the copy begins: the connection runs nothing else during a copy.
-        const QList<QByteArray> rows = DayRecord(central_).imported(terminals, central);
-        centraldb::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + all);
-        for (const QByteArray& row : rows) copy.add(row);
-        copy.finish();
-    }
+    const QString earlier = loadImported(table, terminals);
     QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")}, sameKey;
     for (const QString& k : keys) {
         sameRow << QStringLiteral("a.%1=s.%1").arg(k);
@@ -736,6 +853,22 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, QLi
     }
     return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
         .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")), values(QStringLiteral("s.")));
+}
+
+QString DayImport::loadImported(int table, const QString& terminals) {
+    const DayTable& t = kDayTables[table];
+    const QString earlier = staging_[table] + QStringLiteral("_Antes");
+    // Made again when a rolled back transaction took it away.
+    central_.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (Terminal_Origen integer NOT NULL, LIKE %2)")
+                         .arg(earlier, name(t.name)));
+    if (!created_.contains(earlier)) created_ << earlier;
+    central_.execute(QStringLiteral("TRUNCATE ") + earlier);
+    // Read before the copy begins: the connection runs nothing else during a copy.
+    const QList<QByteArray> rows = DayRecord(central_).imported(terminals, name(t.name));
+    centraldb::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + columns(t));
+    for (const QByteArray& row : rows) copy.add(row);
+    copy.finish();
+    return earlier;
 }
 
 void DayImport::recordImported(int table, const QString& terminals, bool reimport) {

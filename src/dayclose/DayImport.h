@@ -52,6 +52,15 @@ struct DayMeasures {
 struct DayConflict {
     QList<int> terminals;   // the terminals involved, in id order
     QString text;           // what is wrong, naming the terminals, the table and the key
+    QString table;
+    bool central = false;   // the key's central row differs from the terminal's in what never changes
+};
+
+// New numbers for orders and payments of a terminal (old number -> new one).
+struct NewNumbers {
+    QMap<qint64, qint64> orders;
+    QMap<qint64, qint64> payments;
+    bool empty() const { return orders.isEmpty() && payments.isEmpty(); }
 };
 
 // A terminal's seven day tables being read from its file (a fetched copy opened checked), each
@@ -93,6 +102,20 @@ public:
     // The conflicts among the staged rows and between them and the central tables.
     QList<DayConflict> conflicts(const QMap<int, QString>& names);
 
+    // The orders and payments of the staged terminals whose numbers stand for other sales, with
+    // the new numbers they are to take, per terminal. A sale is told apart from the same sale
+    // collected again by what its terminal recorded, never by its number alone. A staged order is
+    // the central order under its number when its terminal imported it before (Fin_Dia_Importado),
+    // when a central sold line of that order is one of the terminal's own lines of it, or when both
+    // were opened at the same second and the central one has no line;
+    // a staged payment is the central one when its terminal imported it before, or when both are of
+    // the same bill of an order that keeps its number. Of the terminals staging one number, the one
+    // whose sale the central row is keeps it (none when it is another sale), else the lowest
+    // terminal; every other takes a new number below every number in use, central or staged
+    // (negative: the terminals never give those out). Reads the central tables only when a staged
+    // number may be there or repeated.
+    QMap<int, NewNumbers> numberClashes();
+
     struct Refusal {
         QString table;
         QString key;
@@ -130,6 +153,9 @@ private:
     void findRefusedRow(int table, const QString& terminals, Refusal& refusal);
     // INSERT ... ON CONFLICT of the table's staged rows of the terminals that meet `rowCondition`.
     QString upsertStatement(int table, const QString& rowCondition) const;
+    // The terminals' rows of the table recorded as imported before (DayRecord), in a temporary table
+    // of the table's columns and Terminal_Origen, whose name it returns.
+    QString loadImported(int table, const QString& terminals);
     // The terminals' rows of the table as read, recorded as imported (DayRecord).
     void recordImported(int table, const QString& terminals, bool reimport);
     // The table's staged rows into its staging table (those not sent yet), for the statements that

@@ -13,6 +13,7 @@ const QString kFinished = QStringLiteral("TERMINADO");
 // The kinds of notice.
 const QString kOverwritten = QStringLiteral("SOBRESCRITO");
 const QString kNotImported = QStringLiteral("NO_IMPORTADO");
+const QString kRenumbered = QStringLiteral("RENUMERADO");
 
 }  // namespace
 
@@ -61,6 +62,13 @@ void DayRecord::recordFresh(int id, const QByteArray& fresh) {
 
 void DayRecord::recordServed(int id) {
     central_.execute(QStringLiteral("UPDATE Fin_Dia_Terminal SET Servida=1 WHERE ID_Terminal=?"), {id});
+}
+
+QMap<int, QString> DayRecord::served() {
+    QMap<int, QString> out;
+    QSqlQuery rows = central_.select(QStringLiteral("SELECT ID_Terminal,Nombre_Terminal FROM Fin_Dia_Terminal WHERE Servida=1"));
+    while (rows.next()) out.insert(rows.value(0).toInt(), rows.value(1).toString());
+    return out;
 }
 
 QList<DayRecord::ToServe> DayRecord::toServe() {
@@ -123,12 +131,20 @@ void DayRecord::addNotImported(const QString& text) {
     central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kNotImported, text});
 }
 
+void DayRecord::addRenumbered(const QString& text) {
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kRenumbered, text});
+}
+
 DayRecord::Notices DayRecord::notices() {
     Notices out;
     QSqlQuery q = central_.select(QStringLiteral("SELECT Clase,Texto FROM Fin_Dia_Aviso ORDER BY ID_Aviso"));
-    while (q.next())
-        (q.value(0).toString().compare(kOverwritten, Qt::CaseInsensitive) == 0 ? out.overwritten : out.notImported)
+    while (q.next()) {
+        const QString kind = q.value(0).toString();
+        (kind.compare(kOverwritten, Qt::CaseInsensitive) == 0   ? out.overwritten
+         : kind.compare(kRenumbered, Qt::CaseInsensitive) == 0 ? out.renumbered
+                                                                : out.notImported)
             << q.value(1).toString();
+    }
     return out;
 }
 

@@ -44,6 +44,8 @@ public:
     // The new content about to be put in place in a terminal's live file.
     void recordFresh(int id, const QByteArray& fresh);
     void recordServed(int id);
+    // The terminals served, by id: their names.
+    QMap<int, QString> served();
     // The terminals imported and not yet served, by id.
     struct ToServe {
         int id = 0;
@@ -67,12 +69,15 @@ public:
     // What was imported of a terminal whose file was replaced is forgotten: its rows never come again.
     void forgetImported(int id);
 
-    // The notices: rows both changed (overwritten) and terminals not imported, in their order.
+    // The notices: rows both changed (overwritten), terminals not imported and sales given new
+    // numbers (renumbered), in their order.
     void addOverwritten(const QString& text);
     void addNotImported(const QString& text);
+    void addRenumbered(const QString& text);
     struct Notices {
         QStringList overwritten;
         QStringList notImported;
+        QStringList renumbered;
     };
     Notices notices();
     void clearNotices();

@@ -228,11 +228,17 @@ void Run::recordLeft(const QString& closed) {
 
 }  // namespace endofday
 
+QList<std::pair<QString, qint64>> nextNumbers(centraldb::DbConnection& central) {
+    // New numbers given to sales that came with numbers in use are negative: never a next number.
+    QSqlQuery q = central.select(QStringLiteral("SELECT (SELECT GREATEST(COALESCE(MAX(ID_Comanda),0),0)+1 FROM Comanda),"
+                                                "(SELECT GREATEST(COALESCE(MAX(ID_Pago),0),0)+1 FROM Pago)"));
+    if (!q.next()) return {};
+    return {{QStringLiteral("FOLIOCOMANDA"), q.value(0).toLongLong()}, {QStringLiteral("FOLIOPAGO"), q.value(1).toLongLong()}};
+}
+
 void resetFolios(centraldb::DbConnection& central) {
-    central.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=(SELECT COALESCE(MAX(ID_Pago),0)+1 FROM Pago) "
-                                   "WHERE ID_Parametro='FOLIOPAGO'"));
-    central.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=(SELECT COALESCE(MAX(ID_Comanda),0)+1 FROM Comanda) "
-                                   "WHERE ID_Parametro='FOLIOCOMANDA'"));
+    for (const auto& [parameter, value] : nextNumbers(central))
+        central.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=?"), {value, parameter});
 }
 
 EndOfDayOutcome runEndOfDay(const EndOfDayOptions& options) { return endofday::Run(options).run(); }

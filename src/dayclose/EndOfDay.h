@@ -11,15 +11,19 @@
 //      tables read and staged (DayImport). The fetch and the reading of the next few terminals go
 //      ahead on threads of their own and are taken up in the terminals' order; a terminal whose
 //      early fetch failed is fetched again in its turn, so its messages come as they always did.
-//   3. The reconciliation measures are recorded; keys that would overwrite another sale are
-//      reported and their terminals left out.
+//   3. Orders and payments whose numbers stand for other sales (another terminal's in the run, or a
+//      central one) get new numbers in their terminal's file (renumbered there, then fetched and
+//      staged again), named at the run's end. The reconciliation measures are recorded; keys that
+//      would still overwrite another version of a sale (a central row changed by hand) are reported
+//      and their terminals left out.
 //   4. In one transaction: every terminal's rows (each terminal all or nothing), the work date
 //      advanced, the order and payment folios, and the run's state (table Fin_Dia). Killed or
 //      failed before this commit, the central data and the work date are as they were.
 //   5. The terminal database is built and given to the terminals whose rows were imported: each
 //      live file's content is replaced inside one SQLite transaction on the file, only while it is
 //      still the content fetched (each recorded as served at once); a file that changed since is
-//      collected and imported again first (a few times at most). The notices recorded with the
+//      collected and imported again first (a few times at most). Each served file's next order and
+//      payment numbers are then raised past every central row; the notices recorded with the
 //      import are shown; "!ON" is queued and the state becomes TERMINADO in one transaction;
 //      "Proceso terminado".
 //
@@ -30,10 +34,9 @@
 // run, from any station, serves those it reaches alone: collects them, imports what is new of them
 // (to the day they sold on), gives them the current work day's database and "!ON", and ends without
 // closing a day; only when it can serve none of them does it close the day for the others. A run that
-// finishes an interrupted close also serves those it reaches. Each terminal's new database gets the
-// next order and payment numbers past every central row as it is prepared. A day refused for order
-// or payment numbers that stand centrally for other sales gets new numbers (in the terminal's file)
-// when the user says so, in the run that serves that terminal.
+// finishes an interrupted close also serves those it reaches. The three kinds of run settle numbers
+// that stand for other sales in one and the same way (step 3), asking nothing. Every terminal a run
+// served holds, when it is told "!ON", next order and payment numbers past every central row.
 //
 // A run that finds the state of a run stopped after step 4 finishes that run (step 5) without
 // advancing the work date again, from any station: what step 5 needs of each terminal (the fetched
@@ -49,6 +52,7 @@
 #include <QList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace centraldb { class DbConnection; }
 
@@ -84,6 +88,9 @@ struct EndOfDayOptions {
     QString day;
     // Hears each terminal's live file fetched (collected, or collected again).
     std::function<void(const QString& terminal)> fetched;
+    // Hears each look at a terminal's live file while the run waits for it to be quiet, with how
+    // long it has waited.
+    std::function<void(const QString& terminal, qint64 waitedMs)> waiting;
 };
 
 // A message the run has for the user at its end (it asks its questions while it runs).
@@ -110,8 +117,11 @@ void showOutcome(const EndOfDayOutcome& outcome);
 // "&Fin día" of the main window's "P&rocesos" menu.
 void mnuUtlProcFin_Click();
 
-// The folios the terminals continue from: FOLIOPAGO and FOLIOCOMANDA become the highest payment
-// and order number plus one, 1 when there is none.
+// The next order and payment numbers, past every central order and payment: FOLIOCOMANDA and
+// FOLIOPAGO (parameter, value), each the highest number plus one, 1 when there is none above 0.
+QList<std::pair<QString, qint64>> nextNumbers(centraldb::DbConnection& central);
+// The folios the terminals continue from: FOLIOCOMANDA and FOLIOPAGO of the central database become
+// nextNumbers.
 void resetFolios(centraldb::DbConnection& central);
 
 }  // namespace dayclose

@@ -56,31 +56,48 @@ void Run::closeDay() {
     stopQueued_ = true;
     reached(RunStep::StopQueued);
 
-    DayImport import(central_);
+    std::optional<DayImport> import(std::in_place, central_);
     QList<Terminal> collected;
-    collect(import, collected);
+    collect(*import, collected);
+    // Orders and payments whose numbers stand for other sales (of another terminal of the run, or
+    // central) get new numbers in their terminal's file; the terminals are then staged again, those
+    // renumbered fetched again first.
+    for (int round = 1;; ++round) {
+        const Settled settled = settleNumbers(*import, collected, round <= kCollections);
+        if (settled.done()) break;
+        progress_->setPhase(QStringLiteral("Recogiendo de nuevo las bases de datos con números nuevos"));
+        import.reset();
+        import.emplace(central_);
+        QList<Terminal> staged;
+        qint64 rows = 0;
+        for (Terminal t : std::as_const(collected)) {
+            if (settled.left.contains(t.id) || (settled.again.contains(t.id) && !fetch(t, false))) continue;
+            CopyRead read = readCopy(locations_->fetchedFile(t.name), t.id, t.name);
+            if (stage(*import, t, read, rows))
+                staged << t;
+            else
+                leave(t, kNotImportedWhy);
+        }
+        collected = staged;
+    }
     reached(RunStep::Collected);
 
     progress_->setPhase(QStringLiteral("Conciliando"));
     QMap<int, QString> names;
     for (const Terminal& t : std::as_const(collected)) names.insert(t.id, t.name);
-    const QMap<int, DayMeasures> measures = import.recordMeasures(names);
+    const QMap<int, DayMeasures> measures = import->recordMeasures(names);
     log({QStringLiteral("Fin de día "), closed, QStringLiteral(" base central: "),
-         describe(import.centralMeasures(closed))});
+         describe(import->centralMeasures(closed))});
     reached(RunStep::Measured);
 
     // The terminals of a conflict stay out.
     QSet<int> blocked;
-    for (const DayConflict& c : import.conflicts(names)) {
-        notImported_ << c.text;
+    const QList<DayConflict> conflicts = import->conflicts(names);
+    refused(conflicts, names);
+    for (const DayConflict& c : conflicts)
         for (int id : c.terminals) blocked.insert(id);
-    }
-    for (const Terminal& t : std::as_const(collected)) {
-        if (!blocked.contains(t.id)) continue;
-        leave(t, kNotImportedWhy);
-        // Numbers given again: the run that serves the terminal gives them new ones if told to.
-        if (!numberClash(t).empty()) notImported_ << renumberAdvice(t.name);
-    }
+    for (const Terminal& t : std::as_const(collected))
+        if (blocked.contains(t.id)) leave(t, kNotImportedWhy);
 
     progress_->setPhase(QStringLiteral("Importando las ventas del día"));
     QList<Terminal> importable;
@@ -93,7 +110,7 @@ void Run::closeDay() {
     QSet<int> imported;
     {
         centraldb::Transaction transaction(central_);
-        imported = importAll(import, importable);
+        imported = importAll(*import, importable);
         if (central_.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"),
                              {next}) != 1)
             throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};

@@ -1,6 +1,6 @@
-// The end of day's collection: each terminal's live file fetched, read and staged; one terminal
-// collected again on its own (waited for while its file is still written), its numbers renumbered
-// when the user says so.
+// The end of day's collection: each terminal's live file fetched, read and staged; orders and
+// payments whose numbers stand for other sales given new numbers in their terminal's file; one
+// terminal collected again on its own (waited for while its file is still written).
 #include "data/TerminalNames.h"
 #include "dayclose/EndOfDayRun.h"
 #include "centraldb/DbConnection.h"
@@ -187,10 +187,9 @@ bool Run::fetch(Terminal& t, bool first, const FetchResult* firstTry) {
 // was collected (`changed`: first waited for until its file is quiet), or one an earlier run left
 // stopped. Collected, staged and imported in its own transaction (its rows the way a file
 // imported before comes: a central correction or deletion of a row it left alone stays), with
-// the next numbers moved past its rows and what the distribution needs of it recorded. A day
-// refused because order or payment numbers of it stand centrally for sales of another day is
-// imported with new numbers when the user says so. Nothing when it cannot be (left stopped,
-// with why).
+// the next numbers moved past its rows and what the distribution needs of it recorded. Orders and
+// payments of it whose numbers stand centrally for other sales get new numbers in its file first
+// (settleNumbers), as in the close. Nothing when it cannot be (left stopped, with why).
 std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const QString& mark, QString& why,
                                          bool changed) {
     progress_->setPhase(QStringLiteral("Recogiendo de nuevo la base de datos de ") + name);
@@ -204,31 +203,23 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
         transaction.commit();
         return std::nullopt;
     };
-    if (changed && !waitQuiet(locations_->liveFile(t.name)))
+    if (changed && !waitQuiet(t))
         return notLeft(QStringLiteral("su base de datos siguió cambiando después de recogerse (la terminal siguió "
                                       "escribiendo %1 segundos después de que se le avisó que se detuviera); no se "
                                       "reemplazó")
                            .arg(kQuietBoundMs / 1000));
-    for (bool renumbered = false;;) {
+    for (int round = 1;; ++round) {
         if (!fetch(t, false)) return notLeft(kNotImportedWhy);
         DayImport import(central_);
         CopyRead read = readCopy(locations_->fetchedFile(t.name), t.id, t.name);
         qint64 rows = 0;
         if (!stage(import, t, read, rows)) return notLeft(kNotImportedWhy);
-        QList<DayConflict> conflicts = import.conflicts({{t.id, t.name}});
+        const Settled settled = settleNumbers(import, {t}, round <= kCollections);
+        if (!settled.left.isEmpty()) return notLeft(kNotImportedWhy);
+        if (!settled.again.isEmpty()) continue;   // its file holds new numbers: collected again
+        const QList<DayConflict> conflicts = import.conflicts({{t.id, t.name}});
         if (!conflicts.isEmpty()) {
-            const NumberClash clash = numberClash(t);
-            if (!renumbered && !clash.empty() && askRenumber(t, clash)) {
-                const QString problem = renumber(t, clash);
-                if (problem.isEmpty()) {
-                    renumbered = true;
-                    continue;
-                }
-                notImported_ << problem;
-                return notLeft(kNotImportedWhy);
-            }
-            for (const DayConflict& c : std::as_const(conflicts)) notImported_ << c.text;
-            if (!clash.empty()) notImported_ << renumberAdvice(t.name);
+            refused(conflicts, {{t.id, t.name}});
             return notLeft(kNotImportedWhy);
         }
         centraldb::Transaction transaction(central_);
@@ -263,20 +254,25 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
 // stayed as it was for a while (kQuietFirstMs, the pause doubling with each change seen, up to
 // kQuietLongestMs); false when it was still changing after kQuietBoundMs. A file last written
 // longer ago than the first pause costs nothing.
-bool Run::waitQuiet(const terminalfiles::FileLocation& live) {
-    QList<qint64> last = fileStamp(live.path());
+bool Run::waitQuiet(const Terminal& t) {
+    const QString live = locations_->liveFile(t.name).path();
+    QElapsedTimer clock;
+    clock.start();
+    auto look = [&] {
+        if (options_.waiting) options_.waiting(t.name, clock.elapsed());
+        return fileStamp(live);
+    };
+    QList<qint64> last = look();
     qint64 newest = 0;
     for (int i = 0; i + 2 < last.size(); i += 3)
         if (last[i] >= 0) newest = std::max(newest, last[i + 1] * 1000 + last[i + 2] / 1000000);
     if (QDateTime::currentMSecsSinceEpoch() - newest >= kQuietFirstMs) return true;
-    QElapsedTimer clock;
-    clock.start();
     qint64 changed = 0;   // when it was last seen changing
     int pause = kQuietFirstMs;
     while (clock.elapsed() < kQuietBoundMs) {
         progress_->refresh();
         QThread::msleep(20);
-        const QList<qint64> now = fileStamp(live.path());
+        const QList<qint64> now = look();
         if (now != last) {
             last = now;
             changed = clock.elapsed();
@@ -288,112 +284,55 @@ bool Run::waitQuiet(const terminalfiles::FileLocation& live) {
     return false;
 }
 
-Run::NumberClash Run::numberClash(const Terminal& t) {
-    NumberClash clash;
-    terminalfiles::Sqlite copy;
-    if (!openFetchedCopy(copy, locations_->fetchedFile(t.name), t.name).isEmpty()) return clash;
-    QStringList orderIds, orderDays, orderOpened, payIds, payOrders, payBills;
-    // An element of an array's text form: NULL, or the text quoted (only digits, dates and times
-    // are compared; a quote or backslash inside cannot match them anyway).
-    auto element = [](const terminalfiles::SqliteStatement& row, int column) {
-        if (row.isNull(column)) return QStringLiteral("NULL");
-        return QStringLiteral("\"%1\"").arg(row.text(column).trimmed().remove(u'"').remove(u'\\'));
-    };
-    qint64 lowest = 0;
-    copy.each(QStringLiteral("SELECT ID_Comanda,Fecha_Trabajo,Fecha_Apertura FROM Comanda WHERE "
-                             "typeof(ID_Comanda)='integer'"),
-              {}, [&](const terminalfiles::SqliteStatement& row) {
-                  orderIds << QString::number(row.integer(0));
-                  orderDays << element(row, 1);
-                  orderOpened << element(row, 2);
-                  lowest = std::min(lowest, row.integer(0));
-                  return true;
-              });
-    // Another sale: another work date, and not opened at the same instant (the same sale whose work
-    // date was changed centrally stays refused).
-    QSqlQuery orders = central_.select(
-        QStringLiteral("SELECT t.id,t.dia,c.Fecha_Trabajo FROM unnest(?::integer[],?::text[],?::text[]) AS "
-                       "t(id,dia,apertura) JOIN Comanda c ON c.ID_Comanda=t.id WHERE btrim(c.Fecha_Trabajo::text) IS "
-                       "DISTINCT FROM t.dia AND (c.Fecha_Apertura IS NULL OR t.apertura IS NULL OR "
-                       "to_char(c.Fecha_Apertura,'YYYY-MM-DD HH24:MI:SS')<>left(replace(t.apertura,'T',' '),19)) "
-                       "ORDER BY t.id"),
-        {u'{' + orderIds.join(u',') + u'}', u'{' + orderDays.join(u',') + u'}', u'{' + orderOpened.join(u',') + u'}'});
-    qint64 next = std::min(lowest, lowestCentral(QStringLiteral("Comanda"), QStringLiteral("ID_Comanda"))) - 1;
-    while (orders.next()) {
-        if (clash.first.isEmpty())
-            clash.first = QStringLiteral("la comanda %1 del %2, que en la base central es del %3")
-                              .arg(orders.value(0).toString(), shownDate(orders.value(1).toString()),
-                                   shownDate(orders.value(2).toString().trimmed()));
-        clash.orders.insert(orders.value(0).toLongLong(), next--);
+// The orders and payments of the staged terminals whose numbers stand for other sales
+// (DayImport::numberClashes) get their new numbers in each terminal's file. A terminal whose file
+// could not take them is left stopped (why recorded); with `mayRenumber` false (the tries spent on
+// a file that kept changing) so is every terminal that still needs them.
+Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber) {
+    Settled settled;
+    const QMap<int, NewNumbers> clashes = import.numberClashes();
+    for (const Terminal& t : terminals) {
+        const NewNumbers numbers = clashes.value(t.id);
+        if (numbers.empty()) continue;
+        if (!mayRenumber) {
+            leave(t, QStringLiteral("su base de datos siguió cambiando mientras se daban números nuevos a sus ventas"));
+            settled.left.insert(t.id);
+            continue;
+        }
+        QString problem;
+        switch (renumber(t, numbers, problem)) {
+            case Renumbered::Done:
+            case Renumbered::Changed: settled.again.insert(t.id); break;
+            case Renumbered::Failed:
+                notImported_ << problem;
+                leave(t, kNotImportedWhy);
+                settled.left.insert(t.id);
+                break;
+        }
     }
-    lowest = 0;
-    copy.each(QStringLiteral("SELECT ID_Pago,ID_comanda,Num_Cuenta FROM Pago WHERE typeof(ID_Pago)='integer'"), {},
-              [&](const terminalfiles::SqliteStatement& row) {
-                  payIds << QString::number(row.integer(0));
-                  const qint64 order = row.integer(1);
-                  payOrders << (row.isNull(1) ? QStringLiteral("NULL")
-                                              : QString::number(clash.orders.value(order, order)));
-                  payBills << (row.isNull(2) ? QStringLiteral("NULL") : QString::number(row.integer(2)));
-                  lowest = std::min(lowest, row.integer(0));
-                  return true;
-              });
-    QSqlQuery payments = central_.select(
-        QStringLiteral("SELECT t.id FROM unnest(?::integer[],?::integer[],?::integer[]) AS t(id,comanda,cuenta) JOIN "
-                       "Pago p ON p.ID_Pago=t.id WHERE (p.ID_comanda,p.Num_Cuenta) IS DISTINCT FROM (t.comanda,t.cuenta) "
-                       "ORDER BY t.id"),
-        {u'{' + payIds.join(u',') + u'}', u'{' + payOrders.join(u',') + u'}', u'{' + payBills.join(u',') + u'}'});
-    next = std::min(lowest, lowestCentral(QStringLiteral("Pago"), QStringLiteral("ID_Pago"))) - 1;
-    while (payments.next()) {
-        if (clash.first.isEmpty())
-            clash.first = QStringLiteral("el pago %1, que en la base central es de otra cuenta").arg(payments.value(0).toString());
-        clash.payments.insert(payments.value(0).toLongLong(), next--);
-    }
-    return clash;
+    return settled;
 }
 
-qint64 Run::lowestCentral(const QString& table, const QString& key) {
-    QSqlQuery q = central_.select(QStringLiteral("SELECT COALESCE(MIN(%2),0) FROM %1").arg(table, key));
-    return q.next() ? std::min<qint64>(0, q.value(0).toLongLong()) : 0;
-}
-
-bool Run::askRenumber(const Terminal& t, const NumberClash& clash) {
-    return MsgBox(QStringLiteral("La terminal %1 trae %2 comandas y %3 pagos con números que en la base central ya son "
-                                 "de otras ventas (%4): son ventas distintas, que la terminal hizo con números ya "
-                                 "dados.\r\n¿Desea darles números nuevos en la terminal (negativos, que las terminales "
-                                 "nunca dan) e importarlas? No se pierde ni se duplica ninguna venta. Si responde No, la "
-                                 "terminal queda detenida sin importar sus ventas.")
-                      .arg(t.name)
-                      .arg(clash.orders.size())
-                      .arg(clash.payments.size())
-                      .arg(clash.first),
-                  MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Fin día"), 1) == MsgAnswer::Yes;
-}
-
-QString Run::renumberAdvice(const QString& name) {
-    return QStringLiteral("La terminal %1 trae comandas o pagos con números que en la base central ya son de otras "
-                          "ventas: para importarlas, vuelva a ejecutar el fin de día y responda Sí cuando pregunte si "
-                          "les da números nuevos.")
-        .arg(name);
-}
-
-// The clashing orders and payments get their new numbers in the fetched copy (every table of it
-// that names them), which then becomes the live file's content, only while the live file is
-// still what was fetched; "" or why not.
-QString Run::renumber(const Terminal& t, const NumberClash& clash) {
+// The orders and payments get their new numbers in the fetched copy (every table of it that names
+// them), which then becomes the live file's content, only while the live file is still what was
+// fetched (Changed: it is not); the new numbers are recorded at once, to be named at the run's end.
+Run::Renumbered Run::renumber(const Terminal& t, const NewNumbers& numbers, QString& problem) {
     const terminalfiles::FileLocation copyAt = locations_->fetchedFile(t.name);
-    terminalfiles::Sqlite copy;
     auto failed = [&] {
-        return QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: no se pudo escribir su "
-                              "copia en la carpeta de datos de esta estación (%2)")
-            .arg(t.name, copyAt.path());
+        problem = QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: no se pudo escribir "
+                                 "su copia en la carpeta de datos de esta estación (%2)")
+                      .arg(t.name, copyAt.path());
+        return Renumbered::Failed;
     };
-    if (!copy.open(copyAt.path(), terminalfiles::Sqlite::ReadWrite | terminalfiles::Sqlite::FollowLinks, options_.retry.waitMs))
-        return failed();
-    QStringList tables;
-    if (const std::optional<QStringList> names =
-            copy.texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        tables = *names;
     {
+        terminalfiles::Sqlite copy;
+        if (!copy.open(copyAt.path(), terminalfiles::Sqlite::ReadWrite | terminalfiles::Sqlite::FollowLinks,
+                       options_.retry.waitMs))
+            return failed();
+        QStringList tables;
+        if (const std::optional<QStringList> names =
+                copy.texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+            tables = *names;
         terminalfiles::SqliteTransaction write(copy);
         if (!write.ok()) return failed();
         for (const QString& table : std::as_const(tables)) {
@@ -404,7 +343,7 @@ QString Run::renumber(const Terminal& t, const NumberClash& clash) {
                           return true;
                       });
             const std::pair<QString, const QMap<qint64, qint64>*> changes[] = {
-                {QStringLiteral("ID_Comanda"), &clash.orders}, {QStringLiteral("ID_Pago"), &clash.payments}};
+                {QStringLiteral("ID_Comanda"), &numbers.orders}, {QStringLiteral("ID_Pago"), &numbers.payments}};
             for (const auto& [key, map] : changes) {
                 const auto column = std::find_if(columns.cbegin(), columns.cend(), [&](const QString& c) {
                     return c.compare(key, Qt::CaseInsensitive) == 0;
@@ -419,19 +358,54 @@ QString Run::renumber(const Terminal& t, const NumberClash& clash) {
         }
         if (!write.commit()) return failed();
     }
-    copy.close();
     terminalfiles::LiveFileState state;
     state.fetched = t.content;
-    const terminalfiles::ReplaceResult r =
-        terminalfiles::replaceLiveFile(copyAt.path(), locations_->liveFile(t.name), state, {}, options_.retry.waitMs);
-    if (r.status == terminalfiles::ReplaceResult::Status::Replaced) {
-        log({QStringLiteral("Fin de día: números nuevos a las ventas de la terminal "), t.name});
-        return {};
+    for (int attempt = 1;; ++attempt) {
+        const terminalfiles::ReplaceResult r =
+            terminalfiles::replaceLiveFile(copyAt.path(), locations_->liveFile(t.name), state, {}, options_.retry.waitMs);
+        switch (r.status) {
+            case terminalfiles::ReplaceResult::Status::Replaced: break;
+            case terminalfiles::ReplaceResult::Status::Changed:
+            case terminalfiles::ReplaceResult::Status::AlreadyNew: return Renumbered::Changed;
+            case terminalfiles::ReplaceResult::Status::Failed:
+                if (r.outcome.failure == terminalfiles::FileFailure::InUse && attempt < options_.retry.attempts) continue;
+                problem = QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: %2")
+                              .arg(t.name, r.outcome.description);
+                return Renumbered::Failed;
+        }
+        break;
     }
-    return QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: %2")
-        .arg(t.name, r.status == terminalfiles::ReplaceResult::Status::Changed
-                         ? QStringLiteral("su base de datos cambió mientras tanto")
-                         : r.outcome.description);
+    QStringList told;
+    for (auto it = numbers.orders.cbegin(); it != numbers.orders.cend(); ++it)
+        told << QStringLiteral("%1: comanda %2, ahora %3").arg(t.name).arg(it.key()).arg(it.value());
+    for (auto it = numbers.payments.cbegin(); it != numbers.payments.cend(); ++it)
+        told << QStringLiteral("%1: pago %2, ahora %3").arg(t.name).arg(it.key()).arg(it.value());
+    centraldb::Transaction transaction(central_);
+    for (const QString& text : std::as_const(told)) record_.addRenumbered(text);
+    transaction.commit();
+    log({QStringLiteral("Fin de día: números nuevos a las ventas de la terminal "), t.name, told.join(QStringLiteral("; "))});
+    return Renumbered::Done;
+}
+
+// The conflicts that leave their terminals out, for the run's notice; an order or payment whose
+// central row is the terminal's own sale changed there by hand (what never changes: an order's
+// day, a payment's bill) says what to do.
+void Run::refused(const QList<DayConflict>& conflicts, const QMap<int, QString>& names) {
+    QSet<int> advised;
+    for (const DayConflict& c : conflicts) {
+        notImported_ << c.text;
+        if (!c.central || (c.table != QLatin1String("Comanda") && c.table != QLatin1String("Pago"))) continue;
+        for (int id : c.terminals) {
+            if (advised.contains(id)) continue;
+            advised.insert(id);
+            notImported_ << QStringLiteral("La terminal %1 trae ventas que la base central ya tiene, pero cambiadas a mano "
+                                           "en lo que la terminal no cambia (el día de una comanda, la cuenta de un "
+                                           "pago): no se importaron, para no duplicarlas ni perder ese cambio. Para "
+                                           "importarlas, deje esos registros de la base central como los trae la "
+                                           "terminal y vuelva a ejecutar el fin de día.")
+                                .arg(names.value(id, QString::number(id)));
+        }
+    }
 }
 
 }  // namespace dayclose::endofday

@@ -58,14 +58,14 @@ public:
     EndOfDayOutcome run();
 
 private:
-    // Order and payment numbers of a terminal's fetched copy that stand centrally for other sales of
-    // another day (old number -> new one, below every number given out).
-    struct NumberClash {
-        QMap<qint64, qint64> orders;
-        QMap<qint64, qint64> payments;
-        QString first;   // the first clash, told
-        bool empty() const { return orders.isEmpty() && payments.isEmpty(); }
+    // What settling the numbers of staged terminals leaves to do: the terminals to fetch and stage
+    // again (their live file holds new numbers, or changed meanwhile), and those left stopped.
+    struct Settled {
+        QSet<int> again;
+        QSet<int> left;
+        bool done() const { return again.isEmpty() && left.isEmpty(); }
     };
+    enum class Renumbered { Done, Changed, Failed };
 
     // EndOfDay.cpp: the run's frame.
     QString unfinishedMessage() const;
@@ -90,18 +90,16 @@ private:
     bool fetch(Terminal& t, bool first, const terminalfiles::FetchResult* firstTry = nullptr);
     std::optional<ServedTerminal> collectOne(int id, const QString& name, const QString& mark, QString& why,
                                              bool changed);
-    bool waitQuiet(const terminalfiles::FileLocation& live);
-    NumberClash numberClash(const Terminal& t);
-    qint64 lowestCentral(const QString& table, const QString& key);
-    bool askRenumber(const Terminal& t, const NumberClash& clash);
-    static QString renumberAdvice(const QString& name);
-    QString renumber(const Terminal& t, const NumberClash& clash);
+    bool waitQuiet(const Terminal& t);
+    Settled settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool renumber);
+    Renumbered renumber(const Terminal& t, const NewNumbers& numbers, QString& problem);
+    void refused(const QList<DayConflict>& conflicts, const QMap<int, QString>& names);
 
     // EndOfDayServe.cpp
     void showNotices();
-    QList<std::pair<QString, qint64>> nextNumbers();
-    void distribute(const QList<ServedTerminal>& served, const QString& mark, bool pending,
-                    const std::function<void(const TerminalDelivery&)>& onServed);
+    QMap<int, QString> distribute(const QList<ServedTerminal>& served, const QString& mark, bool pending,
+                                  const std::function<void(const TerminalDelivery&)>& onServed);
+    void handOutNumbers(const QMap<int, QString>& served);
     QList<ServedTerminal> collectHeld(const QMap<int, std::pair<QString, QString>>& held, const QString& mark,
                                       const QSet<int>& skip);
     bool serveHeld();

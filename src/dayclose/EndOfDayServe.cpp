@@ -6,6 +6,7 @@
 #include "centraldb/Transaction.h"
 #include "platform/MessageBox.h"
 #include "terminalfiles/ContentDigest.h"
+#include "terminalfiles/Sqlite.h"
 #include "data/TerminalNames.h"
 #include "data/SiteParameters.h"
 
@@ -41,7 +42,13 @@ QString heldMessage(const QString& closed, const QStringList& held, bool servedA
 
 // The notices recorded by the run (or by the run it finishes), shown before it ends.
 void Run::showNotices() {
-    const auto [overwritten, notImported] = record_.notices();
+    const auto [overwritten, notImported, renumbered] = record_.notices();
+    if (!renumbered.isEmpty())
+        tell(QStringLiteral("Estas comandas y pagos llegaron con números que ya eran de otras ventas; no se perdió ni se "
+                            "duplicó ninguna venta: se les dieron números nuevos en la base de datos de su terminal y se "
+                            "importaron con ellos:\r\n") +
+                 renumbered.join(QStringLiteral("\r\n")),
+             MsgIcon::Information, QStringLiteral("Fin día"));
     if (!overwritten.isEmpty())
         tell(QStringLiteral("Estos registros se corrigieron en la base central y la terminal también los cambió "
                             "después; quedaron como los trae la terminal:\r\n") +
@@ -55,26 +62,19 @@ void Run::showNotices() {
              MsgIcon::Critical, QStringLiteral("Error fin día"));
 }
 
-// The next order and payment numbers, past every central row: each terminal's database takes
-// them as it is prepared, so sales imported since the day's import (collected again, or of a
-// terminal left stopped) count.
-QList<std::pair<QString, qint64>> Run::nextNumbers() {
-    QSqlQuery q = central_.select(QStringLiteral(
-        "SELECT (SELECT COALESCE(MAX(ID_Comanda),0)+1 FROM Comanda),(SELECT COALESCE(MAX(ID_Pago),0)+1 FROM Pago)"));
-    if (!q.next()) return {};
-    return {{QStringLiteral("FOLIOCOMANDA"), q.value(0).toLongLong()}, {QStringLiteral("FOLIOPAGO"), q.value(1).toLongLong()}};
-}
-
 // The terminal database built and given to the terminals to serve (one whose file changed since
 // it was collected is collected and imported again first), with the messages of what went
 // wrong; a terminal it was to serve and did not is left stopped. `pending`: a served terminal
 // stays recorded as left stopped until its "!ON" is queued (a run serving terminals left stopped).
-void Run::distribute(const QList<ServedTerminal>& served, const QString& mark, bool pending,
-                const std::function<void(const TerminalDelivery&)>& onServed) {
+// The terminals served, by id: their names.
+QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QString& mark, bool pending,
+                                   const std::function<void(const TerminalDelivery&)>& onServed) {
     progress_->setPhase(QStringLiteral("Preparando y enviando la base de datos de las terminales"));
     int done = 0;
+    QMap<int, QString> out;
     DistributionHooks hooks;
     hooks.delivered = [&](const TerminalDelivery& d) {
+        out.insert(d.id, d.name);
         progress_->setTerminal(d.name);
         progress_->setTerminals(++done, int(served.size()));
         try {
@@ -98,7 +98,7 @@ void Run::distribute(const QList<ServedTerminal>& served, const QString& mark, b
             record_.recordFresh(d.id, fresh);
         };
     hooks.collectAgain = [&](const TerminalDelivery& d, QString& why) { return collectOne(d.id, d.name, mark, why, true); };
-    hooks.numbers = [this] { return nextNumbers(); };
+    hooks.numbers = [this] { return nextNumbers(central_); };
     if (options_.replacing)
         hooks.replacing = [&](const TerminalDelivery& d, terminalfiles::ReplaceStep step) { options_.replacing(d.name, step); };
     const BuildReport report = buildAndDistribute(served, options_.retry, hooks);
@@ -130,6 +130,39 @@ void Run::distribute(const QList<ServedTerminal>& served, const QString& mark, b
         if (servable.contains(d.id) && d.result != TerminalDelivery::Result::Served)
             leave({d.id, d.name, {}, 0}, d.description);
     showNotices();
+    return out;
+}
+
+// Just before "!ON", while the terminals are stopped: each served terminal's database holds next
+// order and payment numbers past every central row now (sales imported after its database was
+// prepared, collected again later in the run, count), and past its own (sold on it since). A file
+// that cannot be reached now keeps the numbers it was given (logged); numbers that then meet
+// another sale's are given new ones by the close that imports them.
+void Run::handOutNumbers(const QMap<int, QString>& served) {
+    if (served.isEmpty()) return;
+    progress_->setPhase(QStringLiteral("Dando a las terminales sus siguientes números"));
+    const QList<std::pair<QString, qint64>> numbers = nextNumbers(central_);
+    // Each number's highest in the terminal's own file.
+    const QMap<QString, QString> own = {{QStringLiteral("FOLIOCOMANDA"), QStringLiteral("SELECT MAX(ID_Comanda) FROM Comanda")},
+                                        {QStringLiteral("FOLIOPAGO"), QStringLiteral("SELECT MAX(ID_Pago) FROM Pago")}};
+    for (auto it = served.cbegin(); it != served.cend(); ++it) {
+        auto raise = [&](terminalfiles::Sqlite& file) {
+            for (const auto& [parameter, next] : numbers) {
+                // Never lowered: a file whose number is past already is not written.
+                const QString value = QStringLiteral("MAX(?,COALESCE((%1),0)+1)").arg(own.value(parameter));
+                if (!file.exec(QStringLiteral("UPDATE Parametros SET Valor_Num=%1 WHERE ID_Parametro=? COLLATE NOCASE AND "
+                                              "(Valor_Num IS NULL OR Valor_Num<%1)")
+                                   .arg(value),
+                               {next, parameter, next}))
+                    return false;
+            }
+            return true;
+        };
+        const terminalfiles::FileOutcome o =
+            terminalfiles::updateLiveFile(locations_->liveFile(it.value()), raise, options_.retry.waitMs);
+        if (!o.ok())
+            log({QStringLiteral("Fin de día: no se dieron los siguientes números a la terminal "), it.value(), o.description});
+    }
 }
 
 // Each terminal left stopped that this station reaches is collected now, alone: what is new of it
@@ -185,10 +218,10 @@ bool Run::serveHeld() {
     }
     QStringList servedHeld;
     QList<int> ids;
-    distribute(served, mark, true, [&](const TerminalDelivery& d) {
+    handOutNumbers(distribute(served, mark, true, [&](const TerminalDelivery& d) {
         ids << d.id;
         servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(held.value(d.id).second));
-    });
+    }));
     busy_.reset();
     progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));
     // "!ON" for those served, committed together with their leaving the terminals left stopped.
@@ -264,12 +297,14 @@ void Run::finish(const QString& closed, bool resumed) {
     }
 
     QStringList servedHeld;
-    bool servedAny = false;
-    distribute(served, mark, false, [&](const TerminalDelivery& d) {
-        servedAny = true;
+    QMap<int, QString> servedNow = distribute(served, mark, false, [&](const TerminalDelivery& d) {
         if (heldBefore.contains(d.id))
             servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(heldBefore.value(d.id).second));
     });
+    // With those an interrupted attempt of this run served.
+    servedNow.insert(record_.served());
+    const bool servedAny = !servedNow.isEmpty();
+    handOutNumbers(servedNow);
     busy_.reset();
 
     progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));

@@ -403,4 +403,20 @@ FileOutcome replaceFile(const QString& source, const QString& target, bool durab
     return {};
 }
 
+FileOutcome updateLiveFile(const FileLocation& live, const std::function<bool(Sqlite&)>& update, int waitMs) {
+    Folder folder;
+    if (const FileOutcome o = openFolder(live, folder); !o.ok()) return o;
+    bool exists = false;
+    struct stat checked {};
+    if (const FileOutcome o = checkDatabase(folder, live.name, exists, &checked); !o.ok()) return o;
+    if (!exists) return FileOutcome::failed(FileFailure::PathNotFound, live.path());
+    if (const QString encoding = encodingOf(folder, live.name); !encoding.isEmpty())
+        return FileOutcome::failed(FileFailure::AccessError, QStringLiteral("%1 está en %2").arg(live.path(), encoding));
+    Sqlite db;
+    if (!db.open(realPathOf(folder, live.name), Sqlite::ReadWrite, waitMs, &checked)) return outcomeOf(db.error());
+    SqliteTransaction write(db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (!write.ok() || !update(db) || !write.commit()) return outcomeOf(db.error());
+    return {};
+}
+
 }  // namespace terminalfiles

@@ -32,6 +32,8 @@
 
 namespace terminalfiles {
 
+class Sqlite;
+
 namespace shares {
 inline const QString kFileName = QStringLiteral("Kavro_Terminal.mdb");
 inline const QString kTemplateName = QStringLiteral("Plantilla.mdb");
@@ -117,6 +119,13 @@ struct ReplaceResult {
 // the lock (one still held after `waitMs` makes the replace InUse) and then lands in the new content.
 ReplaceResult replaceLiveFile(const QString& source, const FileLocation& live, const LiveFileState& state,
                               const ReplaceHooks& hooks = {}, int waitMs = 0);
+
+// Runs `update` on the live file inside one write transaction, committed when it returns true: for
+// a value the end of day sets in a database it served. The live file is checked and opened as
+// replaceLiveFile opens it (no link, a single name, UTF-8); one that is gone fails with
+// PathNotFound, one locked by a writer for `waitMs` with InUse. A statement that writes nothing
+// writes nothing to the file.
+FileOutcome updateLiveFile(const FileLocation& live, const std::function<bool(Sqlite&)>& update, int waitMs = 0);
 
 // Puts a copy of `source` in place of `target`, both in the program's own data folder, readable by
 // the program's user alone: written beside the target into a temporary file ("<target>.temporal")

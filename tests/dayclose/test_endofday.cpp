@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <functional>
 #include <future>
@@ -228,6 +229,9 @@ TEST_F(FolioTest, TheFoliosFollowTheHighestOrderAndPayment) {
         {"", "1", "1"},
         {"INSERT INTO Comanda (ID_Comanda) VALUES (1500), (7);"
          "INSERT INTO Pago (ID_Pago) VALUES (41), (3)", "42", "1501"},
+        // Only numbers given to sales that came under numbers in use: no next number is ever one of them.
+        {"DELETE FROM Comanda; DELETE FROM Pago; INSERT INTO Comanda (ID_Comanda) VALUES (-2), (-1);"
+         "INSERT INTO Pago (ID_Pago) VALUES (-1)", "1", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -330,7 +334,7 @@ public:
     QString live(const QString& terminal) const { return shares->live(terminal); }
 
     static dayclose::EndOfDayOptions quick(std::function<void(RunStep)> reached = {}) {
-        return {{2, 0}, std::move(reached), {}, {}, {}};
+        return {{2, 0}, std::move(reached), {}, {}, {}, {}};
     }
     // A run and what it tells at its end, shown as the menu item shows it.
     void run(const dayclose::EndOfDayOptions& options = quick()) { dayclose::showOutcome(dayclose::runEndOfDay(options)); }
@@ -410,31 +414,93 @@ public:
         while (q.next()) out.insert(q.value(0).toInt(), q.value(1).toString());
         return out;
     }
-    // Each order with its day, each payment and each sold line, as "Comanda 501 01022026",
-    // "Pago 701", "ProductosXCuenta 1001" (one query for both databases).
-    static QString salesQuery() {
-        return QStringLiteral("SELECT 'Comanda ' || ID_Comanda || ' ' || COALESCE(Fecha_Trabajo, '') FROM Comanda UNION ALL "
-                              "SELECT 'Pago ' || ID_Pago FROM Pago UNION ALL "
-                              "SELECT 'ProductosXCuenta ' || ID_ProductosXCuenta FROM ProductosXCuenta");
-    }
-    static QStringList sorted(const QSet<QString>& set) {
-        QStringList out(set.cbegin(), set.cend());
-        out.sort();
+    // Every sale, as its terminal recorded it and whatever numbers it goes by (a sale given new
+    // numbers is the same sale, told apart by its lines, whose numbers never change): its day and
+    // when it was opened; each bill with its total; each line with its number, product and price,
+    // and its courtesies, taxes and modifiers; each payment with its bill, type, amount and tip. An
+    // order without lines is told apart by its number. `rows` runs a query on the central database
+    // or on a terminal's file; times and amounts are made exact as the import makes them, so that a
+    // sale reads the same in both (every value read as text: the central driver reads a NULL number
+    // as 0).
+    static QStringList salesIn(const std::function<QStringList(const QString&)>& rows) {
+        const auto exact = [](const QString& value, ValueForm form) {
+            const dayclose::DayValue v = dayclose::readDayValue(value.isEmpty() ? QVariant() : QVariant(value), form);
+            return v.null ? QStringLiteral("NULL") : v.ok() ? QString::fromUtf8(v.text) : QStringLiteral("?") + value;
+        };
+        QMap<QString, QString> orders;
+        QMap<QString, QStringList> parts;   // per order number
+        for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), Fecha_Trabajo, CAST(Fecha_Apertura AS TEXT) FROM Comanda")) {
+            const QStringList c = r.split(u'|');
+            orders.insert(c[0], QStringLiteral("comanda %1 %2").arg(c[1].trimmed(), exact(c[2], ValueForm::DateTime)));
+        }
+        for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(Total AS TEXT) FROM Cuenta")) {
+            const QStringList c = r.split(u'|');
+            parts[c[0]] << QStringLiteral("cuenta %1 %2").arg(c[1], exact(c[2], ValueForm::Amount));
+        }
+        QSet<QString> withLines;
+        QMap<QString, QStringList> extras;   // per sold line
+        for (const QString& r : rows("SELECT CAST(ID_ProductosXCuenta AS TEXT), 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT) "
+                                     "FROM Cortesia UNION ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'impuesto ' || "
+                                     "ID_Tipo_Impuesto, CAST(Monto_ImpuestosXCuenta AS TEXT) FROM ImpuestosXCuenta UNION "
+                                     "ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'modificador ' || ID_Tipo_Modificador, "
+                                     "CAST(Precio_Modificador AS TEXT) FROM Modificador")) {
+            const QStringList c = r.split(u'|');
+            extras[c[0]] << c[1] + u' ' + exact(c[2], ValueForm::Amount);
+        }
+        for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_ProductosXCuenta AS "
+                                     "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT) FROM ProductosXCuenta")) {
+            const QStringList c = r.split(u'|');
+            QStringList line = extras.value(c[2]);
+            line.sort();
+            line.prepend(QStringLiteral("renglon %1 %2 producto %3 %4").arg(c[1], c[2], c[3], exact(c[4], ValueForm::Amount)));
+            parts[c[0]] << line.join(QStringLiteral(", "));
+            withLines.insert(c[0]);
+        }
+        for (const QString& r : rows("SELECT CAST(ID_comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_Tipo_Pago AS TEXT), "
+                                     "CAST(Monto_Pago AS TEXT), CAST(Propina AS TEXT) FROM Pago")) {
+            const QStringList c = r.split(u'|');
+            parts[c[0]] << QStringLiteral("pago cuenta %1 tipo %2 %3 propina %4")
+                               .arg(c[1], c[2], exact(c[3], ValueForm::Amount), exact(c[4], ValueForm::Amount));
+        }
+        QStringList out;
+        QSet<QString> numbers(orders.keyBegin(), orders.keyEnd());
+        for (auto it = parts.keyBegin(); it != parts.keyEnd(); ++it) numbers.insert(*it);
+        for (const QString& order : std::as_const(numbers)) {
+            QStringList sale = parts.value(order);
+            sale.sort();
+            sale.prepend(orders.value(order, QStringLiteral("sin comanda")) +
+                         (withLines.contains(order) ? QString() : QStringLiteral(" número ") + order));
+            out << sale.join(QStringLiteral(" | "));
+        }
         return out;
     }
-    // The sales of the central database.
-    QSet<QString> centralSales() const {
-        QSet<QString> out;
-        QSqlQuery q(db());
-        q.exec(salesQuery());
-        while (q.next()) out.insert(q.value(0).toString().trimmed());
-        return out;
+    static QStringList sorted(QStringList list) {
+        list.sort();
+        return list;
+    }
+    static QStringList sorted(const QSet<QString>& set) { return sorted(QStringList(set.cbegin(), set.cend())); }
+    // The sales of the central database, each as often as it is there.
+    QStringList centralSales() const {
+        return salesIn([this](const QString& sql) {
+            QStringList out;
+            QSqlQuery q(db());
+            if (!q.exec(sql)) ADD_FAILURE() << sql.toStdString();
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+                out << cells.join(u'|');
+            }
+            return out;
+        });
     }
     // Every sale there is, in the central database or still in a terminal's file, once.
     QSet<QString> sales() const {
-        QSet<QString> out = centralSales();
-        for (const QString& name : activeTerminals())
-            for (const QString& r : TerminalFile::read(live(name)).rows(salesQuery())) out.insert(r.trimmed());
+        const QStringList central = centralSales();
+        QSet<QString> out(central.cbegin(), central.cend());
+        for (const QString& name : activeTerminals()) {
+            const TerminalFile f = TerminalFile::read(live(name));
+            for (const QString& sale : salesIn([&f](const QString& sql) { return f.rows(sql); })) out.insert(sale);
+        }
         return out;
     }
     // "!ON" is queued for the terminal since the last "!OFF " (this station's own terminal is told
@@ -474,12 +540,12 @@ public:
         EXPECT_EQ(row("SELECT COALESCE(string_agg(Fase, ' '), '') FROM Fin_Dia"), "TERMINADO");
     }
     // Each terminal named sells once as a terminal does, on its file's day, with the order, payment
-    // and sold-line numbers its file gives out (in turn: the terminals share the order and payment
-    // numbering, so each takes the number after the one before). The sales, as sales() gives them.
-    QSet<QString> sellOnEach(const QMap<int, QString>& terminals) const {
-        QSet<QString> made;
+    // and sold-line numbers its file gives out (which then grow). `inTurn`: the terminals share the
+    // order and payment numbering, so each takes the number after the one before; else each counts
+    // from its own file.
+    void sellNext(const QMap<int, QString>& terminals, bool inTurn) const {
         int turn = 0;
-        for (auto it = terminals.cbegin(); it != terminals.cend(); ++it, ++turn) {
+        for (auto it = terminals.cbegin(); it != terminals.cend(); ++it, turn += inTurn ? 1 : 0) {
             TerminalFile f = TerminalFile::read(live(it.value()));
             const auto parameter = [&f](const char* id) {
                 return f.scalar(QStringLiteral("SELECT COALESCE(Valor_Num, Valor_Cad) FROM Parametros WHERE "
@@ -489,25 +555,24 @@ public:
             const int order = parameter("FOLIOCOMANDA").toInt() + turn;
             const int payment = parameter("FOLIOPAGO").toInt() + turn;
             const qint64 line = qint64(it.key()) * 10000000 + parameter("FOLIOPRODUCTOSX").toLongLong();
-            f.comanda(order, day).cuenta(order, 1, "30").vendido(line, order, 1, 10, "30").pago(payment, order, 1, 1, "30")
+            const QString price = QString::number(30 + it.key());
+            f.comanda(order, day).cuenta(order, 1, price).vendido(line, order, 1, 10, price).pago(payment, order, 1, 1, price)
                 .exec("UPDATE Parametros SET Valor_Num = Valor_Num + 1 WHERE ID_Parametro IN ('FOLIOCOMANDA', 'FOLIOPAGO', "
                       "'FOLIOPRODUCTOSX')");
-            made << QStringLiteral("Comanda %1 %2").arg(order).arg(day) << QStringLiteral("Pago %1").arg(payment)
-                 << QStringLiteral("ProductosXCuenta %1").arg(line);
         }
-        return made;
     }
     // The day after whatever came before. The terminals told to go on sell first. The next end of
     // day(s), with nobody fixing anything, bring every terminal back on the work day's file with
     // "!ON" and every sale, from before and still in the terminals' files, in the central database
-    // once, on the day it was sold on. Then each terminal sells with the numbers its file gives
-    // out, and the close after takes those sales in, each once, on the day they were sold, and
-    // serves every terminal again.
+    // once, with its lines and amounts, on the day it was sold on (a sale that came with numbers of
+    // another sale under new numbers, named). Then each terminal sells with the numbers its file
+    // gives out, and the close after takes those sales in, each once, on the day they were sold,
+    // and serves every terminal again.
     void expectNextDayClean() {
         SCOPED_TRACE("the next day");
         QMap<int, QString> selling = activeTerminals();
         for (auto it = selling.begin(); it != selling.end();) it = toldOn(it.key()) ? std::next(it) : selling.erase(it);
-        sellOnEach(selling);
+        sellNext(selling, true);
         const QSet<QString> all = sales();
         // A run that serves terminals left stopped alone closes no day: the one after does.
         for (int i = 0; i < 2; ++i) {
@@ -520,7 +585,8 @@ public:
         EXPECT_EQ(sorted(centralSales()), sorted(all));
 
         const QString day = workDate();
-        const QSet<QString> expected = all + sellOnEach(activeTerminals());
+        sellNext(activeTerminals(), true);
+        const QSet<QString> expected = sales();
         boxes().clear();
         run();
         EXPECT_EQ(boxes().texts(), QStringList(kDone));
@@ -566,11 +632,18 @@ QString servedAlone(const QStringList& terminals, const QString& workDay, const 
            "\r\nNo se cerró ningún día y la fecha de trabajo sigue siendo el " + workDay +
            ". Para cerrar el día, vuelva a ejecutar el fin de día.";
 }
-// What the notice of a terminal refused for order or payment numbers of other sales says to do.
-QString numbersAdvice(const QString& terminal) {
-    return "La terminal " + terminal + " trae comandas o pagos con números que en la base central ya son de otras "
-           "ventas: para importarlas, vuelva a ejecutar el fin de día y responda Sí cuando pregunte si les da números "
-           "nuevos.";
+// A run's word on the orders and payments it gave new numbers, each "<terminal>: comanda <old>, ahora <new>".
+QString renumbered(const QStringList& sales) {
+    return "Estas comandas y pagos llegaron con números que ya eran de otras ventas; no se perdió ni se duplicó ninguna "
+           "venta: se les dieron números nuevos en la base de datos de su terminal y se importaron con ellos:\r\n" +
+           sales.join("\r\n");
+}
+// What the notice of a terminal refused for a sale changed by hand in the central database says to do.
+QString changedAdvice(const QString& terminal) {
+    return "La terminal " + terminal + " trae ventas que la base central ya tiene, pero cambiadas a mano en lo que la "
+           "terminal no cambia (el día de una comanda, la cuenta de un pago): no se importaron, para no duplicarlas ni "
+           "perder ese cambio. Para importarlas, deje esos registros de la base central como los trae la terminal y "
+           "vuelva a ejecutar el fin de día.";
 }
 // The question of a run that serves the terminals left stopped alone (TERRAZA19, work date 02/02/2026).
 const QString kServeAloneQuestion = QStringLiteral(
@@ -810,11 +883,7 @@ TEST_F(EndOfDayTest, RunsThatCannotReachATerminalOrItsFile) {
              EXPECT_EQ(shown, QStringList({"La terminal CAJA01 no se cerro",
                                            held({"CAJA01: su base de datos siguió en uso y no se pudo recoger"})}));
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
-         },
-         // No next day: CAJA01's file, never read, holds order numbers past those TERRAZA19 was given;
-         // once CAJA01 is served, TERRAZA19's next sale with that number is refused until the
-         // refusal's way out gives it new numbers.
-         false},
+         }},
     });
 }
 
@@ -837,8 +906,7 @@ TEST_F(EndOfDayTest, TheRunAsksWhileItRunsAndLeavesItsEndToTheMenuItem) {
     EXPECT_EQ(boxes().shown()[1].title, "Error fin día");
     showShare("TERRAZA19");
     expectOnly(*this, "CAJA01", kCajaOnly);
-    // No next day: TERRAZA19's file, never read, holds payment numbers past those CAJA01 was given
-    // (as in the run table's case of a terminal that keeps writing its file).
+    expectNextDayClean();
 }
 
 // Inside a terminal's share nothing is used that is a link (a symbolic link, or a second name of a
@@ -1028,21 +1096,25 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_TRUE(t.untouched("TERRAZA19"));
          },
          false},
-        {"an order number that is another day's order in the central database",
+        {"an order number that is another day's order in the central database: the terminal's sale gets a new "
+         "number and comes in beside it",
          [](EndOfDayTest& t) { testsupport::Rows(t.db()).comanda(502, "15012026", 1); },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
-             EXPECT_EQ(shown, QStringList({kNotImported + "La terminal TERRAZA19 trae el registro de Comanda "
-                                                          "(ID_Comanda 502) de Fecha_Trabajo 01022026, que en la base "
-                                                          "central ya es de Fecha_Trabajo 15012026\r\n" +
-                                               numbersAdvice("TERRAZA19"),
-                                           held({"TERRAZA19" + kNotImportedWhy})}));
-             QStringList rows = kCajaOnly;
-             rows[0] = "Comanda 501 502 503";
-             expectOnly(t, "CAJA01", rows);
-             EXPECT_EQ(t.row("SELECT Fecha_Trabajo FROM Comanda WHERE ID_Comanda = 502"), "15012026");
-         },
-         false},
+             EXPECT_EQ(shown, QStringList({renumbered({"TERRAZA19: comanda 502, ahora -1"}), kDone}));
+             QStringList rows = kAllKeys;
+             rows[0] = "Comanda -1 501 502 503";
+             rows[1] = "Cuenta -1/1 501/1";
+             EXPECT_EQ(t.keys(), rows);
+             EXPECT_EQ(t.row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM "
+                             "Comanda WHERE ID_Comanda IN (-1, 502)"),
+                       "-1 01022026,502 15012026");
+             EXPECT_EQ(t.row("SELECT ID_Comanda || ' ' || Precio_Venta FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 191"),
+                       "-1 30.0000");
+             EXPECT_EQ(t.row("SELECT ID_comanda || ' ' || Monto_Pago FROM Pago WHERE ID_Pago = 702"), "-1 30.0000");
+             EXPECT_TRUE(t.served("TERRAZA19", 19));
+             EXPECT_EQ(t.queue(), kQueued);
+         }},
         {"rows left only in the -wal side file of a terminal that stopped before its checkpoint",
          [](EndOfDayTest& t) {
              TerminalFile::read(t.live("TERRAZA19")).inWal({"INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, "
@@ -1075,17 +1147,22 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_TRUE(t.served("O'HARA", 5));
              EXPECT_TRUE(t.served("CAÑA 6_B", 6));
          }},
-        {"orders already in the central database, brought up to date by their key",
+        {"orders already in the central database, brought up to date by their key: one known as the terminal's "
+         "own by a line of it, though opened at another time",
          [](EndOfDayTest& t) {
+             TerminalFile::read(t.live("CAJA01")).vendido(1003, 503, 1, 20, "0");
              t.exec("INSERT INTO Comanda VALUES (503, 9, 5, 0, '2026-02-01 14:59:00', '2026-02-01 20:00:00', 'X', "
                     "'01022026', 8, 2);"
                     "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Comentario,"
-                    " Precio_Venta, Precio_Original) VALUES (1001, 501, 1, 99, 'SIN HIELO, L''IMÓN', 99, 99)");
+                    " Precio_Venta, Precio_Original) VALUES (1001, 501, 1, 99, 'SIN HIELO, L''IMÓN', 99, 99),"
+                    " (1003, 503, 1, 20, NULL, 0, 0)");
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList(kDone));
-             EXPECT_EQ(t.keys(), kAllKeys);
+             QStringList rows = kAllKeys;
+             rows[2] = "ProductosXCuenta 191 1001 1002 1003";
+             EXPECT_EQ(t.keys(), rows);
              // Still open, no closing time; opened when the central database says.
              EXPECT_EQ(t.row("SELECT t::text FROM Comanda t WHERE ID_Comanda = 503"),
                        "(503,1,5,1,\"2026-02-01 14:59:00\",,,01022026,8,0)");
@@ -1753,7 +1830,7 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
         EXPECT_EQ(boxes().texts(),
                   QStringList({"Error de comunicación con terminales:\r\nCAJA01 " + why, held({"CAJA01: " + why})}));
         EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|19|0"}));
-        EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ' ' ORDER BY 1) FROM Comanda WHERE ID_Comanda > 600"), "601 602");
+        EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ' ' ORDER BY ID_Comanda) FROM Comanda WHERE ID_Comanda > 600"), "601 602");
         EXPECT_EQ(TerminalFile::read(live("CAJA01")).scalar("SELECT COUNT(*) FROM Comanda").toInt(), 5);
         EXPECT_TRUE(served("TERRAZA19", 19));
         EXPECT_EQ(row("SELECT Fase FROM Fin_Dia"), "TERMINADO");
@@ -1789,7 +1866,7 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
         EXPECT_EQ(row("SELECT Num_Impresiones FROM Cuenta WHERE ID_Comanda = 501"), "2");
         EXPECT_EQ(row("SELECT COUNT(*) FROM Modificador"), "0");
         EXPECT_EQ(row("SELECT string_agg(Monto::text, ' ') FROM Cortesia"), "90.0000");
-        EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ' ' ORDER BY 1) FROM Comanda WHERE ID_Comanda > 600"),
+        EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ' ' ORDER BY ID_Comanda) FROM Comanda WHERE ID_Comanda > 600"),
                   "601 602 603");
         EXPECT_EQ(row("SELECT Fecha_Trabajo FROM Comanda WHERE ID_Comanda = 603"), "02022026");
         EXPECT_EQ(workDate(), "03022026");
@@ -1969,12 +2046,56 @@ TEST_F(EndOfDayTest, TheNextNumbersCountASaleCollectedAgainAfterTheCommit) {
     EXPECT_EQ(TerminalFile::read(live("CAJA01")).rows(numbers), QStringList({"FOLIOCOMANDA 506", "FOLIOPAGO 705"}));
 }
 
-// A terminal whose next day holds an order and a payment under numbers that the central database
-// holds for other sales of the day before (as terminals given stale numbers did) is refused, and the
-// notice says what to do; the next run, serving it alone, asks, and Yes gives those sales new
-// numbers in the terminal's file and imports them beside the others. Nothing is lost or doubled,
-// the day before stays as it was, and the run after closes the day.
-TEST_F(EndOfDayTest, ARefusedTerminalIsGotOutTheWayItsNoticeSays) {
+// A sale the central database holds, changed there by hand in what the terminal never changes (its
+// order's day), comes again from the terminal's file (collected again late in the run, with a new
+// sale): it cannot be told apart from another sale safely, so the terminal's day is refused, the
+// terminal stays stopped and the notice says what to do. Done (the central row as the terminal
+// brings it), the next run serves the terminal alone and closes no day, asking nothing; nothing is
+// lost or doubled, and the runs after close the day.
+TEST_F(EndOfDayTest, ASaleChangedCentrallyByHandIsRefusedAndItsWayOutClosesNoDay) {
+    arrange();
+    dayclose::EndOfDayOptions options = quick();
+    bool changed = false;
+    options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+        if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || changed) return;
+        changed = true;
+        TerminalFile::read(live("TERRAZA19"))
+            .comanda(504, "01022026").cuenta(504, 1, "12").vendido(192, 504, 1, 20, "12").pago(703, 504, 1, 1, "12");
+        exec("UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = 502");
+    };
+    run(options);
+    const QStringList shown = boxes().texts();
+    ASSERT_EQ(shown.size(), 3) << shown.join(" / ").toStdString();
+    EXPECT_EQ(shown[0], "Error de comunicación con terminales:\r\nTERRAZA19 no se importaron sus ventas (vea el aviso)");
+    EXPECT_EQ(shown[1], kNotImported + "La terminal TERRAZA19 trae el registro de Comanda (ID_Comanda 502) de "
+                                       "Fecha_Trabajo 01022026, que en la base central ya es de Fecha_Trabajo 31012026\r\n" +
+                            changedAdvice("TERRAZA19"));
+    EXPECT_EQ(shown[2], held({"TERRAZA19" + kNotImportedWhy}));
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|1|0"}));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 504"), "0");
+    EXPECT_EQ(TerminalFile::read(live("TERRAZA19")).rows("SELECT ID_Comanda FROM Comanda ORDER BY 1"),
+              QStringList({"502", "504"}));
+
+    // The way out: the central row as the terminal brings it, and the end of day again.
+    exec("UPDATE Comanda SET Fecha_Trabajo = '01022026' WHERE ID_Comanda = 502");
+    const QSet<QString> all = sales();
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
+    EXPECT_EQ(workDate(), "02022026");
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda"),
+              "501 01022026,502 01022026,503 01022026,504 01022026");
+    expectNextDayClean();
+}
+
+// A terminal whose next day holds an order and a payment under numbers the central database holds
+// for other sales of the day before (as terminals given stale numbers did): the next close gives
+// them new numbers in the terminal's file and imports them beside the others, asking nothing and
+// naming them; the day before stays as it was, and the run after closes the day as usual.
+TEST_F(EndOfDayTest, ANextDaysSalesUnderTheDayBeforesNumbersComeInUnderNewNumbers) {
     arrange();
     run();
     ASSERT_EQ(boxes().texts(), QStringList(kDone));
@@ -1983,59 +2104,145 @@ TEST_F(EndOfDayTest, ARefusedTerminalIsGotOutTheWayItsNoticeSays) {
         .cuenta(501, 1, "45")
         .vendido(11000000, 501, 1, 10, "45")
         .pago(701, 501, 1, 1, "45");
-    const QString advice = numbersAdvice("CAJA01");
+    const QSet<QString> all = sales();
     boxes().clear();
     run();
-    ASSERT_EQ(boxes().texts().size(), 2);
-    EXPECT_TRUE(boxes().texts()[0].startsWith(kNotImported + "La terminal CAJA01 trae el registro de Comanda"))
-        << boxes().texts()[0].toStdString();
-    EXPECT_TRUE(boxes().texts()[0].endsWith("\r\n" + advice)) << boxes().texts()[0].toStdString();
-    EXPECT_EQ(boxes().texts()[1], held({"CAJA01" + kNotImportedWhy}, "02/02/2026"));
+    EXPECT_EQ(boxes().texts(), QStringList({renumbered({"CAJA01: comanda 501, ahora -1", "CAJA01: pago 701, ahora -1"}),
+                                            kDone}));
     EXPECT_EQ(workDate(), "03022026");
-
-    const QString day1 = QStringLiteral("501 01022026,502 01022026,503 01022026");
-    const QString orders = QStringLiteral("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) "
-                                          "FROM Comanda");
-    const QString payments = QStringLiteral("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || Monto_Pago, ',' "
-                                            "ORDER BY ID_Pago) FROM Pago");
-    // No: the terminal stays stopped as it was; serving none, the run closes the day for the others.
-    // Yes, at the next run: the terminal is served alone.
-    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
-        SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
-        boxes().clear();
-        boxes().queue(answer);
-        run();
-        ASSERT_GE(boxes().texts().size(), 2);
-        EXPECT_EQ(boxes().texts()[0],
-                  "La terminal CAJA01 trae 1 comandas y 1 pagos con números que en la base central ya son de otras ventas "
-                  "(la comanda 501 del 02/02/2026, que en la base central es del 01/02/2026): son ventas distintas, que la "
-                  "terminal hizo con números ya dados.\r\n¿Desea darles números nuevos en la terminal (negativos, que las "
-                  "terminales nunca dan) e importarlas? No se pierde ni se duplica ninguna venta. Si responde No, la "
-                  "terminal queda detenida sin importar sus ventas.");
-        EXPECT_EQ(workDate(), "04022026");
-        if (answer == MsgAnswer::No) {
-            EXPECT_TRUE(boxes().texts().filter(advice).size() == 1) << boxes().texts().join("|").toStdString();
-            EXPECT_EQ(row(orders), day1);
-            EXPECT_EQ(count("Fin_Dia_Pendiente"), 1);
-            continue;
-        }
-        EXPECT_EQ(boxes().texts().mid(1), QStringList(servedAlone({"CAJA01 (ventas del 02/02/2026)"}, "04/02/2026")));
-        EXPECT_TRUE(served("CAJA01", 1));
-    }
-    const QString both = "-1 02022026," + day1;
-    EXPECT_EQ(row(orders), both);
-    EXPECT_EQ(row(payments), "-1 -1 45.0000,701 501 250.0000,702 502 30.0000");
-    EXPECT_EQ(row("SELECT ID_Comanda || ' ' || Total FROM Cuenta WHERE Total = 45"), "-1 45.0000");
-    EXPECT_EQ(row("SELECT Total FROM Cuenta WHERE ID_Comanda = 501"), "250.0000");
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda"),
+              "-1 02022026,501 01022026,502 01022026,503 01022026");
+    EXPECT_EQ(row("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || Monto_Pago, ',' ORDER BY ID_Pago) FROM Pago"),
+              "-1 -1 45.0000,701 501 250.0000,702 502 30.0000");
     EXPECT_EQ(row("SELECT ID_Comanda FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 11000000"), "-1");
-    EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
+    EXPECT_EQ(queue(), kQueued);
+    expectNextDayClean();
+}
 
+// Two terminals each sell a sale under the same order and payment number on the same day, a second
+// apart (the terminals count from one number each): both sales come in, each once with its own
+// line, bill and payment, whatever the run that brings the second: the close itself, a run serving
+// the second terminal alone (out of reach at the close), or a run finishing a close interrupted after
+// its import. The sale of the terminal read later takes new numbers in its file, and the run's end
+// names them; nothing is asked and no terminal is left stopped for it.
+TEST_F(EndOfDayTest, TwoSalesUnderOneNumberOfADayAreBothImportedInEveryKindOfRun) {
+    const QString numbered = renumbered({"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1"});
+    const QString alone = servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026");
+    struct Case {
+        const char* what;
+        std::function<void(EndOfDayTest&)> before;   // the runs before the one that brings TERRAZA19's sale
+        QStringList shown;                           // what that run tells
+    };
+    const auto outOfReach = [](EndOfDayTest& t, bool killed) {
+        t.hideShare("TERRAZA19");
+        boxes().queue(MsgAnswer::Ignore);
+        if (killed) t.runKilledAt(RunStep::Committed);
+        else t.run();
+        t.showShare("TERRAZA19");
+        EXPECT_EQ(t.row("SELECT Monto_Pago FROM Pago WHERE ID_Pago = 99500"), "45.0000");
+        boxes().clear();
+    };
+    const Case cases[] = {
+        {"the close", [](EndOfDayTest&) {}, {numbered, kDone}},
+        {"a run serving the terminal alone", [&](EndOfDayTest& t) { outOfReach(t, false); }, {numbered, alone}},
+        {"a run finishing an interrupted close", [&](EndOfDayTest& t) { outOfReach(t, true); },
+         {kResumed, numbered, kDone}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        TerminalFile::read(live("CAJA01"))
+            .comanda(99500, "01022026").cuenta(99500, 1, "45").vendido(1005, 99500, 1, 10, "45").pago(99500, 99500, 1, 1, "45");
+        TerminalFile::read(live("TERRAZA19"))
+            .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", 0},
+                                {"Fecha_Apertura", "2026-02-01 13:00:01"}, {"Fecha_Trabajo", "01022026"}})
+            .cuenta(99500, 1, "60").vendido(192, 99500, 1, 20, "60").pago(99500, 99500, 1, 2, "60");
+        const QSet<QString> all = sales();
+        c.before(*this);
+        run();
+        EXPECT_EQ(boxes().texts(), c.shown);
+        EXPECT_EQ(sorted(centralSales()), sorted(all));
+        EXPECT_EQ(row("SELECT string_agg(ID_ProductosXCuenta || ' ' || ID_Comanda || ' ' || Precio_Venta, ',' ORDER BY "
+                      "ID_ProductosXCuenta) FROM ProductosXCuenta WHERE ID_ProductosXCuenta IN (192, 1005)"),
+                  "192 -1 60.0000,1005 99500 45.0000");
+        EXPECT_EQ(row("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || ID_Tipo_Pago || ' ' || Monto_Pago, ',' ORDER "
+                      "BY ID_Pago) FROM Pago WHERE ID_Pago IN (-1, 99500)"),
+                  "-1 -1 2 60.0000,99500 99500 1 45.0000");
+        EXPECT_EQ(TerminalFile::read(live("TERRAZA19")).scalar("SELECT COUNT(*) FROM Comanda").toInt(), 0);
+        EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
+        expectNextDayClean();
+    }
+}
+
+// The terminals count their order and payment numbers from their own files. TERRAZA19, out of reach
+// at the close, is served alone at noon and handed the numbers after the central ones, which CAJA01
+// has been giving out all morning (its sales still in its file). Both sell on: the close gives the
+// sales that came under numbers already given new numbers, and so do the two closes after (each
+// terminal counting from the same number its database got): every sale in once with its lines and
+// amounts, every terminal served and told to go on each day, nothing asked.
+TEST_F(EndOfDayTest, TerminalsNumberingFromTheirFilesAfterOneWasServedAtNoonLoseNoSale) {
+    arrange();
+    hideShare("TERRAZA19");
+    boxes().queue(MsgAnswer::Ignore);
+    run();
+    showShare("TERRAZA19");
+    const QMap<int, QString> caja{{1, "CAJA01"}};
+    for (int i = 0; i < 2; ++i) sellNext(caja, false);
+    boxes().clear();
+    run();
+    ASSERT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
+    EXPECT_EQ(TerminalFile::read(live("TERRAZA19")).scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = "
+                                                          "'FOLIOCOMANDA'").toInt(),
+              504);
+    for (int day = 0; day < 3; ++day) {
+        SCOPED_TRACE(day);
+        for (int i = 0; i < 2; ++i) sellNext(activeTerminals(), false);
+        const QSet<QString> all = sales();
+        const QString date = workDate();
+        boxes().clear();
+        run();
+        ASSERT_EQ(boxes().texts().size(), 2) << boxes().texts().join(" / ").toStdString();
+        EXPECT_TRUE(boxes().texts()[0].startsWith(renumbered({}))) << boxes().texts()[0].toStdString();
+        EXPECT_EQ(boxes().texts()[1], kDone);
+        EXPECT_EQ(workDate(), dayclose::formatWorkDate(dayclose::nextWorkDay(*dayclose::parseWorkDate(date))));
+        EXPECT_EQ(sorted(centralSales()), sorted(all));
+        expectTerminalsOn();
+    }
+}
+
+// TERRAZA19 sells twice more on the closed day after its collection, while CAJA01, served first,
+// already has its new database: TERRAZA19 is collected again and its late sales imported. CAJA01
+// holds, when it is told to go on, next numbers past them, so its next sale comes in the next day
+// under the numbers its database gives, nothing renumbered.
+TEST_F(EndOfDayTest, TheFirstServedTerminalHoldsNumbersPastATerminalCollectedAgainLater) {
+    arrange();
+    dayclose::EndOfDayOptions options = quick();
+    bool sold = false;
+    options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+        if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Committed || sold) return;
+        sold = true;
+        TerminalFile::read(live("TERRAZA19"))
+            .comanda(504, "01022026").cuenta(504, 1, "30").vendido(192, 504, 1, 10, "30").pago(703, 504, 1, 1, "30")
+            .comanda(505, "01022026").cuenta(505, 1, "40").vendido(193, 505, 1, 10, "40").pago(704, 505, 1, 1, "40");
+    };
+    run(options);
+    ASSERT_EQ(boxes().texts(), QStringList(kDone));
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ' ' ORDER BY ID_Comanda) FROM Comanda"), "501 502 503 504 505");
+    const QString numbers = QStringLiteral("SELECT ID_Parametro || ' ' || Valor_Num FROM Parametros WHERE ID_Parametro IN "
+                                           "('FOLIOCOMANDA', 'FOLIOPAGO') ORDER BY 1");
+    for (const char* terminal : {"CAJA01", "TERRAZA19"})
+        EXPECT_EQ(TerminalFile::read(live(terminal)).rows(numbers), QStringList({"FOLIOCOMANDA 506", "FOLIOPAGO 705"}))
+            << terminal;
+
+    sellNext({{1, "CAJA01"}}, false);
+    const QSet<QString> all = sales();
     boxes().clear();
     run();
     EXPECT_EQ(boxes().texts(), QStringList(kDone));
-    EXPECT_EQ(workDate(), "05022026");
-    EXPECT_EQ(row(orders), both);
-    EXPECT_EQ(row(payments), "-1 -1 45.0000,701 501 250.0000,702 502 30.0000");
+    EXPECT_EQ(row("SELECT ID_Comanda || ' ' || Fecha_Trabajo FROM Comanda WHERE ID_Comanda > 505"), "506 02022026");
+    EXPECT_EQ(row("SELECT ID_comanda FROM Pago WHERE ID_Pago = 705"), "506");
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
     expectNextDayClean();
 }
 
@@ -2080,39 +2287,31 @@ TEST_F(EndOfDayTest, AnotherStationServesAStoppedTerminalAloneAndTheNextRunClose
     expectNextDayClean();
 }
 
-// A terminal that goes on selling for 1.5 s after it was told to stop (a sale every 0.1 s, each
-// through a connection of its own), its first late sale made just before its turn to be served: the
-// run waits until its file is quiet, collects it again and serves it in the same run. Every sale is
-// in the closed day or, made after its new database, in that.
+// A terminal that goes on selling for 1.5 s after it was told to stop, its first late sale made just
+// before its turn to be served: the run waits until its file is quiet, collects it again and serves it
+// in the same run. The terminal sells each time the run looks at its file until the run has waited
+// 1.5 s, so its sales follow the run's own looks, however fast the machine is. Every sale is in the
+// closed day.
 TEST_F(EndOfDayTest, ATerminalSlowToStopIsWaitedForAndServedInTheRun) {
     arrange();
-    QProcess seller;
-    const QString late = QStringLiteral("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda > 600");
+    int sold = 0;
+    const auto sell = [&] { TerminalFile::read(live("TERRAZA19")).comanda(600 + ++sold, "01022026"); };
     dayclose::EndOfDayOptions options = quick();
     options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
-        if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || seller.state() != QProcess::NotRunning) return;
-        seller.start("sh", {"-c",
-                            "end=$(($(date +%s%N) + 1500000000)); n=600; while [ $(date +%s%N) -lt $end ]; do "
-                            "n=$((n + 1)); sqlite3 -cmd '.timeout 10000' \"$0\" \"INSERT INTO Comanda (ID_Comanda, "
-                            "Fecha_Trabajo) VALUES ($n, '01022026');\" || exit 1; sleep 0.1; done; echo $n",
-                            live("TERRAZA19")});
-        QElapsedTimer waiting;
-        waiting.start();
-        while (TerminalFile::read(live("TERRAZA19")).scalar(late).toInt() == 0 && waiting.elapsed() < 5000)
-            QThread::msleep(5);
+        if (name == "CAJA01" && step == terminalfiles::ReplaceStep::Locked && sold == 0) sell();
+    };
+    qint64 waited = 0;
+    options.waiting = [&](const QString& name, qint64 ms) {
+        if (name != "TERRAZA19") return;
+        waited = ms;
+        if (ms < 1500) sell();
     };
     run(options);
-    // The run's progress window may have seen it finish already.
-    ASSERT_TRUE(seller.state() == QProcess::NotRunning || seller.waitForFinished(20000));
-    ASSERT_EQ(seller.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(seller.exitCode(), 0);
-    const int last = seller.readAllStandardOutput().trimmed().toInt();
-    EXPECT_GT(last, 602);   // it went on selling (fewer sales on a busy machine)
     EXPECT_EQ(boxes().texts(), QStringList(kDone));
-    EXPECT_EQ(TerminalFile::read(live("TERRAZA19")).scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = "
-                                                          "'TERMINAL'").toInt(),
-              19);
-    EXPECT_EQ(row(late).toInt() + TerminalFile::read(live("TERRAZA19")).scalar(late).toInt(), last - 600);
+    EXPECT_GT(sold, 2);
+    EXPECT_GE(waited, 1500);
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda > 600 AND Fecha_Trabajo = '01022026'").toInt(), sold);
     EXPECT_EQ(queue(), kQueued);
     expectNextDayClean();
 }
