@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -17,6 +18,21 @@ BusyCursor::BusyCursor() {
 }
 BusyCursor::~BusyCursor() {
     if (qApp) QApplication::restoreOverrideCursor();
+}
+
+void showLockWait(bool waiting) {
+    static bool shown = false;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (!waiting) {
+        if (shown) QApplication::restoreOverrideCursor();
+        shown = false;
+        return;
+    }
+    if (!shown) QApplication::setOverrideCursor(Qt::BusyCursor);
+    shown = true;
+    // Painted at once, each window with what it shows now; no event is taken from the queue.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->repaint();
 }
 
 namespace {
