@@ -30,9 +30,16 @@ void showLockWait(bool waiting) {
     }
     if (!shown) QApplication::setOverrideCursor(Qt::BusyCursor);
     shown = true;
-    // Painted at once, each window with what it shows now; no event is taken from the queue.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) w->repaint();
+    // Painted at once, each window whole with what it shows now (what a closed menu or another
+    // program's window left on the screen goes); no event is taken from the queue. A window's own
+    // repaint leaves its opaque parts (the work area) as they are on the screen: every part is
+    // marked first.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        for (QWidget* part : w->findChildren<QWidget*>())
+            if (part->isVisible()) part->update();
+        w->repaint();
+    }
 }
 
 namespace {

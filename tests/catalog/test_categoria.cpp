@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -188,7 +189,10 @@ TEST_F(CategoriaTest, AnotherSessionsLockStopsWithAMessageAndKeepsTheEdit) {
     choose(w->cmbTipo, QStringLiteral("Retail"));
     testsupport::OtherSession other(dbName());
     other.exec(QStringLiteral("SELECT 1 FROM Categoria WHERE ID_Categoria=2 FOR UPDATE"));
+    // The window and what stands around it in the work area (a window of its own on the screen:
+    // a menu closed over it leaves nothing behind).
     PaintsWhileBusy paints(w);
+    PaintsWhileBusy area(main->area()->viewport());
     bool busyAtMessage = true;
     testsupport::boxes().queue(MsgAnswer::Ok, [&] { busyAtMessage = QApplication::overrideCursor() != nullptr; });
     clock.start();
@@ -198,6 +202,7 @@ TEST_F(CategoriaTest, AnotherSessionsLockStopsWithAMessageAndKeepsTheEdit) {
     EXPECT_EQ(takeBoxes(), QStringList{message});
     EXPECT_EQ(shown.value(0).title, "Categorías");
     EXPECT_GE(paints.whileBusy, 1);
+    EXPECT_GE(area.whileBusy, 1);
     EXPECT_FALSE(busyAtMessage);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(editing(w));
