@@ -430,6 +430,15 @@ TEST_F(MainWindowDbTest, StatusPanelsAfterLoad) {
         EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Panel_FechaTrabajo"))->toolTip(), QStringLiteral("Fecha de trabajo"));
         EXPECT_TRUE(showsDay(main.statusPanel(4), today)) << main.statusPanel(4).toStdString();
     }
+    // A process of the end of day that moved the work date: the panel shows the new one.
+    shell::registerCommand(QStringLiteral("mnuUtlProcFin"), [this] {
+        exec("UPDATE Parametros SET Valor_Cad='02012024' WHERE ID_Parametro='FECHA_TRABAJO'");
+    });
+    shell::MDIPrincipal main;
+    main.Form_Load();
+    main.item(QStringLiteral("mnuUtlProcFin"))->trigger();
+    EXPECT_EQ(main.statusPanel(3), "02/01/2024");
+    shell::clearRegistry();
 }
 
 // Every kind of record window, opened from its menu item while another session holds a table it
