@@ -146,8 +146,7 @@ void MDIPrincipal::buildMenus() {
         }
         case Kind::DayCommand:
             connect(action, &QAction::triggered, this, [this, name] {
-                runCommand(name);
-                escribirFechaTrabajo();
+                if (runCommand(name)) escribirFechaTrabajo();
             });
             break;
         case Kind::Command: {

@@ -16,6 +16,7 @@
 #include "support/Rows.h"
 #include "support/WindowTest.h"
 
+#include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "centraldb/DbError.h"
 #include "shell/MDIPrincipal.h"
@@ -307,6 +308,8 @@ TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
     EXPECT_EQ(main.area()->subWindowList().size(), before);
     EXPECT_EQ(boxes().texts(), (QStringList{"no hay registros", "Falla del proceso"}));
     shell::clearRegistry();
+    // The commands' runs read the work date: the data-access object goes before the application.
+    data::resetAccesoDatos();
 }
 
 TEST(MainWindow, ArrangementsAndWindowList) {
