@@ -98,13 +98,9 @@ FrmFunXGrupo::FrmFunXGrupo(QWidget* parent) : forms::RecordWindow(parent) {
     layout->addWidget(frame);
 
     // Load: the groups, key and name bound; another group shown reloads the grids.
-    data::Acceso_Datos().Establece_consulta(rsConsulta, QStringLiteral("SELECT * FROM Grupo_Trabajo"));
-    try {
-        forms::bindField(*rsConsulta, txtGrupoId, QStringLiteral("ID_Grupo_Trabajo"));
-        forms::bindField(*rsConsulta, txtGrupos, QStringLiteral("Nombre_Grupo_Trabajo"));
-    } catch (const centraldb::DbException&) {
-        // the recordset could not be opened: nothing to show
-    }
+    if (!abrirConsulta(QStringLiteral("SELECT * FROM Grupo_Trabajo"))) return;   // closed instead of shown
+    forms::bindField(*rsConsulta, txtGrupoId, QStringLiteral("ID_Grupo_Trabajo"));
+    forms::bindField(*rsConsulta, txtGrupos, QStringLiteral("Nombre_Grupo_Trabajo"));
     connect(txtGrupoId, &QLineEdit::textChanged, this, [this] { recargar(); });
     Formas.Asigna(this);
 }

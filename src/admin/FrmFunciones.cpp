@@ -49,7 +49,8 @@ FrmFunciones::FrmFunciones(QWidget* parent) : RecordWindow(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
 
-    data::Acceso_Datos().Establece_consulta(rsConsulta, QStringLiteral("SELECT * FROM Funciones ORDER BY Id_Funcion"));
+    // Closed instead of shown when the switches cannot be read: the message said why.
+    if (!abrirConsulta(QStringLiteral("SELECT * FROM Funciones ORDER BY Id_Funcion"))) return;
     llenar();
     Formas.Asigna(this);
 }

@@ -265,7 +265,7 @@ FrmUsuarios::FrmUsuarios(QWidget* parent) : forms::RecordWindow(parent) {
     // Load: the employees this user may see, bound to the controls.
     QString consulta = QStringLiteral("SELECT * FROM Empleado where admin_usuarios=0");
     if (administrador()) consulta += QStringLiteral(" OR admin_usuarios=1");
-    data::Acceso_Datos().Establece_consulta(rsConsulta, consulta);
+    if (!abrirConsulta(consulta)) return;   // closed instead of shown: the message said why
     connect(rsConsulta.get(), &centraldb::Recordset::currentChanged, this, [this] { lblId_Change(); });
     Ligar_Campos_Empleado(true);
     Formas.Asigna(this);

@@ -165,18 +165,20 @@ cfgParametros::cfgParametros(QWidget* parent) : QWidget(parent) {
 void cfgParametros::cargar() {
     // Nothing can be changed on a sheet not read; a Reintentar that opens the connection again
     // reads it again.
-    leido_ = forms::leerConReintento([this] {
-        for (Clave& c : claves_) {
-            c.box->setText(c.forma == Forma::Numero ? data::parameterNumber(c.key) : data::parameterText(c.key));
-            c.cargado = c.box->text();   // as the box shows it (a masked box may show less)
-        }
-        cmbFont->setCurrentIndex(cmbFont->findText(data::parameterNumber(QStringLiteral("FONTSIZE_COM"))));
-        cmbEmpresa->clear();
-        data::Llena_Combo(cmbEmpresa,
-                          QStringLiteral("SELECT NombreCorto,CveEmpresa FROM Empresas ORDER BY NombreCorto"));
-        const auto empresa = data::parameterInteger(kCompania);
-        cmbEmpresa->setCurrentIndex(empresa ? cmbEmpresa->findData(int(*empresa)) : -1);
-    });
+    leido_ = forms::leerConReintento(
+        [this] {
+            for (Clave& c : claves_) {
+                c.box->setText(c.forma == Forma::Numero ? data::parameterNumber(c.key) : data::parameterText(c.key));
+                c.cargado = c.box->text();   // as the box shows it (a masked box may show less)
+            }
+            cmbFont->setCurrentIndex(cmbFont->findText(data::parameterNumber(QStringLiteral("FONTSIZE_COM"))));
+            cmbEmpresa->clear();
+            data::Llena_Combo(cmbEmpresa,
+                              QStringLiteral("SELECT NombreCorto,CveEmpresa FROM Empresas ORDER BY NombreCorto"));
+            const auto empresa = data::parameterInteger(kCompania);
+            cmbEmpresa->setCurrentIndex(empresa ? cmbEmpresa->findData(int(*empresa)) : -1);
+        },
+        windowTitle());
     apertura_ = data::Acceso_Datos().Conexion().openings();
 }
 

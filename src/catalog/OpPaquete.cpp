@@ -89,12 +89,10 @@ OpPaquete::OpPaquete(QWidget* parent) : forms::RecordWindow(parent) {
     // Load: the packages, their key and name bound; the first package's sections.
     connect(lblid, &QLineEdit::textChanged, this, [this] { cargarSecciones(); });
     connect(lstSecciones, &QListWidget::currentRowChanged, this, [this] { mostrarProductos(); });
-    data::Acceso_Datos().Establece_consulta(
-        rsConsulta, QStringLiteral("SELECT ID_Producto,Nombre_Completo FROM Producto WHERE Paquete=1"));
-    if (rsConsulta->isOpen()) {
-        forms::bindField(*rsConsulta, lblid, QStringLiteral("ID_Producto"));
-        forms::bindField(*rsConsulta, lblproducto, QStringLiteral("Nombre_Completo"));
-    }
+    if (!abrirConsulta(QStringLiteral("SELECT ID_Producto,Nombre_Completo FROM Producto WHERE Paquete=1")))
+        return;   // closed instead of shown: the message said why
+    forms::bindField(*rsConsulta, lblid, QStringLiteral("ID_Producto"));
+    forms::bindField(*rsConsulta, lblproducto, QStringLiteral("Nombre_Completo"));
     cargarSecciones();
     Formas.Asigna(this);
 }

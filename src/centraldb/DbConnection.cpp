@@ -76,13 +76,26 @@ struct ConnectFailure {
 
 constexpr int kConnectTimeoutSeconds = 15;
 
+// The bound on a statement's wait for locks, cut into slices of about kLockWaitSliceMs each: the
+// session's lock_timeout is one slice, and a statement runs again after each slice, as often as
+// the slices of the bound.
+struct LockWaitSlice {
+    int ms;
+    int count;
+};
+LockWaitSlice lockWaitSlice(int boundMs) {
+    const int count = std::max(1, (boundMs + DbConnection::kLockWaitSliceMs - 1) / DbConnection::kLockWaitSliceMs);
+    return {std::max(1, (boundMs + count - 1) / count), count};
+}
+
 // The settings the program's statements rely on, fixed in the connection's own options: they win
 // over what the database or the login carries of its own (ALTER DATABASE/ROLE ... SET, which the
 // login may change for itself), and RESET ALL comes back to them. Among them the libraries a
 // setting of the login's would load at every connection (none), so that such a setting cannot
 // keep the program out; and no timeout that could cut the end of day short. The wait for a lock
-// another session holds is bounded (sessionOptions adds it): a window never hangs without end
-// behind a transaction left open elsewhere. Written as libpq takes the value (a backslash keeps a
+// another session holds is bounded (sessionOptions adds one slice of the bound, the statements
+// wait slice after slice up to the whole bound): a window never hangs without end behind a
+// transaction left open elsewhere. Written as libpq takes the value (a backslash keeps a
 // space in a value).
 const char* const kSessionOptions =
     "-c search_path=public -c DateStyle=ISO,DMY -c IntervalStyle=postgres -c standard_conforming_strings=on "
@@ -122,9 +135,9 @@ QString optionValue(const QString& name, const QString& value) {
     return QStringLiteral(" -c %1=%2").arg(name, value);
 }
 
-// The connection's options: the fixed settings and the bounded wait for locks.
+// The connection's options: the fixed settings and one slice of the bounded wait for locks.
 QByteArray sessionOptions(int lockWaitMs) {
-    return QByteArray(kSessionOptions) + " -c lock_timeout=" + QByteArray::number(lockWaitMs);
+    return QByteArray(kSessionOptions) + " -c lock_timeout=" + QByteArray::number(lockWaitSlice(lockWaitMs).ms);
 }
 
 // Connects straight through libpq to learn how a connection attempt ends. libpq keeps the
@@ -273,6 +286,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     }
     applySessionSettings();
     lockWait_ = lockWait;
+    lockWaitSlices_ = lockWaitSlice(lockWait).count;
     ++openings_;
 }
 
@@ -429,7 +443,35 @@ PGconn* DbConnection::pgConnection() const {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+template <typename Statement>
+auto DbConnection::waitingForLocks(Statement statement) -> decltype(statement()) {
+    const QList<DbErrorEntry> before = errors_;
+    // Told once the statement is over (done or failed), when it waited.
+    struct Waited {
+        const LockWaitHook& hook;
+        bool waited = false;
+        ~Waited() {
+            if (waited && hook) hook(false);
+        }
+    } waiting{lockWaitHook_};
+    for (int slice = 1;; ++slice) {
+        try {
+            auto result = statement();
+            if (waiting.waited) errors_ = before;   // the slices' errors are no error of the statement
+            return result;
+        } catch (const DbException& e) {
+            if (e.error().nativeError != dberr::NativeLockTimeout || slice >= lockWaitSlices_) throw;
+            waiting.waited = true;
+            if (lockWaitHook_) lockWaitHook_(true);
+        }
+    }
+}
+
 QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
+    return waitingForLocks([&] { return runOnce(sql, params); });
+}
+
+QSqlQuery DbConnection::runOnce(const QString& sql, const QVariantList& params) {
     checkUsable();
     QSqlDatabase db = database();
     const QString savepoint = statementSavepoint();
@@ -550,6 +592,11 @@ QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) {
 
 bool DbConnection::selectRows(const QString& sql, const std::function<void(const PGresult*)>& fields,
                               const std::function<void(const PGresult*, int row)>& row) {
+    return waitingForLocks([&] { return selectRowsOnce(sql, fields, row); });
+}
+
+bool DbConnection::selectRowsOnce(const QString& sql, const std::function<void(const PGresult*)>& fields,
+                                  const std::function<void(const PGresult*, int row)>& row) {
     if (!isPostgres()) return false;
     checkUsable();
     PGconn* conn = pgConnection();

@@ -40,10 +40,19 @@ public:
     // How long, in milliseconds, a statement waits for a lock another session holds before it
     // stops with the lock-wait error (SQLSTATE 55P03, native NativeLockTimeout): the setting
     // Database/LockTimeout in seconds (decimals allowed), else kDefaultLockWaitSeconds. Read at
-    // open(); it is the session's lock_timeout (RESET ALL comes back to it). A run that must
-    // wait without bound (the end of day) sets lock_timeout itself for its own statements.
+    // open(). The wait is cut into slices of about kLockWaitSliceMs: the session's lock_timeout
+    // is one slice (RESET ALL comes back to it), and a statement whose slice ran out runs again,
+    // up to the whole bound, the lock-wait hook told in between. A run that must wait without
+    // bound (the end of day) sets lock_timeout itself for its own statements.
     static int lockWaitMs();
     static constexpr int kDefaultLockWaitSeconds = 10;
+    static constexpr int kLockWaitSliceMs = 250;
+    // Told while a statement waits for another session's lock: `true` after each slice of the
+    // wait (the statement then runs again), `false` once when the statement that waited is over,
+    // before its outcome goes back to the caller. The hook must run no statement and let no user
+    // input be handled: the connection is in the middle of the caller's work.
+    using LockWaitHook = std::function<void(bool waiting)>;
+    void setLockWaitHook(LockWaitHook hook) { lockWaitHook_ = std::move(hook); }
     // What the user is told when a statement stopped waiting for a lock after `ms`.
     static QString lockWaitMessage(int ms);
     // Opens the central database: the server word is the PostgreSQL host (a name, an address or
@@ -84,7 +93,8 @@ public:
     // PGRES_COMMAND_OK for a statement that returns no rows), then `row` each row (a result and
     // the row's number in it), while the server still works. Nothing else may run on the
     // connection meanwhile. Failures (also one in the middle of the rows) raise DbException as
-    // select() does.
+    // select() does. A statement that runs again after a slice of its wait for a lock starts
+    // afresh: `fields` is called again, then its rows from the first.
     bool selectRows(const QString& sql, const std::function<void(const ::pg_result*)>& fields,
                     const std::function<void(const ::pg_result*, int row)>& row);
 
@@ -150,7 +160,13 @@ public:
     DbError mapError(const class QSqlError& error, const ServerFields& fields = {});
 
 private:
+    // A statement run as often as the slices of the wait for locks allow (lockWaitMs).
+    template <typename Statement>
+    auto waitingForLocks(Statement statement) -> decltype(statement());
     QSqlQuery run(const QString& sql, const QVariantList& params = {});
+    QSqlQuery runOnce(const QString& sql, const QVariantList& params);
+    bool selectRowsOnce(const QString& sql, const std::function<void(const ::pg_result*)>& fields,
+                        const std::function<void(const ::pg_result*, int row)>& row);
     [[noreturn]] void raiseClosed();
     void checkUsable();              // raises the closed or lost-transaction error
     // Inside a transaction each statement runs under a savepoint of its own (its name; empty
@@ -172,6 +188,8 @@ private:
     int savepoint_ = 0;
     int openings_ = 0;
     int lockWait_ = kDefaultLockWaitSeconds * 1000;   // the open session's bound, for its message
+    int lockWaitSlices_ = 1;                          // and the slices it is cut into
+    LockWaitHook lockWaitHook_;
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -161,6 +161,9 @@ Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params)
             [&](const PGresult* r) {
                 if (PQresultStatus(r) == PGRES_COMMAND_OK) return;
                 f.hasRows = true;
+                // Described again when the statement ran again after a slice of a wait for a lock.
+                f.names.clear();
+                f.types.clear();
                 for (int i = 0; i < PQnfields(r); ++i) {
                     f.names << QString::fromUtf8(PQfname(r, i));
                     f.types << typeOfOid(PQftype(r, i));

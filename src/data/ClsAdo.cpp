@@ -42,6 +42,12 @@ std::unique_ptr<ClsAdo>& instance() {
     return ado;
 }
 
+// The caption of the window that is reading (TituloDeVentana); empty when none.
+QString& tituloLeyendo() {
+    static QString titulo;
+    return titulo;
+}
+
 }  // namespace
 
 const QString kLlaveRepetidaPredeterminada = QStringLiteral("Ya existe un registro con esa clave");
@@ -99,6 +105,9 @@ centraldb::DbConnection& ClsAdo::Conexion() {
     if (!connection_) {
         connection_ = std::make_unique<centraldb::DbConnection>(QStringLiteral("kavro"));
         connection_->setTableNames(centralTableNames());
+        // The windows' statements: while one waits for another session's lock, the busy pointer
+        // and the windows painted anew.
+        connection_->setLockWaitHook(platform::showLockWait);
     }
     return *connection_;
 }
@@ -326,7 +335,11 @@ bool ClsAdo::ActualizaADO(centraldb::Recordset* PAdo, bool PbNuevo, bool PbBorra
     }
 }
 
+TituloDeVentana::TituloDeVentana(const QString& titulo) : anterior_(tituloLeyendo()) { tituloLeyendo() = titulo; }
+TituloDeVentana::~TituloDeVentana() { tituloLeyendo() = anterior_; }
+
 QString ClsAdo::tituloVentana(const QString& dado) const {
+    if (!tituloLeyendo().isEmpty()) return tituloLeyendo();
     const QString inUse = platform::windowTitleInUse();
     return !inUse.isEmpty() ? inUse : !dado.isEmpty() ? dado : CpsTitulo;
 }

@@ -84,13 +84,28 @@ public:
     int esperasAgotadas() const { return esperasAgotadas_; }
 
 private:
-    // The title of this class's boxes: the window the user is working in (the one the failed
-    // operation speaks for); when there is none, `dado` (the title given with a save), else CpsTitulo.
+    // The title of this class's boxes: the window that is reading (TituloDeVentana), else the
+    // window the user is working in (the one the failed operation speaks for); when there is
+    // none, `dado` (the title given with a save), else CpsTitulo.
     QString tituloVentana(const QString& dado = QString()) const;
     void log(const QVariantList& items);
     void connectionLost(const centraldb::DbError& error);
     std::unique_ptr<centraldb::DbConnection> connection_;
     int esperasAgotadas_ = 0;
+};
+
+// While one lives, the translator's boxes carry the caption `titulo` of the window that is reading:
+// a window reads its rows at its load, before it is shown, and its messages speak for it, not for
+// the window in front.
+class TituloDeVentana {
+public:
+    explicit TituloDeVentana(const QString& titulo);
+    ~TituloDeVentana();
+    TituloDeVentana(const TituloDeVentana&) = delete;
+    TituloDeVentana& operator=(const TituloDeVentana&) = delete;
+
+private:
+    QString anterior_;
 };
 
 // A text that dbExecStored runs: it begins with EXEC (any case) after its leading blanks.

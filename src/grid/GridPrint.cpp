@@ -575,7 +575,11 @@ bool Grid::print() {
     const QString folder = pdfFolder();
     const bool toPdf = !folder.isEmpty();
     const QPrinterInfo device = QPrinterInfo::defaultPrinter();
-    if (!toPdf && device.isNull()) return failed(QStringLiteral("no hay ninguna impresora instalada."));
+    // No printer: the way out is a folder for PDF files, which the administrator names.
+    if (!toPdf && device.isNull())
+        return failed(QStringLiteral("no hay ninguna impresora instalada. Los reportes pueden imprimirse en archivos "
+                                     "PDF en una carpeta que el administrador indique en la configuración "
+                                     "(Printing/PdfFolder)."));
 
     QString file;
     if (toPdf) {

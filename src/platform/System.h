@@ -20,6 +20,12 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// While a statement waits for another session's lock (DbConnection's lock-wait hook): `true`
+// puts the busy pointer over the program (once) and paints its windows anew, `false` takes the
+// pointer back. No event is handled meanwhile (a click or a key could start another statement on
+// the one connection in the middle of the waiting one): the windows are only painted.
+void showLockWait(bool waiting);
+
 // Ends the program at once (lost connection, F12). Tests replace the handler to observe it;
 // the default handler quits the process with the given code without unloading anything.
 using ExitHandler = std::function<void(int code)>;

@@ -145,7 +145,9 @@ void MDIPrincipal::buildMenus() {
             break;
         }
         case Kind::DayCommand:
-            connect(action, &QAction::triggered, this, [name] { runCommand(name); });
+            connect(action, &QAction::triggered, this, [this, name] {
+                if (runCommand(name)) escribirFechaTrabajo();
+            });
             break;
         case Kind::Command: {
             const menutree::Command command = e.command;
@@ -274,7 +276,10 @@ void MDIPrincipal::Form_Load() {
         data::loginState().Permisos_Actuales.clear();
     }
     Menus();
+    escribirFechaTrabajo();
+}
 
+void MDIPrincipal::escribirFechaTrabajo() {
     // The work date, "ddmmyyyy" in the parameters, shown day first with slashes.
     QString fecha;
     try {

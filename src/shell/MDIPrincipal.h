@@ -93,6 +93,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Panel 3: the work date, read from the parameters (at load, and after a process of the end
+    // of day, which may have moved it).
+    void escribirFechaTrabajo();
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();

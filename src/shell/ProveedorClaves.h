@@ -29,5 +29,10 @@ QString missingKeyMessage();
 // Shown when the settings file can be read or written by other users: none of its secrets (keys,
 // database passwords, the About box's tool) is used.
 QString openSettingsMessage();
+// Why the program's settings file cannot be used at all, naming it: it is missing, or it cannot
+// be read (another user's file, a folder, not a settings file); empty when it can be read.
+QString settingsFileProblem();
+// Shown when the settings file lacks the database login (Database/User), naming the file and the setting.
+QString missingUserMessage();
 
 }  // namespace shell

@@ -71,9 +71,8 @@ QWidget* openWindow(const QString& name) {
         it = windows().find(name);  // the factory may have registered further windows
         it->instance = w;
     }
-    QWidget* w = it->instance.data();
-    forms::showChild(w);
-    return w;
+    forms::showChild(it->instance.data());
+    return it->instance.data();   // none when the window could not read its rows (it was closed)
 }
 
 bool runCommand(const QString& menuItem) {

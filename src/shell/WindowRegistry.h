@@ -18,7 +18,8 @@ void registerCommand(const QString& menuItem, CommandHandler handler);
 bool isWindowRegistered(const QString& name);
 
 // Opens the child window `name` in the main window (or brings the open one to the front).
-// Returns the window, or nullptr when no such window is registered or there is no main window.
+// Returns the window, or nullptr when no such window is registered, there is no main window, or
+// the window could not read its rows at its load (its message said why; it was closed).
 QWidget* openWindow(const QString& name);
 // The open instance of `name`, or nullptr.
 QWidget* openInstance(const QString& name);

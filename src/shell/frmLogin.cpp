@@ -144,27 +144,31 @@ bool frmLogin::Form_Load(const QStringList& words) {
     data::ClsAdo& ado = data::Acceso_Datos();
     ado.CClsBitacora = &log;
 
-    // The database login comes from the settings, which others may neither read nor change.
-    if (!platform::settingsFileIsPrivate()) {
-        MsgBox(openSettingsMessage(), MsgButtons::Ok, MsgIcon::Critical);
+    // The database login comes from the settings file, which must be there, be readable, be
+    // readable by nobody else and name the login. Each of these is said as what it is (and
+    // written in the daily log), never as a refused login.
+    const auto detener = [](const QString& texto) {
+        data::Escribe_Bitacora(QStringLiteral(" ") + texto);
+        MsgBox(texto, MsgButtons::Ok, MsgIcon::Critical);
         platform::endProgram(1);
         return false;
-    }
-    // A command line without both words, or with an empty one, names no database to open.
+    };
+    if (const QString problema = settingsFileProblem(); !problema.isEmpty()) return detener(problema);
+    if (!platform::settingsFileIsPrivate()) return detener(openSettingsMessage());
     QString user = platform::setting(QStringLiteral("Database/User")).toString();
+    if (user.isEmpty()) return detener(missingUserMessage());
     QString password = platform::secretSetting(QStringLiteral("Database/Password")).toString();
+    // A command line without both words, or with an empty one, names no database to open.
     bool connected = false;
-    if (!server.isEmpty() && !database.isEmpty() && !user.isEmpty()) {
+    if (!server.isEmpty() && !database.isEmpty()) {
         try {
             connected = ado.Conectar(server, database, user, password);
         } catch (...) {
             connected = false;
         }
     } else {
-        data::Escribe_Bitacora(
-            QStringLiteral(" No se pudo conectar a la base de datos: %1")
-                .arg(user.isEmpty() ? QStringLiteral("la configuración no tiene el usuario (Database/User)")
-                                    : QStringLiteral("la línea de órdenes no nombra el servidor y la base de datos")));
+        data::Escribe_Bitacora(QStringLiteral(
+            " No se pudo conectar a la base de datos: la línea de órdenes no nombra el servidor y la base de datos"));
     }
     password.fill(QLatin1Char(' '));
     if (connected && !databaseIsCurrent(ado)) {

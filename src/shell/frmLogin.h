@@ -22,9 +22,11 @@ class frmLogin : public QDialog {
 public:
     explicit frmLogin(QWidget* parent = nullptr);
 
-    // Load: command-line words, log writer, connection. False (after the message, with the
-    // program ended) when the connection is refused, or the database is of an earlier version
-    // than the program (outdatedDatabaseMessage(): it is brought up to date by scripts/dbupgrade).
+    // Load: command-line words, log writer, settings, connection. False (after the message, with
+    // the program ended) when the settings file is missing, cannot be read, can be read by others
+    // or lacks the database login (each with its own message, naming the file or the setting), when
+    // the connection is refused, or the database is of an earlier version than the program
+    // (outdatedDatabaseMessage(): it is brought up to date by scripts/dbupgrade).
     bool Form_Load(const QStringList& words);
 
     QLabel* lblLabels[2] = {};

@@ -8,9 +8,13 @@
 #include "forms/framework/FrmBusqueda.h"
 #include "platform/MessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +23,27 @@ using catalog::OpCategoria;
 using platform::MsgAnswer;
 
 namespace {
+
+// Counts the paintings of a window done while the busy pointer is over the program.
+class PaintsWhileBusy : public QObject {
+public:
+    explicit PaintsWhileBusy(QWidget* window) : window_(window) { window_->installEventFilter(this); }
+    ~PaintsWhileBusy() override {
+        if (window_) window_->removeEventFilter(this);
+    }
+    int whileBusy = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint && QApplication::overrideCursor() &&
+            QApplication::overrideCursor()->shape() == Qt::BusyCursor)
+            ++whileBusy;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
 
 class CategoriaTest : public wintest::WindowTest {
 protected:
@@ -125,8 +150,11 @@ TEST_F(CategoriaTest, CancelDropsTheEdit) {
 }
 
 // A table another session holds (a script window left inside a transaction, a station saving the
-// same row): the window waits no longer than the bound, says why in Spanish and loses nothing;
-// once that session ends, the window reads and the same save goes through.
+// same row): the window waits no longer than the bound, says why in Spanish under its caption and
+// loses nothing. Opened on the held table it is not shown (never empty, "Registros: 0", as if the
+// table had no rows); once that session ends, it opens with its rows and the same save goes
+// through. While a statement waits, the busy pointer is over the window and the window is painted;
+// the message comes with the pointer back.
 TEST_F(CategoriaTest, AnotherSessionsLockStopsWithAMessageAndKeepsTheEdit) {
     threeRows();
     setLockWait(QStringLiteral("1"));
@@ -136,20 +164,24 @@ TEST_F(CategoriaTest, AnotherSessionsLockStopsWithAMessageAndKeepsTheEdit) {
         testsupport::OtherSession other(dbName());
         other.exec(QStringLiteral("LOCK TABLE Categoria IN ACCESS EXCLUSIVE MODE"));
         clock.start();
-        auto* w = open<OpCategoria>();
+        QPointer<OpCategoria> held = new OpCategoria;
+        main->showChild(held);
         EXPECT_LT(clock.elapsed(), 5000);
+        const auto shown = testsupport::boxes().shown();
         EXPECT_EQ(takeBoxes(), QStringList{message});
-        other.end();
-        // The rows are read once the table is free.
-        key(w->TxtNombre, Qt::Key_F6);
-        EXPECT_TRUE(takeBoxes().isEmpty());
-        EXPECT_TRUE(editing(w));
-        EXPECT_EQ(w->TxtNombre->text(), "BEBIDAS");
-        key(w->TxtNombre, Qt::Key_Escape);
-        main->closeAll();
+        EXPECT_EQ(shown.value(0).title, "Categorías");
+        EXPECT_TRUE(held.isNull());
+        EXPECT_EQ(main->activeChild(), nullptr);
+        EXPECT_EQ(panel1(), "");
     }
 
     auto* w = open<OpCategoria>();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(panel1(), "Registros: 3");
+    key(w->TxtNombre, Qt::Key_End);
+    key(w->TxtNombre, Qt::Key_Home);
+    EXPECT_EQ(w->txtId->text(), "1");
+    EXPECT_EQ(w->TxtNombre->text(), "BEBIDAS");
     key(w->TxtNombre, Qt::Key_PageUp);   // POSTRES (2)
     ASSERT_EQ(w->txtId->text(), "2");
     key(w->TxtNombre, Qt::Key_F6);
@@ -157,10 +189,22 @@ TEST_F(CategoriaTest, AnotherSessionsLockStopsWithAMessageAndKeepsTheEdit) {
     choose(w->cmbTipo, QStringLiteral("Retail"));
     testsupport::OtherSession other(dbName());
     other.exec(QStringLiteral("SELECT 1 FROM Categoria WHERE ID_Categoria=2 FOR UPDATE"));
+    // The window and what stands around it in the work area (a window of its own on the screen:
+    // a menu closed over it leaves nothing behind).
+    PaintsWhileBusy paints(w);
+    PaintsWhileBusy area(main->area()->viewport());
+    bool busyAtMessage = true;
+    testsupport::boxes().queue(MsgAnswer::Ok, [&] { busyAtMessage = QApplication::overrideCursor() != nullptr; });
     clock.start();
     key(w->TxtNombre, Qt::Key_F5);
     EXPECT_LT(clock.elapsed(), 5000);
+    const auto shown = testsupport::boxes().shown();
     EXPECT_EQ(takeBoxes(), QStringList{message});
+    EXPECT_EQ(shown.value(0).title, "Categorías");
+    EXPECT_GE(paints.whileBusy, 1);
+    EXPECT_GE(area.whileBusy, 1);
+    EXPECT_FALSE(busyAtMessage);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(editing(w));
     EXPECT_EQ(w->TxtNombre->text(), "DON'T");
     EXPECT_EQ(w->cmbTipo->currentText(), "Retail");
@@ -308,30 +352,31 @@ TEST_F(CategoriaTest, UnknownCodeShowsNoTypeAndIsRefused) {
     EXPECT_TRUE(editing(w));
 }
 
-// The server stops under a logged-in user: the window says the connection was lost instead of
-// opening empty, cannot be edited while its rows could not be read, and once the server is back
-// Reintentar reads them and the new row is saved as typed; never "Error no controlado en BD 3704".
-TEST_F(CategoriaTest, AStoppedServerIsSaidAndNothingIsEditedUntilItIsBack) {
+// The server stops under a logged-in user: a window opened meanwhile says the connection was lost
+// instead of opening empty; Cancelar (the program ends) leaves it unopened, and Reintentar once the
+// server is back reads its rows and opens it, and the new row is saved as typed; never "Error no
+// controlado en BD 3704".
+TEST_F(CategoriaTest, AStoppedServerIsSaidAndTheWindowOpensOnceItIsBack) {
     threeRows();
     const QString perdida = QStringLiteral("Se perdio la conexión con el servidor");
     serverGone(true);
     testsupport::boxes().queue(MsgAnswer::Retry);    // the server is still stopped: said again
-    testsupport::boxes().queue(MsgAnswer::Cancel);
-    auto* w = open<OpCategoria>();
+    testsupport::boxes().queue(MsgAnswer::Cancel);   // the program ends
+    QPointer<OpCategoria> closed = new OpCategoria;
+    main->showChild(closed);
     EXPECT_EQ(takeBoxes(), (QStringList{perdida, perdida}));
-    EXPECT_EQ(panel1(), "Registros: 0");
-
-    testsupport::boxes().queue(MsgAnswer::Cancel);     // still stopped: not editable
-    key(w->TxtNombre, Qt::Key_Insert);
-    EXPECT_EQ(takeBoxes(), QStringList{perdida});
-    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(exitCodes(), QList<int>{1});
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(panel1(), "");
 
     testsupport::boxes().queue(MsgAnswer::Retry, [this] { serverBack(); });
+    auto* w = open<OpCategoria>();
+    EXPECT_EQ(takeBoxes(), QStringList{perdida});
+    EXPECT_EQ(panel1(), "Registros: 3");
     key(w->TxtNombre, Qt::Key_Insert);
     ASSERT_TRUE(editing(w));
     type(w->TxtNombre, QStringLiteral("cafes"));
     choose(w->cmbTipo, QStringLiteral("Sin Ventas"));
-    EXPECT_EQ(takeBoxes(), QStringList{perdida});
     key(w->TxtNombre, Qt::Key_F5);
     EXPECT_EQ(takeBoxes(), QStringList());
     EXPECT_FALSE(editing(w));

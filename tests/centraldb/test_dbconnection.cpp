@@ -1,9 +1,13 @@
 // PostgreSQL errors reach the program with the numbers its translator works on.
 #include "centraldb/DbConnection.h"
+#include "centraldb/Recordset.h"
 #include "support/DbFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QDate>
+#include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace centraldb;
@@ -93,6 +97,59 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
     EXPECT_EQ(locked.nativeError, dberr::NativeLockTimeout);
     EXPECT_EQ(locked.sqlState, "55P03");
     EXPECT_EQ(locked.description, DbConnection::lockWaitMessage(DbConnection::kDefaultLockWaitSeconds * 1000));
+}
+
+// A statement that waits for another session's lock runs again after each slice of the bound,
+// the hook told each time and once more when the statement is over: up to the whole bound (then
+// the lock's error, said with the whole bound), or until the lock is let go (then its rows, and no
+// error left behind). The same for a plain statement and a recordset's (read as the server sends it).
+TEST_F(DbConnectionTest, AWaitForALockIsCutIntoSlicesAndTold) {
+    QTemporaryDir dir;
+    QSettings(dir.filePath("kavro.ini"), QSettings::IniFormat).setValue("Database/LockTimeout", "1");
+    const testsupport::ScopedEnv settings("KAVRO_SETTINGS", dir.filePath("kavro.ini").toLocal8Bit());
+    DbConnection program(QStringLiteral("slices"));
+    ASSERT_EQ(failureOf([&] { program.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString()); }).number, 0);
+    const QString sql = QStringLiteral("SELECT Nombre FROM prueba.Grupo_Trabajo");
+    struct Way {
+        const char* what;
+        std::function<int()> rows;
+    };
+    const Way ways[] = {
+        {"a statement", [&] {
+             QSqlQuery q = program.select(sql);
+             int n = 0;
+             while (q.next()) ++n;
+             return n;
+         }},
+        {"a recordset", [&] {
+             Recordset rs(&program);
+             rs.open(sql);
+             return rs.recordCount();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        testsupport::OtherSession other(dbName());
+        QList<bool> told;
+        bool letGo = false;
+        program.setLockWaitHook([&](bool waiting) {
+            told << waiting;
+            if (waiting && letGo) other.end();
+        });
+        other.exec("LOCK TABLE prueba.Grupo_Trabajo IN ACCESS EXCLUSIVE MODE");
+        const DbError e = failureOf([&] { way.rows(); });
+        EXPECT_EQ(e.nativeError, dberr::NativeLockTimeout);
+        EXPECT_EQ(e.description, DbConnection::lockWaitMessage(1000));
+        EXPECT_EQ(told, (QList<bool>{true, true, true, false}));   // 1 s in four slices
+
+        told.clear();
+        letGo = true;
+        other.exec("LOCK TABLE prueba.Grupo_Trabajo IN ACCESS EXCLUSIVE MODE");
+        program.clearErrors();
+        EXPECT_EQ(way.rows(), 1);
+        EXPECT_EQ(told, (QList<bool>{true, false}));
+        EXPECT_TRUE(program.errors().isEmpty());
+    }
 }
 
 TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
@@ -218,7 +275,8 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
                                          {serverZone});
             return q.next() && q.value(0).toBool();
         };
-        const QString expected = "off | public | 0 | 10s | ISO, DMY | off | off | 0 |  | " + serverZone + " | on | 1 | t";
+        // The wait for a lock: one slice of the bound (10 s in slices of 250 ms).
+        const QString expected = "off | public | 0 | 250ms | ISO, DMY | off | off | 0 |  | " + serverZone + " | on | 1 | t";
         EXPECT_EQ(settings().toStdString(), expected.toStdString());
         program.beginTransaction();
         program.execute("CREATE TEMPORARY TABLE t (x integer)");

@@ -239,7 +239,9 @@ TEST_F(GridPrintTest, AJobThatCannotBeDoneSaysWhy) {
         testsupport::boxes().clear();
         EXPECT_FALSE(grid.print());
         EXPECT_EQ(testsupport::boxes().texts(),
-                  QStringList{"No se pudo imprimir: no hay ninguna impresora instalada."});
+                  QStringList{"No se pudo imprimir: no hay ninguna impresora instalada. Los reportes pueden imprimirse "
+                              "en archivos PDF en una carpeta que el administrador indique en la configuración "
+                              "(Printing/PdfFolder)."});
     }
 }
 

@@ -4,15 +4,19 @@
 #include "ShellFixture.h"
 
 #include "admin/FrmFunciones.h"
+#include "admin/Register.h"
 #include "admin/cfgParametros.h"
 #include "catalog/OpCategoria.h"
 #include "catalog/OpProductos.h"
+#include "catalog/Register.h"
+#include "centraldb/DbConnection.h"
 #include "forms/framework/ReportWindow.h"
 #include "grid/Grid.h"
 #include "support/GridInput.h"
 #include "support/Rows.h"
 #include "support/WindowTest.h"
 
+#include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "centraldb/DbError.h"
 #include "shell/MDIPrincipal.h"
@@ -304,6 +308,8 @@ TEST(MainWindow, RegisteredWindowsOpenOnceAndOthersDoNothing) {
     EXPECT_EQ(main.area()->subWindowList().size(), before);
     EXPECT_EQ(boxes().texts(), (QStringList{"no hay registros", "Falla del proceso"}));
     shell::clearRegistry();
+    // The commands' runs read the work date: the data-access object goes before the application.
+    data::resetAccesoDatos();
 }
 
 TEST(MainWindow, ArrangementsAndWindowList) {
@@ -427,6 +433,70 @@ TEST_F(MainWindowDbTest, StatusPanelsAfterLoad) {
         EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Panel_FechaTrabajo"))->toolTip(), QStringLiteral("Fecha de trabajo"));
         EXPECT_TRUE(showsDay(main.statusPanel(4), today)) << main.statusPanel(4).toStdString();
     }
+    // A process of the end of day that moved the work date: the panel shows the new one.
+    shell::registerCommand(QStringLiteral("mnuUtlProcFin"), [this] {
+        exec("UPDATE Parametros SET Valor_Cad='02012024' WHERE ID_Parametro='FECHA_TRABAJO'");
+    });
+    shell::MDIPrincipal main;
+    main.Form_Load();
+    main.item(QStringLiteral("mnuUtlProcFin"))->trigger();
+    EXPECT_EQ(main.statusPanel(3), "02/01/2024");
+    shell::clearRegistry();
+}
+
+// Every kind of record window, opened from its menu item while another session holds a table it
+// reads at its load (its rows, or one of its lists): the lock is said under the window's caption
+// and the window is not shown (never empty, "Registros: 0", as if the table had no rows); once
+// the table is free the same item opens it.
+TEST_F(MainWindowDbTest, ARecordWindowOpenedOnAHeldTableIsSaidAndNotShown) {
+    testsupport::Rows(db()).categoria(1, "BEBIDAS").menu(1, "NORMAL").producto(1, "AGUA", 1);
+    setLockWait(QStringLiteral("0.5"));
+    const QString message = centraldb::DbConnection::lockWaitMessage(500);
+    catalog::registerWindows(shell::registerWindow);
+    admin::registerWindows(shell::registerWindow);
+    shell::MDIPrincipal main;
+    main.Form_Load();
+    main.show();
+    struct Case {
+        const char* item;
+        const char* table;
+        const char* window;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"mnuOpCategorias", "Categoria", "OpCategoria", "Categorías"},
+        {"mnuOpProductos", "Categoria", "OpProductos", "Productos"},   // the list of categories
+        {"mnuOpPaquete", "Producto", "OpPaquete", "Paquetes"},
+        {"mnuUtlAdUsr", "Empleado", "FrmUsuarios", "Empleados"},
+        {"mnuFunciones", "Funciones", "FrmFunciones", "Funciones"},
+        {"mnuUtlAdFunxgrp", "Grupo_Trabajo", "FrmFunXGrupo", "Permisos X Grupo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        {
+            testsupport::OtherSession other(dbName());
+            other.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(QString::fromLatin1(c.table)));
+            boxes().clear();
+            main.item(QString::fromLatin1(c.item))->trigger();
+            const auto shown = boxes().shown();
+            EXPECT_EQ(boxes().texts(), QStringList{message});
+            EXPECT_EQ(shown.value(0).title, QString::fromUtf8(c.caption));
+            EXPECT_EQ(shell::openInstance(QString::fromLatin1(c.window)), nullptr);
+            EXPECT_TRUE(main.area()->subWindowList().isEmpty());
+            EXPECT_EQ(main.statusPanel(1), "");
+        }
+        boxes().clear();
+        main.item(QString::fromLatin1(c.item))->trigger();
+        settle();
+        EXPECT_TRUE(boxes().texts().isEmpty()) << boxes().texts().join(" | ").toStdString();
+        QWidget* w = shell::openInstance(QString::fromLatin1(c.window));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(main.activeChild(), w);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+        main.closeActiveChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    shell::clearRegistry();
 }
 
 TEST_F(MainWindowDbTest, WallpaperSettingRoundTrip) {

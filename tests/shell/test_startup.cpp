@@ -9,12 +9,14 @@
 #include "shell/frmInicio.h"
 #include "shell/frmLogin.h"
 #include "support/Screenshot.h"
+#include "support/ScopedEnv.h"
 #include "support/Scripted.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <clocale>
@@ -93,6 +96,64 @@ TEST_F(StartupTest, DemoAdministratorReachesTheWholeMenuTree) {
         m->popup(main->mapToGlobal(QPoint(40, 40)));
         testsupport::snap(m, QStringLiteral("MDIPrincipal_") + QString::fromLatin1(group));
         m->hide();
+    }
+}
+
+// The program started with a settings file it cannot use: its own message, naming the file or the
+// setting (never the refused login's), written in the daily log of the log folder the settings
+// name (Paths/LogFolder), or of the application-data folder when the file cannot be read; the
+// program ends.
+TEST_F(StartupTest, ASettingsFileThatCannotBeUsedIsSaidAsSuch) {
+    QTemporaryDir dataHome;
+    const testsupport::ScopedEnv applicationData("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    const QString defaultLogs = dataHome.filePath(QStringLiteral("KAVRO"));
+    const QString file = qEnvironmentVariable("KAVRO_SETTINGS");
+    const QString folder = dataHome.filePath(QStringLiteral("carpeta.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        const char* what;
+        QString settings;
+        std::function<void()> spoil;
+        QString message;
+        QString logs;
+    };
+    const QList<Case> cases = {
+        {"no such file", QStringLiteral("/no/such/kavro.ini"), [] {},
+         QStringLiteral("No se encontró el archivo de configuración \"/no/such/kavro.ini\"; favor de contactar al "
+                        "administrador"),
+         defaultLogs},
+        {"a folder where the file should be", folder, [] {},
+         QStringLiteral("No se puede leer el archivo de configuración \"%1\"; favor de contactar al administrador")
+             .arg(folder),
+         defaultLogs},
+        {"without Database/User", file, [this] { settings->remove(QStringLiteral("Database/User")); },
+         QStringLiteral("El archivo de configuración \"%1\" no tiene el usuario de la base de datos (Database/User); "
+                        "favor de contactar al administrador")
+             .arg(file),
+         logFolder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::ScopedEnv named("KAVRO_SETTINGS", c.settings.toLocal8Bit());
+        c.spoil();
+        data::resetAccesoDatos();
+        testsupport::boxes().clear();
+        const auto endsBefore = exitCodes().size();
+        shell::frmInicio* splash = shell::startProgram({testsupport::pgHost(), dbName()});
+        QTest::mouseClick(splash, Qt::LeftButton);
+        const auto shown = testsupport::boxes().shown();
+        EXPECT_EQ(testsupport::boxes().texts(), QStringList{c.message});
+        EXPECT_EQ(shown.value(0).icon, platform::MsgIcon::Critical);
+        ASSERT_EQ(exitCodes().size(), endsBefore + 1);
+        EXPECT_EQ(exitCodes().last(), 1);
+        EXPECT_EQ(visibleLogin(), nullptr);
+        EXPECT_FALSE(data::Acceso_Datos().Conexion().isOpen());
+        QFile log(QDir(c.logs).filePath(QStringLiteral("KavroComTra") +
+                                        QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) +
+                                        QStringLiteral(".log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(c.message));
+        closeAllWindows();
     }
 }
 

@@ -203,47 +203,31 @@ QString RecordForm::banderaSql(const QCheckBox* box) {
 
 void RecordForm::bindField(QWidget* control, const QString& column) { bound_.append(Bound{control, column}); }
 
-bool leerConReintento(const std::function<void()>& leer) {
-    data::ClsAdo& ado = data::Acceso_Datos();
-    for (;;) {
-        const int apertura = ado.Conexion().openings();
-        try {
-            leer();
-            return true;
-        } catch (const centraldb::DbException& e) {
-            ado.Maneja_Error(e.error());
-            if (ado.Conexion().openings() == apertura) return false;
-        }
-    }
-}
-
 void RecordForm::listaDeVentana(std::function<void()> llenar) { listas_.append(std::move(llenar)); }
-
-void RecordForm::raiseLastError() {
-    const auto& errors = data::Acceso_Datos().Conexion().errors();
-    if (errors.isEmpty())
-        throw centraldb::DbException(centraldb::DbError{centraldb::dberr::Unspecified,
-                                                      QStringLiteral("No se pudo leer la lista"), QString()});
-    const centraldb::DbErrorEntry& e = errors.first();
-    throw centraldb::DbException(centraldb::DbError::of(e));
-}
 
 bool RecordForm::leerDatos() {
     data::ClsAdo& ado = data::Acceso_Datos();
     const int apertura = ado.Conexion().openings();
+    const QString titulo = windowTitle();
     bool todo = true;
-    for (const auto& llenar : listas_) todo = leerConReintento(llenar) && todo;
+    for (const auto& llenar : listas_)
+        if (todo) todo = leerConReintento(llenar, titulo);
     // The combo lists of the window's link grids.
     for (RowStateLinkGrid* grid : findChildren<RowStateLinkGrid*>())
-        todo = leerConReintento([grid] {
-                   if (!grid->loadCombo()) raiseLastError();
-               }) && todo;
-    if (!rsConsulta || !rsConsulta->isOpen()) {
-        // The window recordset opens quietly (Establece_consulta): only a lost connection is said.
+        if (todo)
+            todo = leerConReintento(
+                [grid] {
+                    if (!grid->loadCombo()) raiseLastError();
+                },
+                titulo);
+    if (todo && (!rsConsulta || !rsConsulta->isOpen())) {
+        // The window recordset opens quietly (Establece_consulta): its failure is said here.
         const QString sql = QStringLiteral("SELECT * FROM ") + settings_.table;
-        todo = leerConReintento([&] {
-                   if (!ado.Establece_consulta(rsConsulta, sql)) raiseLastError();
-               }) && todo;
+        todo = leerConReintento(
+            [&] {
+                if (!ado.Establece_consulta(rsConsulta, sql)) raiseLastError();
+            },
+            titulo);
         Ligar_Campos(true);
     }
     // A Reintentar met on the way opened the connection anew: what was read before it is read again.
@@ -263,7 +247,10 @@ bool RecordForm::datosLeidos() {
 bool RecordForm::consultaLeida() { return (rsConsulta && rsConsulta->isOpen()) || datosLeidos(); }
 
 void RecordForm::cargar() {
-    leerDatos();
+    if (!leerDatos()) {
+        detenerLectura();
+        return;
+    }
     Formas.Asigna(this);
     llenarAlActivar_ = true;
 }

@@ -68,11 +68,6 @@ struct ListaClaves {
 ListaClaves crearListaClaves(QWidget* parent, const QString& listName, const QString& keyName, const QString& sql,
                              const QString& tooltip);
 
-// Runs a read of a window's data. A failure goes to the translator: a lost connection shows
-// "Se perdio la conexión con el servidor", and when the user's Reintentar opened the connection
-// again the read runs again. False when the read failed.
-bool leerConReintento(const std::function<void()>& leer);
-
 // A save begun on the connection's opening `apertura` met a lost connection (opened anew by the
 // user's Reintentar, or still gone): what it wrote went with the connection. The transaction is
 // ended and the user is told, under the window's title, that nothing was saved and that the edit
@@ -182,10 +177,10 @@ protected:
     // While one of them, or the window recordset, could not be read, the window cannot be edited;
     // moves and deletes wait only for the recordset.
     void listaDeVentana(std::function<void()> llenar);
-    // Raises the connection's latest error (a read that failed quietly).
-    [[noreturn]] static void raiseLastError();
     // Load: fills the lists, opens the window recordset, binds the controls, attaches the
-    // controller. A lost connection is shown (Reintentar reads again).
+    // controller. A lost connection is shown (Reintentar reads again); a window whose lists or
+    // rows could not be read (another session's lock, the connection not got back) goes no
+    // further and is closed instead of shown (the message said why, under its caption).
     void cargar();
 
     // Writes "Registros: " and the record count into status panel 1.
@@ -255,6 +250,8 @@ private:
     // The lists and the window recordset read, after the connection's latest opening (read
     // again when not); false when they could not be.
     bool datosLeidos();
+    // Reads the lists and (when it is not open) the window recordset, stopping at the first
+    // that cannot be read.
     bool leerDatos();
     // The window recordset is open (read again when it is not).
     bool consultaLeida();

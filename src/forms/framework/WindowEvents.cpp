@@ -230,6 +230,11 @@ QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child) {
 
 void showChild(QWidget* child) {
     if (!child) return;
+    // A window whose reading at its load was stopped is closed instead (it was never shown).
+    if (const auto* lectura = dynamic_cast<const FirstReading*>(child); lectura && lectura->lecturaDetenida()) {
+        delete child;
+        return;
+    }
     MainWindowPort* main = mainWindow();
     if (!main || !main->area()) {
         child->show();

@@ -72,7 +72,8 @@ void closeWithCtrlF4(QMdiSubWindow* sub);
 QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child);
 
 // Shows a child window in the registered main window's MDI area (showInArea) and tells the main
-// window; with no main window, as a window of its own.
+// window; with no main window, as a window of its own. A window whose reading at its load was
+// stopped (FirstReading) is deleted instead.
 void showChild(QWidget* child);
 
 // Keeps a sub-window at its own size inside its MDI area: moved in where it would stand out, or

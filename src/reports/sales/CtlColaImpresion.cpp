@@ -185,7 +185,10 @@ bool CtlColaImpresion::print(const QString& pdfFolder, qint32 number, const Job&
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull()) {
-            error_ = QStringLiteral("No hay impresora predeterminada");
+            // As a report without a printer: the settings that send the tickets to files are named.
+            error_ = QStringLiteral("No hay impresora predeterminada. Los tickets pueden ir a archivos en una carpeta "
+                                    "que el administrador indique en la configuración (Printing/SpoolFolder o "
+                                    "Printing/PdfFolder)");
             return false;
         }
         printer.setPrinterName(info.printerName());
