@@ -4,7 +4,7 @@
 # case per run:
 #   dbidentity.sh CASE SOURCE_DIR
 # against the cluster of PGHOST/PGPORT/PGUSER (a superuser). Exit 0: passed.
-# The helpers (sql, newdb, expect_*, db_settings, script, the cleanup) are those of dbscripts.sh.
+# The helpers (sql, newdb, expect_*, mark, db_settings, script, the cleanup) are those of dbscripts.sh.
 set -uo pipefail
 DBSCRIPTS_HELPERS=1 . "$(dirname "$0")/dbscripts.sh" "$1" "$2"
 
@@ -32,20 +32,18 @@ plant() {   # plant DATABASE STATEMENTS
   sql "$1" <<<"$2" >/dev/null || fail "could not make: $2"
   case "$2" in *"CREATE ROLE ${tag}_site"*) roles+=("${tag}_site") ;; esac
 }
-# The database's own setting, which a finished dbgrants or dbupgrade clears: 1 while nothing changed.
-marked() { echo "ALTER DATABASE $1 SET work_mem = '1234kB'" | sql postgres; }
 
 case "$case_name" in
 named)
   # Every change at once: dbgrants names each one and changes nothing; put back, it passes.
-  newdb named; marked "$db"
+  newdb named; mark "$db"
   while IFS='|' read -r name upgrade statements said; do plant "$db" "$statements"; done < <(changes)
   expect_eq "the body changed" "$(echo "SELECT public.redondear(100)" | sql "$db")" "90.00"
   out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 on the changed database"
   while IFS='|' read -r name upgrade statements said; do expect_in "dbgrants names it ($name)" "$said" "$out"; done < <(changes)
   expect_eq "dbgrants changed nothing" "$(db_settings "$db")" 1
   # A database as db/central makes it passes, and so does a site's own table in the schema public.
-  newdb plain; marked "$db"
+  newdb plain; mark "$db"
   sql "$db" <<SQL
 CREATE ROLE ${tag}_own_site; CREATE TABLE public.${tag}_nomina (x integer); ALTER TABLE public.${tag}_nomina OWNER TO ${tag}_own_site;
 SQL
@@ -59,7 +57,7 @@ upgrade_refuses)
   for when in before after; do
     newdb "up_$when" template0
     sql "$db" < "$root/tests/schema/data/before-kept-figures.sql" >/dev/null 2>&1 || fail "the earlier database was not loaded"
-    marked "$db"
+    mark "$db"
     # that version's tables belong to the administrator (the dump's), and its owner role may not
     # make objects in the schema public
     echo "GRANT CREATE ON SCHEMA public TO kavro_owner" | sql "$db"
@@ -83,7 +81,7 @@ upgrade_remakes)
   # On a database of this version, what the upgrade makes again (a function's body, a view, a
   # dropped trigger of the sales sheet) it makes as db/central makes it, and says so; dbgrants then
   # passes.
-  newdb remade; marked "$db"
+  newdb remade; mark "$db"
   while IFS='|' read -r name upgrade statements said; do
     [ "$upgrade" = remade ] && plant "$db" "$statements"
   done < <(changes)

@@ -42,15 +42,18 @@ until_true() {
   for i in $(seq 1 300); do [ "$(echo "$1" | sql postgres)" = t ] && return 0; sleep 0.1; done
   fail "waited in vain for: $1"; exit 1
 }
+# mark DATABASE [OWNER]: a setting the owner role (default kavro_owner) carries in the database
+# (ALTER ROLE ... IN DATABASE), the marker a finished dbgrants or dbupgrade clears.
+mark() { echo "ALTER ROLE ${2:-kavro_owner} IN DATABASE $1 SET work_mem = '1234kB'" | sql postgres; }
 # own_roles_db NAME: db, a database of the case's own loaded by dbload with roles of the case's own,
-# carrying a setting of its own (the marker a finished upgrade clears).
+# marked.
 own_roles_db() {
   newdb "$1" template0; roles+=("${tag}_app" "${tag}_emp" "${tag}_drop" "${tag}_own")
   KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop \
     script dbload "$db" || fail "dbload with the case's roles"
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  mark "$db" "${tag}_own"
 }
-# The settings the database carries of its own (the marker a finished upgrade clears).
+# The settings kept for the database (1 while marked; 0 once a finished script cleared the marker).
 db_settings() { echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$1'" | sql postgres; }
 script() { local s="$1"; shift; bash "$root/scripts/$s" "$@"; }
 # Sourced by another file of cases (DBSCRIPTS_HELPERS=1): the helpers above alone.
@@ -106,7 +109,7 @@ lock_wait)
   # A transaction left open on one table: the upgrade waits the caller's lock_timeout, names the
   # session and changes nothing.
   newdb lock
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  mark "$db"
   holder "$db" "LOCK TABLE public.categoria IN ACCESS SHARE MODE"
   started=$(date +%s)
   out=$(PGOPTIONS="-c lock_timeout=2s" timeout 100 bash "$root/scripts/dbupgrade" "$db" 2>&1) && fail "dbupgrade answered 0 behind an open transaction"
@@ -131,7 +134,7 @@ roles_of_the_database)
 interrupted_upgrade)
   # Ctrl-C while the upgrade waits: it stops, answers non-zero, and the database is as it was.
   newdb intr
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  mark "$db"
   holder "$db" "LOCK TABLE public.categoria IN ACCESS SHARE MODE"
   KAVRO_LOCK_TIMEOUT=120s setsid bash "$root/scripts/dbupgrade" "$db" >/dev/null 2>&1 &
   up=$!; jobs_started+=("$up")
@@ -147,7 +150,7 @@ seed_rows_missing)
   # The rows that come with the database, each by its key: a table emptied, or one row gone.
   while IFS='|' read -r name statement named; do
     newdb "seed$name"
-    echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+    mark "$db"
     echo "$statement" | sql "$db"
     out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 without $named"
     expect_in "the missing rows named" "$named" "$out"

@@ -61,7 +61,7 @@ SQL
     expect_eq "$s: the login's rights back, the moved one taken" \
       "$(echo "SELECT has_table_privilege('${tag}_app', 'public.parametros', 'INSERT') || ' ' || has_table_privilege('${tag}_repl', 'public.parametros', 'INSERT')" | sql "$db")" "true false"
   done
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  mark "$db" "${tag}_own"
   sql "$db" <<SQL
 REVOKE EXECUTE ON FUNCTION public.borrar_login_empleado(text) FROM ${tag}_app;
 GRANT EXECUTE ON FUNCTION public.borrar_login_empleado(text) TO ${tag}_repl;
@@ -135,7 +135,7 @@ SHIM
   chmod +x "$shim/psql"
   for delay in 0 0.05 0.1 0.2 0.4; do
     echo "$delay" > "$shim/delay"
-    echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+    mark "$db"
     out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/dbupgrade" "$db" 2>&1); rc=$?
     expect_eq "Ctrl-C ${delay}s after the commit: status" "$rc" 0
     expect_in "Ctrl-C ${delay}s after the commit: said" "database $db is upgraded" "$out"
