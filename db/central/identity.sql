@@ -146,6 +146,9 @@ BEGIN
                                                            AND x.grantor = owner))
                                                   AND NOT x.is_grantable))))
         UNION ALL
+        -- What belongs to another role, or is a view its owner may not take (locks.sql).
+        SELECT w.d FROM pg_temp.kavro_owners w
+        UNION ALL
         -- Event triggers fire in every session that changes the database's structure, the
         -- administrator's among them: none may run a function of a role that is not a superuser.
         SELECT format('event trigger %I (runs %s of %s)', t.evtname, t.evtfoid::regprocedure, pg_get_userbyid(p.proowner))
@@ -153,13 +156,13 @@ BEGIN
         WHERE NOT (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.oid = p.proowner)
     ) x;
     IF found IS NOT NULL AND upgraded THEN
-        RAISE EXCEPTION 'database %, once upgraded, would not be as db/central makes it (what the roles % and % own, what the login may use, what is made on the program''s objects): %; nothing was changed',
+        RAISE EXCEPTION 'database %, once upgraded, would not be as db/central makes it (the program''s objects, what the roles % and % own, what is made in the schema public or on the program''s objects): %; nothing was changed',
             current_database(), current_setting('kavro.owner'), current_setting('kavro.app'), found
             USING HINT = 'No version of the program made it so: drop what no file of db/central makes, put back what is missing or made otherwise as db/central/schema.sql makes it (or restore the database from a backup), then run the upgrade again.';
     ELSIF found IS NOT NULL THEN
-        RAISE EXCEPTION 'database % is not as db/central makes it (what the roles % and % own, what the login may use, what is made on the program''s objects): %; nothing was changed',
+        RAISE EXCEPTION 'database % is not as db/central makes it (the program''s objects, what the roles % and % own, what is made in the schema public or on the program''s objects): %; nothing was changed',
             current_database(), current_setting('kavro.owner'), current_setting('kavro.app'), found
-            USING HINT = 'Drop what no file of db/central makes (or give it to another role and take the login''s rights on it away) and put back what is missing or made otherwise, then run the script again; scripts/dbupgrade makes the program''s views, functions and their triggers again, and brings a database of an earlier version to this one.';
+            USING HINT = 'Drop what no file of db/central makes (or give it to another role and take the login''s rights on it away), give back what belongs to another role with the statement named (once you know what that role did with it), and put back what is missing or made otherwise, then run the script again; scripts/dbupgrade makes the program''s views, functions and their triggers again, and brings a database of an earlier version to this one.';
     END IF;
 END
 $$;

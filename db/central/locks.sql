@@ -12,24 +12,25 @@
 -- transaction by its name), so that the administrator can close them.
 -- Once the tables are taken (nobody can give one away meanwhile), every object of the program
 -- (table, view, sequence, function, type, and a function an earlier version made that an upgrade
--- drops) must belong to the owner role (the login-dropping
--- function to the dropper role): one of another role, which could change it at any moment or
--- has had the chance to, is named with its owner and the script stops with nothing changed. One
--- of a superuser (a database restored without its owners, or an earlier version's) is the
--- administrator's: privileges.sql gives it to the owner role and names it. Then the views are
--- taken, each with the rights of its owner over what it reads, as PostgreSQL takes a view: a view
--- whose owner may not take what it reads (a view changed to read what is not the program's) is
--- named too.
+-- drops) must belong to the owner role (the login-dropping function to the dropper role): one of
+-- another role, which could change it at any moment or has had the chance to, is noted with its
+-- owner and the statement that gives it back (in kavro_owners: identity.sql names it with all else
+-- it finds, and the script stops with nothing changed). One of a superuser (a database restored
+-- without its owners, or an earlier version's) is the administrator's: privileges.sql gives it to
+-- the owner role and names it. Then the views are taken, each with the rights of its owner over
+-- what it reads, as PostgreSQL takes a view: a view whose owner may not take what it reads (a view
+-- changed to read what is not the program's) is noted too.
 \if :{?lockmode} \else \set lockmode 'ACCESS EXCLUSIVE' \endif
 \if :{?old_functions} \else \set old_functions '{}' \endif
 SELECT set_config('kavro.lockmode', :'lockmode', false), set_config('kavro.old_functions', :'old_functions', false) \g /dev/null
+DROP TABLE IF EXISTS pg_temp.kavro_owners;
+CREATE TEMPORARY TABLE kavro_owners (d text);
 DO $$
 DECLARE
     owner_role oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_setting('kavro.role_owner'));
     dropper_role oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_setting('kavro.role_dropper'));
     tables text;
     v record;
-    found text;
     holders text;
 BEGIN
     SELECT string_agg(c.oid::regclass::text, ', ' ORDER BY c.relname) INTO tables
@@ -39,10 +40,10 @@ BEGIN
         EXECUTE 'LOCK TABLE ' || tables || ' IN ' || current_setting('kavro.lockmode') || ' MODE';
     END IF;
 
-    SELECT string_agg(format('%s %s (belongs to %s: ALTER %s %s OWNER TO %I)', o.kind, o.identity, pg_catalog.pg_get_userbyid(o.own),
-                             o.statement, o.identity, CASE WHEN o.by_dropper THEN current_setting('kavro.role_dropper')
-                                                           ELSE current_setting('kavro.role_owner') END),
-                      '; ' ORDER BY o.kind, o.identity) INTO found
+    INSERT INTO pg_temp.kavro_owners
+    SELECT format('%s %s (belongs to %s, not to the program''s role: ALTER %s %s OWNER TO %I)', o.kind, o.identity,
+                  pg_catalog.pg_get_userbyid(o.own), o.statement, o.identity,
+                  CASE WHEN o.by_dropper THEN current_setting('kavro.role_dropper') ELSE current_setting('kavro.role_owner') END)
     FROM (SELECT 'relation' AS kind, e.identity, c.relowner AS own,
                  CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END AS statement,
                  false AS by_dropper
@@ -65,10 +66,10 @@ BEGIN
           WHERE e.kind = 'type') o
     WHERE o.own IS DISTINCT FROM CASE WHEN o.by_dropper THEN dropper_role ELSE owner_role END
       AND NOT (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.oid = o.own);
-    IF found IS NOT NULL THEN
-        RAISE EXCEPTION 'database %: objects of the program belong to roles that are not the program''s (%): %; nothing was changed',
-            current_database(), current_setting('kavro.role_owner'), found
-            USING HINT = 'Give each back with the statement named (as the administrator, once you know what that role did with it), then run the script again: the script then compares each with what db/central makes.';
+    -- (named by identity.sql with all else it finds; the script stops there, so the views are not
+    -- taken then)
+    IF EXISTS (SELECT FROM pg_temp.kavro_owners) THEN
+        RETURN;
     END IF;
 
     FOR v IN
@@ -80,14 +81,11 @@ BEGIN
         BEGIN
             EXECUTE format('LOCK TABLE %s IN %s MODE', v.rel, current_setting('kavro.lockmode'));
         EXCEPTION WHEN insufficient_privilege THEN
-            found := concat_ws('; ', found, format('view %s (of %s)', v.rel, pg_catalog.pg_get_userbyid(v.relowner)));
+            INSERT INTO pg_temp.kavro_owners
+            VALUES (format('relation %s (a view of %s that reads what its owner may not take: db/central''s views read only the program''s tables)',
+                           v.rel, pg_catalog.pg_get_userbyid(v.relowner)));
         END;
     END LOOP;
-    IF found IS NOT NULL THEN
-        RAISE EXCEPTION 'database %: views of the program read what their owner may not take (a view as db/central makes it reads only the program''s tables): %; nothing was changed',
-            current_database(), found
-            USING HINT = 'scripts/dbupgrade makes the program''s views again as db/central makes them; or give the tables they read to the owner role.';
-    END IF;
 EXCEPTION WHEN lock_not_available THEN
     SELECT string_agg(h, '; ' ORDER BY h) INTO holders FROM (
         SELECT DISTINCT format('process %s, user %s, program "%s", since %s', a.pid, a.usename, a.application_name,
