@@ -96,7 +96,9 @@ EXCEPTION WHEN lock_not_available THEN
           AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())
         UNION
         SELECT DISTINCT format('prepared transaction %L, user %s, since %s', p.gid, p.owner, to_char(p.prepared, 'YYYY-MM-DD HH24:MI:SS'))
-        FROM pg_catalog.pg_prepared_xacts p JOIN pg_catalog.pg_locks l ON l.virtualtransaction = '-1/' || p.transaction
+        FROM pg_catalog.pg_prepared_xacts p
+        JOIN pg_catalog.pg_locks x ON x.locktype = 'transactionid' AND x.transactionid = p.transaction AND x.pid IS NULL
+        JOIN pg_catalog.pg_locks l ON l.virtualtransaction = x.virtualtransaction AND l.pid IS NULL
         WHERE p.database = current_database()
           AND l.relation IN (SELECT pg_catalog.to_regclass(e.identity) FROM pg_temp.kavro_expected e WHERE e.kind = 'relation')) x;
     RAISE EXCEPTION 'database %: other sessions hold its tables (waited %): %; nothing was changed',

@@ -152,10 +152,11 @@ SCRIPTS
   rm -rf "$shim"
   ;;
 interrupted_anywhere)
-  # Ctrl-C at instants spread over the run of dbgrants and dbupgrade (from the start of their
-  # psql): each run either leaves the database as it was and says so (status 130), or made its
-  # work and says so (status 0), never one with the other, nor an error of its own.
-  newdb anywhere
+  # Ctrl-C at instants spread over the run of each script (from the start of its psql): each run
+  # either leaves the database as it was and says so (status 130), or made its work and says so
+  # (status 0), never one with the other, nor an error of its own. What each changes tells which:
+  # dbload the tables it makes, dbgrants and dbupgrade the owner role's setting they clear (mark),
+  # dbpasswords the password it stores.
   shim=$(mktemp -d); real=$(command -v psql)
   cat > "$shim/psql" <<SHIM
 #!/usr/bin/env bash
@@ -167,27 +168,47 @@ esac
 exec "$real" "\$@"
 SHIM
   chmod +x "$shim/psql"
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  newdb anywhere
+  echo "INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana')" | sql "$db"
+  anywhere=$db
+  # done: 1 once the script's work is in the database, 0 while it is as it was
+  done_yet() {
+    case "$s" in
+      dbload) echo "SELECT (to_regclass('public.parametros') IS NOT NULL)::integer" | sql "$db" ;;
+      dbpasswords) echo "SELECT count(*) FROM public.empleado WHERE Contraseña IS NOT NULL" | sql "$db" ;;
+      *) echo $(( 1 - $(db_settings "$db") )) ;;
+    esac
+  }
   while IFS='|' read -r s done_word; do
     for delay in 0 0.05 0.1 0.2 0.3 0.4 0.5 0.7 1 1.5; do
       echo "$delay" > "$shim/delay"
-      mark "$db"
-      out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/$s" "$db" 2>&1); rc=$?
-      case "$rc $(db_settings "$db")" in
-        "130 1") expect_in "$s, Ctrl-C at ${delay}s: said" "interrupted: database $db was left as it was" "$out" ;;
-        "0 0") expect_in "$s, Ctrl-C at ${delay}s: said" "database $db$done_word" "$out"
+      args=()
+      case "$s" in
+        dbload) newdb "load_${delay/./_}" template0 ;;
+        dbpasswords) db=$anywhere; args=("$cfg" "$list")
+                     echo "UPDATE public.empleado SET Contraseña = NULL" | sql "$db" ;;
+        *) db=$anywhere; mark "$db" ;;
+      esac
+      out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/$s" "$db" "${args[@]}" 2>&1); rc=$?
+      case "$rc $(done_yet)" in
+        "130 0") expect_in "$s, Ctrl-C at ${delay}s: said" "interrupted: database $db was left as it was" "$out" ;;
+        "0 1") expect_in "$s, Ctrl-C at ${delay}s: said" "database $db$done_word" "$out"
                grep -qF -- "left as it was" <<<"$out" && fail "$s, Ctrl-C at ${delay}s said: $out" ;;
-        *) fail "$s, Ctrl-C at ${delay}s: status $rc with the database $( [ "$(db_settings "$db")" = 0 ] && echo changed || echo unchanged): $out" ;;
+        *) fail "$s, Ctrl-C at ${delay}s: status $rc with the work $( [ "$(done_yet)" = 1 ] && echo made || echo not made): $out" ;;
       esac
       for word in "No such file" "pop_var_context" "could not be asked"; do
         grep -qF -- "$word" <<<"$out" && fail "$s, Ctrl-C at ${delay}s said: $out"
       done
-      echo "RESET ALL" | sql "$db" >/dev/null
     done
   done <<'SCRIPTS'
+dbload| is loaded
 dbgrants|: the program's roles and rights are set
 dbupgrade| is upgraded
+dbpasswords|: the passwords are stored
 SCRIPTS
-  rm -rf "$shim"
+  rm -rf "$shim" "$cfg" "$list"
   ;;
 login_default_privileges)
   # The login's own default privileges (which it may set for itself) stop the scripts, named; the
