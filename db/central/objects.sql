@@ -216,23 +216,15 @@ UNION ALL
 -- kind, which no setting translates), hanging on that relation or function.
 SELECT 'comment', pg_catalog.format('%s %s', x.type, x.identity), d.description, true, o.parent, o.owned
 FROM pg_catalog.pg_description d
-JOIN (SELECT 'pg_catalog.pg_class'::pg_catalog.regclass AS classid, c.oid AS objid, c.oid::pg_catalog.regclass::text AS parent, c.owned
+JOIN (SELECT h.classid, h.objid, c.oid::pg_catalog.regclass::text AS parent, c.owned
       FROM rels c
-      UNION ALL
-      SELECT 'pg_catalog.pg_class'::pg_catalog.regclass, i.indexrelid, c.oid::pg_catalog.regclass::text, c.owned
-      FROM pg_catalog.pg_index i JOIN rels c ON c.oid = i.indrelid
-      UNION ALL
-      SELECT 'pg_catalog.pg_constraint'::pg_catalog.regclass, k.oid, c.oid::pg_catalog.regclass::text, c.owned
-      FROM pg_catalog.pg_constraint k JOIN rels c ON c.oid = k.conrelid
-      UNION ALL
-      SELECT 'pg_catalog.pg_trigger'::pg_catalog.regclass, t.oid, c.oid::pg_catalog.regclass::text, c.owned
-      FROM pg_catalog.pg_trigger t JOIN rels c ON c.oid = t.tgrelid
-      UNION ALL
-      SELECT 'pg_catalog.pg_rewrite'::pg_catalog.regclass, r.oid, c.oid::pg_catalog.regclass::text, c.owned
-      FROM pg_catalog.pg_rewrite r JOIN rels c ON c.oid = r.ev_class
-      UNION ALL
-      SELECT 'pg_catalog.pg_policy'::pg_catalog.regclass, p.oid, c.oid::pg_catalog.regclass::text, c.owned
-      FROM pg_catalog.pg_policy p JOIN rels c ON c.oid = p.polrelid
+      JOIN (SELECT 'pg_catalog.pg_class'::pg_catalog.regclass AS classid, k.oid AS objid, k.oid AS rel FROM pg_catalog.pg_class k
+            UNION ALL SELECT 'pg_catalog.pg_class'::pg_catalog.regclass, i.indexrelid, i.indrelid FROM pg_catalog.pg_index i
+            UNION ALL SELECT 'pg_catalog.pg_constraint'::pg_catalog.regclass, k.oid, k.conrelid FROM pg_catalog.pg_constraint k
+            UNION ALL SELECT 'pg_catalog.pg_trigger'::pg_catalog.regclass, t.oid, t.tgrelid FROM pg_catalog.pg_trigger t
+            UNION ALL SELECT 'pg_catalog.pg_rewrite'::pg_catalog.regclass, r.oid, r.ev_class FROM pg_catalog.pg_rewrite r
+            UNION ALL SELECT 'pg_catalog.pg_policy'::pg_catalog.regclass, p.oid, p.polrelid FROM pg_catalog.pg_policy p) h
+        ON h.rel = c.oid
       UNION ALL
       SELECT 'pg_catalog.pg_proc'::pg_catalog.regclass, p.oid, p.oid::pg_catalog.regprocedure::text, p.proowner IN (SELECT oid FROM roles)
       FROM pg_catalog.pg_proc p JOIN ns ON ns.oid = p.pronamespace
