@@ -108,7 +108,7 @@ BEGIN
         WHERE NOT upgrade AND e.kind <> 'row'
           AND NOT EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = e.kind AND o.identity = e.identity)
           AND (e.parent IS NULL
-               OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = 'relation' AND o.identity = e.parent))
+               OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind IN ('relation', 'function') AND o.identity = e.parent))
         UNION ALL
         -- Schemas of the roles (the login's rights on the site's are named with the statements
         -- that take them, login-rights.sql).
@@ -180,7 +180,7 @@ CREATE TEMPORARY TABLE kavro_unlike AS
 SELECT e.kind, e.identity FROM pg_temp.kavro_expected e
 WHERE e.kind <> 'row'
   AND NOT EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = e.kind AND o.identity = e.identity AND o.definition = e.definition)
-  AND (e.parent IS NULL OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = 'relation' AND o.identity = e.parent));
+  AND (e.parent IS NULL OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind IN ('relation', 'function') AND o.identity = e.parent));
 DO $$
 DECLARE
     made text := (SELECT e.definition FROM pg_temp.kavro_expected e WHERE e.kind = 'function' AND e.identity = 'public.version_base()');

@@ -10,7 +10,7 @@
 -- the program waits behind it: when a wait runs out it stops, changes nothing, and names the
 -- sessions that hold or wait for those tables (process, user, program and since when; a prepared
 -- transaction by its name), so that the administrator can close them.
--- Once the tables are taken (nobody can give one away meanwhile), every object of the program
+-- Once the tables are taken (nobody can give a table away meanwhile), every object of the program
 -- (table, view, sequence, function, type, and a function an earlier version made that an upgrade
 -- drops) must belong to the owner role (the login-dropping function to the dropper role): one of
 -- another role, which could change it at any moment or has had the chance to, is noted with its

@@ -12,9 +12,10 @@
 -- and data wrappers in this database, and on the server's other databases that PUBLIC may connect
 -- to), is the site's to keep or take: each is named with the statement that takes it (one taken
 -- from PUBLIC is taken from every role that holds it so). A database that grants the login CONNECT
--- itself is taken for another central database of the program's (its set-up grants so). What extensions bring, types and languages (which every role may
--- use) are left out. The large objects the login made (which outlive its sessions and take disk
--- until removed) are named with the statement that removes them; none of this stops the script.
+-- itself is taken for another central database of the program's (its set-up grants so). What
+-- extensions bring, types and languages (which every role may use) are left out. The large objects
+-- the login made (which outlive its sessions and take disk until removed) are named with the
+-- statement that removes them; none of this stops the script.
 SET search_path = pg_catalog, pg_temp;
 SELECT set_config('kavro.role_app', :'app', true) \g /dev/null
 DO $$
