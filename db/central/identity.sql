@@ -1,81 +1,105 @@
 -- Nothing in the database but what db/central makes, and all of it as db/central makes it (run
--- as the administrator by dbgrants, dbupgrade and dbpasswords, after central.sql and locks.sql,
--- before anything is changed or any statement that could run code of the database's; psql
--- variables owner, app, snapshot: the file that reads what db/central makes, written by
--- scripts/dbroles from a scratch database; upgrade: 1 before an upgrade's work; upgraded: 1 after
--- it, before its commit (upgraded.sql); old_functions: the functions earlier versions made and the
--- upgrade drops).
+-- as the administrator by dbgrants, dbupgrade and dbpasswords, after central.sql, expected.sql and
+-- locks.sql, before anything is changed or any statement that could run code of the database's;
+-- psql variables owner, app, ours (the names db/central gives), version (the one version.sql
+-- gives); upgrade: 1 before an upgrade's work; upgraded: 1 after it, before its commit
+-- (upgraded.sql); old_functions: the functions earlier versions made and the upgrade drops).
 --
--- Every object that the owner role or the login owns, that the login may use, that is made in the
--- schema public, or that hangs on the program's tables (objects.sql) must be one db/central makes,
--- with the same argument list and the same definition in full: a trigger, policy, rule, column
+-- Every object that the owner role or the login owns, that is made in the schema public, or that
+-- hangs on the program's tables and functions (objects.sql) must be one db/central makes, with
+-- the same argument list and the same definition in full: a trigger, policy, rule, column
 -- default, generated column, constraint or index expression, function body or setting, operator,
 -- cast or type of anyone else's is code that would run with the rights of whoever writes to the
 -- tables or calls the functions, the administrator's scripts among them; a column of another type,
 -- a table inheriting from one of the program's (its rows read with the program's), a changed view,
--- a unique index or a foreign key of anyone else's changes what the program reads and writes. So
--- are schemas the roles own or the login may use, default privileges that give anything but what
--- privileges.sql gives, and event triggers running a function of a role that is not a superuser.
--- Both ways: what db/central makes and the database lacks (a trigger dropped, an identity taken
--- off a column) is named too. The script names each one and stops with nothing changed; the
--- administrator drops what is foreign (or gives it to a role of the site's and takes the login's
--- rights on it away), puts back what is missing or made otherwise, and runs the script again.
+-- a unique index, a foreign key or a comment of anyone else's changes what the program reads and
+-- writes. So are schemas the roles own, default privileges of the roles that give anything but
+-- what privileges.sql gives, large objects of the owner role, the group and the dropper, and
+-- event triggers running a function of a role that is not a superuser. Both ways: what db/central
+-- makes and the database lacks (a trigger dropped, an identity taken off a column) is named too.
+-- The script names each one and stops with nothing changed; the administrator drops what is
+-- foreign (or gives it to a role of the site's and takes the login's rights on it away), puts
+-- back what is missing or made otherwise, and runs the script again.
+-- The site's own are left as they are, and stop nothing: tables, views and functions of a role
+-- that is not the program's (in the schema public, also those on the program's tables, and in
+-- any other schema) and what hangs on them, other schemas, and the default privileges of roles
+-- that are not the program's (whatever PostgreSQL writes into them). But a function of the site's
+-- in the schema public named as one the program's statements and functions may call (one that
+-- db/central makes, or that the system catalog or an extension in the schema public gives) could
+-- be run in that one's place: it is named.
 -- An upgrade finds the database in the form an earlier version made: before its work it makes the
 -- functions, types, views and their triggers again before anything runs them (dbupgrade), so only
 -- their argument lists and tables are compared then; keys, indexes on columns alone, constant
--- defaults and columns of built-in types run no code, so it takes them in any form then. After its
--- work, before its commit, the database is compared as dbgrants compares it (upgraded.sql): an
--- upgrade never ends on a database that is not as db/central makes it.
+-- defaults, comments and columns of built-in types run no code, so it takes them in any form
+-- then. After its work, before its commit, the database is compared as dbgrants compares it
+-- (upgraded.sql): an upgrade never ends on a database that is not as db/central makes it.
 SET search_path = pg_catalog, pg_temp;
-DROP TABLE IF EXISTS pg_temp.kavro_expected;
-CREATE TEMPORARY TABLE kavro_expected (kind text, identity text, definition text, loose boolean, parent text, owned boolean);
-\i :snapshot
 \ir objects.sql
-CREATE INDEX ON pg_temp.kavro_expected (kind, identity);
 CREATE INDEX ON pg_temp.kavro_objects (kind, identity);
-ANALYZE pg_temp.kavro_expected;
 ANALYZE pg_temp.kavro_objects;
 \if :{?upgrade} \else \set upgrade 0 \endif
 \if :{?upgraded} \else \set upgraded 0 \endif
 \if :{?old_functions} \else \set old_functions '{}' \endif
 SELECT set_config('kavro.upgrade', :'upgrade', false), set_config('kavro.upgraded', :'upgraded', false),
-       set_config('kavro.old_functions', :'old_functions', false) \g /dev/null
+       set_config('kavro.old_functions', :'old_functions', false), set_config('kavro.ours', :'ours', false),
+       set_config('kavro.version', :'version', false) \g /dev/null
 DO $$
 DECLARE
     upgrade boolean := current_setting('kavro.upgrade') = '1';
     upgraded boolean := current_setting('kavro.upgraded') = '1';
     old_functions text[] := current_setting('kavro.old_functions')::text[];
+    ours text[] := current_setting('kavro.ours')::text[];
     owner oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_setting('kavro.owner'));
     app oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_setting('kavro.app'));
+    other_roles oid[] := ARRAY(SELECT r.oid FROM pg_catalog.pg_roles r
+                          WHERE r.rolname IN (current_setting('kavro.role_employees'), current_setting('kavro.role_dropper')));
     found text;
 BEGIN
-    IF (SELECT count(*) FROM pg_temp.kavro_expected WHERE kind = 'relation') = 0 THEN
-        RAISE EXCEPTION 'what db/central makes could not be read (%): nothing was changed', current_setting('kavro.snapshot', true);
-    END IF;
     SELECT string_agg(d, '; ' ORDER BY d) INTO found FROM (
+        WITH site_functions AS (
+            -- functions of the site's in the schema public, named as none the program's
+            -- statements and functions may call
+            SELECT o.identity FROM pg_temp.kavro_objects o JOIN pg_catalog.pg_proc p ON p.oid = CASE WHEN o.kind = 'function' THEN pg_catalog.to_regprocedure(o.identity) END
+            WHERE o.kind = 'function' AND NOT o.owned
+              AND NOT EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'function' AND e.identity = o.identity)
+              AND NOT (p.proname::text = ANY (ours))
+              AND NOT EXISTS (SELECT FROM pg_catalog.pg_proc q
+                              WHERE q.proname = p.proname AND q.oid <> p.oid
+                                AND (q.pronamespace = 'pg_catalog'::pg_catalog.regnamespace
+                                     OR (q.pronamespace = 'public'::pg_catalog.regnamespace
+                                         AND EXISTS (SELECT FROM pg_catalog.pg_depend x
+                                                     WHERE x.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass
+                                                       AND x.objid = q.oid AND x.deptype = 'e'))))
+        )
         SELECT format('%s %s (%s)', o.kind, o.identity,
-                      CASE WHEN e.identity IS NULL THEN 'no file of db/central makes it'
-                           WHEN o.kind IN ('column', 'default', 'constraint', 'index', 'trigger', 'policy', 'row security')
+                      CASE WHEN e.identity IS NULL AND o.kind = 'function' AND NOT o.owned
+                           THEN format('of %s: named as a function the program''s statements and functions may call, it could run in that one''s place', pg_catalog.pg_get_userbyid(p.proowner))
+                           WHEN e.identity IS NULL THEN 'no file of db/central makes it'
+                           WHEN o.kind IN ('column', 'default', 'constraint', 'index', 'trigger', 'policy', 'row security', 'comment')
                            THEN format('not as db/central makes it; here: %s; db/central: %s',
                                        COALESCE(NULLIF(o.definition, ''), '-'), COALESCE(NULLIF(e.definition, ''), '-'))
                            ELSE 'not as db/central makes it' END) AS d
         FROM pg_temp.kavro_objects o
         LEFT JOIN LATERAL (SELECT e.identity, e.definition FROM pg_temp.kavro_expected e
                            WHERE e.kind = o.kind AND e.identity = o.identity LIMIT 1) e ON true
+        LEFT JOIN pg_catalog.pg_proc p ON p.oid = CASE WHEN o.kind = 'function' THEN pg_catalog.to_regprocedure(o.identity) END
         WHERE NOT EXISTS (SELECT FROM pg_temp.kavro_expected e
                           WHERE e.kind = o.kind AND e.identity = o.identity
                             AND (e.definition = o.definition OR (upgrade AND e.loose AND o.loose)))
           -- before an upgrade's work: an earlier version's key, index on columns alone, constant
-          -- default or column runs no code (what the upgrade leaves of it is compared afterwards)
-          AND NOT (upgrade AND o.loose AND o.kind IN ('default', 'index', 'constraint', 'column'))
+          -- default, comment or column runs no code (what the upgrade leaves of it is compared
+          -- afterwards)
+          AND NOT (upgrade AND o.loose AND o.kind IN ('default', 'index', 'constraint', 'column', 'comment'))
           AND NOT (upgrade AND o.kind = 'function' AND o.identity LIKE 'public.%'
                    AND split_part(substr(o.identity, 8), '(', 1) = ANY (old_functions))
           -- a relation of the site's in the schema public is the site's; one of the roles' is not
           AND (o.kind <> 'relation' OR o.owned
                OR EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = o.identity))
-          -- what hangs on a relation of the site's that the roles do not own is the site's
+          -- so is a function of the site's named as none the program may call
+          AND NOT (o.kind = 'function' AND o.identity IN (SELECT f.identity FROM site_functions f))
+          -- what hangs on a relation or function of the site's that the roles do not own is the site's
           AND (o.parent IS NULL OR o.owned
-               OR o.parent IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'relation'))
+               OR o.parent IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind IN ('relation', 'function')))
         UNION ALL
         -- What db/central makes and the database lacks (but for what hangs on a relation it lacks,
         -- named with it). Before an upgrade's work, an earlier version lacked what came since.
@@ -84,25 +108,34 @@ BEGIN
         WHERE NOT upgrade AND e.kind <> 'row'
           AND NOT EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = e.kind AND o.identity = e.identity)
           AND (e.parent IS NULL
-               OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = 'relation' AND o.identity = e.parent))
+               OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind IN ('relation', 'function') AND o.identity = e.parent))
         UNION ALL
+        -- Schemas of the roles (the login's rights on the site's are named with the statements
+        -- that take them, login-rights.sql).
         SELECT format('schema %I', n.nspname)
         FROM pg_catalog.pg_namespace n
         WHERE n.nspname NOT IN ('public', 'information_schema') AND n.nspname !~ '^pg_'
-          AND (n.nspowner IN (owner, app)
-               OR has_schema_privilege(app, n.oid, 'USAGE') OR has_schema_privilege(app, n.oid, 'CREATE'))
+          AND n.nspowner IN (owner, app)
         UNION ALL
-        -- Default privileges: only the owner role's, giving the login rows and sequences in the
-        -- schema public and nobody EXECUTE on functions made later (privileges.sql); before an
-        -- upgrade's work, also the login's EXECUTE on them in the schema public, as the versions
-        -- before the login ran only the program's functions gave it (privileges.sql takes it).
+        -- Large objects of the owner role, the group and the dropper, which the program never
+        -- makes (the login's are named, login-rights.sql).
+        SELECT format('large object %s of %s (remove it: SELECT pg_catalog.lo_unlink(%s))', m.oid, pg_catalog.pg_get_userbyid(m.lomowner), m.oid)
+        FROM pg_catalog.pg_largeobject_metadata m
+        WHERE m.lomowner = owner OR m.lomowner = ANY (other_roles)
+        UNION ALL
+        -- Default privileges: only the roles' own count (a role of the site's decides what its
+        -- objects give, whatever PostgreSQL writes into the entry). The owner role's give the
+        -- login rows and sequences in the schema public and nobody EXECUTE on functions made later
+        -- (privileges.sql); before an upgrade's work, also the login's EXECUTE on them in the
+        -- schema public, as the versions before the login ran only the program's functions gave
+        -- it (privileges.sql takes it).
         SELECT format('default privileges for role %s%s on %s: %s', pg_get_userbyid(a.defaclrole),
                       CASE WHEN a.defaclnamespace = 0 THEN '' ELSE ' in schema ' || a.defaclnamespace::regnamespace END,
                       CASE a.defaclobjtype WHEN 'r' THEN 'tables' WHEN 'S' THEN 'sequences' WHEN 'f' THEN 'functions'
                                            WHEN 'T' THEN 'types' WHEN 'n' THEN 'schemas' ELSE a.defaclobjtype::text END,
                       a.defaclacl::text)
         FROM pg_catalog.pg_default_acl a
-        WHERE (a.defaclrole IN (owner, app) OR EXISTS (SELECT FROM aclexplode(a.defaclacl) x WHERE x.grantee IN (0, app)))
+        WHERE a.defaclrole IN (owner, app)
           AND NOT (a.defaclrole = owner
                    AND NOT EXISTS (SELECT FROM aclexplode(a.defaclacl) x
                                    WHERE NOT ((x.grantee = owner AND x.grantor = owner)
@@ -113,6 +146,9 @@ BEGIN
                                                            AND x.grantor = owner))
                                                   AND NOT x.is_grantable))))
         UNION ALL
+        -- What belongs to another role, or is a view its owner may not take (locks.sql).
+        SELECT w.d FROM pg_temp.kavro_owners w
+        UNION ALL
         -- Event triggers fire in every session that changes the database's structure, the
         -- administrator's among them: none may run a function of a role that is not a superuser.
         SELECT format('event trigger %I (runs %s of %s)', t.evtname, t.evtfoid::regprocedure, pg_get_userbyid(p.proowner))
@@ -120,13 +156,13 @@ BEGIN
         WHERE NOT (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.oid = p.proowner)
     ) x;
     IF found IS NOT NULL AND upgraded THEN
-        RAISE EXCEPTION 'database %, once upgraded, would not be as db/central makes it (what the roles % and % own, what the login may use, what is made on the program''s objects): %; nothing was changed',
+        RAISE EXCEPTION 'database %, once upgraded, would not be as db/central makes it (the program''s objects, what the roles % and % own, what is made in the schema public or on the program''s objects): %; nothing was changed',
             current_database(), current_setting('kavro.owner'), current_setting('kavro.app'), found
             USING HINT = 'No version of the program made it so: drop what no file of db/central makes, put back what is missing or made otherwise as db/central/schema.sql makes it (or restore the database from a backup), then run the upgrade again.';
     ELSIF found IS NOT NULL THEN
-        RAISE EXCEPTION 'database % is not as db/central makes it (what the roles % and % own, what the login may use, what is made on the program''s objects): %; nothing was changed',
+        RAISE EXCEPTION 'database % is not as db/central makes it (the program''s objects, what the roles % and % own, what is made in the schema public or on the program''s objects): %; nothing was changed',
             current_database(), current_setting('kavro.owner'), current_setting('kavro.app'), found
-            USING HINT = 'Drop what no file of db/central makes (or give it to another role and take the login''s rights on it away) and put back what is missing or made otherwise, then run the script again; scripts/dbupgrade makes the program''s views, functions and their triggers again, and brings a database of an earlier version to this one.';
+            USING HINT = 'Drop what no file of db/central makes (or give it to another role and take the login''s rights on it away), give back what belongs to another role with the statement named (once you know what that role did with it), and put back what is missing or made otherwise, then run the script again; scripts/dbupgrade makes the program''s views, functions and their triggers again, and brings a database of an earlier version to this one.';
     END IF;
 END
 $$;
@@ -134,16 +170,34 @@ $$;
 -- Before an upgrade's work: what the database lacks or holds otherwise than db/central makes it, and
 -- whether it is already of this version (its version function as this version makes it), so that
 -- once the upgrade made them again they are named (upgraded.sql).
+-- The version is told by the version function: this version's as db/central makes it, an earlier
+-- one's as that version made it (the same function returning a lower number), none before the
+-- versions had it. One that no version made is named, and the database taken as of this version,
+-- so that what the upgrade makes again is named too.
 \if :upgrade
 DROP TABLE IF EXISTS pg_temp.kavro_unlike;
 CREATE TEMPORARY TABLE kavro_unlike AS
 SELECT e.kind, e.identity FROM pg_temp.kavro_expected e
 WHERE e.kind <> 'row'
   AND NOT EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = e.kind AND o.identity = e.identity AND o.definition = e.definition)
-  AND (e.parent IS NULL OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind = 'relation' AND o.identity = e.parent));
-SELECT set_config('kavro.this_version',
-                  EXISTS (SELECT FROM pg_temp.kavro_expected e JOIN pg_temp.kavro_objects o USING (kind, identity, definition)
-                          WHERE e.kind = 'function' AND e.identity = 'public.version_base()')::text, false) \g /dev/null
+  AND (e.parent IS NULL OR EXISTS (SELECT FROM pg_temp.kavro_objects o WHERE o.kind IN ('relation', 'function') AND o.identity = e.parent));
+DO $$
+DECLARE
+    made text := (SELECT e.definition FROM pg_temp.kavro_expected e WHERE e.kind = 'function' AND e.identity = 'public.version_base()');
+    here text := (SELECT o.definition FROM pg_temp.kavro_objects o WHERE o.kind = 'function' AND o.identity = 'public.version_base()');
+    version integer := current_setting('kavro.version')::integer;
+    earlier boolean;
+BEGIN
+    earlier := here IS NULL
+               OR EXISTS (SELECT FROM pg_catalog.generate_series(1, version - 1) n
+                          WHERE here = pg_catalog.replace(made, pg_catalog.md5('RETURN ' || version), pg_catalog.md5('RETURN ' || n)));
+    IF here IS DISTINCT FROM made AND NOT earlier THEN
+        RAISE WARNING 'database %: its version function public.version_base() is not as any version of db/central made it: the database is taken as of this version, and what the upgrade makes again is named',
+            current_database();
+    END IF;
+    PERFORM pg_catalog.set_config('kavro.this_version', (NOT earlier)::text, false);
+END
+$$;
 \endif
 
 -- An upgrade: each row that comes with the database (schema.sql: the permission names, the

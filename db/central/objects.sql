@@ -1,21 +1,24 @@
--- Every object of a central database that the program's roles own or that hangs on the program's
--- objects, one row each in the temporary table kavro_objects, described in full by what it is and
--- does, never by its name alone (run as the administrator; psql variables owner and app). It
--- changes nothing in the database. The scripts run it on a scratch database into which db/central
--- alone was loaded (what this version makes: scripts/dbroles, snapshot) and on the database they
--- work on, and identity.sql compares the two both ways.
+-- Every object of a central database that the program's roles own, that is made in the schema
+-- public or that hangs on those objects (their comments among them), one row each in the
+-- temporary table kavro_objects, described in full by what it is and does, never by its name
+-- alone (run as the administrator; psql variables owner and app). It changes nothing in the
+-- database. The scripts run it on a scratch database into which db/central alone was loaded (what
+-- this version makes: scripts/dbroles, snapshot) and on the database they work on, and
+-- identity.sql compares the two both ways.
 --
 -- Columns: kind; identity (what names the object: a function by its argument list, a column,
--- trigger, constraint or index by its table); definition (what it is and does: a function's
--- kind, language, result, arguments with their defaults, rights, settings and body, whatever its
--- form (an SQL-standard body, RETURN or BEGIN ATOMIC, leaves prosrc empty: its parsed form is
--- compared); a relation's kind, persistence, options, inheritance, view query or sequence range;
--- a column's type, collation, NOT NULL and identity with its sequence; a trigger's definition
--- with its enabled state; a policy's, rule's, default's, constraint's or index's definition);
--- loose (an upgrade may find it in the form an earlier version made: it makes it again, or it
--- runs no code of anyone's, as a key, an index on columns alone, a constant default or a column
--- of a built-in type: its definition is not compared before the upgrade's work, only after it);
--- parent (the relation it hangs on); owned (it belongs to the owner role or the login).
+-- trigger, constraint or index by its table, a comment by what it is on); definition (what it is
+-- and does: a function's kind, security, language, volatility, result, arguments with their
+-- defaults, settings and body, whatever its form (an SQL-standard body, RETURN or BEGIN ATOMIC,
+-- leaves prosrc empty: its parsed form is compared); a relation's kind, persistence, options,
+-- inheritance, view query or sequence range; a column's type, collation, NOT NULL and identity
+-- with its sequence; a trigger's definition with its enabled state; a policy's, rule's,
+-- default's, constraint's or index's definition; a comment's text); loose (an upgrade may find it
+-- in the form an earlier version made: it makes it again, or it runs no code of anyone's, as a
+-- key, an index on columns alone, a constant default, a comment or a column of a built-in type:
+-- its definition is not compared before the upgrade's work, only after it); parent (the relation
+-- or function it hangs on); owned (it, or what it hangs on, belongs to the owner role or the
+-- login).
 -- The session's temporary objects and those of other sessions (schemas pg_temp_N) are nobody's
 -- set-up and are not listed; nor are the objects of extensions the roles do not own (made by the
 -- administrator: citext); an extension of the roles' is listed, and so is what is in it.
@@ -102,8 +105,8 @@ SELECT 'row security', c.oid::pg_catalog.regclass::text,
        pg_catalog.concat_ws(' ', c.relrowsecurity, c.relforcerowsecurity), false, c.oid::pg_catalog.regclass::text, c.owned
 FROM rels c WHERE c.relrowsecurity OR c.relforcerowsecurity
 UNION ALL
--- Functions, procedures and aggregates: in the schema public, belonging to the roles, or open to
--- the login; by their argument lists.
+-- Functions, procedures and aggregates: in the schema public or belonging to the roles; by their
+-- argument lists.
 SELECT 'function', p.oid::pg_catalog.regprocedure::text,
        pg_catalog.concat_ws(' ', p.prokind, p.prosecdef, l.lanname, p.provolatile, p.proisstrict, p.proleakproof,
                             p.proparallel, pg_catalog.pg_get_function_result(p.oid),
@@ -116,9 +119,7 @@ SELECT 'function', p.oid::pg_catalog.regprocedure::text,
                              FROM pg_catalog.pg_aggregate a WHERE a.aggfnoid = p.oid)),
        true, NULL, p.proowner IN (SELECT oid FROM roles)
 FROM pg_catalog.pg_proc p JOIN ns ON ns.oid = p.pronamespace JOIN pg_catalog.pg_language l ON l.oid = p.prolang
-WHERE (ns.nspname = 'public' OR p.proowner IN (SELECT oid FROM roles)
-       OR (pg_catalog.has_schema_privilege((SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = pg_catalog.current_setting('kavro.app')), ns.oid, 'USAGE')
-           AND pg_catalog.has_function_privilege((SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = pg_catalog.current_setting('kavro.app')), p.oid, 'EXECUTE')))
+WHERE (ns.nspname = 'public' OR p.proowner IN (SELECT oid FROM roles))
   AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass AND ext.objid = p.oid)
 UNION ALL
 -- Types of their own (composite types, domains, enums, ranges), not the row types of tables.
@@ -208,7 +209,35 @@ UNION ALL
 SELECT 'index', pg_catalog.format('%s on %s', i.indexrelid::pg_catalog.regclass, c.oid::pg_catalog.regclass),
        pg_catalog.pg_get_indexdef(i.indexrelid), i.indexprs IS NULL AND i.indpred IS NULL,
        c.oid::pg_catalog.regclass::text, c.owned
-FROM pg_catalog.pg_index i JOIN rels c ON c.oid = i.indrelid;
+FROM pg_catalog.pg_index i JOIN rels c ON c.oid = i.indrelid
+UNION ALL
+-- Comments on what is listed above (relations and their columns, indexes, constraints, triggers,
+-- rules and policies; functions; types), by what they are on (the server's own words for the
+-- kind, which no setting translates), hanging on that relation or function.
+SELECT 'comment', pg_catalog.format('%s %s', x.type, x.identity), d.description, true, o.parent, o.owned
+FROM pg_catalog.pg_description d
+JOIN (SELECT h.classid, h.objid, c.oid::pg_catalog.regclass::text AS parent, c.owned
+      FROM rels c
+      JOIN (SELECT 'pg_catalog.pg_class'::pg_catalog.regclass AS classid, k.oid AS objid, k.oid AS rel FROM pg_catalog.pg_class k
+            UNION ALL SELECT 'pg_catalog.pg_class'::pg_catalog.regclass, i.indexrelid, i.indrelid FROM pg_catalog.pg_index i
+            UNION ALL SELECT 'pg_catalog.pg_constraint'::pg_catalog.regclass, k.oid, k.conrelid FROM pg_catalog.pg_constraint k
+            UNION ALL SELECT 'pg_catalog.pg_trigger'::pg_catalog.regclass, t.oid, t.tgrelid FROM pg_catalog.pg_trigger t
+            UNION ALL SELECT 'pg_catalog.pg_rewrite'::pg_catalog.regclass, r.oid, r.ev_class FROM pg_catalog.pg_rewrite r
+            UNION ALL SELECT 'pg_catalog.pg_policy'::pg_catalog.regclass, p.oid, p.polrelid FROM pg_catalog.pg_policy p) h
+        ON h.rel = c.oid
+      UNION ALL
+      SELECT 'pg_catalog.pg_proc'::pg_catalog.regclass, p.oid, p.oid::pg_catalog.regprocedure::text, p.proowner IN (SELECT oid FROM roles)
+      FROM pg_catalog.pg_proc p JOIN ns ON ns.oid = p.pronamespace
+      WHERE (ns.nspname = 'public' OR p.proowner IN (SELECT oid FROM roles))
+        AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass AND ext.objid = p.oid)
+      UNION ALL
+      SELECT 'pg_catalog.pg_type'::pg_catalog.regclass, t.oid, NULL, t.typowner IN (SELECT oid FROM roles)
+      FROM pg_catalog.pg_type t JOIN ns ON ns.oid = t.typnamespace
+      WHERE (ns.nspname = 'public' OR t.typowner IN (SELECT oid FROM roles))
+        AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_catalog.pg_class c WHERE c.oid = t.typrelid) = 'c')
+        AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_type'::pg_catalog.regclass AND ext.objid = t.oid)) o
+  ON o.classid = d.classoid AND o.objid = d.objoid
+CROSS JOIN LATERAL pg_catalog.pg_identify_object(d.classoid, d.objoid, d.objsubid) x(type, schema, name, identity);
 
 -- The rows that come with the database, by their keys (psql variable seeds set: only where
 -- db/central alone was loaded; the database worked on has them read once it passed the check).

@@ -1,12 +1,43 @@
 -- Before the program's objects are made or changed (run as the administrator, after roles.sql;
--- psql variables owner and app): the extension the tables need, made by the administrator; the
--- settings the database, the program's login and the owner role carry of their own (ALTER
--- DATABASE/ROLE ... SET, which would steer every later session) cleared; and the owner role's
--- right to make its objects in the schema public. The login's statements get a bound on the
--- temporary files they write (temp_file_limit, 2GB): a setting only a superuser may change, so
--- the login can neither raise nor clear it (its own RESET ALL keeps it).
+-- psql variables owner, app and program_settings (default none), the settings the program's connections fix in
+-- their own options): the extension the tables need, made by the administrator; the settings the
+-- program's login and the owner role carry of their own (ALTER ROLE ... SET, also IN DATABASE,
+-- which would steer every later session of theirs) cleared; and the owner role's right to make its
+-- objects in the schema public. The login's statements get a bound on the temporary files they
+-- write (temp_file_limit, 2GB): a setting only a superuser may change, so the login can neither
+-- raise nor clear it (its own RESET ALL keeps it).
+-- The database's own settings (ALTER DATABASE ... SET) are its owner's: while the database belongs
+-- to the administrator, they are the administrator's and stay as they are; those of the settings
+-- the program's connections fix (which change what the program computes: its time zone, date
+-- style, search path...) are named, as they still steer every other session (a report tool, psql).
+-- A database that an earlier set-up gave the owner role or the login (privileges.sql gives it back
+-- to the administrator) may carry settings of theirs: they are cleared, and named.
 CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public;
-SELECT format('ALTER DATABASE %I RESET ALL', current_database()) \gexec
+\if :{?program_settings} \else \set program_settings '{}' \endif
+SELECT set_config('kavro.program_settings', :'program_settings', true), set_config('kavro.role_owner', :'owner', true),
+       set_config('kavro.role_app', :'app', true) \g /dev/null
+DO $$
+DECLARE
+    db oid := (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database());
+    theirs boolean := (SELECT pg_catalog.pg_get_userbyid(d.datdba) IN (current_setting('kavro.role_owner'), current_setting('kavro.role_app'))
+                       FROM pg_catalog.pg_database d WHERE d.oid = db);
+    found text;
+BEGIN
+    SELECT string_agg(c, ', ' ORDER BY c) INTO found
+    FROM pg_catalog.pg_db_role_setting s CROSS JOIN LATERAL pg_catalog.unnest(s.setconfig) c
+    WHERE s.setdatabase = db AND s.setrole = 0
+      AND (theirs OR pg_catalog.lower(pg_catalog.split_part(c, '=', 1))
+                     IN (SELECT pg_catalog.lower(p) FROM pg_catalog.unnest(current_setting('kavro.program_settings')::text[]) p));
+    IF theirs AND found IS NOT NULL THEN
+        EXECUTE format('ALTER DATABASE %I RESET ALL', pg_catalog.current_database());
+        RAISE WARNING 'database % belonged to a role of the program: the settings it carried, which that role could have made, were cleared: %',
+            pg_catalog.current_database(), found;
+    ELSIF found IS NOT NULL THEN
+        RAISE WARNING 'database % carries settings of its own that change what the program computes: %; the program''s connections fix their own, other sessions (a report tool, psql) follow these (ALTER DATABASE % RESET name removes one)',
+            pg_catalog.current_database(), found, pg_catalog.quote_ident(pg_catalog.current_database());
+    END IF;
+END
+$$;
 SELECT format('ALTER ROLE %I RESET ALL', r), format('ALTER ROLE %I IN DATABASE %I RESET ALL', r, current_database())
 FROM unnest(ARRAY[:'app', :'owner']) AS r \gexec
 ALTER ROLE :"app" SET temp_file_limit = '2GB';

@@ -17,13 +17,14 @@
 \if :{?app} \else \set app kavro_db \endif
 \if :{?employees} \else \set employees kavro_employees \endif
 \if :{?dropper} \else \set dropper kavro_dropper \endif
+\if :{?old_functions} \else \set old_functions '{}' \endif
 
 -- The program's own objects, by identity, the only ones this file grants or takes rights on (a
--- site's own tables, views and functions in the schema public, and the rights on them, are left
--- as they are): where the database was compared with what db/central makes (psql variable
--- snapshot), its relations and functions by the identities db/central gives them; in a database
--- just loaded, what the files of db/central made in it (ours). With them the sequences of their
--- columns, and the functions of the extension the text columns are made with.
+-- site's own tables, views and functions, and the rights on them, are left as they are): where
+-- the database was compared with what db/central makes (psql variable snapshot), its relations,
+-- functions and types by the identities db/central gives them; in a database just loaded, what
+-- the files of db/central made in it (ours). With them the sequences of their columns, and the
+-- functions of the extension the text columns are made with.
 DROP TABLE IF EXISTS pg_temp.kavro_ours;
 CREATE TEMPORARY TABLE kavro_ours (oid oid, kind "char");
 \if :{?snapshot}
@@ -34,7 +35,17 @@ WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', '
 UNION ALL
 SELECT p.oid, 'f' FROM pg_proc p
 WHERE p.pronamespace = 'public'::regnamespace
-  AND p.oid::regprocedure::text IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'function');
+  AND p.oid::regprocedure::text IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'function')
+UNION ALL
+SELECT t.oid, 't' FROM pg_type t
+WHERE t.typnamespace = 'public'::regnamespace
+  AND t.oid::regtype::text IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'type')
+-- and the functions earlier versions made and this one no longer does (an upgrade drops them)
+UNION ALL
+SELECT p.oid, 'f' FROM pg_proc p
+WHERE p.pronamespace = 'public'::regnamespace AND p.proname::text = ANY (:'old_functions'::text[])
+  AND p.oid::regprocedure::text NOT IN (SELECT e.identity FROM pg_temp.kavro_expected e WHERE e.kind = 'function')
+  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e');
 \else
 INSERT INTO pg_temp.kavro_ours
 SELECT c.oid, 'r' FROM pg_class c
@@ -42,7 +53,10 @@ WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', '
 UNION ALL
 SELECT p.oid, 'f' FROM pg_proc p
 WHERE p.pronamespace = 'public'::regnamespace AND p.proname::text = ANY (:'ours'::text[])
-  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e');
+  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')
+UNION ALL
+SELECT t.oid, 't' FROM pg_type t JOIN pg_class c ON c.oid = t.typrelid
+WHERE t.typnamespace = 'public'::regnamespace AND c.relkind = 'c' AND t.typname::text = ANY (:'ours'::text[]);
 \endif
 INSERT INTO pg_temp.kavro_ours
 SELECT DISTINCT d.objid, 'r' FROM pg_depend d JOIN pg_temp.kavro_ours o ON o.oid = d.refobjid AND o.kind = 'r'
@@ -53,6 +67,7 @@ UNION ALL
 SELECT d.objid, 'x' FROM pg_depend d JOIN pg_extension e ON e.oid = d.refobjid AND e.extname = 'citext'
 JOIN pg_proc p ON p.oid = d.objid AND p.pronamespace = 'public'::regnamespace
 WHERE d.classid = 'pg_proc'::regclass AND d.refclassid = 'pg_extension'::regclass AND d.deptype = 'e';
+SELECT set_config('kavro.role_owner', :'owner', true), set_config('kavro.role_app', :'app', true) \g /dev/null
 
 -- The database belongs to the administrator who made it, never to the owner role or the login (an
 -- earlier set-up gave it to them): the role that owns the objects can neither make schemas nor set
@@ -62,28 +77,48 @@ FROM pg_database d WHERE d.datname = current_database() AND pg_get_userbyid(d.da
 SELECT format('REVOKE ALL ON SCHEMA public FROM %I', :'app') \gexec
 SELECT format('GRANT USAGE, CREATE ON SCHEMA public TO %I', :'owner') \gexec
 
--- The program's own tables, views, sequences, types and functions (those the files of db/central
--- make, named in the psql variable ours; not those of extensions, nor sequences that belong to a
--- column, which follow their table) belong to the owner role; a site's own objects stay its own.
-SELECT format('ALTER %s %s OWNER TO %I',
-              CASE c.relkind WHEN 'S' THEN 'SEQUENCE' WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW'
-                             ELSE 'TABLE' END,
-              c.oid::regclass, :'owner')
-FROM pg_class c
-WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'S')
-  AND pg_get_userbyid(c.relowner) <> :'owner' AND c.relname::text = ANY (:'ours'::text[])
-  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid
-                                            AND d.deptype IN ('e', 'i', 'a')) \gexec
-SELECT format('ALTER TYPE %s OWNER TO %I', t.oid::regtype, :'owner')
-FROM pg_type t JOIN pg_class c ON c.oid = t.typrelid
-WHERE t.typnamespace = 'public'::regnamespace AND c.relkind = 'c' AND pg_get_userbyid(t.typowner) <> :'owner'
-  AND t.typname::text = ANY (:'ours'::text[]) \gexec
-SELECT format('ALTER ROUTINE %s OWNER TO %I', p.oid::regprocedure, :'owner')
-FROM pg_proc p
-WHERE p.pronamespace = 'public'::regnamespace AND pg_get_userbyid(p.proowner) <> :'owner'
-  AND p.oid IS DISTINCT FROM to_regprocedure('public.borrar_login_empleado(text)') AND p.proname::text = ANY (:'ours'::text[])
-  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
-                                            AND d.deptype = 'e') \gexec
+-- The program's own tables, views, sequences, types and functions (kavro_ours; not those of
+-- extensions, nor sequences that belong to a column, which follow their table, nor the
+-- login-dropping function, below) belong to the owner role; a site's own objects stay its own.
+-- Where the database was compared, one of a role that is not a superuser stopped the script
+-- (locks.sql); one of a superuser (a database restored without its owners, or made by an earlier
+-- set-up) is given to the owner role, and named.
+DO $$
+DECLARE
+    o record;
+    given text[] := '{}';
+BEGIN
+    FOR o IN
+        SELECT format('ALTER %s %s OWNER TO %I',
+                      CASE c.relkind WHEN 'S' THEN 'SEQUENCE' WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' ELSE 'TABLE' END,
+                      c.oid::regclass, current_setting('kavro.role_owner')) AS statement,
+               format('%s (of %s)', c.oid::regclass, pg_get_userbyid(c.relowner)) AS what
+        FROM pg_temp.kavro_ours k JOIN pg_class c ON c.oid = k.oid AND k.kind = 'r'
+        WHERE pg_get_userbyid(c.relowner) <> current_setting('kavro.role_owner')
+          AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid
+                                                    AND d.deptype IN ('e', 'i', 'a'))
+        UNION ALL
+        SELECT format('ALTER TYPE %s OWNER TO %I', t.oid::regtype, current_setting('kavro.role_owner')),
+               format('%s (of %s)', t.oid::regtype, pg_get_userbyid(t.typowner))
+        FROM pg_temp.kavro_ours k JOIN pg_type t ON t.oid = k.oid AND k.kind = 't'
+        WHERE pg_get_userbyid(t.typowner) <> current_setting('kavro.role_owner')
+        UNION ALL
+        SELECT format('ALTER ROUTINE %s OWNER TO %I', p.oid::regprocedure, current_setting('kavro.role_owner')),
+               format('%s (of %s)', p.oid::regprocedure, pg_get_userbyid(p.proowner))
+        FROM pg_temp.kavro_ours k JOIN pg_proc p ON p.oid = k.oid AND k.kind = 'f'
+        WHERE pg_get_userbyid(p.proowner) <> current_setting('kavro.role_owner')
+          AND p.oid IS DISTINCT FROM to_regprocedure('public.borrar_login_empleado(text)')
+        ORDER BY 2
+    LOOP
+        EXECUTE o.statement;
+        given := given || o.what;
+    END LOOP;
+    IF cardinality(given) > 0 THEN
+        RAISE WARNING 'objects of the program that belonged to another role were given to the owner role %: %',
+            current_setting('kavro.role_owner'), array_to_string(given, ', ');
+    END IF;
+END
+$$;
 
 -- Nobody but the owner makes objects in the schema.
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
@@ -106,7 +141,6 @@ WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', '
 -- their code run in the program's sessions or stop them: no TRIGGER, REFERENCES or TRUNCATE, and
 -- no write (INSERT, UPDATE, DELETE; on a sequence USAGE and UPDATE), also on single columns and
 -- with what they gave others of it. Each right taken is named in a warning.
-SELECT set_config('kavro.role_owner', :'owner', true), set_config('kavro.role_app', :'app', true) \g /dev/null
 DO $$
 DECLARE
     r record;

@@ -9,7 +9,9 @@
 -- them but the employees' logins of the group, and they are members of none but the dropper of
 -- those logins (which it may drop); the login, the group and the dropper own nothing in the
 -- database (the login's temporary objects aside, and the dropper's function) nor any database or
--- tablespace of the server (but this database, which an earlier set-up gave the login).
+-- tablespace of the server (but this database, which an earlier set-up gave the login). Large
+-- objects, which run no code, are named apart with the statements that remove them (the login's
+-- by login-rights.sql, which they do not stop; the others' by identity.sql).
 SELECT set_config('kavro.role_owner', :'owner', true), set_config('kavro.role_app', :'app', true),
        set_config('kavro.role_employees', :'employees', true), set_config('kavro.role_dropper', :'dropper', true) \g /dev/null
 DO $$
@@ -46,6 +48,7 @@ BEGIN
                    WHERE s.refclassid = 'pg_catalog.pg_authid'::pg_catalog.regclass AND s.refobjid = w.oid AND s.deptype = 'o'
                      AND (s.dbid = 0 OR s.dbid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()))) o
              WHERE w.kind <> 'owner' AND o.classid <> 'pg_catalog.pg_default_acl'::pg_catalog.regclass
+               AND o.classid <> 'pg_catalog.pg_largeobject'::pg_catalog.regclass
                AND COALESCE(o.nsp, '') !~ '^pg_(toast_)?temp_'
                AND NOT (o.classid = 'pg_catalog.pg_database'::pg_catalog.regclass
                         AND o.objid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()))

@@ -42,6 +42,22 @@ ALTER ROLE :"employees" NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATIO
 ALTER ROLE :"dropper" NOLOGIN NOSUPERUSER NOCREATEDB CREATEROLE NOREPLICATION NOBYPASSRLS;
 ALTER ROLE :"app" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS;
 
+-- The login's sessions never take every connection the server has (every program machine, a
+-- script window or a tool left open on the login could fill them, keeping out the other programs
+-- of the server and the program itself): its connection limit is the psql variable
+-- login_connections (scripts/dbroles: KAVRO_LOGIN_CONNECTIONS) or, unset, the limit it has;
+-- a login without one gets half the connections the server lets roles that are not superusers
+-- open (max_connections less the ones kept for superusers and for roles given them).
+\if :{?login_connections} \else \set login_connections '' \endif
+SELECT format('ALTER ROLE %I CONNECTION LIMIT %s', r.rolname,
+              COALESCE(NULLIF(:'login_connections', '')::integer,
+                       GREATEST(1, (current_setting('max_connections')::integer
+                                    - current_setting('superuser_reserved_connections')::integer
+                                    - COALESCE(current_setting('reserved_connections', true)::integer, 0)) / 2)))
+FROM pg_roles r
+WHERE r.rolname = :'app' AND (:'login_connections' <> '' OR r.rolconnlimit < 0)
+  AND r.rolconnlimit IS DISTINCT FROM NULLIF(:'login_connections', '')::integer \gexec
+
 -- Memberships the login holds (an earlier set-up let it grant itself roles) go.
 SELECT format('REVOKE %I FROM %I', g.rolname, :'app')
 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid

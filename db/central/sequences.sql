@@ -1,5 +1,6 @@
 -- The sequences of the program's columns (identity columns and those a column's default draws
--- from) put right (run as the administrator by dbgrants and dbupgrade, after identity.sql): one
+-- from; the program's tables alone, kavro_ours: a site's tables are neither read nor changed) put
+-- right (run as the administrator by dbgrants and dbupgrade, after privileges.sql): one
 -- that lags behind the highest value its column holds (an insert would repeat a key) or that has
 -- run out (every insert would fail, the end of day's among them) goes on from that highest value.
 -- Each sequence put right is named in a warning; a column that holds the highest value its
@@ -20,6 +21,7 @@ BEGIN
         JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = d.refobjsubid AND NOT a.attisdropped
         WHERE d.classid = 'pg_catalog.pg_class'::regclass AND d.refclassid = 'pg_catalog.pg_class'::regclass
           AND d.deptype IN ('a', 'i') AND c.relnamespace = 'public'::regnamespace AND q.seqincrement > 0
+          AND c.oid IN (SELECT o.oid FROM pg_temp.kavro_ours o WHERE o.kind = 'r')
         ORDER BY 1
     LOOP
         EXECUTE format('SELECT max(%I)::bigint FROM %s', s.attname, s.tbl) INTO top;

@@ -4,7 +4,7 @@
 # case per run:
 #   dbidentity.sh CASE SOURCE_DIR
 # against the cluster of PGHOST/PGPORT/PGUSER (a superuser). Exit 0: passed.
-# The helpers (sql, newdb, expect_*, db_settings, script, the cleanup) are those of dbscripts.sh.
+# The helpers (sql, newdb, expect_*, mark, db_settings, script, the cleanup) are those of dbscripts.sh.
 set -uo pipefail
 DBSCRIPTS_HELPERS=1 . "$(dirname "$0")/dbscripts.sh" "$1" "$2"
 
@@ -26,26 +26,30 @@ trigger_disabled|after|SET ROLE kavro_owner; ALTER TABLE public.producto DISABLE
 view_query|remade|SET ROLE kavro_owner; SELECT format('CREATE OR REPLACE VIEW public.vw_departamentosxempleado AS SELECT * FROM (%s) v WHERE false', rtrim(pg_get_viewdef('public.vw_departamentosxempleado'::regclass), ';')) \gexec|relation public.vw_departamentosxempleado (not as db/central makes it)
 extension|before|DO $$ BEGIN EXECUTE format('GRANT CREATE ON DATABASE %I TO kavro_owner', current_database()); END $$; SET ROLE kavro_owner; CREATE EXTENSION pgcrypto SCHEMA public; CREATE FUNCTION public.:tag_f() RETURNS integer LANGUAGE sql RETURN 1; ALTER EXTENSION pgcrypto ADD FUNCTION public.:tag_f(); RESET ROLE; DO $$ BEGIN EXECUTE format('REVOKE CREATE ON DATABASE %I FROM kavro_owner', current_database()); END $$|function public.:tag_f() (no file of db/central makes it)
 owner_table|before|SET ROLE kavro_owner; CREATE TABLE public.:tag_extra (x integer)|relation public.:tag_extra (no file of db/central makes it)
+table_comment|remade|SET ROLE kavro_owner; COMMENT ON TABLE public.pago IS 'Pagos del sitio'|comment table public.pago (not as db/central makes it; here: Pagos del sitio
+column_comment|after|SET ROLE kavro_owner; COMMENT ON COLUMN public.pago.monto_pago IS 'Importe'|comment table column public.pago.monto_pago (no file of db/central makes it)
+owner_large_object|before|SET ROLE kavro_owner; SELECT lo_from_bytea(0, '\x00')|of kavro_owner (remove it: SELECT pg_catalog.lo_unlink(
+version_changed|remade|SET ROLE kavro_owner; CREATE OR REPLACE FUNCTION public.version_base() RETURNS integer LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp RETURN 7|function public.version_base() (not as db/central makes it)
+table_given|before|CREATE ROLE :tag_rep; ALTER TABLE public.pago OWNER TO :tag_rep|relation public.pago (belongs to :tag_rep, not to the program's role: ALTER TABLE public.pago OWNER TO kavro_owner)
+function_given|before|ALTER FUNCTION public.redondear(numeric) OWNER TO :tag_rep|function public.redondear(numeric) (belongs to :tag_rep, not to the program's role: ALTER ROUTINE public.redondear(numeric) OWNER TO kavro_owner)
 CASES
 }
 plant() {   # plant DATABASE STATEMENTS
   sql "$1" <<<"$2" >/dev/null || fail "could not make: $2"
-  case "$2" in *"CREATE ROLE ${tag}_site"*) roles+=("${tag}_site") ;; esac
+  roles+=($(grep -o -E "CREATE ROLE ${tag}_[a-z]+" <<<"$2" | cut -d' ' -f3))
 }
-# The database's own setting, which a finished dbgrants or dbupgrade clears: 1 while nothing changed.
-marked() { echo "ALTER DATABASE $1 SET work_mem = '1234kB'" | sql postgres; }
 
 case "$case_name" in
 named)
   # Every change at once: dbgrants names each one and changes nothing; put back, it passes.
-  newdb named; marked "$db"
+  newdb named; mark "$db"
   while IFS='|' read -r name upgrade statements said; do plant "$db" "$statements"; done < <(changes)
   expect_eq "the body changed" "$(echo "SELECT public.redondear(100)" | sql "$db")" "90.00"
   out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 on the changed database"
   while IFS='|' read -r name upgrade statements said; do expect_in "dbgrants names it ($name)" "$said" "$out"; done < <(changes)
   expect_eq "dbgrants changed nothing" "$(db_settings "$db")" 1
   # A database as db/central makes it passes, and so does a site's own table in the schema public.
-  newdb plain; marked "$db"
+  newdb plain; mark "$db"
   sql "$db" <<SQL
 CREATE ROLE ${tag}_own_site; CREATE TABLE public.${tag}_nomina (x integer); ALTER TABLE public.${tag}_nomina OWNER TO ${tag}_own_site;
 SQL
@@ -59,13 +63,13 @@ upgrade_refuses)
   for when in before after; do
     newdb "up_$when" template0
     sql "$db" < "$root/tests/schema/data/before-kept-figures.sql" >/dev/null 2>&1 || fail "the earlier database was not loaded"
-    marked "$db"
+    mark "$db"
     # that version's tables belong to the administrator (the dump's), and its owner role may not
     # make objects in the schema public
     echo "GRANT CREATE ON SCHEMA public TO kavro_owner" | sql "$db"
     while IFS='|' read -r name upgrade statements said; do
       [ "$upgrade" = "$when" ] || continue
-      [ "$name" = owner_table ] || statements=${statements#SET ROLE kavro_owner; }
+      case "$name" in owner_table|owner_large_object) ;; *) statements=${statements#SET ROLE kavro_owner; } ;; esac
       plant "$db" "$statements"
     done < <(changes)
     [ "$when" = after ] && plant "$db" "DROP TRIGGER promocion_in_use ON public.promocion"
@@ -81,15 +85,18 @@ upgrade_refuses)
   ;;
 upgrade_remakes)
   # On a database of this version, what the upgrade makes again (a function's body, a view, a
-  # dropped trigger of the sales sheet) it makes as db/central makes it, and says so; dbgrants then
-  # passes.
-  newdb remade; marked "$db"
+  # dropped trigger of the sales sheet, a table's comment, the version function itself, changed so
+  # that the database looks of no version) it makes as db/central makes it, and says so; dbgrants
+  # then passes. The version function as the version before made it (returning 2) is an earlier
+  # version's: nothing is said.
+  newdb remade; mark "$db"
   while IFS='|' read -r name upgrade statements said; do
     [ "$upgrade" = remade ] && plant "$db" "$statements"
   done < <(changes)
   out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade refused what it makes again: $out"
+  expect_in "dbupgrade names the changed version function" "its version function public.version_base() is not as any version" "$out"
   for name in "function public.redondear(numeric)" "trigger ventas_dias_alta on public.productosxcuenta" \
-              "relation public.vw_departamentosxempleado"; do
+              "relation public.vw_departamentosxempleado" "comment table public.pago" "function public.version_base()"; do
     expect_in "dbupgrade says it made it again" "$name" "$(grep -F 'made again' <<<"$out")"
   done
   expect_eq "the body as db/central makes it" "$(echo "SELECT public.redondear(100)" | sql "$db")" "100.00"
@@ -97,6 +104,13 @@ upgrade_remakes)
   # run again, nothing was missing or made otherwise: nothing is said to be made again
   out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade run again: $out"
   grep -qF 'made again' <<<"$out" && fail "dbupgrade run again says it made something again: $out"
+  plant "$db" "SET ROLE kavro_owner; CREATE OR REPLACE FUNCTION public.Version_Base() RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+RETURN 2;"
+  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade from the version before: $out"
+  grep -qE 'made again|not as any version' <<<"$out" && fail "dbupgrade from the version before named what it made: $out"
+  expect_eq "the version function of this version" "$(echo "SELECT public.version_base()" | sql "$db")" \
+    "$(sed -n -E 's/^RETURN ([0-9]+);$/\1/p' "$root/db/central/version.sql")"
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac

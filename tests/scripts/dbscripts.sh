@@ -42,15 +42,18 @@ until_true() {
   for i in $(seq 1 300); do [ "$(echo "$1" | sql postgres)" = t ] && return 0; sleep 0.1; done
   fail "waited in vain for: $1"; exit 1
 }
+# mark DATABASE [OWNER]: a setting the owner role (default kavro_owner) carries in the database
+# (ALTER ROLE ... IN DATABASE), the marker a finished dbgrants or dbupgrade clears.
+mark() { echo "ALTER ROLE ${2:-kavro_owner} IN DATABASE $1 SET work_mem = '1234kB'" | sql postgres; }
 # own_roles_db NAME: db, a database of the case's own loaded by dbload with roles of the case's own,
-# carrying a setting of its own (the marker a finished upgrade clears).
+# marked.
 own_roles_db() {
   newdb "$1" template0; roles+=("${tag}_app" "${tag}_emp" "${tag}_drop" "${tag}_own")
   KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop \
     script dbload "$db" || fail "dbload with the case's roles"
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  mark "$db" "${tag}_own"
 }
-# The settings the database carries of its own (the marker a finished upgrade clears).
+# The settings kept for the database (1 while marked; 0 once a finished script cleared the marker).
 db_settings() { echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$1'" | sql postgres; }
 script() { local s="$1"; shift; bash "$root/scripts/$s" "$@"; }
 # Sourced by another file of cases (DBSCRIPTS_HELPERS=1): the helpers above alone.
@@ -106,7 +109,7 @@ lock_wait)
   # A transaction left open on one table: the upgrade waits the caller's lock_timeout, names the
   # session and changes nothing.
   newdb lock
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  mark "$db"
   holder "$db" "LOCK TABLE public.categoria IN ACCESS SHARE MODE"
   started=$(date +%s)
   out=$(PGOPTIONS="-c lock_timeout=2s" timeout 100 bash "$root/scripts/dbupgrade" "$db" 2>&1) && fail "dbupgrade answered 0 behind an open transaction"
@@ -131,7 +134,7 @@ roles_of_the_database)
 interrupted_upgrade)
   # Ctrl-C while the upgrade waits: it stops, answers non-zero, and the database is as it was.
   newdb intr
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  mark "$db"
   holder "$db" "LOCK TABLE public.categoria IN ACCESS SHARE MODE"
   KAVRO_LOCK_TIMEOUT=120s setsid bash "$root/scripts/dbupgrade" "$db" >/dev/null 2>&1 &
   up=$!; jobs_started+=("$up")
@@ -147,7 +150,7 @@ seed_rows_missing)
   # The rows that come with the database, each by its key: a table emptied, or one row gone.
   while IFS='|' read -r name statement named; do
     newdb "seed$name"
-    echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+    mark "$db"
     echo "$statement" | sql "$db"
     out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 without $named"
     expect_in "the missing rows named" "$named" "$out"
@@ -248,6 +251,26 @@ login_limits)
   expect_eq "the login's temporary files bounded, beyond its own reach" \
     "$(echo "SHOW temp_file_limit" | login) $(echo "ALTER ROLE kavro_db RESET temp_file_limit" | login 2>&1 >/dev/null | grep -c .)" "2GB 1"
   ;;
+login_connections)
+  # The login's sessions never take every connection of the server: dbload gives it a limit that
+  # leaves at least as many to the others; KAVRO_LOGIN_CONNECTIONS sets another, which later runs
+  # keep; a value that is no number of connections stops the script with nothing changed.
+  own_roles_db conn
+  limit() { echo "SELECT rolconnlimit FROM pg_roles WHERE rolname = '${tag}_app'" | sql postgres; }
+  slots=$(echo "SELECT current_setting('max_connections')::integer - current_setting('superuser_reserved_connections')::integer - COALESCE(current_setting('reserved_connections', true)::integer, 0)" | sql postgres)
+  [ "$(limit)" -ge 1 ] && [ $(( 2 * $(limit) )) -le "$slots" ] || fail "the login's limit $(limit) leaves too little of $slots connections"
+  KAVRO_LOGIN_CONNECTIONS=7 script dbgrants "$db" 2>/dev/null || fail "dbgrants with KAVRO_LOGIN_CONNECTIONS=7"
+  expect_eq "the limit set" "$(limit)" 7
+  script dbupgrade "$db" 2>/dev/null || fail "dbupgrade after it"
+  expect_eq "the limit kept" "$(limit)" 7
+  mark "$db" "${tag}_own"
+  for value in ten 0 -1; do
+    out=$(KAVRO_LOGIN_CONNECTIONS=$value script dbgrants "$db" 2>&1); rc=$?
+    expect_eq "KAVRO_LOGIN_CONNECTIONS=$value: status" "$rc" 2
+    expect_in "KAVRO_LOGIN_CONNECTIONS=$value named" "KAVRO_LOGIN_CONNECTIONS=$value is not a whole number of connections from 1" "$out"
+  done
+  expect_eq "nothing changed" "$(limit) $(db_settings "$db")" "7 1"
+  ;;
 server_databases)
   # The server's own databases are never loaded into.
   roles+=("${tag}_app")
@@ -260,9 +283,10 @@ server_databases)
   done
   ;;
 early_stops)
-  # An upgrade stopped before its work: a failed look-up of the database's roles (it never falls
-  # back to the default names), and Ctrl-C at the first instants (while psql looks the roles up,
-  # makes and loads the scratch database): each answers 130 or an error, and changes nothing.
+  # An upgrade, and dbgrants, stopped before their work: a failed look-up of the database's roles
+  # (it never falls back to the default names), and Ctrl-C at the first instants (while psql looks
+  # the roles up, reads the server's version, begins the work): each answers 130 or an error, says
+  # so, and changes nothing.
   own_roles_db early
   shim=$(mktemp -d); real=$(command -v psql)
   # psql as the scripts find it: at its Nth start it fails, or Ctrl-C reaches the script's group.
@@ -278,19 +302,23 @@ fi
 exec "$real" "\$@"
 SHIM
   chmod +x "$shim/psql"
-  while read -r what at expected; do
+  while read -r s what at expected; do
     echo 0 > "$shim/count"; echo "$at" > "$shim/at"; echo "$what" > "$shim/what"
-    out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/dbupgrade" "$db" 2>&1); rc=$?
-    expect_eq "$what at psql $at: status" "$rc" "$expected"
-    [ "$what" = fail ] && expect_in "the failed look-up said" "could not be read" "$out"
-    [ "$what" = int ] && expect_in "the interruption said" "left as it was" "$out"
-    expect_eq "$what at psql $at: nothing changed" "$(db_settings "$db")" 1
-    expect_eq "$what at psql $at: the roles kept" "$(echo "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.parametros'::regclass" | sql "$db")" "${tag}_own"
+    out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/$s" "$db" 2>&1); rc=$?
+    expect_eq "$s, $what at psql $at: status" "$rc" "$expected"
+    [ "$what" = fail ] && expect_in "$s: the failed look-up said" "could not be read" "$out"
+    [ "$what" = int ] && expect_in "$s: the interruption said" "left as it was" "$out"
+    expect_eq "$s, $what at psql $at: nothing changed" "$(db_settings "$db")" 1
+    expect_eq "$s, $what at psql $at: the roles kept" "$(echo "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.parametros'::regclass" | sql "$db")" "${tag}_own"
   done <<'CASES'
-fail 1 1
-int 1 130
-int 2 130
-int 3 130
+dbupgrade fail 1 1
+dbupgrade int 1 130
+dbupgrade int 2 130
+dbupgrade int 3 130
+dbgrants fail 1 1
+dbgrants int 1 130
+dbgrants int 2 130
+dbgrants int 3 130
 CASES
   rm -rf "$shim"
   ;;

@@ -61,7 +61,7 @@ SQL
     expect_eq "$s: the login's rights back, the moved one taken" \
       "$(echo "SELECT has_table_privilege('${tag}_app', 'public.parametros', 'INSERT') || ' ' || has_table_privilege('${tag}_repl', 'public.parametros', 'INSERT')" | sql "$db")" "true false"
   done
-  echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
+  mark "$db" "${tag}_own"
   sql "$db" <<SQL
 REVOKE EXECUTE ON FUNCTION public.borrar_login_empleado(text) FROM ${tag}_app;
 GRANT EXECUTE ON FUNCTION public.borrar_login_empleado(text) TO ${tag}_repl;
@@ -115,8 +115,8 @@ temporary_objects)
   out=$(script dbload "$db" 2>&1) || fail "dbload stopped on another session's temporary cast: $out"
   ;;
 interrupted_after_commit)
-  # Ctrl-C once the upgrade's commit was made, at several instants after psql has ended: the
-  # script says the database is upgraded (it is), with no error of its own.
+  # Ctrl-C once the commit of dbupgrade or dbgrants was made, at several instants after psql has
+  # ended: the script says the work was made (it was), with no error of its own.
   newdb commit
   shim=$(mktemp -d); real=$(command -v psql)
   # psql as the scripts find it: the run that ends with the commit sends Ctrl-C to the script's
@@ -133,18 +133,82 @@ esac
 exec "$real" "\$@"
 SHIM
   chmod +x "$shim/psql"
-  for delay in 0 0.05 0.1 0.2 0.4; do
-    echo "$delay" > "$shim/delay"
-    echo "ALTER DATABASE $db SET work_mem = '1234kB'" | sql postgres
-    out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/dbupgrade" "$db" 2>&1); rc=$?
-    expect_eq "Ctrl-C ${delay}s after the commit: status" "$rc" 0
-    expect_in "Ctrl-C ${delay}s after the commit: said" "database $db is upgraded" "$out"
-    for word in "left as it was" "No such file" "pop_var_context"; do
-      grep -qF -- "$word" <<<"$out" && fail "Ctrl-C ${delay}s after the commit said: $out"
+  while IFS='|' read -r s done_word; do
+    for delay in 0 0.05 0.1 0.2 0.4; do
+      echo "$delay" > "$shim/delay"
+      mark "$db"
+      out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/$s" "$db" 2>&1); rc=$?
+      expect_eq "$s, Ctrl-C ${delay}s after the commit: status" "$rc" 0
+      expect_in "$s, Ctrl-C ${delay}s after the commit: said" "database $db$done_word" "$out"
+      for word in "left as it was" "No such file" "pop_var_context"; do
+        grep -qF -- "$word" <<<"$out" && fail "$s, Ctrl-C ${delay}s after the commit said: $out"
+      done
+      expect_eq "$s, Ctrl-C ${delay}s after the commit: done" "$(db_settings "$db")" 0
     done
-    expect_eq "Ctrl-C ${delay}s after the commit: upgraded" "$(db_settings "$db")" 0
-  done
+  done <<'SCRIPTS'
+dbupgrade| is upgraded
+dbgrants|: the program's roles and rights are set
+SCRIPTS
   rm -rf "$shim"
+  ;;
+interrupted_anywhere)
+  # Ctrl-C at instants spread over the run of each script (from the start of its psql): each run
+  # either leaves the database as it was and says so (status 130), or made its work and says so
+  # (status 0), never one with the other, nor an error of its own. What each changes tells which:
+  # dbload the tables it makes, dbgrants and dbupgrade the owner role's setting they clear (mark),
+  # dbpasswords the password it stores.
+  shim=$(mktemp -d); real=$(command -v psql)
+  cat > "$shim/psql" <<SHIM
+#!/usr/bin/env bash
+case " \$* " in
+  *"/begin.sql "*)
+    group=\$(cut -d' ' -f5 /proc/\$\$/stat)
+    ( sleep "\$(cat "$shim/delay")"; kill -INT -- -"\$group" ) >/dev/null 2>&1 & ;;
+esac
+exec "$real" "\$@"
+SHIM
+  chmod +x "$shim/psql"
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  newdb anywhere
+  echo "INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana')" | sql "$db"
+  anywhere=$db
+  # done: 1 once the script's work is in the database, 0 while it is as it was
+  done_yet() {
+    case "$s" in
+      dbload) echo "SELECT (to_regclass('public.parametros') IS NOT NULL)::integer" | sql "$db" ;;
+      dbpasswords) echo "SELECT count(*) FROM public.empleado WHERE Contraseña IS NOT NULL" | sql "$db" ;;
+      *) echo $(( 1 - $(db_settings "$db") )) ;;
+    esac
+  }
+  while IFS='|' read -r s done_word; do
+    for delay in 0 0.05 0.1 0.2 0.3 0.4 0.5 0.7 1 1.5; do
+      echo "$delay" > "$shim/delay"
+      args=()
+      case "$s" in
+        dbload) newdb "load_${delay/./_}" template0 ;;
+        dbpasswords) db=$anywhere; args=("$cfg" "$list")
+                     echo "UPDATE public.empleado SET Contraseña = NULL" | sql "$db" ;;
+        *) db=$anywhere; mark "$db" ;;
+      esac
+      out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/$s" "$db" "${args[@]}" 2>&1); rc=$?
+      case "$rc $(done_yet)" in
+        "130 0") expect_in "$s, Ctrl-C at ${delay}s: said" "interrupted: database $db was left as it was" "$out" ;;
+        "0 1") expect_in "$s, Ctrl-C at ${delay}s: said" "database $db$done_word" "$out"
+               grep -qF -- "left as it was" <<<"$out" && fail "$s, Ctrl-C at ${delay}s said: $out" ;;
+        *) fail "$s, Ctrl-C at ${delay}s: status $rc with the work $( [ "$(done_yet)" = 1 ] && echo made || echo not made): $out" ;;
+      esac
+      for word in "No such file" "pop_var_context" "could not be asked"; do
+        grep -qF -- "$word" <<<"$out" && fail "$s, Ctrl-C at ${delay}s said: $out"
+      done
+    done
+  done <<'SCRIPTS'
+dbload| is loaded
+dbgrants|: the program's roles and rights are set
+dbupgrade| is upgraded
+dbpasswords|: the passwords are stored
+SCRIPTS
+  rm -rf "$shim" "$cfg" "$list"
   ;;
 login_default_privileges)
   # The login's own default privileges (which it may set for itself) stop the scripts, named; the
@@ -158,6 +222,110 @@ login_default_privileges)
   [ -n "$undo" ] || fail "no statements in the hint: $out"
   echo "$undo" | sql "$db" || fail "the hint's statements failed: $undo"
   out=$(script dbgrants "$db" 2>&1) || fail "dbgrants after the hint's statements: $out"
+  ;;
+beside_a_site|beside_a_site_earlier_rights)
+  # A site's own set-up beside the program: a read-only role's view on Pago, and one on a table of
+  # a second program's schema (open to every role); a payroll role's table (with its comment) and
+  # function in the schema public, and its default privileges on functions, types and tables; the
+  # login's large object; the database's own settings. (beside_a_site_earlier_rights: in a
+  # database whose rights an earlier version's set-up gave, tests/schema/data, which opened every
+  # table and view of the schema public to the login.) dbgrants, dbupgrade and dbpasswords each run
+  # to their end, and after each the whole catalog (catalog.sql) holds all that db/central makes as
+  # a fresh load makes it, and beyond it exactly the site's set-up as it was, but for the rights
+  # the earlier version gave the login on it, which go, named with the statements that take them.
+  cipher="$root/build/src/cipher/kavro-cipher"
+  [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
+  roles+=("${tag}_rep" "${tag}_pay")
+  catalog() {
+    psql -X -q -At -v ON_ERROR_STOP=1 -v roles="{kavro_owner,kavro_db,kavro_employees,kavro_dropper,${tag}_rep,${tag}_pay}" \
+      -d "$1" -f "$root/tests/scripts/catalog.sql"
+  }
+  lines_not_in() { LC_ALL=C comm -23 <(printf '%s\n' "$1") <(printf '%s\n' "$2") | sed '/^$/d'; }   # lines of $1 not in $2
+  newdb fresh template0; script dbload "$db" 2>/dev/null || fail "dbload"
+  fresh=$(catalog "$db")
+  newdb site template0; script dbload "$db" 2>/dev/null || fail "dbload"
+  # That version's set-up, as the administrator ran it, on the program's objects (the names of
+  # what the program's roles own) and on all else of the schema public.
+  ours=$(echo "SELECT '{' || string_agg(DISTINCT n, ',') || '}' FROM (
+                 SELECT relname::text AS n FROM pg_class WHERE relnamespace = 'public'::regnamespace AND relowner = 'kavro_owner'::regrole
+                 UNION SELECT proname FROM pg_proc WHERE pronamespace = 'public'::regnamespace
+                                                     AND proowner IN ('kavro_owner'::regrole, 'kavro_dropper'::regrole)
+                 UNION SELECT typname FROM pg_type WHERE typnamespace = 'public'::regnamespace AND typowner = 'kavro_owner'::regrole) x" | sql "$db")
+  earlier() {
+    [ "$case_name" = beside_a_site_earlier_rights ] || return 0
+    psql -X -q -v ON_ERROR_STOP=1 -v owner=kavro_owner -v app=kavro_db -v employees=kavro_employees -v dropper=kavro_dropper \
+      -v ours="$ours" -d "$db" -c "SET search_path = pg_catalog, pg_temp" -f "$root/tests/schema/data/rights-on-all-of-public.sql" >/dev/null ||
+      fail "the earlier version's rights were not given"
+  }
+  earlier
+  base=$(catalog "$db")
+  sql "$db" <<SQL
+CREATE ROLE ${tag}_rep; CREATE ROLE ${tag}_pay;
+GRANT SELECT ON public.pago TO ${tag}_rep;
+CREATE VIEW public.${tag}_pagos AS SELECT id_comanda, num_cuenta, monto_pago FROM public.pago;
+ALTER VIEW public.${tag}_pagos OWNER TO ${tag}_rep;
+CREATE SCHEMA ${tag}_otro AUTHORIZATION ${tag}_pay;
+GRANT USAGE ON SCHEMA ${tag}_otro TO PUBLIC;
+CREATE TABLE ${tag}_otro.ventas (dia date, total numeric);
+ALTER TABLE ${tag}_otro.ventas OWNER TO ${tag}_pay;
+GRANT SELECT ON ${tag}_otro.ventas TO ${tag}_rep;
+CREATE VIEW public.${tag}_otras AS SELECT dia, total FROM ${tag}_otro.ventas;
+ALTER VIEW public.${tag}_otras OWNER TO ${tag}_rep;
+CREATE TABLE public.${tag}_nomina (empleado integer PRIMARY KEY, sueldo numeric);
+COMMENT ON TABLE public.${tag}_nomina IS 'Nómina del sitio';
+ALTER TABLE public.${tag}_nomina OWNER TO ${tag}_pay;
+CREATE FUNCTION public.${tag}_sueldo(integer) RETURNS numeric LANGUAGE sql STABLE
+    AS 'SELECT sueldo FROM public.${tag}_nomina WHERE empleado = \$1';
+ALTER FUNCTION public.${tag}_sueldo(integer) OWNER TO ${tag}_pay;
+ALTER DEFAULT PRIVILEGES FOR ROLE ${tag}_pay GRANT EXECUTE ON FUNCTIONS TO ${tag}_rep;
+ALTER DEFAULT PRIVILEGES FOR ROLE ${tag}_pay GRANT USAGE ON TYPES TO ${tag}_rep;
+ALTER DEFAULT PRIVILEGES FOR ROLE ${tag}_pay IN SCHEMA public GRANT SELECT ON TABLES TO ${tag}_rep;
+ALTER DATABASE $db SET work_mem = '8MB';
+ALTER DATABASE $db SET TimeZone = 'America/Mexico_City';
+SET ROLE kavro_db; SELECT lo_from_bytea(0, 'x') \g /dev/null
+RESET ROLE;
+INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana');
+SQL
+  earlier
+  site=$(lines_not_in "$(catalog "$db")" "$base")
+  taken=$(grep -E "^relation public\.${tag}_[a-z]+ right of kavro_db from " <<<"$site")
+  if [ "$case_name" = beside_a_site_earlier_rights ]; then
+    [ "$(grep -c . <<<"$taken")" = 3 ] || fail "the earlier version gave the login the site's three tables and views: $taken"
+    order=(dbupgrade dbgrants dbpasswords)
+  else
+    [ -z "$taken" ] || fail "the login holds rights on the site's tables: $taken"
+    order=(dbgrants dbupgrade dbpasswords)
+  fi
+  kept=$(lines_not_in "$site" "$taken")
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  for s in "${order[@]}"; do
+    args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
+    out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
+    after=$(catalog "$db")
+    expect_eq "$s: what db/central makes and the database lacks or holds otherwise" "$(lines_not_in "$fresh" "$after")" ""
+    expect_eq "$s: what the database holds that db/central does not make, against the site's set-up" \
+      "$(lines_not_in "$after" "$fresh")" "$kept"
+    case "$case_name $s" in
+      "beside_a_site dbgrants")
+        expect_in "$s names the site's setting the program fixes" "TimeZone=America/Mexico_City" "$out"
+        expect_in "$s names the login's large object, with the statement" "lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = 'kavro_db'::regrole" "$out"
+        expect_in "$s names the login's right on the site's function, with the statement" \
+          "REVOKE EXECUTE ON FUNCTION public.${tag}_sueldo(integer) FROM PUBLIC;" "$out"
+        expect_in "$s names the login's right on the second program's schema, with the statement" \
+          "REVOKE USAGE ON SCHEMA ${tag}_otro FROM PUBLIC;" "$out" ;;
+      "beside_a_site_earlier_rights dbupgrade")
+        for t in nomina pagos otras; do
+          expect_in "$s names what the earlier version gave, with the statement" \
+            "REVOKE SELECT, INSERT, UPDATE, DELETE ON TABLE public.${tag}_$t FROM kavro_db;" "$(grep -F 'earlier version' <<<"$out")"
+        done
+        expect_eq "the login may read, write or run nothing of the site's" \
+          "$(echo "SELECT bool_or(has_table_privilege('kavro_db', t, p)) FROM unnest(ARRAY['public.${tag}_nomina', 'public.${tag}_pagos', 'public.${tag}_otras', '${tag}_otro.ventas']) t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'REFERENCES', 'TRIGGER']) p" | sql "$db") $(echo "SELECT has_function_privilege('kavro_db', 'public.${tag}_sueldo(integer)', 'EXECUTE')" | sql "$db")" \
+          "f f" ;;
+    esac
+  done
+  expect_eq "the password stored" "$(echo "SELECT Contraseña IS NOT NULL FROM public.empleado WHERE usuario = 'ana'" | sql "$db")" t
+  rm -f "$cfg" "$list"
   ;;
 scratch_closed)
   # The scratch database that db/central is loaded into admits nobody but a superuser: the login
@@ -182,12 +350,21 @@ SHIM
   rm -rf "$copy" "$shim"
   ;;
 small_messages)
-  # dbload on a database loaded already says so shortly; a settings file written with spaces
-  # around "=" (as INI files allow) gives dbpasswords the key the program reads.
+  # dbload on a database loaded already says so shortly; dbpasswords without the cipher tool says
+  # that it is missing and how to build it; a settings file written with spaces around "=" (as INI
+  # files allow) gives dbpasswords the key the program reads.
   newdb loaded
   out=$(script dbload "$db" 2>&1) && fail "dbload answered 0 on a loaded database"
   expect_in "dbload names the database" "database $db is not empty" "$out"
   [ "${#out}" -lt 1500 ] || fail "dbload said ${#out} characters on a loaded database"
+  nowhere=$(mktemp -d)
+  printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$nowhere/kavro.ini"; printf 'ana\tClave-1\n' > "$nowhere/list"
+  out=$(KAVRO_CIPHER="$nowhere/kavro-cipher" script dbpasswords "$db" "$nowhere/kavro.ini" "$nowhere/list" 2>&1) &&
+    fail "dbpasswords answered 0 without the cipher tool"
+  expect_in "dbpasswords says the tool is missing and how to build it" \
+    "the cipher tool $nowhere/kavro-cipher is not there: build it with 'bash scripts/build kavro-cipher'" "$out"
+  grep -qF "no key" <<<"$out" && fail "dbpasswords without the cipher tool blamed the key: $out"
+  rm -rf "$nowhere"
   cipher="$root/build/src/cipher/kavro-cipher"
   [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
   echo "INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana')" | sql "$db"
