@@ -5,6 +5,7 @@
 #include "catalog/OpModifPaq.h"
 #include "forms/framework/GridRecordset.h"
 #include "forms/framework/RecordForm.h"
+#include "forms/framework/ReportData.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/Controls.h"
@@ -86,14 +87,18 @@ OpPaquete::OpPaquete(QWidget* parent) : forms::RecordWindow(parent) {
     layout->addLayout(body, 1);
     resize(560, 320);
 
-    // Load: the packages, their key and name bound; the first package's sections.
-    connect(lblid, &QLineEdit::textChanged, this, [this] { cargarSecciones(); });
-    connect(lstSecciones, &QListWidget::currentRowChanged, this, [this] { mostrarProductos(); });
+    // Load: the packages, their key and name bound; the first package's sections and its products.
+    // A reading stopped on the way closes the window instead of showing it: the message said why.
     if (!abrirConsulta(QStringLiteral("SELECT ID_Producto,Nombre_Completo FROM Producto WHERE Paquete=1")))
-        return;   // closed instead of shown: the message said why
+        return;
     forms::bindField(*rsConsulta, lblid, QStringLiteral("ID_Producto"));
     forms::bindField(*rsConsulta, lblproducto, QStringLiteral("Nombre_Completo"));
-    cargarSecciones();
+    if (!cargarSecciones()) {
+        detenerLectura();
+        return;
+    }
+    connect(lblid, &QLineEdit::textChanged, this, [this] { cargarSecciones(); });
+    connect(lstSecciones, &QListWidget::currentRowChanged, this, [this] { mostrarProductos(); });
     Formas.Asigna(this);
 }
 
@@ -111,40 +116,43 @@ void OpPaquete::Form_Activate(bool /*primera*/) {
     mostrarProductos();
 }
 
-void OpPaquete::cargarSecciones() {
+bool OpPaquete::cargarSecciones() {
     const QSignalBlocker block(lstSecciones);
-    lstSecciones->clear();
-    sprProductos->setMaxRows(0);
     const auto id = paquete();
-    if (!id) return;
-    centraldb::RecordsetPtr rs;
-    if (!data::Acceso_Datos().Establece_consulta(
-            rs, QStringLiteral("SELECT ID_Seccion_Paquete,Nombre_Seccion FROM Secciones_Paquete WHERE ID_Producto=") +
-                    QString::number(*id) + QStringLiteral(" ORDER BY ID_Seccion_Paquete")))
-        return;
-    for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
-        auto* item = new QListWidgetItem(centraldb::displayText(rs->value(1)), lstSecciones);
-        item->setData(Qt::UserRole, rs->value(0).toInt());
-    }
-    if (lstSecciones->count() > 0) {
-        lstSecciones->setCurrentRow(0);
-        mostrarProductos();
-    }
+    const bool leida = forms::leerConReintento(
+        [&] {
+            lstSecciones->clear();
+            sprProductos->setMaxRows(0);
+            if (!id) return;
+            const centraldb::RecordsetPtr rs = forms::abrirConsulta(
+                QStringLiteral("SELECT ID_Seccion_Paquete,Nombre_Seccion FROM Secciones_Paquete WHERE ID_Producto=") +
+                QString::number(*id) + QStringLiteral(" ORDER BY ID_Seccion_Paquete"));
+            for (; !rs->eof(); rs->moveNext()) {
+                auto* item = new QListWidgetItem(centraldb::displayText(rs->value(1)), lstSecciones);
+                item->setData(Qt::UserRole, rs->value(0).toInt());
+            }
+        },
+        windowTitle());
+    if (!leida) return false;
+    if (lstSecciones->count() == 0) return true;
+    lstSecciones->setCurrentRow(0);
+    return mostrarProductos();
 }
 
-void OpPaquete::mostrarProductos() {
+bool OpPaquete::mostrarProductos() {
     sprProductos->setMaxRows(0);
     QListWidgetItem* item = lstSecciones->currentItem();
-    if (!item) return;
-    centraldb::RecordsetPtr rs;
-    if (!data::Acceso_Datos().Establece_consulta(
-            rs, QStringLiteral("SELECT ProductosXseccion.ID_Producto,Nombre_Completo FROM Producto,ProductosXseccion "
+    if (!item) return true;
+    const int seccion = item->data(Qt::UserRole).toInt();
+    return forms::leerConReintento(
+        [&] {
+            const centraldb::RecordsetPtr rs = forms::abrirConsulta(
+                QStringLiteral("SELECT ProductosXseccion.ID_Producto,Nombre_Completo FROM Producto,ProductosXseccion "
                                "WHERE Producto.ID_Producto=ProductosXseccion.ID_Producto AND ID_Seccion_Paquete=") +
-                    QString::number(item->data(Qt::UserRole).toInt()) +
-                    QStringLiteral(" ORDER BY ProductosXseccion.ID_Producto")))
-        return;
-    if (!rs->isOpen()) return;
-    forms::fillGrid(sprProductos, rs.get());
+                QString::number(seccion) + QStringLiteral(" ORDER BY ProductosXseccion.ID_Producto"));
+            forms::fillGrid(sprProductos, rs.get());
+        },
+        windowTitle());
 }
 
 void OpPaquete::BotonNuevoModificar(bool PbNuevo) {

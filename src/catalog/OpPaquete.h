@@ -45,10 +45,11 @@ protected:
     void Form_Activate(bool primera) override;
 
 private:
-    // The Change of lblid: the sections of the package shown, the first one selected.
-    void cargarSecciones();
-    // The Click of lstSecciones: the products of the selected section.
-    void mostrarProductos();
+    // The Change of lblid: the sections of the package shown, the first one selected. A reading
+    // that could not be done is said under the window's caption (leerConReintento): false.
+    bool cargarSecciones();
+    // The Click of lstSecciones: the products of the selected section; false as cargarSecciones.
+    bool mostrarProductos();
     void escribirCuenta();
     void mover(const QString& direction);
 };

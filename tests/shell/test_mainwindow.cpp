@@ -9,6 +9,8 @@
 #include "catalog/OpCategoria.h"
 #include "catalog/OpProductos.h"
 #include "catalog/Register.h"
+#include "reports/sales/Register.h"
+#include "reports/staff/Register.h"
 #include "centraldb/DbConnection.h"
 #include "forms/framework/ReportWindow.h"
 #include "grid/Grid.h"
@@ -27,10 +29,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -444,16 +448,26 @@ TEST_F(MainWindowDbTest, StatusPanelsAfterLoad) {
     shell::clearRegistry();
 }
 
-// Every kind of record window, opened from its menu item while another session holds a table it
-// reads at its load (its rows, or one of its lists): the lock is said under the window's caption
-// and the window is not shown (never empty, "Registros: 0", as if the table had no rows); once
-// the table is free the same item opens it.
-TEST_F(MainWindowDbTest, ARecordWindowOpenedOnAHeldTableIsSaidAndNotShown) {
-    testsupport::Rows(db()).categoria(1, "BEBIDAS").menu(1, "NORMAL").producto(1, "AGUA", 1);
+// Every kind of window, opened from its menu item while another session holds a table it reads
+// at its load (a record window's rows or one of its lists, the section list of Paquetes, a report
+// window's combo): the lock is said under the window's caption and the window is not shown (never
+// empty, "Registros: 0" or a combo without its entries, as if the table had no rows); once the
+// table is free the same item opens it with its list filled.
+TEST_F(MainWindowDbTest, AWindowOpenedOnAHeldTableIsSaidAndNotShown) {
+    testsupport::Rows(db())
+        .categoria(1, "BEBIDAS")
+        .menu(1, "NORMAL")
+        .producto(1, "AGUA", 1)
+        .insert("Producto", {{"ID_Producto", 2}, {"Nombre_Completo", "COMIDA DEL DIA"}, {"ID_Categoria", 1}, {"Paquete", 1}})
+        .insert("Secciones_Paquete", {{"ID_Seccion_Paquete", 1}, {"Nombre_Seccion", "BEBIDA"}, {"ID_Producto", 2}})
+        .insert("Tipo_Pago", {{"Nombre_Tipo_Pago", "VALE DE PRUEBA"}})
+        .insert("Departamentos", {{"Nombre", "COCINA DE PRUEBA"}, {"Activo", 1}});
     setLockWait(QStringLiteral("0.5"));
     const QString message = centraldb::DbConnection::lockWaitMessage(500);
     catalog::registerWindows(shell::registerWindow);
     admin::registerWindows(shell::registerWindow);
+    reports::registerSalesWindows(shell::registerWindow);
+    reports::registerStaffWindows(shell::registerWindow);
     shell::MDIPrincipal main;
     main.Form_Load();
     main.show();
@@ -462,17 +476,31 @@ TEST_F(MainWindowDbTest, ARecordWindowOpenedOnAHeldTableIsSaidAndNotShown) {
         const char* table;
         const char* window;
         const char* caption;
+        const char* list = nullptr;   // a list or combo read at the load, and an entry it then holds
+        const char* entry = nullptr;
     };
     const Case cases[] = {
         {"mnuOpCategorias", "Categoria", "OpCategoria", "Categorías"},
         {"mnuOpProductos", "Categoria", "OpProductos", "Productos"},   // the list of categories
         {"mnuOpPaquete", "Producto", "OpPaquete", "Paquetes"},
+        {"mnuOpPaquete", "Secciones_Paquete", "OpPaquete", "Paquetes", "lstSecciones", "BEBIDA"},
         {"mnuUtlAdUsr", "Empleado", "FrmUsuarios", "Empleados"},
         {"mnuFunciones", "Funciones", "FrmFunciones", "Funciones"},
         {"mnuUtlAdFunxgrp", "Grupo_Trabajo", "FrmFunXGrupo", "Permisos X Grupo"},
+        {"mnuRepDetPagos", "Tipo_Pago", "RepListaPagos", "Lista de pagos", "cmbTipo", "VALE DE PRUEBA"},
+        // Its second combo: the menus were read, the categories not.
+        {"mnuProRepLista", "Categoria", "RepListadePrecios", "Lista de precios", "cmbCategoria", "BEBIDAS"},
+        {"mnuDetHoras", "Departamentos", "RepHoras", "Detalle de Horas", "cmbCategoria", "COCINA DE PRUEBA"},
+    };
+    const auto holds = [](QWidget* window, const char* list, const char* entry) {
+        const QString text = QString::fromUtf8(entry);
+        if (auto* combo = window->findChild<QComboBox*>(QString::fromLatin1(list))) return combo->findText(text) >= 0;
+        if (auto* box = window->findChild<QListWidget*>(QString::fromLatin1(list)))
+            return !box->findItems(text, Qt::MatchExactly).isEmpty();
+        return false;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
+        SCOPED_TRACE(std::string(c.item) + " " + c.table);
         {
             testsupport::OtherSession other(dbName());
             other.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(QString::fromLatin1(c.table)));
@@ -493,6 +521,9 @@ TEST_F(MainWindowDbTest, ARecordWindowOpenedOnAHeldTableIsSaidAndNotShown) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(main.activeChild(), w);
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+        if (c.list) {
+            EXPECT_TRUE(holds(w, c.list, c.entry));
+        }
         main.closeActiveChild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -50,6 +50,7 @@ QString textoPeriodo(const QDate& desde, const QDate& hasta) {
 }
 
 void llenaComboCatalogo(QComboBox* combo, const QString& sql, const QString& allItem, bool selectAll) {
+    combo->clear();
     data::Llena_Combo2(combo, sql);
     combo->addItem(allItem);
     if (selectAll) combo->setCurrentIndex(combo->count() - 1);

@@ -40,8 +40,9 @@ QString sqlDiaConPuntos(const QDate& date);
 QString fechaCorta(const QDate& date);
 QString textoPeriodo(const QDate& desde, const QDate& hasta);
 
-// Fills a catalogue combo from a two-column query (name, key; Llena_Combo2) and appends `allItem`
-// ("TODOS" or "TODAS") as its last item, selected when `selectAll`.
+// Fills a catalogue combo afresh from a two-column query (name, key; Llena_Combo2) and appends
+// `allItem` ("TODOS" or "TODAS") as its last item, selected when `selectAll`. A failure raises
+// centraldb::DbException (a window reads its combos at its load through leerAlAbrir).
 void llenaComboCatalogo(QComboBox* combo, const QString& sql, const QString& allItem, bool selectAll = true);
 // The key of the chosen item; nothing when the combo's text is exactly `allItem` (no filter) or
 // nothing is chosen.

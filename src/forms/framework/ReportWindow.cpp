@@ -4,6 +4,7 @@
 #include "forms/framework/Controls.h"
 #include "forms/framework/DateBox.h"
 #include "forms/framework/MainWindowPort.h"
+#include "forms/framework/RecordWindow.h"
 #include "centraldb/DbError.h"
 #include "grid/Grid.h"
 #include "grid/GridPreview.h"
@@ -506,6 +507,11 @@ void ReportWindow::showFiguresMissing(bool missing) {
 }
 
 bool ReportWindow::runQuery(const std::function<void()>& search) { return runQuery(search, nullptr); }
+
+void ReportWindow::leerAlAbrir(const std::function<void()>& leer) {
+    if (lecturaDetenida_) return;
+    if (!leerConReintento(leer, windowTitle())) lecturaDetenida_ = true;
+}
 
 bool ReportWindow::runQuery(const std::function<void()>& search, bool* reconnected) {
     platform::BusyCursor busy;

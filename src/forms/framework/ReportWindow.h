@@ -11,7 +11,10 @@
 // A window builds its filters with the add* helpers, fills its grid in a search run through
 // runSearch (busy pointer; a database failure is shown through the error translator, never as an
 // empty report: the sheet then says that its figures could not be read) and adds its own
-// activation and unload steps by overriding Form_Activate and Form_Unload.
+// activation and unload steps by overriding Form_Activate and Form_Unload. What it reads at its
+// load (the lists of its combos) it reads through leerAlAbrir: a reading stopped by another
+// session's lock or a lost connection is said under the window's caption, and the window is
+// closed instead of shown with an empty list (showChild, as record windows are).
 //
 // The paper is the report the boxes ask for: printing or previewing first takes a date still being
 // typed, then, when the window has not searched yet, its filters (dates, combos, ticks, texts)
@@ -27,6 +30,7 @@
 // the window widens them after each search, when it is first shown, and before printing and
 // previewing.
 #include "forms/framework/WindowEvents.h"
+#include "forms/framework/WindowProtocol.h"
 #include "grid/GridTypes.h"
 
 #include <QDate>
@@ -120,7 +124,7 @@ struct ReportSettings {
 // How a date picker shows its date.
 enum class DateDisplay { DayMonthYear, SystemShort };
 
-class ReportWindow : public QWidget {
+class ReportWindow : public QWidget, public FirstReading {
     Q_OBJECT
 public:
     explicit ReportWindow(const ReportSettings& settings, QWidget* parent = nullptr);
@@ -147,6 +151,9 @@ public:
 
     // Whether the last search failed: its figures could not be read, and the sheet says so.
     bool figuresMissing() const { return searchFailed_; }
+
+    // A reading of the window's load was stopped: it is closed instead of shown (showChild).
+    bool lecturaDetenida() const override { return lecturaDetenida_; }
 
 protected:
     // The window's own step at the end of each activation, and at its unload after the items
@@ -187,6 +194,9 @@ protected:
     // runQuery is any other reading (a drill-down), which leaves the sheet alone.
     bool runSearch(const std::function<void()>& search);
     bool runQuery(const std::function<void()>& query);
+    // A reading of the window's load (the list of a combo), run through leerConReintento under the
+    // window's caption. Once one was stopped, the next are not run, and the window is not shown.
+    void leerAlAbrir(const std::function<void()>& leer);
 
 private:
     // The pages the print command prints now: the grid's settings with the window's print
@@ -221,6 +231,7 @@ private:
     bool searchFailed_ = false;    // the last search failed
     bool retrySearch_ = false;     // the last search lost its connection, which was made again
     int searches_ = 0;             // the searches run
+    bool lecturaDetenida_ = false; // a reading of the load was stopped
     QStringList searchedState_;    // the filters' values after the last search
 };
 

@@ -29,8 +29,10 @@ forms::ReportSettings ajustes() {
 RepListaPagos::RepListaPagos(QWidget* parent) : ReportWindow(ajustes(), parent) {
     std::tie(dtpFechaIni, dtpFechaFin) = addPeriod(QStringLiteral("dtpFechaIni"));
     cmbTipo = addCombo(QStringLiteral("cmbTipo"), QStringLiteral("Tipo de pago:"));
-    forms::llenaComboCatalogo(cmbTipo, QStringLiteral("SELECT Nombre_Tipo_Pago,ID_Tipo_Pago FROM Tipo_Pago"),
-                              QStringLiteral("TODOS"));
+    leerAlAbrir([this] {
+        forms::llenaComboCatalogo(cmbTipo, QStringLiteral("SELECT Nombre_Tipo_Pago,ID_Tipo_Pago FROM Tipo_Pago"),
+                                  QStringLiteral("TODOS"));
+    });
     cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }

@@ -30,12 +30,17 @@ forms::ReportSettings ajustes() {
 
 RepListadePrecios::RepListadePrecios(QWidget* parent) : ReportWindow(ajustes(), parent) {
     cmbMenu = addCombo(QStringLiteral("cmbMenu"), QStringLiteral("Menu:"));
-    data::Llena_Combo2(cmbMenu, QStringLiteral("SELECT Nombre_Menu,ID_Menu FROM Menu"));
+    leerAlAbrir([this] {
+        cmbMenu->clear();
+        data::Llena_Combo2(cmbMenu, QStringLiteral("SELECT Nombre_Menu,ID_Menu FROM Menu"));
+    });
     if (cmbMenu->count() > 0) cmbMenu->setCurrentIndex(0);
     cmbCategoria = addCombo(QStringLiteral("cmbCategoria"), QStringLiteral("Categoria:"));
-    forms::llenaComboCatalogo(cmbCategoria,
-                              QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"),
-                              QStringLiteral("TODAS"));
+    leerAlAbrir([this] {
+        forms::llenaComboCatalogo(cmbCategoria,
+                                  QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"),
+                                  QStringLiteral("TODAS"));
+    });
     cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }

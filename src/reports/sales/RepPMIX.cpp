@@ -32,8 +32,10 @@ RepPMIX::RepPMIX(QWidget* parent)
                    parent) {
     std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"), forms::DateDisplay::SystemShort);
     cmbCategoria = addCombo(QStringLiteral("cmbCategoria"), QStringLiteral("Categoría:"));
-    forms::llenaComboCatalogo(cmbCategoria, QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria"),
-                              QStringLiteral("TODAS"));
+    leerAlAbrir([this] {
+        forms::llenaComboCatalogo(cmbCategoria, QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria"),
+                                  QStringLiteral("TODAS"));
+    });
     chkVenta = new QCheckBox(QStringLiteral("Ver solo los que tengan venta"), filterFrame());
     chkVenta->setObjectName(QStringLiteral("chkVenta"));
     chkVenta->setLayoutDirection(Qt::RightToLeft);   // the text to the left of the box

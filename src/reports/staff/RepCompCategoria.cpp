@@ -32,9 +32,11 @@ RepCompCategoria::RepCompCategoria(QWidget* parent)
                                                      QStringLiteral("Comparción de Ventas por Categoria")),
                    parent) {
     cboCategoria = addCombo(QStringLiteral("cboCategoria"), QStringLiteral("Categoria:"));
-    forms::llenaComboCatalogo(cboCategoria,
-                              QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"),
-                              QStringLiteral("TODOS"), false);
+    leerAlAbrir([this] {
+        forms::llenaComboCatalogo(cboCategoria,
+                                  QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"),
+                                  QStringLiteral("TODOS"), false);
+    });
     cboCategoria->setCurrentIndex(-1);
     std::tie(dtpFechaIni, dtpFechaFin) = addPeriod(QStringLiteral("dtpFechaIni"));
     cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });

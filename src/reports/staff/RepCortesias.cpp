@@ -41,8 +41,10 @@ RepCortesias::RepCortesias(QWidget* parent) : ReportWindow(ajustes(), parent) {
     txtGerente->refuseBackspace();
     addFilter(QStringLiteral("Gerente:"), txtGerente);
     cmbCortesia = addCombo(QStringLiteral("cmbCortesia"), QStringLiteral("Cortesía:"));
-    forms::llenaComboCatalogo(cmbCortesia, QStringLiteral("SELECT Nombre_Tipo_Cortesia,ID_Tipo_Cortesia FROM Tipo_Cortesia"),
-                              kTodas);
+    leerAlAbrir([this] {
+        forms::llenaComboCatalogo(cmbCortesia, QStringLiteral("SELECT Nombre_Tipo_Cortesia,ID_Tipo_Cortesia FROM Tipo_Cortesia"),
+                                  kTodas);
+    });
     cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
 }

@@ -36,8 +36,10 @@ RepHoras::RepHoras(QWidget* parent)
     std::tie(dtpFecha, dtpFechaFin) = addPeriod(QStringLiteral("dtpFecha"), forms::DateDisplay::SystemShort,
                                                     QStringLiteral("Fecha Final:"));
     cmbCategoria = addCombo(QStringLiteral("cmbCategoria"), QStringLiteral("Departamento:"));
-    forms::llenaComboCatalogo(cmbCategoria, QStringLiteral("SELECT Nombre,ID_Departamento FROM Departamentos WHERE Activo=1"),
-                              QStringLiteral("TODAS"));
+    leerAlAbrir([this] {
+        forms::llenaComboCatalogo(cmbCategoria, QStringLiteral("SELECT Nombre,ID_Departamento FROM Departamentos WHERE Activo=1"),
+                                  QStringLiteral("TODAS"));
+    });
     cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
 
     grid::Grid* g = grid();

@@ -49,8 +49,10 @@ RepInfoAnulacion::RepInfoAnulacion(QWidget* parent) : ReportWindow(ajustes(), pa
     txtGerente->refuseBackspace();
     addFilter(QStringLiteral("Gerente:"), txtGerente);
     cmbRazon = addCombo(QStringLiteral("cmbRazon"), QStringLiteral("Razón:"));
-    forms::llenaComboCatalogo(
-        cmbRazon, QStringLiteral("SELECT Nombre_Tipos_Anulacion,ID_Tipo_Anulacion FROM Tipos_Anulacion"), kTodas);
+    leerAlAbrir([this] {
+        forms::llenaComboCatalogo(cmbRazon, QStringLiteral("SELECT Nombre_Tipos_Anulacion,ID_Tipo_Anulacion FROM Tipos_Anulacion"),
+                                  kTodas);
+    });
     cmdBuscar = endFiltersWithSearch(QStringLiteral("cmdBuscar"), [this] { Buscar(); });
     cmdBuscar->setToolTip(QStringLiteral("Buscar datos"));
     disenoHoja();
