@@ -42,6 +42,24 @@ until_true() {
   for i in $(seq 1 300); do [ "$(echo "$1" | sql postgres)" = t ] && return 0; sleep 0.1; done
   fail "waited in vain for: $1"; exit 1
 }
+# behind_holder SCRIPT: SCRIPT run on $db behind the holder with a short lock_timeout; what it
+# printed in out, the seconds its last run took in took, its status returned. Other cases' scripts
+# on this cluster hold the cluster-wide roles lock while they run: a run that ran out waiting for
+# one of them, not for the holder, is run again (for up to two minutes).
+behind_holder() {
+  local first started
+  first=$(date +%s)
+  while :; do
+    started=$(date +%s)
+    out=$(PGOPTIONS="-c lock_timeout=2s" timeout 100 bash "$root/scripts/$1" "$db" 2>&1) && return 0
+    took=$(( $(date +%s) - started ))
+    case $out in
+      *"program \"${tag}_holder\""*) return 1 ;;
+      *"waited for locks held by other sessions"*) [ $(( $(date +%s) - first )) -lt 120 ] || return 1 ;;
+      *) return 1 ;;
+    esac
+  done
+}
 # mark DATABASE [OWNER]: a setting the owner role (default kavro_owner) carries in the database
 # (ALTER ROLE ... IN DATABASE), the marker a finished dbgrants or dbupgrade clears.
 mark() { echo "ALTER ROLE ${2:-kavro_owner} IN DATABASE $1 SET work_mem = '1234kB'" | sql postgres; }
@@ -111,9 +129,8 @@ lock_wait)
   newdb lock
   mark "$db"
   holder "$db" "LOCK TABLE public.categoria IN ACCESS SHARE MODE"
-  started=$(date +%s)
-  out=$(PGOPTIONS="-c lock_timeout=2s" timeout 100 bash "$root/scripts/dbupgrade" "$db" 2>&1) && fail "dbupgrade answered 0 behind an open transaction"
-  [ $(( $(date +%s) - started )) -lt 60 ] || fail "dbupgrade waited past the caller's lock_timeout"
+  behind_holder dbupgrade && fail "dbupgrade answered 0 behind an open transaction"
+  [ "$took" -lt 60 ] || fail "dbupgrade waited past the caller's lock_timeout"
   expect_in "the session's program named" "${tag}_holder" "$out"
   expect_in "the session's user named" "user ${PGUSER:-postgres}" "$out"
   expect_eq "nothing changed" "$(db_settings "$db")" 1
@@ -328,7 +345,7 @@ lock_holders)
   newdb holders
   while IFS='|' read -r where statement s; do
     holder "$where" "$statement"
-    out=$(PGOPTIONS="-c lock_timeout=2s" timeout 100 bash "$root/scripts/$s" "$db" 2>&1) && fail "$s answered 0 behind: $statement"
+    behind_holder "$s" && fail "$s answered 0 behind: $statement"
     expect_in "the session named ($statement)" "program \"${tag}_holder\"" "$out"
     end_holder
     until_true "SELECT count(*) = 0 FROM pg_stat_activity WHERE application_name = '${tag}_holder'"
