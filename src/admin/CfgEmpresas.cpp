@@ -86,7 +86,6 @@ CfgEmpresas::CfgEmpresas(QWidget* parent) : RecordForm(empresasSettings(), paren
     bindField(TxtRFCEmp, QStringLiteral("RFC"));
     bindField(Fecha, QStringLiteral("FechaActivacion"));
     bindField(chkProgramar, QStringLiteral("ActivacionProgramada"));
-    cargar();
 }
 
 bool CfgEmpresas::camposCompletos() {

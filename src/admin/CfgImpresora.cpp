@@ -162,8 +162,12 @@ CfgImpresora::CfgImpresora(QWidget* parent) : RecordForm(impresoraSettings(), pa
     bindField(TxtNombre, QStringLiteral("Nombre_Impresora"));
     bindField(txtEstado, QStringLiteral("Estado_Impresora"));
     bindField(chkEsDeCheques, QStringLiteral("EsDeCheques"));
-    cargar();
+}
+
+bool CfgImpresora::leer() {
+    if (!RecordForm::leer()) return false;
     cmbPuerto->setEditText(txtPuerto->text());
+    return true;
 }
 
 bool CfgImpresora::camposCompletos() { return Formas.Revisar_Campos_Obligatorios(); }

@@ -14,6 +14,9 @@ class CfgImpresora : public forms::RecordForm {
 public:
     explicit CfgImpresora(QWidget* parent = nullptr);
 
+    // The load, then the window's own step after it.
+    bool leer() override;
+
     QLineEdit* TxtNombre = nullptr;
     QComboBox* cmbEstado = nullptr;
     QLineEdit* txtEstado = nullptr;       // hidden: the state letter

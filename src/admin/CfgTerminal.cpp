@@ -96,7 +96,6 @@ CfgTerminal::CfgTerminal(QWidget* parent) : RecordForm(terminalSettings(), paren
     bindField(chkServidor, QStringLiteral("Servidor"));
     bindField(chkServidorBack, QStringLiteral("Servidor_Backup"));
     bindField(MskIP, QStringLiteral("Direccion_IP"));
-    cargar();
 }
 
 bool CfgTerminal::camposCompletos() {

@@ -97,12 +97,16 @@ FrmFunXGrupo::FrmFunXGrupo(QWidget* parent) : forms::RecordWindow(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
 
-    // Load: the groups, key and name bound; another group shown reloads the grids.
-    if (!abrirConsulta(QStringLiteral("SELECT * FROM Grupo_Trabajo"))) return;   // closed instead of shown
+}
+
+bool FrmFunXGrupo::leer() {
+    // The groups, key and name bound; another group shown reloads the grids.
+    if (!abrirConsulta(QStringLiteral("SELECT * FROM Grupo_Trabajo"))) return false;   // not shown
     forms::bindField(*rsConsulta, txtGrupoId, QStringLiteral("ID_Grupo_Trabajo"));
     forms::bindField(*rsConsulta, txtGrupos, QStringLiteral("Nombre_Grupo_Trabajo"));
     connect(txtGrupoId, &QLineEdit::textChanged, this, [this] { recargar(); });
     Formas.Asigna(this);
+    return true;
 }
 
 FrmFunXGrupo::~FrmFunXGrupo() = default;
@@ -129,16 +133,19 @@ void FrmFunXGrupo::recargar() {
     if (!clave) return;
     const QString k = QString::number(*clave);
     sprFunciones->setMaxRows(0);
-    sprFuncionesXGrupo->setMaxRows(0);
-    forms::fillFrom(sprFuncionesXGrupo,
-                    QStringLiteral("SELECT PermisosXGrupo_Trabajo.ID_Permiso,Nombre_Permiso FROM "
-                                   "PermisosXGrupo_Trabajo,Permisos WHERE PermisosXGrupo_Trabajo.ID_Permiso="
-                                   "Permisos.ID_Permiso AND ID_Grupo_Trabajo=") +
-                        k + QStringLiteral(" ORDER BY Permisos.Nombre_Permiso"));
-    forms::fillFrom(sprFunciones,
-                    QStringLiteral("SELECT ID_Permiso, Nombre_Permiso FROM Permisos WHERE ID_Permiso NOT IN (SELECT "
-                                   "ID_Permiso FROM PermisosXGrupo_Trabajo WHERE ID_Grupo_Trabajo=") +
-                        k + QStringLiteral(") ORDER BY Nombre_Permiso "));
+    // The available list is what the assigned one leaves: not read when that one was not.
+    if (!forms::leerLista(sprFuncionesXGrupo,
+                          QStringLiteral("SELECT PermisosXGrupo_Trabajo.ID_Permiso,Nombre_Permiso FROM "
+                                         "PermisosXGrupo_Trabajo,Permisos WHERE PermisosXGrupo_Trabajo.ID_Permiso="
+                                         "Permisos.ID_Permiso AND ID_Grupo_Trabajo=") +
+                              k + QStringLiteral(" ORDER BY Permisos.Nombre_Permiso"))) {
+        forms::marcarNoLeida(sprFunciones);
+        return;
+    }
+    forms::leerLista(sprFunciones,
+                     QStringLiteral("SELECT ID_Permiso, Nombre_Permiso FROM Permisos WHERE ID_Permiso NOT IN (SELECT "
+                                    "ID_Permiso FROM PermisosXGrupo_Trabajo WHERE ID_Grupo_Trabajo=") +
+                         k + QStringLiteral(") ORDER BY Nombre_Permiso "));
 }
 
 void FrmFunXGrupo::noDisponible() {
@@ -155,6 +162,9 @@ void FrmFunXGrupo::BotonNuevoModificar(bool PbNuevo) {
         return;
     }
     if (!grupo()) return;   // no group to give permissions to
+    // Lists not read are read first; nothing is edited against a list not read.
+    if (forms::parteNoLeida(this)) recargar();
+    if (forms::parteNoLeida(this)) return;
     Formas.ModoEdicion(true);
     txtGrupoId->setReadOnly(true);
     txtGrupos->setReadOnly(true);

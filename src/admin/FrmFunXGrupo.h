@@ -24,6 +24,9 @@ public:
     explicit FrmFunXGrupo(QWidget* parent = nullptr);
     ~FrmFunXGrupo() override;
 
+    // The groups read (the second step of the window's opening).
+    bool leer() override;
+
     Q_INVOKABLE void BotonNuevoModificar(bool PbNuevo);
     Q_INVOKABLE void BotonAceptar();
     Q_INVOKABLE void BotonCancelar();

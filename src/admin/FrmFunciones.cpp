@@ -1,4 +1,5 @@
 #include "admin/FrmFunciones.h"
+#include "forms/framework/Lecturas.h"
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
@@ -49,36 +50,39 @@ FrmFunciones::FrmFunciones(QWidget* parent) : RecordWindow(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
 
-    // Closed instead of shown when the switches cannot be read: the message said why.
-    if (!abrirConsulta(QStringLiteral("SELECT * FROM Funciones ORDER BY Id_Funcion"))) return;
+}
+
+bool FrmFunciones::leer() {
+    // Not shown when the switches cannot be read: the message said why.
+    if (!abrirConsulta(QStringLiteral("SELECT * FROM Funciones ORDER BY Id_Funcion"))) return false;
     llenar();
     Formas.Asigna(this);
+    return true;
 }
 
 void FrmFunciones::llenar() {
     sprFunciones->setMaxRows(0);
-    if (rsConsulta && rsConsulta->isOpen()) {
-        try {
-            rsConsulta->requery();
-            sprFunciones->setMaxRows(rsConsulta->recordCount());
-            int row = 1;
-            for (rsConsulta->moveFirst(); !rsConsulta->eof(); rsConsulta->moveNext(), ++row) {
-                sprFunciones->setText(cId, row, centraldb::displayText(rsConsulta->value(QStringLiteral("Id_Funcion"))));
-                sprFunciones->setText(cNombre, row, centraldb::displayText(rsConsulta->value(QStringLiteral("Nombre"))));
-                sprFunciones->setText(cDescripcion, row,
-                                      centraldb::displayText(rsConsulta->value(QStringLiteral("Descripcion"))));
-                sprFunciones->setValue(cEstado, row,
-                                       rsConsulta->value(QStringLiteral("Estado")).toInt() != 0 ? QStringLiteral("1")
-                                                                                               : QStringLiteral("0"));
-            }
-        } catch (const centraldb::DbException& e) {
-            data::Acceso_Datos().Maneja_Error(e.error());
-        }
-    }
     // Browse: the rows can be scrolled and read, not changed.
     sprFunciones->setEnabled(true);
     sprFunciones->setLocked(GridRange::all(), true);
     sprFunciones->setProtect(true);
+    if (!rsConsulta || !rsConsulta->isOpen()) return;
+    // Switches that could not be read are shown as such, never as an empty list.
+    const bool leidas = forms::leerParte(sprFunciones, [this] {
+        rsConsulta->requery();
+        sprFunciones->setMaxRows(rsConsulta->recordCount());
+        int row = 1;
+        for (rsConsulta->moveFirst(); !rsConsulta->eof(); rsConsulta->moveNext(), ++row) {
+            sprFunciones->setText(cId, row, centraldb::displayText(rsConsulta->value(QStringLiteral("Id_Funcion"))));
+            sprFunciones->setText(cNombre, row, centraldb::displayText(rsConsulta->value(QStringLiteral("Nombre"))));
+            sprFunciones->setText(cDescripcion, row,
+                                  centraldb::displayText(rsConsulta->value(QStringLiteral("Descripcion"))));
+            sprFunciones->setValue(cEstado, row,
+                                   rsConsulta->value(QStringLiteral("Estado")).toInt() != 0 ? QStringLiteral("1")
+                                                                                           : QStringLiteral("0"));
+        }
+    });
+    if (!leidas) sprFunciones->setMaxRows(0);
 }
 
 void FrmFunciones::Form_Activate(bool /*primera*/) { soloModificar(); }
@@ -104,6 +108,9 @@ void FrmFunciones::BotonNuevoModificar(bool PbNuevo) {
         return;
     }
     if (Formas.Edicion()) return;
+    // Switches not read are read first; nothing is edited against a list not read.
+    if (forms::parteNoLeida(this)) llenar();
+    if (forms::parteNoLeida(this)) return;
     Formas.ModoEdicion(true);
     soloModificar();
     sprFunciones->setLocked(GridRange::wholeColumns(cNombre, cEstado), false);

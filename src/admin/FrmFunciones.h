@@ -13,6 +13,9 @@ class FrmFunciones : public forms::RecordWindow {
 public:
     explicit FrmFunciones(QWidget* parent = nullptr);
 
+    // The switches read (the second step of the window's opening).
+    bool leer() override;
+
     Q_INVOKABLE void BotonNuevoModificar(bool PbNuevo);
     Q_INVOKABLE void BotonAceptar();
     Q_INVOKABLE void BotonCancelar();

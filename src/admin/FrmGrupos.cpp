@@ -95,7 +95,6 @@ FrmGrupos::FrmGrupos(Catalogo catalogo, QWidget* parent) : RecordForm(settingsDe
     bindField(TxtGrupos, columnas_.nombre);
     bindField(txtDescripcion, columnas_.descripcion);
     bindField(chkActivo, QStringLiteral("Activo"));
-    cargar();
 }
 
 bool FrmGrupos::camposCompletos() {

@@ -102,9 +102,13 @@ QWidget* botones(QWidget* parent, QPushButton* add, QPushButton* remove) {
 
 void vaciar(Grid* grid) { grid->setMaxRows(0); }
 
-void llenar(Grid* grid, const QString& sql) {
+// A list read for the employee shown, or for a new one (forms::leerLista).
+bool llenar(Grid* grid, const QString& sql) { return forms::leerLista(grid, sql); }
+
+// Nothing to read: an empty list that is the stored state.
+void vaciarLeida(Grid* grid) {
     vaciar(grid);
-    forms::fillFrom(grid, sql);
+    forms::marcarNoLeida(grid, false);
 }
 
 }  // namespace
@@ -262,13 +266,17 @@ FrmUsuarios::FrmUsuarios(QWidget* parent) : forms::RecordWindow(parent) {
     connect(cmdCambiar, &QPushButton::clicked, this, [this] { cmdCambiar_Click(); });
     connect(cmdBorrarTarjeta, &QPushButton::clicked, this, [this] { cmdBorrarTarjeta_Click(); });
 
-    // Load: the employees this user may see, bound to the controls.
+}
+
+bool FrmUsuarios::leer() {
+    // The employees this user may see, bound to the controls.
     QString consulta = QStringLiteral("SELECT * FROM Empleado where admin_usuarios=0");
     if (administrador()) consulta += QStringLiteral(" OR admin_usuarios=1");
-    if (!abrirConsulta(consulta)) return;   // closed instead of shown: the message said why
+    if (!abrirConsulta(consulta)) return false;   // not shown: the message said why
     connect(rsConsulta.get(), &centraldb::Recordset::currentChanged, this, [this] { lblId_Change(); });
     Ligar_Campos_Empleado(true);
     Formas.Asigna(this);
+    return true;
 }
 
 FrmUsuarios::~FrmUsuarios() = default;
@@ -310,27 +318,38 @@ void FrmUsuarios::cargarVinculos() {
     const auto clave = empleado();
     if (!clave) {
         // No employee shown: no grid keeps the rows of another.
-        for (Grid* g : {sprGrupos, sprGruposXUsuario, sprDepartamentos, sprDepartamentosXUsuario}) vaciar(g);
+        for (Grid* g : {sprGrupos, sprGruposXUsuario, sprDepartamentos, sprDepartamentosXUsuario}) vaciarLeida(g);
         return;
     }
     const QString k = numero(*clave);
     const QString sinAdmin = administrador() ? QString() : kSinAdmin;
-    llenar(sprGruposXUsuario,
-           QStringLiteral("SELECT Grupo_Trabajo.ID_Grupo_Trabajo,Nombre_Grupo_Trabajo FROM Grupo_Trabajo,EmpleadosXGrupo "
-                          "WHERE Grupo_Trabajo.ID_Grupo_Trabajo=EmpleadosXGrupo.ID_Grupo_Trabajo AND ID_Empleado=") +
-               k + sinAdmin + QStringLiteral(" ORDER BY Grupo_Trabajo.ID_Grupo_Trabajo"));
-    llenar(sprDepartamentosXUsuario,
-           QStringLiteral("SELECT Id_Departamento,Nombre,Costo_Hora,Costo_Hora FROM Vw_DepartamentosXEmpleado "
-                          "WHERE ID_Empleado=") +
-               k + QStringLiteral(" ORDER BY Id_Departamento"));
-    llenar(sprGrupos,
-           QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo WHERE ID_Grupo_Trabajo NOT IN "
-                          "(SELECT ID_Grupo_Trabajo FROM EmpleadosXGrupo WHERE ID_Empleado=") +
-               k + u')' + sinAdmin + QStringLiteral(" ORDER BY ID_Grupo_Trabajo"));
-    llenar(sprDepartamentos,
-           QStringLiteral("SELECT ID_Departamento, Nombre FROM Departamentos WHERE ID_Departamento NOT IN "
-                          "(SELECT ID_Departamento FROM Vw_DepartamentosxEmpleado WHERE ID_Empleado=") +
-               k + QStringLiteral(") ORDER BY ID_Departamento"));
+    const std::pair<Grid*, QString> listas[] = {
+        {sprGruposXUsuario,
+         QStringLiteral("SELECT Grupo_Trabajo.ID_Grupo_Trabajo,Nombre_Grupo_Trabajo FROM Grupo_Trabajo,EmpleadosXGrupo "
+                        "WHERE Grupo_Trabajo.ID_Grupo_Trabajo=EmpleadosXGrupo.ID_Grupo_Trabajo AND ID_Empleado=") +
+             k + sinAdmin + QStringLiteral(" ORDER BY Grupo_Trabajo.ID_Grupo_Trabajo")},
+        {sprDepartamentosXUsuario,
+         QStringLiteral("SELECT Id_Departamento,Nombre,Costo_Hora,Costo_Hora FROM Vw_DepartamentosXEmpleado "
+                        "WHERE ID_Empleado=") +
+             k + QStringLiteral(" ORDER BY Id_Departamento")},
+        {sprGrupos,
+         QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo WHERE ID_Grupo_Trabajo NOT IN "
+                        "(SELECT ID_Grupo_Trabajo FROM EmpleadosXGrupo WHERE ID_Empleado=") +
+             k + u')' + sinAdmin + QStringLiteral(" ORDER BY ID_Grupo_Trabajo")},
+        {sprDepartamentos,
+         QStringLiteral("SELECT ID_Departamento, Nombre FROM Departamentos WHERE ID_Departamento NOT IN "
+                        "(SELECT ID_Departamento FROM Vw_DepartamentosxEmpleado WHERE ID_Empleado=") +
+             k + QStringLiteral(") ORDER BY ID_Departamento")}};
+    // After the first list that could not be read, the others are not read either (one message).
+    bool leidas = true;
+    for (const auto& [grid, sql] : listas) {
+        if (leidas) {
+            leidas = llenar(grid, sql);
+        } else {
+            vaciar(grid);
+            forms::marcarNoLeida(grid);
+        }
+    }
 }
 
 void FrmUsuarios::prepararNuevo() {
@@ -340,16 +359,23 @@ void FrmUsuarios::prepararNuevo() {
     llenadoPara_ = QString();
     // Every group (the save refuses those named ADMIN to a user who is no user administrator) and
     // every department.
-    llenar(sprGrupos, QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo ORDER BY ID_Grupo_Trabajo"));
-    vaciar(sprGruposXUsuario);
-    llenar(sprDepartamentos, QStringLiteral("SELECT ID_Departamento, Nombre FROM Departamentos ORDER BY ID_Departamento"));
-    vaciar(sprDepartamentosXUsuario);
+    vaciarLeida(sprGruposXUsuario);
+    vaciarLeida(sprDepartamentosXUsuario);
+    if (llenar(sprGrupos, QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo ORDER BY "
+                                         "ID_Grupo_Trabajo")))
+        llenar(sprDepartamentos, QStringLiteral("SELECT ID_Departamento, Nombre FROM Departamentos ORDER BY ID_Departamento"));
+    else
+        forms::marcarNoLeida(sprDepartamentos);
 }
 
 void FrmUsuarios::BotonNuevoModificar(bool PbNuevo) {
     if (Formas.Edicion() || !rsConsulta) return;
     forms::BusyPointer busy(this);
     if (!PbNuevo && txtUsuario->text().isEmpty()) return;
+    // The lists of the employee shown that could not be read are read first; nothing is edited
+    // against a list not read.
+    if (!PbNuevo && forms::parteNoLeida(this)) cargarVinculos();
+    if (!PbNuevo && forms::parteNoLeida(this)) return;
     nuevo_ = PbNuevo;
     Formas.ModoEdicion(true);
     Ligar_Campos_Empleado(false);

@@ -29,6 +29,9 @@ public:
     explicit FrmUsuarios(QWidget* parent = nullptr);
     ~FrmUsuarios() override;
 
+    // The employees read (the second step of the window's opening).
+    bool leer() override;
+
     // Record-window protocol (no filter command).
     Q_INVOKABLE void BotonNuevoModificar(bool PbNuevo);
     Q_INVOKABLE void BotonAceptar();

@@ -1,4 +1,5 @@
 #include "admin/cfgParametros.h"
+#include "forms/framework/Lecturas.h"
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
@@ -151,7 +152,7 @@ cfgParametros::cfgParametros(QWidget* parent) : QWidget(parent) {
         {QStringLiteral("PORPROPINA"), txtProp, N, QStringLiteral("Porcentaje Propina Repartida"), {}},
     };
 
-    cargar();
+    hojas_ = {general, terminales, sucursal};
     habilitar(false);
     cmbFont->setEnabled(false);
 
@@ -164,14 +165,16 @@ cfgParametros::cfgParametros(QWidget* parent) : QWidget(parent) {
 
 void cfgParametros::cargar() {
     // Nothing can be changed on a sheet not read; a Reintentar that opens the connection again
-    // reads it again.
+    // reads it again. The boxes show the values only once every one was read: a sheet not read
+    // says so over its frames (never empty boxes shown as the values), and refuses F5.
+    QStringList valores;
+    QString fuente;
     leido_ = forms::leerConReintento(
-        [this] {
-            for (Clave& c : claves_) {
-                c.box->setText(c.forma == Forma::Numero ? data::parameterNumber(c.key) : data::parameterText(c.key));
-                c.cargado = c.box->text();   // as the box shows it (a masked box may show less)
-            }
-            cmbFont->setCurrentIndex(cmbFont->findText(data::parameterNumber(QStringLiteral("FONTSIZE_COM"))));
+        [&] {
+            valores.clear();
+            for (const Clave& c : claves_)
+                valores << (c.forma == Forma::Numero ? data::parameterNumber(c.key) : data::parameterText(c.key));
+            fuente = data::parameterNumber(QStringLiteral("FONTSIZE_COM"));
             cmbEmpresa->clear();
             data::Llena_Combo(cmbEmpresa,
                               QStringLiteral("SELECT NombreCorto,CveEmpresa FROM Empresas ORDER BY NombreCorto"));
@@ -180,6 +183,14 @@ void cfgParametros::cargar() {
         },
         windowTitle());
     apertura_ = data::Acceso_Datos().Conexion().openings();
+    for (QWidget* hoja : hojas_) forms::marcarNoLeida(hoja, !leido_);
+    if (!leido_) return;
+    for (int i = 0; i < claves_.size(); ++i) {
+        Clave& c = claves_[i];
+        c.box->setText(valores.at(i));
+        c.cargado = c.box->text();   // as the box shows it (a masked box may show less)
+    }
+    cmbFont->setCurrentIndex(cmbFont->findText(fuente));
 }
 
 void cfgParametros::habilitar(bool editando) {
@@ -252,8 +263,13 @@ bool cfgParametros::guardar() {
     return false;
 }
 
+bool cfgParametros::leer() {
+    cargar();
+    return leido_;
+}
+
 void cfgParametros::BotonAceptar() {
-    if (!leido_) return;
+    if (!forms::lecturaCompleta(this)) return;   // what was not read is never written
     forms::BusyPointer busy(this);
     for (const Clave& c : claves_)
         if (c.box->text() != c.cargado && !valorValido(c)) return;

@@ -4,6 +4,7 @@
 // save). It is no record window: it has no navigation, new, delete, find or filter, and keeps
 // the toolbar ("Modificar registro", "Aceptar", "Cancelar", "Cerrar") and its keys (F6, F5,
 // Esc) itself.
+#include "forms/framework/Lecturas.h"
 #include "forms/framework/WindowEvents.h"
 #include "forms/framework/WindowProtocol.h"
 
@@ -17,7 +18,7 @@ class QLineEdit;
 
 namespace admin {
 
-class cfgParametros : public QWidget, public forms::UnsavedWork {
+class cfgParametros : public QWidget, public forms::UnsavedWork, public forms::LecturaAlAbrir {
     Q_OBJECT
 public:
     explicit cfgParametros(QWidget* parent = nullptr);
@@ -34,6 +35,8 @@ public:
     // Unsaved work: the sheet in editing; saved as F5 saves it.
     bool hasUnsavedWork() const override { return editando_; }
     bool saveUnsavedWork() override;
+    // Reads the sheet (the second step of its opening); false when it could not be read.
+    bool leer() override;
 
     QLineEdit* txtFecha = nullptr;
     QLineEdit* txtBDTerm = nullptr;
@@ -83,6 +86,7 @@ private:
     void tecla(QKeyEvent* event);
 
     QList<Clave> claves_;   // in the order the save writes them
+    QList<QWidget*> hojas_; // the frames of the values: marked as not read while they are not
     forms::WindowEvents eventos_;
     bool editando_ = false;
     bool leido_ = false;    // the parameters and the companies could be read

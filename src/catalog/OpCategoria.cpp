@@ -68,7 +68,6 @@ OpCategoria::OpCategoria(QWidget* parent) : RecordForm(categoriaSettings(), pare
     bindField(txtId, QStringLiteral("ID_Categoria"));
     bindField(TxtNombre, QStringLiteral("Nombre_Categoria"));
     bindField(TxtTipo, QStringLiteral("Tipo_Categoria"));
-    cargar();
 }
 
 bool OpCategoria::camposCompletos() {

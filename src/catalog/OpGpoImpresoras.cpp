@@ -81,7 +81,6 @@ OpGpoImpresoras::OpGpoImpresoras(QWidget* parent) : RecordForm(grupoSettings(), 
 
     bindField(txtId, QStringLiteral("ID_Grupo_Impresoras"));
     bindField(TxtNombre, QStringLiteral("Nombre_Grupo_Impresoras"));
-    cargar();
 }
 
 void OpGpoImpresoras::Llenar_Spread() { refrescarVinculos(); }

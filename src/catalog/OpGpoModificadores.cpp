@@ -100,7 +100,6 @@ OpGpoModificadores::OpGpoModificadores(QWidget* parent) : RecordForm(grupoSettin
     bindField(TxtNombre, QStringLiteral("Nombre_Grupo_Modificadores"));
     bindField(chkActivo, QStringLiteral("Grupo_Mod_Activo"));
     bindField(chkFluir, QStringLiteral("Fluir_automatico"));
-    cargar();
 }
 
 void OpGpoModificadores::Llenar_Spread() { refrescarVinculos(); }

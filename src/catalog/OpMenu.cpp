@@ -63,7 +63,6 @@ OpMenu::OpMenu(QWidget* parent) : RecordForm(menuSettings(), parent) {
     bindField(TxtNombre, QStringLiteral("Nombre_Menu"));
     bindField(txtDescripcion, QStringLiteral("Descripcion"));
     bindField(chkActivo, QStringLiteral("Menu_Activo"));
-    cargar();
 }
 
 bool OpMenu::camposCompletos() {

@@ -1,4 +1,5 @@
 #include "catalog/OpModifPaq.h"
+#include "forms/framework/Lecturas.h"
 #include "platform/TypingLimit.h"
 
 #include "forms/framework/LinkGrids.h"
@@ -129,17 +130,19 @@ OpModifPaq::OpModifPaq(QWidget* parent, qint32 paquete) : QDialog(parent), paque
 
 OpModifPaq::~OpModifPaq() = default;
 
-void OpModifPaq::cargarSeccion(qint32 seccion, const QString& nombre) {
+bool OpModifPaq::cargarSeccion(qint32 seccion, const QString& nombre) {
     lblId->setText(QString::number(seccion));
     txtNombre->setText(nombre);
-    try {
-        txtOrdenados->setText(data::Busca_Valor(QStringLiteral("Secciones_Paquete"), QStringLiteral("Numero"),
-                                                QStringLiteral("ID_Seccion_Paquete=") + QString::number(seccion)));
-    } catch (const centraldb::DbException& e) {
-        data::Acceso_Datos().Maneja_Error(e.error());
-    }
-    productos_->fill(seccion);
+    // Its count and its products, under the caption of the package window that opens it.
+    const bool leida = forms::leerConReintento(
+        [&] {
+            txtOrdenados->setText(data::Busca_Valor(QStringLiteral("Secciones_Paquete"), QStringLiteral("Numero"),
+                                                    QStringLiteral("ID_Seccion_Paquete=") + QString::number(seccion)));
+        },
+        forms::tituloDeVentana(parentWidget()));
+    if (!leida || !productos_->fill(seccion)) return false;
     productos_->startEdit(false);
+    return true;
 }
 
 // The section's save gives the dialog's title; a duplicate shows the default text.
@@ -184,6 +187,7 @@ void OpModifPaq::aceptar() {
         txtOrdenados->setFocus();
         return;
     }
+    if (!forms::lecturaCompleta(this)) return;   // what was not read is never written back
     BusyPointer busy(this);
     data::ClsAdo& ado = data::Acceso_Datos();
     const bool nueva = !parseKey(lblId->text());

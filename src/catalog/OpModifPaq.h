@@ -32,7 +32,9 @@ public:
     ~OpModifPaq() override;
 
     // Shows section `seccion`: its key, its name, its count and its products.
-    void cargarSeccion(qint32 seccion, const QString& nombre);
+    // False when the section could not be read (said under the package window's caption): the
+    // dialog is then not shown.
+    bool cargarSeccion(qint32 seccion, const QString& nombre);
 
     QLabel* lblId = nullptr;
     QLineEdit* txtNombre = nullptr;

@@ -57,7 +57,6 @@ OpModoPreparacion::OpModoPreparacion(QWidget* parent) : RecordForm(modoSettings(
     bindField(txtId, QStringLiteral("ID_Modo_Preparacion"));
     bindField(TxtNombre, QStringLiteral("Nombre_Modo_Preparacion"));
     bindField(txtIndicador, QStringLiteral("Indicador"));
-    cargar();
 }
 
 bool OpModoPreparacion::camposCompletos() {

@@ -87,19 +87,20 @@ OpPaquete::OpPaquete(QWidget* parent) : forms::RecordWindow(parent) {
     layout->addLayout(body, 1);
     resize(560, 320);
 
-    // Load: the packages, their key and name bound; the first package's sections and its products.
-    // A reading stopped on the way closes the window instead of showing it: the message said why.
+}
+
+bool OpPaquete::leer() {
+    // The packages, their key and name bound; the first package's sections and its products. A
+    // reading stopped on the way: the window is not shown (the message said why).
     if (!abrirConsulta(QStringLiteral("SELECT ID_Producto,Nombre_Completo FROM Producto WHERE Paquete=1")))
-        return;
+        return false;
     forms::bindField(*rsConsulta, lblid, QStringLiteral("ID_Producto"));
     forms::bindField(*rsConsulta, lblproducto, QStringLiteral("Nombre_Completo"));
-    if (!cargarSecciones()) {
-        detenerLectura();
-        return;
-    }
+    if (!cargarSecciones()) return false;
     connect(lblid, &QLineEdit::textChanged, this, [this] { cargarSecciones(); });
     connect(lstSecciones, &QListWidget::currentRowChanged, this, [this] { mostrarProductos(); });
     Formas.Asigna(this);
+    return true;
 }
 
 OpPaquete::~OpPaquete() = default;
@@ -119,8 +120,9 @@ void OpPaquete::Form_Activate(bool /*primera*/) {
 bool OpPaquete::cargarSecciones() {
     const QSignalBlocker block(lstSecciones);
     const auto id = paquete();
-    const bool leida = forms::leerConReintento(
-        [&] {
+    // Sections or products not read are shown as such (never as an empty list).
+    const bool leida = forms::leerParte(
+        lstSecciones, [&] {
             lstSecciones->clear();
             sprProductos->setMaxRows(0);
             if (!id) return;
@@ -131,38 +133,54 @@ bool OpPaquete::cargarSecciones() {
                 auto* item = new QListWidgetItem(centraldb::displayText(rs->value(1)), lstSecciones);
                 item->setData(Qt::UserRole, rs->value(0).toInt());
             }
-        },
-        windowTitle());
-    if (!leida) return false;
-    if (lstSecciones->count() == 0) return true;
+        });
+    if (!leida) {
+        lstSecciones->clear();
+        sprProductos->setMaxRows(0);
+        forms::marcarNoLeida(sprProductos);
+        return false;
+    }
+    if (lstSecciones->count() == 0) {
+        forms::marcarNoLeida(sprProductos, false);
+        return true;
+    }
     lstSecciones->setCurrentRow(0);
     return mostrarProductos();
 }
 
 bool OpPaquete::mostrarProductos() {
     sprProductos->setMaxRows(0);
+    if (!forms::parteLeida(lstSecciones)) return false;   // no sections read: no products either
     QListWidgetItem* item = lstSecciones->currentItem();
-    if (!item) return true;
+    if (!item) {
+        forms::marcarNoLeida(sprProductos, false);
+        return true;
+    }
     const int seccion = item->data(Qt::UserRole).toInt();
-    return forms::leerConReintento(
-        [&] {
+    const bool leidos = forms::leerParte(
+        sprProductos, [&] {
             const centraldb::RecordsetPtr rs = forms::abrirConsulta(
                 QStringLiteral("SELECT ProductosXseccion.ID_Producto,Nombre_Completo FROM Producto,ProductosXseccion "
                                "WHERE Producto.ID_Producto=ProductosXseccion.ID_Producto AND ID_Seccion_Paquete=") +
                 QString::number(seccion) + QStringLiteral(" ORDER BY ProductosXseccion.ID_Producto"));
             forms::fillGrid(sprProductos, rs.get());
-        },
-        windowTitle());
+        });
+    if (!leidos) sprProductos->setMaxRows(0);
+    return leidos;
 }
 
 void OpPaquete::BotonNuevoModificar(bool PbNuevo) {
     const auto id = paquete();
     if (!id) return;
+    // Sections not read are read first; nothing is edited against a list not read.
+    if (forms::parteNoLeida(this)) cargarSecciones();
+    if (forms::parteNoLeida(this)) return;
     OpModifPaq dialog(this, *id);
     if (!PbNuevo) {
         QListWidgetItem* item = lstSecciones->currentItem();
         if (!item) return;
-        dialog.cargarSeccion(item->data(Qt::UserRole).toInt(), item->text());
+        // A section that could not be read is not offered for editing.
+        if (!dialog.cargarSeccion(item->data(Qt::UserRole).toInt(), item->text())) return;
     }
     dialog.exec();
     cargarSecciones();

@@ -22,6 +22,9 @@ public:
     explicit OpPaquete(QWidget* parent = nullptr);
     ~OpPaquete() override;
 
+    // The packages read (the second step of the window's opening).
+    bool leer() override;
+
     Q_INVOKABLE void BotonBorrar();
     Q_INVOKABLE void BotonBuscar();
     Q_INVOKABLE void BotonNuevoModificar(bool PbNuevo);

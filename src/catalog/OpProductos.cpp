@@ -266,7 +266,6 @@ OpProductos::OpProductos(QWidget* parent) : RecordForm(productosSettings(), pare
     bindField(TxtEstado, QStringLiteral("Estado"));
     bindField(chkPaquete, QStringLiteral("Paquete"));
     bindField(chkEspecial, QStringLiteral("Especial"));
-    cargar();
 }
 
 OpProductos::~OpProductos() = default;
@@ -490,10 +489,11 @@ void OpProductos::terminarEdicion() {
 QWidget* OpProductos::primerCampo() const { return TxtCompleto; }
 
 bool OpProductos::camposCompletos() {
-    if (!Formas.Revisar_Campos_Obligatorios()) return false;
+    // One blank between the words ("Falta el campo de Nombre Comanda").
+    if (!Formas.Revisar_Campos_Obligatorios(QStringLiteral("de "))) return false;
     // Line 1 of the caption is required too: a product needs a caption on its button.
     if (txtBotonU[0]->text().isEmpty()) {
-        MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral(" de ") + QStringLiteral("Nombre Botón"),
+        MsgBox(QStringLiteral("Falta el campo de Nombre Botón"),
                MsgButtons::Ok, MsgIcon::Exclamation);
         TabProductos->setCurrentIndex(0);
         txtBotonU[0]->setFocus();

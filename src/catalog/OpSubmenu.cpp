@@ -154,7 +154,6 @@ OpSubmenu::OpSubmenu(QWidget* parent) : RecordForm(submenuSettings(), parent) {
     bindField(txtId, QStringLiteral("ID_SubMenu"));
     bindField(TxtNombre, QStringLiteral("Nombre_SubMenu"));
     bindField(chkFijo, QStringLiteral("SubMenu_Fijo"));
-    cargar();   // both grids are filled at the first activation
 }
 
 OpSubmenu::~OpSubmenu() = default;

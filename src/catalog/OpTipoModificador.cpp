@@ -77,14 +77,16 @@ OpTipoModificador::OpTipoModificador(QWidget* parent) : RecordForm(modificadorSe
     bindField(txtId, QStringLiteral("ID_Tipo_Modificador"));
     bindField(TxtNombre, QStringLiteral("Nombre_Tipo_Modificador"));
     bindField(TxtEstado, QStringLiteral("Estado_Modificador"));
-    cargar();
+}
+
+bool OpTipoModificador::leer() {
+    if (!RecordForm::leer()) return false;
     // The price box follows the current row through its currency format.
-    if (rs()) {
-        connect(rs(), &centraldb::Recordset::currentChanged, this, [this] {
-            if (ligado_) mostrarPrecio();
-        });
-    }
+    connect(rs(), &centraldb::Recordset::currentChanged, this, [this] {
+        if (ligado_) mostrarPrecio();
+    });
     mostrarPrecio();
+    return true;
 }
 
 QString OpTipoModificador::Quitar_Formato(const QString& PsValor) { return soloDigitosYPunto(PsValor); }

@@ -19,6 +19,9 @@ class OpTipoModificador : public RecordForm {
 public:
     explicit OpTipoModificador(QWidget* parent = nullptr);
 
+    // The load, then the window's own step after it.
+    bool leer() override;
+
     QLineEdit* TxtNombre = nullptr;
     PriceBox* MskPrecio = nullptr;
     QComboBox* CmbEstado = nullptr;

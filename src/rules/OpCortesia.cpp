@@ -139,7 +139,6 @@ OpCortesia::OpCortesia(QWidget* parent) : RecordForm(cortesiaSettings(), parent)
     bindField(chkSeleccionar, QStringLiteral("Sel_articulo"));
     bindField(DTPInicio, QStringLiteral("Fecha_Inicio_Cortesia"));
     bindField(DTPFinal, QStringLiteral("Fecha_Fin_Cortesia"));
-    cargar();
 }
 
 void OpCortesia::Llenar_Spread() { refrescarVinculos(); }

@@ -124,7 +124,6 @@ OpGpoPromocional::OpGpoPromocional(Grupo grupo, QWidget* parent)
 
     bindField(txtId, config_.keyColumn);
     bindField(TxtNombre, config_.nameColumn);
-    cargar();
 }
 
 void OpGpoPromocional::Llenar_Spread() { refrescarVinculos(); }

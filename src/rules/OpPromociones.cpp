@@ -188,7 +188,6 @@ OpPromociones::OpPromociones(QWidget* parent) : RecordForm(promocionSettings(), 
     bindField(dtpInicio, QStringLiteral("Fecha_Inicio_Promocion"));
     bindField(dtpFinal, QStringLiteral("Fecha_Fin_Promocion"));
     bindField(chkActivo, QStringLiteral("Activo"));
-    cargar();
 }
 
 void OpPromociones::Llenar_Spread() { refrescarVinculos(); }

@@ -134,7 +134,6 @@ OpTipoImpuestos::OpTipoImpuestos(QWidget* parent) : RecordForm(impuestoSettings(
     bindField(txtId, QStringLiteral("ID_Tipo_Impuesto"));
     bindField(TxtNombre, QStringLiteral("Nombre_Tipo_Impuesto"));
     bindField(chkActivo, QStringLiteral("Tipo_Imp_Activo"));
-    cargar();
 }
 
 void OpTipoImpuestos::Llenar_Spread() { refrescarVinculos(); }

@@ -77,7 +77,6 @@ OpTipoPago::OpTipoPago(QWidget* parent) : RecordForm(tipoPagoSettings(), parent)
     bindField(TxtNombre, QStringLiteral("Nombre_Tipo_Pago"));
     bindField(TxtClase, QStringLiteral("Clase"));
     bindField(chkAbrir, QStringLiteral("Abrir_gaveta"));
-    cargar();
 }
 
 bool OpTipoPago::camposCompletos() {

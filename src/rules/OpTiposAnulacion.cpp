@@ -57,7 +57,6 @@ OpTiposAnulacion::OpTiposAnulacion(QWidget* parent) : RecordForm(anulacionSettin
     bindField(txtId, QStringLiteral("ID_Tipo_Anulacion"));
     bindField(TxtNombre, QStringLiteral("Nombre_Tipos_Anulacion"));
     bindField(chkRegresar, QStringLiteral("Regresa_Existencia"));
-    cargar();
 }
 
 bool OpTiposAnulacion::camposCompletos() {

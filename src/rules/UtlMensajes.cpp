@@ -58,7 +58,6 @@ UtlMensajes::UtlMensajes(QWidget* parent) : RecordForm(mensajesSettings(), paren
     bindField(txtId, QStringLiteral("ID_Mensaje"));
     bindField(TxtMensaje, QStringLiteral("Mensaje"));
     bindField(chkActivo, QStringLiteral("Mensaje_Activo"));
-    cargar();
 }
 
 bool UtlMensajes::camposCompletos() {

@@ -63,16 +63,19 @@ QWidget* openWindow(const QString& name) {
     forms::MainWindowPort* main = forms::mainWindow();
     auto it = windows().find(name);
     if (!main || it == windows().end() || !it->factory) return nullptr;
-    if (!it->instance) {
-        QWidget* w = nullptr;
-        const WindowFactory factory = it->factory;  // a copy: the factory may change the registry
-        if (!guarded([&] { w = factory(); }) || !w) return nullptr;
-        if (w->objectName().isEmpty()) w->setObjectName(name);
-        it = windows().find(name);  // the factory may have registered further windows
-        it->instance = w;
+    if (it->instance) {
+        forms::showChild(it->instance.data());
+        return it->instance.data();
     }
-    forms::showChild(it->instance.data());
-    return it->instance.data();   // none when the window could not read its rows (it was closed)
+    // Built, then read and shown (abrirVentana): a window whose reading failed is deleted unseen.
+    QWidget* w = nullptr;
+    const WindowFactory factory = it->factory;  // a copy: the factory may change the registry
+    if (!guarded([&] { w = factory(); }) || !w) return nullptr;
+    if (w->objectName().isEmpty()) w->setObjectName(name);
+    if (!guarded([&] { w = forms::abrirVentana(w); }) || !w) return nullptr;
+    it = windows().find(name);  // the factory may have registered further windows
+    it->instance = w;
+    return w;
 }
 
 bool runCommand(const QString& menuItem) {

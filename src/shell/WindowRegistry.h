@@ -17,9 +17,10 @@ void registerWindow(const QString& name, WindowFactory factory);
 void registerCommand(const QString& menuItem, CommandHandler handler);
 bool isWindowRegistered(const QString& name);
 
-// Opens the child window `name` in the main window (or brings the open one to the front).
-// Returns the window, or nullptr when no such window is registered, there is no main window, or
-// the window could not read its rows at its load (its message said why; it was closed).
+// Opens the child window `name` in the main window (or brings the open one to the front): built
+// by its factory, then read and shown through forms::abrirVentana. Returns the window, or nullptr
+// when no such window is registered, there is no main window, or the window could not read what
+// it shows at its load (its message said why; it was deleted unseen).
 QWidget* openWindow(const QString& name);
 // The open instance of `name`, or nullptr.
 QWidget* openInstance(const QString& name);

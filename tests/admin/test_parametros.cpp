@@ -5,6 +5,10 @@
 #include "support/WindowTest.h"
 
 #include "admin/cfgParametros.h"
+#include "centraldb/DbConnection.h"
+#include "data/ClsAdo.h"
+#include "forms/framework/Lecturas.h"
+#include "forms/framework/WindowProtocol.h"
 #include "data/TerminalNames.h"
 #include "platform/MessageBox.h"
 
@@ -103,25 +107,23 @@ TEST_F(ParametrosTest, OnlyTheChangedKeysAreWrittenAndTheCompanyEveryTime) {
     EXPECT_EQ(cad("RFC"), "ABC");
 }
 
-// The server stops under a logged-in user: the sheet says the connection was lost, cannot be
-// edited while it could not be read, and once the server is back Reintentar reads it whole (the
+// The server stops under a logged-in user: the sheet that could not be read is not shown (never
+// empty boxes shown as the values); once the server is back Reintentar reads it whole (the
 // companies once each, the stored one chosen): the save never writes a company nobody chose.
 TEST_F(ParametrosTest, AStoppedServerIsSaidAndTheSheetIsReadAgainBeforeAnEdit) {
     const QString perdida = QStringLiteral("Se perdio la conexión con el servidor");
     serverGone(true);
     testsupport::boxes().queue(platform::MsgAnswer::Cancel);
-    auto* w = open<cfgParametros>();
+    QPointer<cfgParametros> cerrada = new cfgParametros;
+    main->showChild(cerrada);
     EXPECT_EQ(takeBoxes(), QStringList{perdida});
-    EXPECT_EQ(w->cmbEmpresa->count(), 0);
-
-    testsupport::boxes().queue(platform::MsgAnswer::Cancel);   // still stopped: not editable
-    key(w->txtSucursal, Qt::Key_F6);
-    EXPECT_EQ(takeBoxes(), QStringList{perdida});
-    EXPECT_FALSE(w->editando());
+    EXPECT_TRUE(cerrada.isNull());
+    EXPECT_EQ(main->activeChild(), nullptr);
 
     testsupport::boxes().queue(platform::MsgAnswer::Retry, [this] { serverBack(); });
-    key(w->txtSucursal, Qt::Key_F6);
+    auto* w = open<cfgParametros>();
     EXPECT_EQ(takeBoxes(), QStringList{perdida});
+    key(w->txtSucursal, Qt::Key_F6);
     ASSERT_TRUE(w->editando());
     EXPECT_EQ(w->cmbEmpresa->count(), 2);
     EXPECT_EQ(w->cmbEmpresa->currentText(), "ALAMEDA");
@@ -131,6 +133,58 @@ TEST_F(ParametrosTest, AStoppedServerIsSaidAndTheSheetIsReadAgainBeforeAnEdit) {
     EXPECT_TRUE(takeBoxes().isEmpty());
     EXPECT_EQ(cad("SUCURSAL"), "NORTE");
     EXPECT_EQ(num("CVEEMPRESA").toString(), "2");
+}
+
+// The parameters held by another session: the sheet opened then is not shown; one open when its
+// connection was made again reads them before an edit, says they were not read (over its frames,
+// never empty boxes shown as the values), and its save writes nothing; once they are free F6
+// reads them and F5 leaves them as they were.
+TEST_F(ParametrosTest, ParametersHeldByAnotherSessionAreNeverShownEmptyNorSaved) {
+    setLockWait(QStringLiteral("1"));
+    const QString espera = centraldb::DbConnection::lockWaitMessage(1000);
+    const QStringList antes = todo();
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("LOCK TABLE Parametros IN ACCESS EXCLUSIVE MODE"));
+        QPointer<cfgParametros> cerrada = new cfgParametros;
+        main->showChild(cerrada);
+        EXPECT_EQ(takeBoxes(), QStringList{espera});
+        EXPECT_TRUE(cerrada.isNull());
+    }
+    auto* w = open<cfgParametros>();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(w->txtFecha->text(), "15032024");
+    {
+        // The connection made again (Reintentar, in another window's reading): F6 reads the sheet
+        // again, and it is held.
+        serverGone(false);
+        testsupport::boxes().queue(platform::MsgAnswer::Retry);
+        EXPECT_TRUE(forms::leerConReintento(
+            [] { data::Acceso_Datos().Conexion().select(QStringLiteral("SELECT 1")); }, QStringLiteral("Otra")));
+        EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Se perdio la conexión con el servidor")});
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("LOCK TABLE Parametros IN ACCESS EXCLUSIVE MODE"));
+        key(w->txtSucursal, Qt::Key_F6);
+        EXPECT_EQ(takeBoxes(), QStringList{espera});
+        EXPECT_FALSE(w->editando());
+        QWidget* hoja = w->txtFecha->parentWidget();
+        EXPECT_FALSE(forms::parteLeida(hoja));
+        EXPECT_FALSE(hoja->isEnabled());
+        // Neither the toolbar's Aceptar nor F5 writes a value that was not read.
+        forms::callMember(w, "BotonAceptar");
+        key(w->txtSucursal, Qt::Key_F5);
+        EXPECT_EQ(takeBoxes(), QStringList(2, QString::fromUtf8(forms::kNoSeGuarda)));
+    }
+    EXPECT_EQ(todo(), antes);
+    key(w->txtSucursal, Qt::Key_F6);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    ASSERT_TRUE(w->editando());
+    EXPECT_TRUE(forms::parteLeida(w->txtFecha->parentWidget()));
+    EXPECT_EQ(w->txtFecha->text(), "15032024");
+    key(w->txtSucursal, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(w->editando());
+    EXPECT_EQ(todo(), antes);
 }
 
 // The server goes away while the sheet is being saved: after Reintentar the sheet says nothing was

@@ -102,8 +102,11 @@ protected:
         s.insertUnlocks = {3, 4};
         s.editUnlocks = {4};
     }
+    // The grid with its combo list read, as a window's load reads it.
     std::unique_ptr<RowStateLinkGrid> make() {
-        return std::make_unique<RowStateLinkGrid>(&grid, s, [this] { return editing; }, [this] { return newMaster; });
+        auto link = std::make_unique<RowStateLinkGrid>(&grid, s, [this] { return editing; }, [this] { return newMaster; });
+        EXPECT_TRUE(link->loadCombo());
+        return link;
     }
     RowStateLinkGrid::Settings s;
 };

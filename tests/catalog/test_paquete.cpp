@@ -5,6 +5,8 @@
 
 #include "catalog/OpCategoria.h"
 #include "catalog/OpModifPaq.h"
+#include "forms/framework/Lecturas.h"
+#include "centraldb/DbConnection.h"
 #include "data/LlaveRepetida.h"
 #include "catalog/OpPaquete.h"
 #include "data/ClsAdo.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -255,6 +258,55 @@ TEST_F(PaqueteTest, FilterListsPackagesSectionsAndProducts) {
     QSqlQuery gone = data::Acceso_Datos().Conexion().select("SELECT to_regclass('pg_temp.tmp_paquetes') IS NULL");
     ASSERT_TRUE(gone.next());
     EXPECT_TRUE(gone.value(0).toBool());
+}
+
+// The products of the sections held by another session: the window opened then is not shown; an
+// open one says so under its caption and shows them as not read, and offers no section to edit
+// (F6) until they are read; then the section saved leaves its products as they were.
+TEST_F(PaqueteTest, SectionProductsHeldByAnotherSessionAreNeverShownEmptyNorSaved) {
+    paquetes();
+    rows().insert("Secciones_Paquete", {{"Id_Seccion_Paquete", 8}, {"Nombre_Seccion", "POSTRE"}, {"ID_Producto", 231},
+                                        {"Numero", 1}})
+        .insert("ProductosXSeccion", {{"ID_Seccion_Paquete", 8}, {"ID_Producto", 12}});
+    setLockWait(QStringLiteral("1"));
+    const QString espera = centraldb::DbConnection::lockWaitMessage(1000);
+    const QString productos = QStringLiteral("SELECT ID_Seccion_Paquete || '-' || ID_Producto FROM ProductosXSeccion ORDER BY 1");
+    const QStringList antes = table(productos);
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("LOCK TABLE ProductosXSeccion IN ACCESS EXCLUSIVE MODE"));
+        QPointer<OpPaquete> cerrada = new OpPaquete;
+        main->showChild(cerrada);
+        const auto shown = testsupport::boxes().shown();
+        EXPECT_EQ(takeBoxes(), QStringList{espera});
+        EXPECT_EQ(shown.value(0).title, "Paquetes");
+        EXPECT_TRUE(cerrada.isNull());
+    }
+    auto* w = open<OpPaquete>();
+    EXPECT_EQ(column(w->sprProductos, 2), QStringList{"COCA"});
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("LOCK TABLE ProductosXSeccion IN ACCESS EXCLUSIVE MODE"));
+        key(w->lblproducto, Qt::Key_PageUp);   // COMBO DOS
+        EXPECT_EQ(takeBoxes(), QStringList{espera});
+        EXPECT_EQ(secciones(w), QStringList{"POSTRE"});
+        EXPECT_FALSE(forms::parteLeida(w->sprProductos));
+        EXPECT_FALSE(w->sprProductos->isEnabled());
+        EXPECT_EQ(w->sprProductos->maxRows(), 0);
+        key(w->lblproducto, Qt::Key_F6);   // read again, still held: no section to edit
+        EXPECT_EQ(takeBoxes(), QStringList{espera});
+        EXPECT_FALSE(forms::parteLeida(w->sprProductos));
+    }
+    EXPECT_EQ(table(productos), antes);
+    withDialog<OpModifPaq>([&] { key(w->lblproducto, Qt::Key_F6); }, [&](OpModifPaq* d) {
+        EXPECT_EQ(d->lblId->text(), "8");
+        EXPECT_EQ(column(d->sprProductos, 2), QStringList{"HAMBURGUESA"});
+        click(d->CmdAceptar);
+    });
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(table(productos), antes);
+    EXPECT_TRUE(forms::parteLeida(w->sprProductos));
+    EXPECT_EQ(column(w->sprProductos, 2), QStringList{"HAMBURGUESA"});
 }
 
 }  // namespace

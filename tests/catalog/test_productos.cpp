@@ -171,7 +171,7 @@ TEST_F(ProductosTest, StoredCaptionShowsOnTwoLinesAndIsJoinedOnUpdate) {
     retype(w->txtBotonU[0], "");
     key(w->TxtCompleto, Qt::Key_F5);
     // The box warns when it is left empty; the save refuses it.
-    EXPECT_EQ(takeBoxes(), (QStringList{"Este campo no puede estar vacío", "Falta el campo  de Nombre Botón"}));
+    EXPECT_EQ(takeBoxes(), (QStringList{"Este campo no puede estar vacío", "Falta el campo de Nombre Botón"}));
     EXPECT_TRUE(w->txtBotonU[0]->hasFocus());
     EXPECT_TRUE(editing(w));
     EXPECT_EQ(scalar("SELECT Nombre_Boton FROM Producto WHERE ID_Producto=1").toString(), "PIZZA");
@@ -189,11 +189,16 @@ TEST_F(ProductosTest, GroupsAndStateFollowTheirHiddenColumns) {
 
     key(w->TxtCompleto, Qt::Key_F6);
     key(w->TxtCompleto, Qt::Key_F5);
-    EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo  de Estado"});
+    EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo de Estado"});
     EXPECT_TRUE(w->CmbEstado->hasFocus());
     choose(w->CmbEstado, "Bloqueado");
     choose(w->cmbImpresoras, "COCINA");
     choose(w->cmbCategoria, "PIZZAS");
+    // One blank between the words of the required-field warning.
+    retype(w->txtCuenta, "");
+    key(w->TxtCompleto, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().contains("Falta el campo de Nombre Comanda"));
+    retype(w->txtCuenta, "RARO");
     key(w->TxtCompleto, Qt::Key_F5);
     EXPECT_EQ(takeBoxes(), QStringList());
     EXPECT_EQ(table("SELECT Estado, ID_Categoria, ID_Grupo_Impresoras, COALESCE(ID_Grupo_Modificadores::text,'NULL') "

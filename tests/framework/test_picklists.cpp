@@ -2,7 +2,9 @@
 // criteria that try to break the statement), and every selected row handed to the caller.
 #include "Windows.h"
 
+#include "centraldb/DbConnection.h"
 #include "data/Routines.h"
+#include "forms/framework/Lecturas.h"
 #include "forms/framework/frmBusca_Emp.h"
 #include "forms/framework/frmBusca_Prod.h"
 #include "grid/Grid.h"
@@ -235,6 +237,30 @@ TEST_F(PickListTest, EmployeeListHandsBackEverySelectedId) {
     none.reset();
     cancelled.reset();
     EXPECT_TRUE(main->statusPanel(2).isEmpty());
+}
+
+// A search whose table another session holds is said under the list's caption, and the list shows
+// that it was not read (never "No hay Información", never an empty list); the next search reads it.
+TEST_F(PickListTest, ASearchThatCouldNotBeReadIsSaidNotShownEmpty) {
+    setLockWait(QStringLiteral("1"));
+    auto d = std::make_unique<forms::frmBusca_Prod>();
+    d->show();
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("LOCK TABLE Producto IN ACCESS EXCLUSIVE MODE"));
+        search(*d, QStringLiteral("Nombre"), QStringLiteral("agua"));
+        const auto shown = testsupport::boxes().shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, centraldb::DbConnection::lockWaitMessage(1000));
+        EXPECT_EQ(shown[0].title, QStringLiteral("Buscar Productos"));
+        EXPECT_FALSE(forms::parteLeida(d->sprProductos));
+        EXPECT_FALSE(d->sprProductos->isEnabled());
+        EXPECT_EQ(d->sprProductos->maxRows(), 0);
+    }
+    search(*d, QStringLiteral("Nombre"), QStringLiteral("agua"));
+    EXPECT_TRUE(testsupport::boxes().shown().isEmpty());
+    EXPECT_TRUE(forms::parteLeida(d->sprProductos));
+    EXPECT_EQ(ids(*d), (QStringList{"112", "130"}));
 }
 
 }  // namespace

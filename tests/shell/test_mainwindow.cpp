@@ -605,7 +605,7 @@ protected:
         main = std::make_unique<shell::MDIPrincipal>();
         main->show();
         auto* w = new W;
-        forms::showChild(w);
+        forms::abrirVentana(w);
         settle();
         return w;
     }
@@ -799,7 +799,7 @@ TEST_F(SalirTest, TheCloseBoxSavesACellBeingTypedAndKeepsARefusedSave) {
     QTest::keyClick(w->txtExistencia, Qt::Key_F6);
     w->TxtCompleto->selectAll();
     w->TxtCompleto->del();
-    forms::showChild(new admin::cfgParametros);   // the products window goes to the background
+    forms::abrirVentana(new admin::cfgParametros);   // the products window goes to the background
     settle();
     ASSERT_NE(main->activeChild(), w);
     boxes().clear();
@@ -877,7 +877,7 @@ TEST_F(SalirTest, CtrlF4ClosesTheActiveWindowFromAnyControl) {
         // Another window open behind it.
         QPointer<catalog::OpCategoria> behind = opened<catalog::OpCategoria>(main);
         QPointer<admin::FrmFunciones> w = new admin::FrmFunciones;
-        forms::showChild(w);
+        forms::abrirVentana(w);
         settle();
         if (maximised) sub(w)->showMaximized();
         wintest::WindowTest::clickCell(w->sprFunciones, 4, 2);
@@ -890,7 +890,7 @@ TEST_F(SalirTest, CtrlF4ClosesTheActiveWindowFromAnyControl) {
         EXPECT_TRUE(main->isVisible());
 
         w = new admin::FrmFunciones;
-        forms::showChild(w);
+        forms::abrirVentana(w);
         settle();
         if (maximised) sub(w)->showMaximized();
         wintest::WindowTest::gridKey(w->sprFunciones, Qt::Key_F6);

@@ -74,10 +74,11 @@ void FakeMainWindow::popupSpread(const QPoint& globalPos) { spreadPopups.append(
 
 void FakeMainWindow::childShown(QWidget* child) { shown.append(child); }
 
-void FakeMainWindow::showChild(QWidget* child) {
-    if (!child) return;
-    forms::showChild(child);
+QWidget* FakeMainWindow::showChild(QWidget* child) {
+    if (!child) return nullptr;
+    QWidget* opened = forms::abrirVentana(child);
     QApplication::processEvents();
+    return opened;
 }
 
 QWidget* FakeMainWindow::activeChild() const {

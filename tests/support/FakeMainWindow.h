@@ -38,8 +38,10 @@ public:
     QString statusPanel(int panel) const override;
     QMdiArea* area() const override { return area_; }
     void childShown(QWidget* child) override;
-    // Shows a child window as the program does (forms::showChild) and lets its events run.
-    void showChild(QWidget* child);
+    // Opens a child window built by the test as the program does (forms::abrirVentana: read,
+    // then shown; deleted when its reading failed) and lets its events run. The window, or
+    // nullptr when it was deleted.
+    QWidget* showChild(QWidget* child);
     QWidget* activeChild() const override;
     // Records where the grid pop-up menu was asked for (a test calls the members it offers).
     void popupSpread(const QPoint& globalPos) override;

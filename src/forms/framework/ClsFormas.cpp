@@ -198,7 +198,7 @@ void ClsFormas::Busqueda(centraldb::Recordset* /*PrdrConsulta*/, bool /*PbFuncio
     dialog->mostrar(loaded);
 }
 
-bool ClsFormas::Revisar_Campos_Obligatorios() {
+bool ClsFormas::Revisar_Campos_Obligatorios(const QString& PsDe) {
     for (QWidget* w : controlsOf(form_)) {
         QString text;
         if (kindOf(w) == ControlKind::TextBox)
@@ -210,7 +210,7 @@ bool ClsFormas::Revisar_Campos_Obligatorios() {
         if (!tagOf(w).contains(QLatin1String("NoVacio")) || !text.isEmpty()) continue;
         QLabel* label = labelFor(form_, w->objectName(), true);
         if (!label) continue;
-        platform::MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral(" de ") + captionOf(label),
+        platform::MsgBox(QStringLiteral("Falta el campo ") + PsDe + captionOf(label),
                          platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
         w->setFocus(Qt::OtherFocusReason);
         return false;

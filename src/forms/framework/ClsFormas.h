@@ -70,8 +70,9 @@ public:
     void setNoKeyDown(bool PbNoKeyDown) { noKeyDown_ = PbNoKeyDown; }
 
     // True when every required ("NoVacio") text box and combo box named by a label is filled;
-    // otherwise shows "Falta el campo  de <caption>", focuses the control and returns false.
-    bool Revisar_Campos_Obligatorios();
+    // otherwise shows "Falta el campo " + `PsDe` + "<caption>" ("Falta el campo  de Nombre", two
+    // blanks, by default), focuses the control and returns false.
+    bool Revisar_Campos_Obligatorios(const QString& PsDe = QStringLiteral(" de "));
 
     const ValidatorCollection& validadores() const { return validators_; }
 

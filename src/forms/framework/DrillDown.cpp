@@ -21,8 +21,6 @@ QLabel* etiquetaSuperior(ReportWindow* window, const char* name, double points) 
     return label;
 }
 
-void mostrarVentana(QWidget* window) {
-    showChild(window);
-}
+void mostrarVentana(QWidget* window) { abrirVentana(window); }
 
 }  // namespace forms

@@ -10,7 +10,7 @@ class ReportWindow;
 
 // A bordered, centred, bold label (of `points` size) above the window's grid.
 QLabel* etiquetaSuperior(ReportWindow* window, const char* name, double points = 8.25);
-// Shows a filled window as a child of the main window (not modal).
+// Opens a filled window as a child of the main window (not modal), through abrirVentana.
 void mostrarVentana(QWidget* window);
 
 }  // namespace forms

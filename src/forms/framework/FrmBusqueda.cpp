@@ -101,7 +101,7 @@ void FrmBusqueda::mostrar(bool nuevo) {
         sub->show();
         if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
     } else if (mainWindow() && !sub) {
-        showChild(this);
+        abrirVentana(this);   // it reads nothing: shown
     } else {
         show();
         raise();

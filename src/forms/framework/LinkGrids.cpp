@@ -2,6 +2,7 @@
 
 #include "forms/framework/GridRecordset.h"
 #include "forms/framework/KeyText.h"
+#include "forms/framework/Lecturas.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "grid/Grid.h"
@@ -66,8 +67,15 @@ bool runWholePlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, c
 
 void fillFrom(Grid* grid, const QString& sql) {
     centraldb::RecordsetPtr rs;
-    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) return;
+    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) raiseLastError();
     fillGrid(grid, rs.get());   // the rows stay as plain cells
+}
+
+bool leerLista(Grid* grid, const QString& sql) {
+    grid->setMaxRows(0);
+    const bool leida = leerParte(grid, [&] { fillFrom(grid, sql); });
+    if (!leida) grid->setMaxRows(0);   // nothing half read stays
+    return leida;
 }
 
 int runPlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const data::LlaveRepetida& llave) {
@@ -153,14 +161,18 @@ ReplaceAllLinkGrid::ReplaceAllLinkGrid(Grid* grid, Settings settings, std::funct
     });
 }
 
-void ReplaceAllLinkGrid::fill(std::optional<qint32> master) {
+bool ReplaceAllLinkGrid::fill(std::optional<qint32> master) {
     grid_->setMaxRows(0);
-    if (!master) return;
-    fillFrom(grid_, settings_.fillQuery + QString::number(*master));
+    if (!master) {
+        marcarNoLeida(grid_, false);   // no master: nothing stored to read
+        return true;
+    }
+    return leerLista(grid_, settings_.fillQuery + QString::number(*master));
 }
 
 SavePlan ReplaceAllLinkGrid::savePlan(qint32 master, bool deleteOld) const {
     SavePlan plan;
+    if (!parteLeida(grid_)) return plan;   // what was not read is never written back
     const QString masterText = QString::number(master);
     if (deleteOld)
         plan.append({LinkStatement::Kind::Delete, settings_.deleteTable, {}, {},
@@ -179,7 +191,10 @@ SavePlan ReplaceAllLinkGrid::savePlan(qint32 master, bool deleteOld) const {
 }
 
 void ReplaceAllLinkGrid::startEdit(bool newMaster) {
-    if (newMaster) grid_->setMaxRows(0);
+    if (newMaster) {
+        grid_->setMaxRows(0);
+        marcarNoLeida(grid_, false);   // a new master has no stored rows to read
+    }
     grid_->setProtect(false);
 }
 
@@ -251,7 +266,6 @@ RowStateLinkGrid::RowStateLinkGrid(Grid* grid, Settings settings, std::function<
     grid_->setMaxRows(0);
     grid_->setProtect(true);
     for (const Combo& c : combos_) grid_->setCellType(GridRange::wholeColumn(c.nameCol), GridCellType::Combo);
-    if (!combos_.isEmpty()) loadCombo();
     if (settings_.buttonCol > 0) {
         grid_->setCellType(GridRange::wholeColumn(settings_.buttonCol), GridCellType::Button);
         grid_->setCaption(GridRange::wholeColumn(settings_.buttonCol), QStringLiteral("..."));
@@ -298,10 +312,13 @@ const QVector<qint32>& RowStateLinkGrid::comboIds() const {
 
 QString RowStateLinkGrid::state(int row) const { return grid_->text(settings_.stateCol, row).trimmed(); }
 
-void RowStateLinkGrid::fill(std::optional<qint32> master) {
+bool RowStateLinkGrid::fill(std::optional<qint32> master) {
     grid_->setMaxRows(0);
-    if (!master) return;
-    fillFrom(grid_, fillSql(settings_.fillQuery, *master));
+    if (!master) {
+        marcarNoLeida(grid_, false);   // no master: nothing stored to read
+        return true;
+    }
+    return leerLista(grid_, fillSql(settings_.fillQuery, *master));
 }
 
 std::optional<QString> RowStateLinkGrid::valueSql(const QString& cell) const {
@@ -466,6 +483,7 @@ SavePlan RowStateLinkGrid::rowKeyPlan(qint32 master, bool newMaster) const {
 }
 
 SavePlan RowStateLinkGrid::savePlan(qint32 master, bool newMaster) const {
+    if (!parteLeida(grid_)) return {};   // what was not read is never written back
     if (settings_.rowKeyCol > 0) return rowKeyPlan(master, newMaster);
     SavePlan plan;
     const int rows = grid_->maxRows();
@@ -505,6 +523,7 @@ SavePlan RowStateLinkGrid::savePlan(qint32 master, bool newMaster) const {
 void RowStateLinkGrid::startEdit(bool newMaster) {
     if (newMaster) {
         grid_->setMaxRows(0);
+        marcarNoLeida(grid_, false);   // a new master has no stored rows to read
         grid_->setProtect(false);
         return;
     }

@@ -50,8 +50,13 @@ struct LinkStatement {
 using SavePlan = QList<LinkStatement>;
 
 // Fills the grid with the rows of a statement (its recordset attached and detached at once: the
-// rows stay in the grid as a working copy). A statement that fails leaves the grid as it was.
+// rows stay in the grid as a working copy). A statement that fails raises centraldb::DbException
+// and leaves the grid as it was.
 void fillFrom(grid::Grid* grid, const QString& sql);
+// A list of a window read into a grid (leerParte): the grid emptied and filled with the rows of
+// the statement. One that cannot be read is said under the window's caption and marked as not
+// read (shown as such, never as an empty list, and never written back); false then.
+bool leerLista(grid::Grid* grid, const QString& sql);
 
 // Runs the statements in order; each refusal is reported by the data-access object and the
 // next statement runs. Returns the number of statements that failed. `llave`: what a duplicate
@@ -89,9 +94,11 @@ public:
     grid::Grid* grid() const { return grid_; }
     const Settings& settings() const { return settings_; }
 
-    // Empties the grid and loads the master's link rows (nothing for no master).
-    void fill(std::optional<qint32> master);
+    // Empties the grid and loads the master's link rows (nothing for no master) through
+    // leerLista; false when they could not be read (the grid is marked as not read).
+    bool fill(std::optional<qint32> master);
     // The save: the old rows deleted (when `deleteOld`), then one insert per row with a key.
+    // A grid not read writes nothing.
     SavePlan savePlan(qint32 master, bool deleteOld) const;
 
     // Edit state: a new master starts with an empty grid; every cell is editable.
@@ -191,19 +198,21 @@ public:
     grid::Grid* grid() const { return grid_; }
     const Settings& settings() const { return settings_; }
 
-    // Reads the combo lists (names and ids) anew; the constructor calls it. False when one of
-    // them could not be read (it is then empty; the connection's error list says why).
+    // Reads the combo lists (names and ids) anew (the window's load does: RecordForm). False
+    // when one of them could not be read (it is then empty; the connection's error list says why).
     bool loadCombo();
     // The names and ids of the combo of comboQuery (or of the first combo cell).
     const QStringList& comboNames() const;
     const QVector<qint32>& comboIds() const;
 
-    void fill(std::optional<qint32> master);
+    // As ReplaceAllLinkGrid::fill.
+    bool fill(std::optional<qint32> master);
     // Checks every value cell that the save would write: a warning naming the row and the
     // active cell on it when one is not a number, or when a row holds a value typed without its
     // item (the save could not write it); false then.
     bool checkValues();
     // The save of a new master (every row with a key inserted) or of an existing one (by state).
+    // A grid not read writes nothing.
     SavePlan savePlan(qint32 master, bool newMaster) const;
 
     void startEdit(bool newMaster);

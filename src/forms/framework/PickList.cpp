@@ -1,4 +1,5 @@
 #include "forms/framework/PickList.h"
+#include "forms/framework/Lecturas.h"
 
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
@@ -106,15 +107,24 @@ QString PickList::contiene(const QString& text) {
 }
 
 bool PickList::cargar(const QString& sql, int* rows) {
-    centraldb::RecordsetPtr rs;
-    const bool ok = data::Acceso_Datos().Establece_consulta(rs, sql) && rs;
+    // A search that cannot be read is said under the list's caption and shows no rows as found:
+    // the list says it was not read until a search reads it.
     sprProductos->setMaxRows(0);
-    const int count = ok ? qMax(0, rs->recordCount()) : 0;
-    if (count > 0) {
-        fillGrid(sprProductos, rs.get());
-        sprProductos->setMaxRows(count);
-        sprProductos->setColHeaderText(1, QStringLiteral("Clave"));
-        sprProductos->setColHeaderText(2, QStringLiteral("Nombre"));
+    int count = 0;
+    const bool ok = leerParte(sprProductos, [&] {
+        centraldb::RecordsetPtr rs;
+        if (!data::Acceso_Datos().Establece_consulta(rs, sql) || !rs) raiseLastError();
+        count = qMax(0, rs->recordCount());
+        if (count > 0) {
+            fillGrid(sprProductos, rs.get());
+            sprProductos->setMaxRows(count);
+            sprProductos->setColHeaderText(1, QStringLiteral("Clave"));
+            sprProductos->setColHeaderText(2, QStringLiteral("Nombre"));
+        }
+    });
+    if (!ok) {
+        sprProductos->setMaxRows(0);
+        count = 0;
     }
     if (rows) *rows = count;
     return ok;

@@ -40,7 +40,8 @@ protected:
     explicit PickList(const QStringList& searchBy, QWidget* parent);
     // The place of the criterion box in the layout (the item list puts its category list there).
     QGridLayout* criterionLayout() const { return criterion_; }
-    // Runs a search statement into the grid; false when it failed. Sets the grid's row count.
+    // Runs a search statement into the grid (leerParte: a failure is said under the list's caption and
+    // the grid marked as not read); false when it failed. Sets the grid's row count.
     bool cargar(const QString& sql, int* rows);
     // The id in column 1 of a grid row (false when it is not a 32-bit integer).
     bool idDe(int row, qint32& id) const;

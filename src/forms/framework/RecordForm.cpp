@@ -172,7 +172,7 @@ ListaCodigos RecordForm::crearListaCodigos(const QString& listName, const QStrin
 ListaClaves RecordForm::crearListaClaves(const QString& listName, const QString& keyName, const QString& sql,
                                          const QString& tooltip) {
     ListaClaves pair = forms::crearListaClaves(this, listName, keyName, QString(), tooltip);
-    listaDeVentana([par = pair.par, sql] { par->reload(sql); });
+    listaDeVentana([par = pair.par, sql] { par->reload(sql); }, pair.lista);
     return pair;
 }
 
@@ -203,23 +203,23 @@ QString RecordForm::banderaSql(const QCheckBox* box) {
 
 void RecordForm::bindField(QWidget* control, const QString& column) { bound_.append(Bound{control, column}); }
 
-void RecordForm::listaDeVentana(std::function<void()> llenar) { listas_.append(std::move(llenar)); }
+void RecordForm::listaDeVentana(std::function<void()> llenar, QWidget* parte) {
+    listas_.append(Lista{std::move(llenar), parte});
+}
 
 bool RecordForm::leerDatos() {
     data::ClsAdo& ado = data::Acceso_Datos();
     const int apertura = ado.Conexion().openings();
     const QString titulo = windowTitle();
     bool todo = true;
-    for (const auto& llenar : listas_)
-        if (todo) todo = leerConReintento(llenar, titulo);
+    for (const Lista& lista : listas_)
+        if (todo) todo = lista.parte ? leerParte(lista.parte, lista.llenar) : leerConReintento(lista.llenar, titulo);
     // The combo lists of the window's link grids.
     for (RowStateLinkGrid* grid : findChildren<RowStateLinkGrid*>())
         if (todo)
-            todo = leerConReintento(
-                [grid] {
-                    if (!grid->loadCombo()) raiseLastError();
-                },
-                titulo);
+            todo = leerParte(grid->grid(), [grid] {
+                if (!grid->loadCombo()) raiseLastError();
+            });
     if (todo && (!rsConsulta || !rsConsulta->isOpen())) {
         // The window recordset opens quietly (Establece_consulta): its failure is said here.
         const QString sql = QStringLiteral("SELECT * FROM ") + settings_.table;
@@ -246,13 +246,11 @@ bool RecordForm::datosLeidos() {
 
 bool RecordForm::consultaLeida() { return (rsConsulta && rsConsulta->isOpen()) || datosLeidos(); }
 
-void RecordForm::cargar() {
-    if (!leerDatos()) {
-        detenerLectura();
-        return;
-    }
+bool RecordForm::leer() {
+    if (!leerDatos()) return false;
     Formas.Asigna(this);
     llenarAlActivar_ = true;
+    return true;
 }
 
 QWidget* RecordForm::primerCampo() const { return findChild<QWidget*>(QStringLiteral("TxtNombre")); }
@@ -324,8 +322,13 @@ void RecordForm::Form_Activate(bool /*primera*/) {
 
 void RecordForm::BotonNuevoModificar(bool PbNuevo) {
     if (Formas.Edicion() || !rsConsulta) return;
-    // Nothing is edited against lists or a recordset that could not be read.
+    // Nothing is edited against lists or a recordset that could not be read: what was not read
+    // of the record shown (a link grid) is read again first (a new record reads nothing of its own).
     if (!datosLeidos()) return;
+    if (!PbNuevo && settings_.hasLinks &&
+        (!llenadoPara_ || *llenadoPara_ != txtId->text() || parteNoLeida(this)))
+        refrescarVinculos();
+    if (!PbNuevo && parteNoLeida(this)) return;
     if (PbNuevo) {
         nuevo_ = true;
         try {
@@ -339,7 +342,6 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
         nuevo_ = false;
         const auto clave = claveActual();
         if (!clave || *clave == 0) return;
-        if (settings_.hasLinks && (!llenadoPara_ || *llenadoPara_ != txtId->text())) refrescarVinculos();
         Ligar_Campos(false);
     }
     Formas.ModoEdicion(true);
@@ -351,6 +353,8 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
 void RecordForm::BotonAceptar() {
     guardado_ = false;
     if (!Formas.Edicion() || !rsConsulta) return;
+    // Nothing the window could not read is written back (callMember refuses it first).
+    if (!lecturaCompleta(this)) return;
     BusyPointer busy(this);
     if (!camposCompletos() || !valoresValidos()) return;
     data::ClsAdo& ado = data::Acceso_Datos();

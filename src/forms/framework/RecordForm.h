@@ -4,8 +4,9 @@
 // ClsFormas controller, and the record-window protocol members called by name by the main
 // window, the Edit > Registro menu and the controller's keys.
 //
-// A window derives from RecordForm, builds its controls (txtId, the key box, included), lists
-// its bound controls with bindField, and ends its constructor with cargar(). It supplies the
+// A window derives from RecordForm, builds its controls (txtId, the key box, included) and lists
+// its bound controls with bindField in its constructor, which reads nothing: its opener then calls
+// leer() (abrirVentana), which reads its lists and its recordset. It supplies the
 // parts that differ from window to window through the virtual members below: the required-field
 // check, the SET text of an update, defaults of a new row, and its link grids (fill, save,
 // delete, edit state). Everything else (new, modify, accept, cancel, delete, moves, find,
@@ -175,13 +176,19 @@ protected:
     // lists of the window's link grids are read at load, before the recordset opens, and again
     // after the connection was opened anew (the user's "Reintentar" after a lost connection).
     // While one of them, or the window recordset, could not be read, the window cannot be edited;
-    // moves and deletes wait only for the recordset.
-    void listaDeVentana(std::function<void()> llenar);
-    // Load: fills the lists, opens the window recordset, binds the controls, attaches the
-    // controller. A lost connection is shown (Reintentar reads again); a window whose lists or
-    // rows could not be read (another session's lock, the connection not got back) goes no
-    // further and is closed instead of shown (the message said why, under its caption).
-    void cargar();
+    // moves and deletes wait only for the recordset. `parte`, the control showing the list, is
+    // marked as not read while it is not (leerParte).
+    void listaDeVentana(std::function<void()> llenar, QWidget* parte = nullptr);
+
+public:
+    // Load (the second step of the window's opening): fills the lists, opens the window
+    // recordset, binds the controls, attaches the controller. A lost connection is shown
+    // (Reintentar reads again); false when the lists or rows could not be read (another session's
+    // lock, the connection not got back): the message said why, under its caption, and the
+    // opener deletes the window. A window with more to do at its load overrides it, calling it first.
+    bool leer() override;
+
+protected:
 
     // Writes "Registros: " and the record count into status panel 1.
     void escribirCuenta();
@@ -223,7 +230,8 @@ protected:
     // Grids back to the browse state (enabled, protected), before their refill.
     virtual void terminarEdicion() {}
 
-    // Refills the link grids for the record shown and remembers that record.
+    // Refills the link grids for the record shown and remembers that record. A grid that could
+    // not be read is marked as not read (LinkGrids' fill): F6 or moving to the record reads it again.
     void refrescarVinculos();
 
     void Form_Activate(bool primera) override;
@@ -258,7 +266,11 @@ private:
 
     Settings settings_;
     QList<Bound> bound_;
-    QList<std::function<void()>> listas_;
+    struct Lista {
+        std::function<void()> llenar;
+        QPointer<QWidget> parte;
+    };
+    QList<Lista> listas_;
     bool leidos_ = false;             // every list and the recordset were read
     int aperturaLeida_ = -1;          // the connection's opening they were read on
     bool nuevo_ = false;

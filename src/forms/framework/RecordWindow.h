@@ -2,14 +2,16 @@
 // The common base of record windows: a child window with its recordset (the one its controls
 // are bound to and the find dialog searches) and its controller.
 //
-// A record window derives from it, builds its controls, opens `rsConsulta` (abrirConsulta; a
-// window whose rows could not be read goes no further: it is closed instead of shown), binds the
-// controls and ends its load with `Formas.Asigna(this)`. It declares the record-window commands it
+// A record window derives from it and builds its controls in its constructor, which reads
+// nothing. Its opener then calls leer() (abrirVentana): the window opens `rsConsulta`
+// (abrirConsulta), binds the controls and ends its load with `Formas.Asigna(this)`; a window
+// whose rows could not be read returns false and is deleted instead of shown. It declares the record-window commands it
 // offers as Q_INVOKABLE members (BotonNuevoModificar(bool), BotonAceptar, BotonCancelar,
 // BotonBorrar, BotonBuscar, BotonPrimerRegistro, BotonRegistroAnterior, BotonRegistroSiguiente,
 // BotonUltimoRegistro, BotonFiltro); the main window and the keyboard call them by name and
 // skip those it lacks.
 #include "forms/framework/ClsFormas.h"
+#include "forms/framework/Lecturas.h"
 #include "forms/framework/WindowProtocol.h"
 #include "centraldb/Recordset.h"
 
@@ -18,13 +20,7 @@
 
 namespace forms {
 
-// Runs a read of a window's data. A failure goes to the translator, its boxes under the window's
-// caption `titulo`: another session's lock says so; a lost connection shows "Se perdio la
-// conexión con el servidor", and when the user's Reintentar opened the connection again the read
-// runs again. False when the read failed.
-bool leerConReintento(const std::function<void()>& leer, const QString& titulo);
-
-class RecordWindow : public QWidget, public SearchableWindow, public UnsavedWork, public FirstReading {
+class RecordWindow : public QWidget, public SearchableWindow, public UnsavedWork, public LecturaAlAbrir {
     Q_OBJECT
 public:
     explicit RecordWindow(QWidget* parent = nullptr);
@@ -40,17 +36,16 @@ public:
     bool saveUnsavedWork() override;
     void newRecordStarted() override { Formas.registroNuevo(); }
 
-    // The window's reading at its load was stopped: it is closed instead of shown (showChild).
-    bool lecturaDetenida() const override { return lecturaDetenida_; }
+    // The window's load (the second step of its opening): reads what it shows; false when a
+    // reading failed (said under its caption): the opener deletes it.
+    bool leer() override { return true; }
 
 protected:
     // Raises the connection's latest error (a read that failed quietly).
     [[noreturn]] static void raiseLastError();
     // Opens the window recordset on `sql` at the window's load (leerConReintento); false when it
-    // could not be read: the reading at the load stopped, and the window is not shown.
+    // could not be read (leer then returns false).
     bool abrirConsulta(const QString& sql);
-    // A read of the window's load other than its recordset could not be done.
-    void detenerLectura() { lecturaDetenida_ = true; }
 
     // Runs on every activation of the window, after the controller has put the toolbar, the
     // Edit menu and the key hints in the window's state. `primera` is true the first time.
@@ -61,7 +56,6 @@ protected:
 
 private:
     bool primeraActivacion_ = true;
-    bool lecturaDetenida_ = false;
 };
 
 }  // namespace forms

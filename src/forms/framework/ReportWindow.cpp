@@ -508,9 +508,12 @@ void ReportWindow::showFiguresMissing(bool missing) {
 
 bool ReportWindow::runQuery(const std::function<void()>& search) { return runQuery(search, nullptr); }
 
-void ReportWindow::leerAlAbrir(const std::function<void()>& leer) {
-    if (lecturaDetenida_) return;
-    if (!leerConReintento(leer, windowTitle())) lecturaDetenida_ = true;
+void ReportWindow::leerAlAbrir(std::function<void()> leer) { lecturas_.append(std::move(leer)); }
+
+bool ReportWindow::leer() {
+    for (const auto& lectura : lecturas_)
+        if (!leerConReintento(lectura, windowTitle())) return false;
+    return true;
 }
 
 bool ReportWindow::runQuery(const std::function<void()>& search, bool* reconnected) {

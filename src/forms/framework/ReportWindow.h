@@ -12,9 +12,9 @@
 // runSearch (busy pointer; a database failure is shown through the error translator, never as an
 // empty report: the sheet then says that its figures could not be read) and adds its own
 // activation and unload steps by overriding Form_Activate and Form_Unload. What it reads at its
-// load (the lists of its combos) it reads through leerAlAbrir: a reading stopped by another
-// session's lock or a lost connection is said under the window's caption, and the window is
-// closed instead of shown with an empty list (showChild, as record windows are).
+// load (the lists of its combos) it names with leerAlAbrir; its opener reads them (leer, through
+// abrirVentana): a reading stopped by another session's lock or a lost connection is said under
+// the window's caption, and the window is deleted instead of shown with an empty list.
 //
 // The paper is the report the boxes ask for: printing or previewing first takes a date still being
 // typed, then, when the window has not searched yet, its filters (dates, combos, ticks, texts)
@@ -29,6 +29,7 @@
 // Every column of the grid is at least as wide as its heading and its texts (never narrowed):
 // the window widens them after each search, when it is first shown, and before printing and
 // previewing.
+#include "forms/framework/Lecturas.h"
 #include "forms/framework/WindowEvents.h"
 #include "forms/framework/WindowProtocol.h"
 #include "grid/GridTypes.h"
@@ -124,7 +125,7 @@ struct ReportSettings {
 // How a date picker shows its date.
 enum class DateDisplay { DayMonthYear, SystemShort };
 
-class ReportWindow : public QWidget, public FirstReading {
+class ReportWindow : public QWidget, public LecturaAlAbrir {
     Q_OBJECT
 public:
     explicit ReportWindow(const ReportSettings& settings, QWidget* parent = nullptr);
@@ -152,8 +153,9 @@ public:
     // Whether the last search failed: its figures could not be read, and the sheet says so.
     bool figuresMissing() const { return searchFailed_; }
 
-    // A reading of the window's load was stopped: it is closed instead of shown (showChild).
-    bool lecturaDetenida() const override { return lecturaDetenida_; }
+    // The window's load (the second step of its opening): the readings named by leerAlAbrir, in
+    // order, until one fails (false then: the opener deletes the window).
+    bool leer() override;
 
 protected:
     // The window's own step at the end of each activation, and at its unload after the items
@@ -194,9 +196,9 @@ protected:
     // runQuery is any other reading (a drill-down), which leaves the sheet alone.
     bool runSearch(const std::function<void()>& search);
     bool runQuery(const std::function<void()>& query);
-    // A reading of the window's load (the list of a combo), run through leerConReintento under the
-    // window's caption. Once one was stopped, the next are not run, and the window is not shown.
-    void leerAlAbrir(const std::function<void()>& leer);
+    // A reading of the window's load (the list of a combo), run by leer() through leerConReintento
+    // under the window's caption, after the window was built.
+    void leerAlAbrir(std::function<void()> leer);
 
 private:
     // The pages the print command prints now: the grid's settings with the window's print
@@ -231,7 +233,7 @@ private:
     bool searchFailed_ = false;    // the last search failed
     bool retrySearch_ = false;     // the last search lost its connection, which was made again
     int searches_ = 0;             // the searches run
-    bool lecturaDetenida_ = false; // a reading of the load was stopped
+    QList<std::function<void()>> lecturas_;   // the readings of the load (leerAlAbrir)
     QStringList searchedState_;    // the filters' values after the last search
 };
 

@@ -1,7 +1,10 @@
 #include "forms/framework/WindowEvents.h"
 
+#include "forms/framework/Lecturas.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/WindowProtocol.h"
+#include "centraldb/DbError.h"
+#include "data/ClsAdo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -230,11 +233,6 @@ QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child) {
 
 void showChild(QWidget* child) {
     if (!child) return;
-    // A window whose reading at its load was stopped is closed instead (it was never shown).
-    if (const auto* lectura = dynamic_cast<const FirstReading*>(child); lectura && lectura->lecturaDetenida()) {
-        delete child;
-        return;
-    }
     MainWindowPort* main = mainWindow();
     if (!main || !main->area()) {
         child->show();
@@ -242,6 +240,27 @@ void showChild(QWidget* child) {
     }
     showInArea(main->area(), child);
     main->childShown(child);
+}
+
+QWidget* abrirVentana(QWidget* window) {
+    if (!window) return nullptr;
+    if (auto* lectura = dynamic_cast<LecturaAlAbrir*>(window)) {
+        bool leida = false;
+        try {
+            leida = lectura->leer();
+        } catch (const centraldb::DbException& e) {
+            data::Acceso_Datos().Maneja_Error(e.error());
+        } catch (...) {
+            delete window;
+            throw;
+        }
+        if (!leida) {
+            delete window;   // never shown
+            return nullptr;
+        }
+    }
+    showChild(window);
+    return window;
 }
 
 }  // namespace forms

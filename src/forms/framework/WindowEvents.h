@@ -72,9 +72,16 @@ void closeWithCtrlF4(QMdiSubWindow* sub);
 QMdiSubWindow* showInArea(QMdiArea* area, QWidget* child);
 
 // Shows a child window in the registered main window's MDI area (showInArea) and tells the main
-// window; with no main window, as a window of its own. A window whose reading at its load was
-// stopped (FirstReading) is deleted instead.
+// window; with no main window, as a window of its own. It only shows: a window is opened through
+// abrirVentana.
 void showChild(QWidget* child);
+
+// Opens a child window built by its opener: a window that reads at its load (LecturaAlAbrir) is
+// read first; one whose reading failed (false, or a database error, said under its caption) is
+// deleted and nullptr returned. A window that read, or reads nothing, is shown (showChild) and
+// returned. Every opener goes through here: the menus (the window registry), the drill-downs, the
+// find dialog.
+QWidget* abrirVentana(QWidget* window);
 
 // Keeps a sub-window at its own size inside its MDI area: moved in where it would stand out, or
 // maximised where the area is too small for its own size but not for the least it needs (a

@@ -1,5 +1,6 @@
 #include "forms/framework/WindowProtocol.h"
 #include "forms/framework/DateBox.h"
+#include "forms/framework/Lecturas.h"
 #include "forms/framework/MainWindowPort.h"
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
@@ -76,6 +77,8 @@ bool callMember(QObject* window, const char* member) {
     const bool typed = finishGridEdits(window, member);
     if (!guard) return false;
     if (!typed) return true;
+    // Nothing a window could not read is saved: the save is refused, saying why.
+    if (qstrcmp(member, "BotonAceptar") == 0 && !lecturaCompleta(qobject_cast<QWidget*>(window))) return true;
     return QMetaObject::invokeMethod(window, member, Qt::DirectConnection);
 }
 

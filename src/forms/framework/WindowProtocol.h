@@ -48,15 +48,6 @@ public:
     static bool active();
 };
 
-// A child window whose reading at its load was stopped (another session held a table past the
-// bound, the connection was lost and not got back): its message said why, under its caption, and
-// showChild closes it instead of showing it empty as if it had no rows. The user opens it again.
-class FirstReading {
-public:
-    virtual ~FirstReading() = default;
-    virtual bool lecturaDetenida() const = 0;
-};
-
 // Record windows expose the recordset their controls are bound to (read by the find dialog).
 class SearchableWindow {
 public:

@@ -33,8 +33,8 @@ RepListadePrecios::RepListadePrecios(QWidget* parent) : ReportWindow(ajustes(), 
     leerAlAbrir([this] {
         cmbMenu->clear();
         data::Llena_Combo2(cmbMenu, QStringLiteral("SELECT Nombre_Menu,ID_Menu FROM Menu"));
+        if (cmbMenu->count() > 0) cmbMenu->setCurrentIndex(0);
     });
-    if (cmbMenu->count() > 0) cmbMenu->setCurrentIndex(0);
     cmbCategoria = addCombo(QStringLiteral("cmbCategoria"), QStringLiteral("Categoria:"));
     leerAlAbrir([this] {
         forms::llenaComboCatalogo(cmbCategoria,

@@ -36,8 +36,8 @@ RepCompCategoria::RepCompCategoria(QWidget* parent)
         forms::llenaComboCatalogo(cboCategoria,
                                   QStringLiteral("SELECT Nombre_Categoria,ID_Categoria FROM Categoria ORDER BY Nombre_Categoria"),
                                   QStringLiteral("TODOS"), false);
+        cboCategoria->setCurrentIndex(-1);
     });
-    cboCategoria->setCurrentIndex(-1);
     std::tie(dtpFechaIni, dtpFechaFin) = addPeriod(QStringLiteral("dtpFechaIni"));
     cmbBuscar = endFiltersWithSearch(QStringLiteral("cmbBuscar"), [this] { Buscar(); });
     disenoHoja();
