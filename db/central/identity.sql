@@ -119,7 +119,8 @@ BEGIN
         UNION ALL
         -- Large objects of the owner role, the group and the dropper, which the program never
         -- makes (the login's are named, login-rights.sql).
-        SELECT format('large object %s of %s (remove it: SELECT pg_catalog.lo_unlink(%s))', m.oid, pg_catalog.pg_get_userbyid(m.lomowner), m.oid)
+        SELECT format('large object %s of %s (remove it as the administrator, in this database (psql -d %s): SELECT pg_catalog.lo_unlink(%s))',
+                      m.oid, pg_catalog.pg_get_userbyid(m.lomowner), pg_catalog.quote_ident(pg_catalog.current_database()), m.oid)
         FROM pg_catalog.pg_largeobject_metadata m
         WHERE m.lomowner = owner OR m.lomowner = ANY (other_roles)
         UNION ALL
@@ -196,6 +197,9 @@ BEGIN
             current_database();
     END IF;
     PERFORM pg_catalog.set_config('kavro.this_version', (NOT earlier)::text, false);
+    -- the versions before this one gave the login rights on the site's objects: they are taken once,
+    -- by the upgrade from such a version (login-rights.sql), never afterwards
+    PERFORM pg_catalog.set_config('kavro.from_earlier', earlier::text, false);
 END
 $$;
 \endif
