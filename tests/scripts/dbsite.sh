@@ -227,12 +227,19 @@ beside_a_site|beside_a_site_earlier_rights)
   # A site's own set-up beside the program: a read-only role's view on Pago, and one on a table of
   # a second program's schema (open to every role); a payroll role's table (with its comment) and
   # function in the schema public, and its default privileges on functions, types and tables; the
-  # login's large object; the database's own settings. (beside_a_site_earlier_rights: in a
-  # database whose rights an earlier version's set-up gave, tests/schema/data, which opened every
-  # table and view of the schema public to the login.) dbgrants, dbupgrade and dbpasswords each run
-  # to their end, and after each the whole catalog (catalog.sql) holds all that db/central makes as
-  # a fresh load makes it, and beyond it exactly the site's set-up as it was, but for the rights
-  # the earlier version gave the login on it, which go, named with the statements that take them.
+  # login's large object; the database's own settings; the administrator's log of the changes to
+  # the structure (an event trigger running a SECURITY INVOKER function that writes a table of the
+  # administrator's); a plain index of the site's on a program table; and the site's own grant to
+  # the login of the payroll table's rows. (beside_a_site_earlier_rights: in a database of the
+  # version before, whose rights that version's set-up gave, tests/schema/data, which opened every
+  # table and view of the schema public to the login; the site's own grant is made once the upgrade
+  # has taken those.) dbgrants, dbupgrade and dbpasswords each run to their end, and after each the
+  # whole catalog (catalog.sql) holds all that db/central makes as a fresh load makes it, and
+  # beyond it exactly the site's set-up as it was, but for the rights the earlier version gave the
+  # login on it, which the upgrade from it takes, named with the statements that take them, and
+  # which no later script takes again. The upgrade first stops before any work, naming the event
+  # trigger (its function would run with the owner role's rights), and runs with it switched off,
+  # as it says; dbgrants's changes are in the site's log, as the administrator's.
   cipher="$root/build/src/cipher/kavro-cipher"
   [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
   roles+=("${tag}_rep" "${tag}_pay")
@@ -258,6 +265,15 @@ beside_a_site|beside_a_site_earlier_rights)
       fail "the earlier version's rights were not given"
   }
   earlier
+  if [ "$case_name" = beside_a_site_earlier_rights ]; then
+    # and its version function, the version before this one's
+    psql -X -q -v ON_ERROR_STOP=1 -d "$db" -c "SET ROLE kavro_owner" -c "SET search_path = public, pg_temp" \
+      -c "$(sed -E "s/^RETURN ([0-9]+);\$/RETURN $(( $(sed -n -E 's/^RETURN ([0-9]+);$/\1/p' "$root/db/central/version.sql") - 1 ));/" "$root/db/central/version.sql")" >/dev/null ||
+      fail "the version function of the version before was not made"
+  fi
+  # the site's own grant to the login, made by the administrator (as the log's trigger wants the
+  # changes made; recorded as given by the table's owner, the shape of the earlier version's)
+  own_grant="GRANT SELECT, INSERT, UPDATE, DELETE ON public.${tag}_nomina TO kavro_db"
   base=$(catalog "$db")
   sql "$db" <<SQL
 CREATE ROLE ${tag}_rep; CREATE ROLE ${tag}_pay;
@@ -285,43 +301,86 @@ ALTER DATABASE $db SET TimeZone = 'America/Mexico_City';
 SET ROLE kavro_db; SELECT lo_from_bytea(0, 'x') \g /dev/null
 RESET ROLE;
 INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana');
+CREATE INDEX ${tag}_pago_monto ON public.pago (monto_pago);
+CREATE TABLE public.${tag}_ddl_log (tag text, who text, what text);
+CREATE FUNCTION public.${tag}_ddl_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
+DECLARE r record;
+BEGIN
+    FOR r IN SELECT * FROM pg_event_trigger_ddl_commands() LOOP
+        INSERT INTO public.${tag}_ddl_log VALUES (r.command_tag, current_user, r.object_identity);
+    END LOOP;
+END \$\$;
+CREATE EVENT TRIGGER ${tag}_ddl_audit ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
 SQL
   earlier
-  site=$(lines_not_in "$(catalog "$db")" "$base")
-  taken=$(grep -E "^relation public\.${tag}_[a-z]+ right of kavro_db from " <<<"$site")
   if [ "$case_name" = beside_a_site_earlier_rights ]; then
-    [ "$(grep -c . <<<"$taken")" = 3 ] || fail "the earlier version gave the login the site's three tables and views: $taken"
-    order=(dbupgrade dbgrants dbpasswords)
+    site=$(lines_not_in "$(catalog "$db")" "$base")
+    taken=$(grep -E "^relation public\.${tag}_[a-z_]+ right of kavro_db from " <<<"$site")
+    [ "$(grep -c . <<<"$taken")" = 4 ] || fail "the earlier version gave the login the site's four tables and views: $taken"
+    kept=$(lines_not_in "$site" "$taken")
+    order=(dbupgrade dbgrants dbupgrade dbpasswords)
   else
-    [ -z "$taken" ] || fail "the login holds rights on the site's tables: $taken"
+    echo "$own_grant" | sql "$db"
+    site=$(lines_not_in "$(catalog "$db")" "$base")
+    [ "$(grep -c "^relation public\.${tag}_nomina right of kavro_db from ${tag}_pay" <<<"$site")" = 1 ] || fail "the site's own grant to the login: $site"
+    kept=$site
     order=(dbgrants dbupgrade dbpasswords)
   fi
-  kept=$(lines_not_in "$site" "$taken")
+  upgraded=0
   cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
   list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
   for s in "${order[@]}"; do
     args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
-    out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
+    if [ "$s" = dbupgrade ]; then
+      # the log's function would run as the owner role: named before any work, with what to do
+      before=$(catalog "$db")
+      out=$(script "$s" "${args[@]}" 2>&1) && fail "dbupgrade answered 0 beside the site's SECURITY INVOKER event trigger"
+      expect_in "dbupgrade names the event trigger and how to switch it off" "ALTER EVENT TRIGGER ${tag}_ddl_audit DISABLE;" "$out"
+      expect_in "dbupgrade says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+      expect_eq "dbupgrade stopped before any work" "$(lines_not_in "$(catalog "$db")" "$before")$(lines_not_in "$before" "$(catalog "$db")")" ""
+      echo "ALTER EVENT TRIGGER ${tag}_ddl_audit DISABLE" | sql "$db"
+      out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
+      echo "ALTER EVENT TRIGGER ${tag}_ddl_audit ENABLE" | sql "$db"
+    else
+      echo "TRUNCATE public.${tag}_ddl_log" | sql "$db"
+      out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
+      [ "$s" = dbgrants ] && expect_eq "dbgrants's changes in the site's log, as the administrator's" \
+        "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'GRANT'" | sql "$db")" "${PGUSER:-postgres}"
+    fi
+    [ "$s" = dbupgrade ] && upgraded=$((upgraded + 1))
     after=$(catalog "$db")
     expect_eq "$s: what db/central makes and the database lacks or holds otherwise" "$(lines_not_in "$fresh" "$after")" ""
     expect_eq "$s: what the database holds that db/central does not make, against the site's set-up" \
       "$(lines_not_in "$after" "$fresh")" "$kept"
     case "$case_name $s" in
+      *" dbgrants")
+        expect_in "$s names the site's own grant to the login, with the statement" \
+          "TABLE public.${tag}_nomina DELETE, INSERT, SELECT, UPDATE (REVOKE DELETE, INSERT, SELECT, UPDATE ON TABLE public.${tag}_nomina FROM kavro_db;)" "$out" ;;&
+      *" dbgrants"|*" dbpasswords"|"beside_a_site dbupgrade")
+        grep -qF 'earlier version' <<<"$out" && fail "$s took rights as an earlier version's: $out" ;;&
       "beside_a_site dbgrants")
         expect_in "$s names the site's setting the program fixes" "TimeZone=America/Mexico_City" "$out"
         expect_in "$s names the login's large object, with the statement" "lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = 'kavro_db'::regrole" "$out"
         expect_in "$s names the login's right on the site's function, with the statement" \
           "REVOKE EXECUTE ON FUNCTION public.${tag}_sueldo(integer) FROM PUBLIC;" "$out"
         expect_in "$s names the login's right on the second program's schema, with the statement" \
-          "REVOKE USAGE ON SCHEMA ${tag}_otro FROM PUBLIC;" "$out" ;;
+          "REVOKE USAGE ON SCHEMA ${tag}_otro FROM PUBLIC;" "$out"
+        expect_in "$s says what a REVOKE ... FROM PUBLIC takes" "takes the right from every role that holds it through PUBLIC" "$out" ;;
       "beside_a_site_earlier_rights dbupgrade")
-        for t in nomina pagos otras; do
+        if [ "$upgraded" = 2 ]; then
+          grep -qF 'earlier version' <<<"$out" && fail "the second upgrade took rights as an earlier version's: $out"
+          continue
+        fi
+        for t in nomina pagos otras ddl_log; do
           expect_in "$s names what the earlier version gave, with the statement" \
             "REVOKE SELECT, INSERT, UPDATE, DELETE ON TABLE public.${tag}_$t FROM kavro_db;" "$(grep -F 'earlier version' <<<"$out")"
         done
         expect_eq "the login may read, write or run nothing of the site's" \
           "$(echo "SELECT bool_or(has_table_privilege('kavro_db', t, p)) FROM unnest(ARRAY['public.${tag}_nomina', 'public.${tag}_pagos', 'public.${tag}_otras', '${tag}_otro.ventas']) t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'REFERENCES', 'TRIGGER']) p" | sql "$db") $(echo "SELECT has_function_privilege('kavro_db', 'public.${tag}_sueldo(integer)', 'EXECUTE')" | sql "$db")" \
-          "f f" ;;
+          "f f"
+        # the site's own grant, made once the upgrade took what the earlier version gave: kept since
+        echo "$own_grant" | sql "$db"
+        kept=$(printf '%s\n%s\n' "$kept" "$(grep -E "^relation public\.${tag}_nomina right of kavro_db from ${tag}_pay" <<<"$taken")" | LC_ALL=C sort) ;;
     esac
   done
   expect_eq "the password stored" "$(echo "SELECT Contraseña IS NOT NULL FROM public.empleado WHERE usuario = 'ana'" | sql "$db")" t
