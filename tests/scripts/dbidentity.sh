@@ -87,8 +87,9 @@ upgrade_remakes)
   # On a database of this version, what the upgrade makes again (a function's body, a view, a
   # dropped trigger of the sales sheet, a table's comment, the version function itself, changed so
   # that the database looks of no version) it makes as db/central makes it, and says so; dbgrants
-  # then passes. The version function as the version before made it (returning 2) is an earlier
-  # version's: nothing is said.
+  # then passes. The version function as the version before made it is an earlier version's:
+  # nothing is said; but a function changed besides (made to look of the version before) is named
+  # as made again all the same.
   newdb remade; mark "$db"
   while IFS='|' read -r name upgrade statements said; do
     [ "$upgrade" = remade ] && plant "$db" "$statements"
@@ -104,13 +105,18 @@ upgrade_remakes)
   # run again, nothing was missing or made otherwise: nothing is said to be made again
   out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade run again: $out"
   grep -qF 'made again' <<<"$out" && fail "dbupgrade run again says it made something again: $out"
-  plant "$db" "SET ROLE kavro_owner; CREATE OR REPLACE FUNCTION public.Version_Base() RETURNS integer
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
-RETURN 2;"
+  version=$(sed -n -E 's/^RETURN ([0-9]+);$/\1/p' "$root/db/central/version.sql")
+  before="SET ROLE kavro_owner; $(sed "s/^RETURN $version;\$/RETURN $((version - 1));/" "$root/db/central/version.sql")"
+  plant "$db" "$before"
   out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade from the version before: $out"
   grep -qE 'made again|not as any version' <<<"$out" && fail "dbupgrade from the version before named what it made: $out"
-  expect_eq "the version function of this version" "$(echo "SELECT public.version_base()" | sql "$db")" \
-    "$(sed -n -E 's/^RETURN ([0-9]+);$/\1/p' "$root/db/central/version.sql")"
+  expect_eq "the version function of this version" "$(echo "SELECT public.version_base()" | sql "$db")" "$version"
+  plant "$db" "$before"
+  while IFS='|' read -r name upgrade statements said; do [ "$name" = body ] && plant "$db" "$statements"; done < <(changes)
+  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade from the version before, a function changed: $out"
+  expect_in "dbupgrade names the changed function, whatever the version function says" "function public.redondear(numeric)" \
+    "$(grep -F 'made again' <<<"$out")"
+  expect_eq "the body as db/central makes it" "$(echo "SELECT public.redondear(100)" | sql "$db")" "100.00"
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac

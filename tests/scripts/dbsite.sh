@@ -416,6 +416,12 @@ small_messages)
   out=$(script dbload "$db" 2>&1) && fail "dbload answered 0 on a loaded database"
   expect_in "dbload names the database" "database $db is not empty" "$out"
   [ "${#out}" -lt 1500 ] || fail "dbload said ${#out} characters on a loaded database"
+  # a database made from a template1 with an extension: the hint names the clean template
+  newdb extended template0
+  echo "CREATE EXTENSION citext" | sql "$db"
+  out=$(script dbload "$db" 2>&1) && fail "dbload answered 0 on a database with an extension"
+  expect_in "dbload names the clean template" "CREATE DATABASE name TEMPLATE template0" "$out"
+  expect_in "dbload says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
   nowhere=$(mktemp -d)
   printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$nowhere/kavro.ini"; printf 'ana\tClave-1\n' > "$nowhere/list"
   out=$(KAVRO_CIPHER="$nowhere/kavro-cipher" script dbpasswords "$db" "$nowhere/kavro.ini" "$nowhere/list" 2>&1) &&
@@ -434,6 +440,105 @@ small_messages)
   expect_eq "the password stored under the key as the program reads it" \
     "$(printf 'CLAVE con espacio\n%s' "$stored" | "$cipher" decrypt)" "Clave-1"
   rm -f "$cfg" "$list"
+  ;;
+event_triggers)
+  # The administrator's event triggers beside an upgrade, which makes the program's objects as the
+  # owner role. Those whose function runs with the rights of whoever changes the structure
+  # (SECURITY INVOKER) and that fire for the upgrade's commands stop it before any work, named
+  # with what to do; those that do not fire for them (other tags, switched off, ENABLE REPLICA)
+  # stop nothing, and one whose function runs with its owner's rights does its work for the
+  # upgrade's changes too. One that fails in the upgrade's work (a server error outside the
+  # scripts' checks) leaves the database as it was, said in English and in the script's own line.
+  newdb events; mark "$db"
+  sql "$db" <<SQL
+CREATE TABLE public.${tag}_ddl_log (tag text NOT NULL, who text);
+CREATE FUNCTION public.${tag}_ddl_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
+DECLARE r record;
+BEGIN
+    FOR r IN SELECT * FROM pg_event_trigger_ddl_commands() LOOP
+        INSERT INTO public.${tag}_ddl_log VALUES (r.command_tag, current_user);
+    END LOOP;
+END \$\$;
+CREATE FUNCTION public.${tag}_drop_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
+BEGIN
+    INSERT INTO public.${tag}_ddl_log VALUES (tg_tag, current_user);
+END \$\$;
+CREATE EVENT TRIGGER ${tag}_a_audit ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
+CREATE EVENT TRIGGER ${tag}_b_drops ON sql_drop EXECUTE FUNCTION public.${tag}_drop_audit();
+CREATE EVENT TRIGGER ${tag}_c_schemas ON ddl_command_end WHEN TAG IN ('CREATE SCHEMA') EXECUTE FUNCTION public.${tag}_ddl_audit();
+CREATE EVENT TRIGGER ${tag}_d_off ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
+ALTER EVENT TRIGGER ${tag}_d_off DISABLE;
+CREATE EVENT TRIGGER ${tag}_e_replica ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
+ALTER EVENT TRIGGER ${tag}_e_replica ENABLE REPLICA;
+SQL
+  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 beside SECURITY INVOKER event triggers"
+  for name in "${tag}_a_audit (on ddl_command_end" "${tag}_b_drops (on sql_drop" "ALTER EVENT TRIGGER ${tag}_a_audit DISABLE;" \
+              "ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER"; do
+    expect_in "dbupgrade names the event trigger and what to do" "$name" "$out"
+  done
+  for name in c_schemas d_off e_replica; do
+    grep -qF "${tag}_$name (on" <<<"$out" && fail "dbupgrade named an event trigger that does not fire for it ($name): $out"
+  done
+  expect_in "dbupgrade says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+  expect_eq "dbupgrade stopped before any work" "$(db_settings "$db") $(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")" "1 0"
+  # the site lets its functions run with their owner's rights: they log the upgrade's changes
+  sql "$db" <<SQL
+ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+ALTER FUNCTION public.${tag}_drop_audit() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+SQL
+  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade beside SECURITY DEFINER event triggers: $out"
+  expect_eq "the site's log holds the upgrade's changes, as its triggers' owner's" \
+    "$(echo "SELECT string_agg(DISTINCT tag || ' ' || who, ', ' ORDER BY tag || ' ' || who) FROM public.${tag}_ddl_log WHERE tag IN ('CREATE VIEW', 'DROP VIEW')" | sql "$db")" \
+    "CREATE VIEW ${PGUSER:-postgres}, DROP VIEW ${PGUSER:-postgres}"
+  expect_eq "dbupgrade did its work" "$(db_settings "$db")" 0
+  # a log that refuses the upgrade's views: the server's error, in English, and the database as it was
+  mark "$db"
+  sql "$db" <<SQL
+CREATE FUNCTION public.${tag}_no_views() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS \$\$
+BEGIN
+    INSERT INTO public.${tag}_ddl_log VALUES (NULL, current_user);
+END \$\$;
+CREATE EVENT TRIGGER ${tag}_f_no_views ON ddl_command_end WHEN TAG IN ('CREATE VIEW') EXECUTE FUNCTION public.${tag}_no_views();
+SQL
+  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 when the site's trigger failed"
+  expect_in "the server's error, in English" "violates not-null constraint" "$out"
+  grep -qE '«|»|función|sentencia' <<<"$out" && fail "Spanish in the scripts' output: $out"
+  expect_in "dbupgrade says what became of the database" "database $db was left as it was: nothing was changed" "$(tail -1 <<<"$out")"
+  expect_eq "nothing changed" "$(db_settings "$db")" 1
+  ;;
+login_reach)
+  # What the login holds on what is not the program's is named only where it can reach it: through
+  # PUBLIC, what is in a schema the login may use and a database it may connect to, saying that a
+  # REVOKE ... FROM PUBLIC takes the right from every role; CONNECT granted to the login itself on a
+  # database that is not a central database of the program's is named too, and on one that is,
+  # not.
+  newdb open template0; open=$db
+  newdb other template0; other=$db
+  newdb closed template0; closed=$db
+  echo "REVOKE CONNECT ON DATABASE $other FROM PUBLIC; GRANT CONNECT ON DATABASE $other TO kavro_db; REVOKE CONNECT ON DATABASE $closed FROM PUBLIC" | sql postgres
+  # another central database, its rights as its set-up gives them (a copy of the template has
+  # PostgreSQL's defaults)
+  newdb second; second=$db
+  echo "REVOKE ALL ON DATABASE $second FROM PUBLIC; GRANT CONNECT, TEMPORARY ON DATABASE $second TO kavro_db" | sql postgres
+  newdb reach; roles+=("${tag}_pay")
+  sql "$db" <<SQL
+CREATE ROLE ${tag}_pay;
+CREATE SCHEMA ${tag}_closed AUTHORIZATION ${tag}_pay;
+CREATE FUNCTION ${tag}_closed.${tag}_f() RETURNS integer LANGUAGE sql RETURN 1;
+CREATE TABLE ${tag}_closed.${tag}_t (x integer);
+GRANT SELECT ON ${tag}_closed.${tag}_t TO PUBLIC;
+CREATE FUNCTION public.${tag}_g() RETURNS integer LANGUAGE sql RETURN 1;
+SQL
+  out=$(script dbgrants "$db" 2>&1) || fail "dbgrants: $out"
+  held=$(grep -F 'holds rights on what is not the program' <<<"$out")
+  for name in "DATABASE $open CONNECT, TEMPORARY through PUBLIC (REVOKE CONNECT, TEMPORARY ON DATABASE $open FROM PUBLIC;)" \
+              "DATABASE $other CONNECT (REVOKE CONNECT ON DATABASE $other FROM kavro_db;)" \
+              "FUNCTION public.${tag}_g() EXECUTE through PUBLIC" "takes the right from every role that holds it through PUBLIC"; do
+    expect_in "dbgrants names what the login can reach" "$name" "$held"
+  done
+  for name in "DATABASE $closed " "DATABASE $second " "${tag}_closed."; do
+    grep -qF -- "$name" <<<"$held" && fail "dbgrants named what the login cannot reach, or another central database ($name): $held"
+  done
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac
