@@ -132,7 +132,9 @@ $$;
 -- The site's event triggers that fire for what the upgrade runs as the owner role (the commands
 -- of upgrade.sql, routines.sql, version.sql and the schema's functions) in this session (its
 -- session_replication_role decides which fire), and run a function with the rights of whoever
--- changes the structure.
+-- changes the structure. (The tags below are those commands': keep them in step with the files.
+-- One missed would let such a trigger fail in the work instead: the upgrade then ends on that
+-- error with nothing changed, and says so.)
 DO $$
 DECLARE
     found text;
