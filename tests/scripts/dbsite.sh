@@ -417,11 +417,12 @@ small_messages)
   expect_in "dbload names the database" "database $db is not empty" "$out"
   [ "${#out}" -lt 1500 ] || fail "dbload said ${#out} characters on a loaded database"
   # a database made from a template1 with an extension: the hint names the clean template
-  newdb extended template0
+  loaded=$db; newdb extended template0
   echo "CREATE EXTENSION citext" | sql "$db"
   out=$(script dbload "$db" 2>&1) && fail "dbload answered 0 on a database with an extension"
   expect_in "dbload names the clean template" "CREATE DATABASE name TEMPLATE template0" "$out"
   expect_in "dbload says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+  db=$loaded
   nowhere=$(mktemp -d)
   printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$nowhere/kavro.ini"; printf 'ana\tClave-1\n' > "$nowhere/list"
   out=$(KAVRO_CIPHER="$nowhere/kavro-cipher" script dbpasswords "$db" "$nowhere/kavro.ini" "$nowhere/list" 2>&1) &&
