@@ -38,34 +38,35 @@ DECLARE
 BEGIN
     -- What earlier versions gave, on what is not the program's in the schema public: taken by the
     -- upgrade from such a version alone.
-    FOR r IN
-        SELECT format('REVOKE SELECT, INSERT, UPDATE, DELETE ON TABLE %s FROM %I', c.oid::regclass, current_setting('kavro.role_app')) AS statement
-        FROM pg_class c
-        WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f')
-          AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
-          AND (SELECT count(DISTINCT x.privilege_type) FROM aclexplode(c.relacl) x
-               WHERE x.grantee = app AND x.grantor = c.relowner AND NOT x.is_grantable
-                 AND x.privilege_type IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE')) = 4
-        UNION ALL
-        SELECT format('REVOKE USAGE ON SEQUENCE %s FROM %I', c.oid::regclass, current_setting('kavro.role_app'))
-        FROM pg_class c
-        WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
-          AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
-          AND EXISTS (SELECT FROM aclexplode(c.relacl) x
-                      WHERE x.grantee = app AND x.grantor = c.relowner AND NOT x.is_grantable AND x.privilege_type = 'USAGE')
-        UNION ALL
-        SELECT format('REVOKE EXECUTE ON FUNCTION %s FROM %I', p.oid::regprocedure, current_setting('kavro.role_app'))
-        FROM pg_proc p
-        WHERE p.pronamespace = 'public'::regnamespace
-          AND p.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
-          AND EXISTS (SELECT FROM aclexplode(p.proacl) x
-                      WHERE x.grantee = app AND x.grantor = p.proowner AND NOT x.is_grantable AND x.privilege_type = 'EXECUTE')
-        ORDER BY 1
-    LOOP
-        EXIT WHEN current_setting('kavro.from_earlier', true) IS DISTINCT FROM 'true';
-        EXECUTE r.statement;
-        taken := taken || (r.statement || ';');
-    END LOOP;
+    IF current_setting('kavro.from_earlier', true) = 'true' THEN
+        FOR r IN
+            SELECT format('REVOKE SELECT, INSERT, UPDATE, DELETE ON TABLE %s FROM %I', c.oid::regclass, current_setting('kavro.role_app')) AS statement
+            FROM pg_class c
+            WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f')
+              AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
+              AND (SELECT count(DISTINCT x.privilege_type) FROM aclexplode(c.relacl) x
+                   WHERE x.grantee = app AND x.grantor = c.relowner AND NOT x.is_grantable
+                     AND x.privilege_type IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE')) = 4
+            UNION ALL
+            SELECT format('REVOKE USAGE ON SEQUENCE %s FROM %I', c.oid::regclass, current_setting('kavro.role_app'))
+            FROM pg_class c
+            WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
+              AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
+              AND EXISTS (SELECT FROM aclexplode(c.relacl) x
+                          WHERE x.grantee = app AND x.grantor = c.relowner AND NOT x.is_grantable AND x.privilege_type = 'USAGE')
+            UNION ALL
+            SELECT format('REVOKE EXECUTE ON FUNCTION %s FROM %I', p.oid::regprocedure, current_setting('kavro.role_app'))
+            FROM pg_proc p
+            WHERE p.pronamespace = 'public'::regnamespace
+              AND p.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
+              AND EXISTS (SELECT FROM aclexplode(p.proacl) x
+                          WHERE x.grantee = app AND x.grantor = p.proowner AND NOT x.is_grantable AND x.privilege_type = 'EXECUTE')
+            ORDER BY 1
+        LOOP
+            EXECUTE r.statement;
+            taken := taken || (r.statement || ';');
+        END LOOP;
+    END IF;
     IF cardinality(taken) > 0 THEN
         RAISE WARNING 'database %: rights that an earlier version of these scripts gave the login % on what is not the program''s were taken: %',
             current_database(), current_setting('kavro.role_app'), array_to_string(taken, ' ');
