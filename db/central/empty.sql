@@ -66,7 +66,7 @@ BEGIN
             current_database(), found
             USING HINT = CASE WHEN to_regclass('public.parametros') IS NOT NULL
                               THEN 'It may hold the program already: bring it to this version with scripts/dbupgrade, or put its roles and rights right with scripts/dbgrants.'
-                              ELSE 'Load into a database made for the program (CREATE DATABASE).' END;
+                              ELSE 'Load into a database made for the program from the server''s own clean template, CREATE DATABASE name TEMPLATE template0: one made from template1 (CREATE DATABASE name) holds what template1 holds, such as its extensions.' END;
     END IF;
 END
 $$;

@@ -23,7 +23,10 @@
 -- The site's own are left as they are, and stop nothing: tables, views and functions of a role
 -- that is not the program's (in the schema public, also those on the program's tables, and in
 -- any other schema) and what hangs on them, other schemas, and the default privileges of roles
--- that are not the program's (whatever PostgreSQL writes into them). But a function of the site's
+-- that are not the program's (whatever PostgreSQL writes into them); and a plain index of the
+-- site's on the program's tables (objects.sql: it only speeds reads up, as a site tunes its
+-- indexes; a unique one, a constraint's, or one on expressions, a predicate or an operator class
+-- of anyone's is named). But a function of the site's
 -- in the schema public named as one the program's statements and functions may call (one that
 -- db/central makes, or that the system catalog or an extension in the schema public gives) could
 -- be run in that one's place: it is named.
@@ -75,7 +78,7 @@ BEGIN
                       CASE WHEN e.identity IS NULL AND o.kind = 'function' AND NOT o.owned
                            THEN format('of %s: named as a function the program''s statements and functions may call, it could run in that one''s place', pg_catalog.pg_get_userbyid(p.proowner))
                            WHEN e.identity IS NULL THEN 'no file of db/central makes it'
-                           WHEN o.kind IN ('column', 'default', 'constraint', 'index', 'trigger', 'policy', 'row security', 'comment')
+                           WHEN o.kind IN ('column', 'default', 'constraint', 'index', 'plain index', 'trigger', 'policy', 'row security', 'comment')
                            THEN format('not as db/central makes it; here: %s; db/central: %s',
                                        COALESCE(NULLIF(o.definition, ''), '-'), COALESCE(NULLIF(e.definition, ''), '-'))
                            ELSE 'not as db/central makes it' END) AS d
@@ -89,7 +92,9 @@ BEGIN
           -- before an upgrade's work: an earlier version's key, index on columns alone, constant
           -- default, comment or column runs no code (what the upgrade leaves of it is compared
           -- afterwards)
-          AND NOT (upgrade AND o.loose AND o.kind IN ('default', 'index', 'constraint', 'column', 'comment'))
+          AND NOT (upgrade AND o.loose AND o.kind IN ('default', 'index', 'plain index', 'constraint', 'column', 'comment'))
+          -- a plain index db/central does not make (objects.sql) is the site's tuning
+          AND NOT (o.kind = 'plain index' AND e.identity IS NULL)
           AND NOT (upgrade AND o.kind = 'function' AND o.identity LIKE 'public.%'
                    AND split_part(substr(o.identity, 8), '(', 1) = ANY (old_functions))
           -- a relation of the site's in the schema public is the site's; one of the roles' is not
@@ -119,7 +124,8 @@ BEGIN
         UNION ALL
         -- Large objects of the owner role, the group and the dropper, which the program never
         -- makes (the login's are named, login-rights.sql).
-        SELECT format('large object %s of %s (remove it: SELECT pg_catalog.lo_unlink(%s))', m.oid, pg_catalog.pg_get_userbyid(m.lomowner), m.oid)
+        SELECT format('large object %s of %s (remove it as the administrator, in this database (psql -d %s): SELECT pg_catalog.lo_unlink(%s))',
+                      m.oid, pg_catalog.pg_get_userbyid(m.lomowner), pg_catalog.quote_ident(pg_catalog.current_database()), m.oid)
         FROM pg_catalog.pg_largeobject_metadata m
         WHERE m.lomowner = owner OR m.lomowner = ANY (other_roles)
         UNION ALL
@@ -196,6 +202,9 @@ BEGIN
             current_database();
     END IF;
     PERFORM pg_catalog.set_config('kavro.this_version', (NOT earlier)::text, false);
+    -- the versions before this one gave the login rights on the site's objects: they are taken once,
+    -- by the upgrade from such a version (login-rights.sql), never afterwards
+    PERFORM pg_catalog.set_config('kavro.from_earlier', earlier::text, false);
 END
 $$;
 \endif

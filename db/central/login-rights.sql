@@ -5,62 +5,76 @@
 -- the site's own objects among them (as the administrator ran them, each grant is recorded as
 -- given by the object's owner): SELECT, INSERT, UPDATE and DELETE together on every table and view,
 -- USAGE on every sequence, EXECUTE on every function. Those rights, given so, on what is not the
--- program's are taken away, each named with the statement that takes it.
+-- program's are taken away, each named with the statement that takes it, once: by the upgrade from
+-- such a version (identity.sql tells it by the version function, kavro.from_earlier), never by
+-- dbgrants nor by an upgrade of a database of this version, where a grant of that shape is the
+-- site's own, made since.
 --
 -- Every other right the login holds on what is not the program's, its own or through PUBLIC (on
 -- tables, views, sequences and their columns, functions, schemas, large objects, foreign servers
--- and data wrappers in this database, and on the server's other databases that PUBLIC may connect
--- to), is the site's to keep or take: each is named with the statement that takes it (one taken
--- from PUBLIC is taken from every role that holds it so). A database that grants the login CONNECT
--- itself is taken for another central database of the program's (its set-up grants so). What
--- extensions bring, types and languages (which every role may use) are left out. The large objects
--- the login made (which outlive its sessions and take disk until removed) are named with the
--- statement that removes them; none of this stops the script.
+-- and data wrappers in this database, and on the server's other databases), is the site's to keep
+-- or take: each is named with the statement that takes it. Through PUBLIC, only what the login
+-- can reach is named (what is in a schema it may use, a database it may connect to), saying that
+-- a REVOKE ... FROM PUBLIC takes the right from every role that holds it so. A database that grants
+-- the login CONNECT itself is named unless it is another central database of the program's with
+-- these roles (its set-up grants so: the owner role owns its tables and the dropper role its
+-- function there, as the server's shared catalog records). What extensions bring, types and
+-- languages (which every role may use) are left out. The large objects the login made (which
+-- outlive its sessions and take disk until removed) are named with the statement that removes
+-- them, in this database; none of this stops the script.
 SET search_path = pg_catalog, pg_temp;
-SELECT set_config('kavro.role_app', :'app', true) \g /dev/null
+SELECT set_config('kavro.role_app', :'app', true), set_config('kavro.role_owner', :'owner', true),
+       set_config('kavro.role_dropper', :'dropper', true) \g /dev/null
 DO $$
 DECLARE
     app oid := (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_setting('kavro.role_app'));
+    owner_role oid := (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_setting('kavro.role_owner'));
+    dropper_role oid := (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_setting('kavro.role_dropper'));
+    through_public boolean;
     r record;
     taken text[] := '{}';
     held text;
     objects text;
 BEGIN
-    -- What earlier versions gave, on what is not the program's in the schema public.
-    FOR r IN
-        SELECT format('REVOKE SELECT, INSERT, UPDATE, DELETE ON TABLE %s FROM %I', c.oid::regclass, current_setting('kavro.role_app')) AS statement
-        FROM pg_class c
-        WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f')
-          AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
-          AND (SELECT count(DISTINCT x.privilege_type) FROM aclexplode(c.relacl) x
-               WHERE x.grantee = app AND x.grantor = c.relowner AND NOT x.is_grantable
-                 AND x.privilege_type IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE')) = 4
-        UNION ALL
-        SELECT format('REVOKE USAGE ON SEQUENCE %s FROM %I', c.oid::regclass, current_setting('kavro.role_app'))
-        FROM pg_class c
-        WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
-          AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
-          AND EXISTS (SELECT FROM aclexplode(c.relacl) x
-                      WHERE x.grantee = app AND x.grantor = c.relowner AND NOT x.is_grantable AND x.privilege_type = 'USAGE')
-        UNION ALL
-        SELECT format('REVOKE EXECUTE ON FUNCTION %s FROM %I', p.oid::regprocedure, current_setting('kavro.role_app'))
-        FROM pg_proc p
-        WHERE p.pronamespace = 'public'::regnamespace
-          AND p.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
-          AND EXISTS (SELECT FROM aclexplode(p.proacl) x
-                      WHERE x.grantee = app AND x.grantor = p.proowner AND NOT x.is_grantable AND x.privilege_type = 'EXECUTE')
-        ORDER BY 1
-    LOOP
-        EXECUTE r.statement;
-        taken := taken || (r.statement || ';');
-    END LOOP;
+    -- What earlier versions gave, on what is not the program's in the schema public: taken by the
+    -- upgrade from such a version alone.
+    IF current_setting('kavro.from_earlier', true) = 'true' THEN
+        FOR r IN
+            SELECT format('REVOKE SELECT, INSERT, UPDATE, DELETE ON TABLE %s FROM %I', c.oid::regclass, current_setting('kavro.role_app')) AS statement
+            FROM pg_class c
+            WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f')
+              AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
+              AND (SELECT count(DISTINCT x.privilege_type) FROM aclexplode(c.relacl) x
+                   WHERE x.grantee = app AND x.grantor = c.relowner AND NOT x.is_grantable
+                     AND x.privilege_type IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE')) = 4
+            UNION ALL
+            SELECT format('REVOKE USAGE ON SEQUENCE %s FROM %I', c.oid::regclass, current_setting('kavro.role_app'))
+            FROM pg_class c
+            WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
+              AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
+              AND EXISTS (SELECT FROM aclexplode(c.relacl) x
+                          WHERE x.grantee = app AND x.grantor = c.relowner AND NOT x.is_grantable AND x.privilege_type = 'USAGE')
+            UNION ALL
+            SELECT format('REVOKE EXECUTE ON FUNCTION %s FROM %I', p.oid::regprocedure, current_setting('kavro.role_app'))
+            FROM pg_proc p
+            WHERE p.pronamespace = 'public'::regnamespace
+              AND p.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
+              AND EXISTS (SELECT FROM aclexplode(p.proacl) x
+                          WHERE x.grantee = app AND x.grantor = p.proowner AND NOT x.is_grantable AND x.privilege_type = 'EXECUTE')
+            ORDER BY 1
+        LOOP
+            EXECUTE r.statement;
+            taken := taken || (r.statement || ';');
+        END LOOP;
+    END IF;
     IF cardinality(taken) > 0 THEN
         RAISE WARNING 'database %: rights that an earlier version of these scripts gave the login % on what is not the program''s were taken: %',
             current_database(), current_setting('kavro.role_app'), array_to_string(taken, ' ');
     END IF;
 
     -- What the login holds besides, its own or through PUBLIC (grantee 0), each with the statement
-    -- that takes it: one line per object and grantee.
+    -- that takes it: one line per object and grantee. Through PUBLIC, what is in a schema the login
+    -- may not use is out of its reach, and not named.
     WITH acl AS (
         SELECT format('TABLE %s', c.oid::regclass) AS object, x.grantee, x.privilege_type
         FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
@@ -68,6 +82,7 @@ BEGIN
         WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
           AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
           AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid AND d.deptype = 'e')
+          AND (x.grantee <> 0 OR has_schema_privilege(app, n.oid, 'USAGE'))
         UNION ALL
         SELECT format('SEQUENCE %s', c.oid::regclass), x.grantee, x.privilege_type
         FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
@@ -75,6 +90,7 @@ BEGIN
         WHERE c.relkind = 'S' AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
           AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
           AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid AND d.deptype = 'e')
+          AND (x.grantee <> 0 OR has_schema_privilege(app, n.oid, 'USAGE'))
         UNION ALL
         SELECT format('TABLE %s', c.oid::regclass), x.grantee, format('%s (%I)', x.privilege_type, a.attname)
         FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
@@ -82,6 +98,7 @@ BEGIN
         CROSS JOIN LATERAL aclexplode(a.attacl) x
         WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
           AND c.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
+          AND (x.grantee <> 0 OR has_schema_privilege(app, n.oid, 'USAGE'))
         UNION ALL
         SELECT format('%s %s', CASE p.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, p.oid::regprocedure), x.grantee, x.privilege_type
         FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
@@ -89,6 +106,7 @@ BEGIN
         WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
           AND p.oid NOT IN (SELECT o.oid FROM pg_temp.kavro_ours o)
           AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')
+          AND (x.grantee <> 0 OR has_schema_privilege(app, n.oid, 'USAGE'))
         UNION ALL
         SELECT format('SCHEMA %I', n.nspname), x.grantee, x.privilege_type
         FROM pg_namespace n CROSS JOIN LATERAL aclexplode(COALESCE(n.nspacl, acldefault('n', n.nspowner))) x
@@ -105,31 +123,39 @@ BEGIN
         SELECT format('FOREIGN DATA WRAPPER %I', w.fdwname), x.grantee, x.privilege_type
         FROM pg_foreign_data_wrapper w CROSS JOIN LATERAL aclexplode(COALESCE(w.fdwacl, acldefault('F', w.fdwowner))) x
         UNION ALL
-        -- another database the login may connect to through PUBLIC (one that grants it to the
-        -- login itself is another central database of the program's: the set-up grants so)
+        -- another database the login may connect to: through PUBLIC, or granted to the login itself
+        -- on one that is not a central database of the program's with these roles (whose set-up
+        -- grants so: the owner role owns tables there, the dropper role a function)
         SELECT format('DATABASE %I', d.datname), x.grantee, x.privilege_type
         FROM pg_database d CROSS JOIN LATERAL aclexplode(COALESCE(d.datacl, acldefault('d', d.datdba))) x
-        WHERE d.datname <> current_database() AND d.datallowconn AND x.grantee = 0
-          AND EXISTS (SELECT FROM aclexplode(COALESCE(d.datacl, acldefault('d', d.datdba))) c
-                      WHERE c.grantee = 0 AND c.privilege_type = 'CONNECT')
+        WHERE d.datname <> current_database() AND d.datallowconn AND has_database_privilege(app, d.oid, 'CONNECT')
+          AND (x.grantee = 0
+               OR NOT (EXISTS (SELECT FROM pg_shdepend s WHERE s.dbid = d.oid AND s.classid = 'pg_class'::regclass
+                                                          AND s.refclassid = 'pg_authid'::regclass AND s.refobjid = owner_role AND s.deptype = 'o')
+                       AND EXISTS (SELECT FROM pg_shdepend s WHERE s.dbid = d.oid AND s.classid = 'pg_proc'::regclass
+                                                              AND s.refclassid = 'pg_authid'::regclass AND s.refobjid = dropper_role AND s.deptype = 'o')))
     )
     SELECT string_agg(format('%s %s%s (REVOKE %s ON %s FROM %s;)', object, privileges,
                              CASE WHEN grantee = 0 THEN ' through PUBLIC' ELSE '' END,
                              privileges, object, CASE WHEN grantee = 0 THEN 'PUBLIC' ELSE quote_ident(current_setting('kavro.role_app')) END),
-                      '; ' ORDER BY object, grantee)
-    INTO held
+                      '; ' ORDER BY object, grantee),
+           bool_or(grantee = 0)
+    INTO held, through_public
     FROM (SELECT object, grantee, string_agg(DISTINCT privilege_type, ', ') AS privileges
           FROM acl WHERE grantee IN (0, app) GROUP BY object, grantee) g;
     IF held IS NOT NULL THEN
         RAISE WARNING 'database %: the login % holds rights on what is not the program''s, the site''s to keep or take: %',
-            current_database(), current_setting('kavro.role_app'), held;
+            current_database(), current_setting('kavro.role_app'), held ||
+            CASE WHEN through_public
+                 THEN '. A REVOKE ... FROM PUBLIC takes the right from every role that holds it through PUBLIC, not from the login alone: grant it again to the roles that need it.' ELSE '' END;
     END IF;
 
     SELECT string_agg(m.oid::text, ', ' ORDER BY m.oid) INTO objects
     FROM pg_largeobject_metadata m WHERE m.lomowner = app;
     IF objects IS NOT NULL THEN
-        RAISE WARNING 'database %: the login % made large objects (%), which outlive its sessions and take disk until removed; the program makes none. Remove them as the administrator: SELECT pg_catalog.lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = %::regrole;',
-            current_database(), current_setting('kavro.role_app'), objects, quote_literal(current_setting('kavro.role_app'));
+        RAISE WARNING 'database %: the login % made large objects (%), which outlive its sessions and take disk until removed; the program makes none. Remove them as the administrator, in this database (psql -d %): SELECT pg_catalog.lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = %::regrole;',
+            current_database(), current_setting('kavro.role_app'), objects, quote_ident(current_database()),
+            quote_literal(current_setting('kavro.role_app'));
     END IF;
 END
 $$;

@@ -206,7 +206,20 @@ SELECT 'constraint', pg_catalog.format('%I on %s', k.conname, c.oid::pg_catalog.
        k.contype IN ('p', 'u', 'f'), c.oid::pg_catalog.regclass::text, c.owned
 FROM pg_catalog.pg_constraint k JOIN rels c ON c.oid = k.conrelid
 UNION ALL
-SELECT 'index', pg_catalog.format('%s on %s', i.indexrelid::pg_catalog.regclass, c.oid::pg_catalog.regclass),
+-- An index that only speeds reads up (a plain index: not unique, of no constraint, on columns
+-- alone, with the server's own access method, operator classes and collations, or an
+-- administrator's extension's) is a 'plain index': one a site made on the program's tables is
+-- its tuning, and identity.sql leaves it out of the comparison; the program's own are compared.
+SELECT CASE WHEN NOT i.indisunique AND NOT i.indisexclusion AND i.indexprs IS NULL AND i.indpred IS NULL
+                 AND NOT EXISTS (SELECT FROM pg_catalog.pg_constraint k WHERE k.conindid = i.indexrelid)
+                 AND (SELECT x.relam < 16384 FROM pg_catalog.pg_class x WHERE x.oid = i.indexrelid)
+                 AND NOT EXISTS (SELECT FROM pg_catalog.unnest(i.indclass::pg_catalog.oid[]) k(oid)
+                                 WHERE k.oid >= 16384
+                                   AND NOT EXISTS (SELECT FROM ext WHERE ext.classid = 'pg_catalog.pg_opclass'::pg_catalog.regclass
+                                                                     AND ext.objid = k.oid))
+                 AND NOT EXISTS (SELECT FROM pg_catalog.unnest(i.indcollation::pg_catalog.oid[]) k(oid) WHERE k.oid >= 16384)
+            THEN 'plain index' ELSE 'index' END,
+       pg_catalog.format('%s on %s', i.indexrelid::pg_catalog.regclass, c.oid::pg_catalog.regclass),
        pg_catalog.pg_get_indexdef(i.indexrelid), i.indexprs IS NULL AND i.indpred IS NULL,
        c.oid::pg_catalog.regclass::text, c.owned
 FROM pg_catalog.pg_index i JOIN rels c ON c.oid = i.indrelid

@@ -8,8 +8,17 @@
 --                object's kind (r or f), its name and the GRANT that gives the right again once
 --                routines.sql has made it again (db/central/regrant.sql).
 -- A site's own object made on them (a view on one of the program's views, a function, trigger or
--- column of one of their types) would go with them: the upgrade stops instead, names each one and
--- changes nothing, and the administrator drops it (to make it again after the upgrade).
+-- column of one of their types) would go with them, and one made on what upgrade.sql drops or
+-- changes in place on the tables (psql variables changed_columns and changed_constraints, as
+-- table.name: an earlier version's column, such as Fin_Dia_Terminal.Tamano, or a key it makes
+-- otherwise; a view or a function body reading it, a foreign key on it) would stop the upgrade:
+-- it stops instead, before any work, names each one and changes nothing, and the administrator
+-- drops it (to make it again after the upgrade).
+-- The site's event triggers fire for the upgrade's changes too, which are made as the owner role:
+-- one whose function runs with the rights of whoever changes the structure (SECURITY INVOKER)
+-- would run with the owner role's instead of the administrator's, and fail or do otherwise than
+-- for the site's own changes; it stops the upgrade before any work, named with what to do. (One
+-- whose function belongs to a role that is not a superuser stopped it already, identity.sql.)
 WITH dropped AS (
     SELECT CASE c.relkind WHEN 'v' THEN 1 WHEN 'm' THEN 1 ELSE 3 END AS step,
            CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE'
@@ -61,6 +70,41 @@ WITH dropped AS (
                       WHERE y.classid = 'pg_catalog.pg_trigger'::regclass AND t.oid = y.objid
                         AND t.tgname::text = ANY (:'triggers'::text[])
                         AND c.relnamespace = 'public'::regnamespace AND c.relname::text = ANY (:'ours'::text[]))
+), changed AS (
+    -- what upgrade.sql drops or changes in place, where the database holds it otherwise than
+    -- db/central makes it (so that the upgrade does change it): columns, and keys with their index
+    SELECT 'pg_catalog.pg_class'::regclass AS classid, a.attrelid AS objid, a.attnum AS objsubid,
+           pg_catalog.format('column %s.%I', a.attrelid::regclass, a.attname) AS what
+    FROM pg_catalog.unnest(:'changed_columns'::text[]) AS x(name)
+    JOIN pg_catalog.pg_attribute a ON a.attrelid = pg_catalog.to_regclass('public.' || split_part(x.name, '.', 1))
+                                   AND a.attname::text = split_part(x.name, '.', 2) AND NOT a.attisdropped
+    WHERE NOT EXISTS (SELECT FROM pg_temp.kavro_expected e
+                      WHERE e.kind = 'column' AND e.identity = pg_catalog.format('%s.%I', a.attrelid::regclass, a.attname)
+                        AND e.definition = (SELECT o.definition FROM pg_temp.kavro_objects o
+                                            WHERE o.kind = 'column' AND o.identity = e.identity))
+    UNION ALL
+    SELECT u.classid, u.objid, 0, pg_catalog.format('key %I on %s', k.conname, k.conrelid::regclass)
+    FROM pg_catalog.unnest(:'changed_constraints'::text[]) AS x(name)
+    JOIN pg_catalog.pg_constraint k ON k.conrelid = pg_catalog.to_regclass('public.' || split_part(x.name, '.', 1))
+                                   AND k.conname::text = split_part(x.name, '.', 2)
+    CROSS JOIN LATERAL (VALUES ('pg_catalog.pg_constraint'::regclass, k.oid), ('pg_catalog.pg_class'::regclass, k.conindid)) u(classid, objid)
+    WHERE u.objid <> 0
+      AND NOT EXISTS (SELECT FROM pg_temp.kavro_expected e
+                      WHERE e.kind = 'constraint' AND e.identity = pg_catalog.format('%I on %s', k.conname, k.conrelid::regclass)
+                        AND e.definition = pg_catalog.pg_get_constraintdef(k.oid))
+), changed_dependent AS (
+    SELECT DISTINCT pg_catalog.format('%s (made on %s, which the upgrade drops or makes otherwise)',
+                                      pg_describe_object(CASE WHEN d.classid = 'pg_catalog.pg_rewrite'::regclass THEN 'pg_catalog.pg_class'::regclass ELSE d.classid END,
+                                                         CASE WHEN d.classid = 'pg_catalog.pg_rewrite'::regclass THEN r.ev_class ELSE d.objid END, 0),
+                                      c.what) AS d
+    FROM pg_catalog.pg_depend d JOIN changed c ON c.classid = d.refclassid AND c.objid = d.refobjid
+                                              AND (c.objsubid = 0 OR d.refobjsubid = c.objsubid)
+    LEFT JOIN pg_catalog.pg_rewrite r ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND r.oid = d.objid
+    WHERE d.deptype = 'n'
+      -- what the upgrade drops first (the program's views and functions it makes again)
+      AND NOT EXISTS (SELECT FROM dropped x
+                      WHERE x.classid = CASE WHEN d.classid = 'pg_catalog.pg_rewrite'::regclass THEN 'pg_catalog.pg_class'::regclass ELSE d.classid END
+                        AND x.objid = CASE WHEN d.classid = 'pg_catalog.pg_rewrite'::regclass THEN r.ev_class ELSE d.objid END)
 ), site_grant AS (
     SELECT concat_ws(E'\t', x.code, x.object,
                      format('GRANT %s ON %s %s TO %I%s', a.privilege_type, CASE x.code WHEN 'f' THEN 'FUNCTION' ELSE 'TABLE' END,
@@ -70,16 +114,54 @@ WITH dropped AS (
 )
 SELECT COALESCE((SELECT string_agg(format('DROP %s IF EXISTS %s CASCADE', kind, object), E'\n' ORDER BY step, object)
                  FROM dropped), '') AS drops,
-       COALESCE((SELECT string_agg(d, '; ' ORDER BY d) FROM foreign_dependent), '') AS site_dependents,
+       COALESCE((SELECT string_agg(d, '; ' ORDER BY d)
+                 FROM (SELECT d FROM foreign_dependent UNION ALL SELECT d FROM changed_dependent) a), '') AS site_dependents,
        COALESCE((SELECT string_agg(g, E'\n' ORDER BY g) FROM site_grant), '') AS site_grants
 \gset
 SELECT set_config('kavro.site_dependents', :'site_dependents', true) \g /dev/null
 DO $$
 BEGIN
     IF current_setting('kavro.site_dependents') <> '' THEN
-        RAISE EXCEPTION 'database %: objects of the site are made on the views, functions or types the upgrade makes again, and would go with them: %; nothing was changed',
+        RAISE EXCEPTION 'database %: objects of the site are made on the views, functions or types the upgrade makes again, or on the columns and keys it drops or makes otherwise, and would go with them or stop it: %; nothing was changed',
             current_database(), current_setting('kavro.site_dependents')
-            USING HINT = 'Drop them (keep their definitions to make them again after the upgrade), then run the upgrade again.';
+            USING HINT = 'Drop them (keep their definitions to make them again after the upgrade, without the columns it drops), then run the upgrade again.';
+    END IF;
+END
+$$;
+
+-- The site's event triggers that fire for what the upgrade runs as the owner role (the commands
+-- of upgrade.sql, routines.sql, version.sql and the schema's functions) in this session (its
+-- session_replication_role decides which fire), and run a function with the rights of whoever
+-- changes the structure. (The tags below are those commands': keep them in step with the files.
+-- One missed would let such a trigger fail in the work instead: the upgrade then ends on that
+-- error with nothing changed, and says so.)
+DO $$
+DECLARE
+    found text;
+    trigger_name text;
+    function_name text;
+BEGIN
+    SELECT string_agg(pg_catalog.format('%I (on %s, runs %s of %s)', t.evtname, t.evtevent, t.evtfoid::regprocedure,
+                                        pg_catalog.pg_get_userbyid(p.proowner)), '; ' ORDER BY t.evtname),
+           (array_agg(t.evtname::text ORDER BY t.evtname))[1], (array_agg(t.evtfoid::regprocedure::text ORDER BY t.evtname))[1]
+    INTO found, trigger_name, function_name
+    FROM pg_catalog.pg_event_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.evtfoid
+    WHERE NOT p.prosecdef
+      AND t.evtevent IN ('ddl_command_start', 'ddl_command_end', 'sql_drop', 'table_rewrite')
+      AND CASE t.evtenabled WHEN 'A' THEN true
+                            WHEN 'O' THEN current_setting('session_replication_role') <> 'replica'
+                            WHEN 'R' THEN current_setting('session_replication_role') = 'replica'
+                            ELSE false END
+      AND (t.evttags IS NULL
+           OR t.evttags && ARRAY['ALTER FUNCTION', 'ALTER SEQUENCE', 'ALTER TABLE', 'COMMENT', 'CREATE FUNCTION', 'CREATE INDEX',
+                                 'CREATE SEQUENCE', 'CREATE TABLE', 'CREATE TABLE AS', 'CREATE TRIGGER', 'CREATE TYPE', 'CREATE VIEW',
+                                 'DROP AGGREGATE', 'DROP DOMAIN', 'DROP FUNCTION', 'DROP MATERIALIZED VIEW', 'DROP PROCEDURE',
+                                 'DROP SEQUENCE', 'DROP TABLE', 'DROP TRIGGER', 'DROP TYPE', 'DROP VIEW', 'SELECT INTO']);
+    IF found IS NOT NULL THEN
+        RAISE EXCEPTION 'database %: event triggers of the site fire for the upgrade''s changes, which are made as the owner role %, and run functions with the rights of whoever changes the structure (SECURITY INVOKER): there they would have the owner role''s rights, not the administrator''s they have for the site''s own changes: %; nothing was changed',
+            current_database(), current_setting('kavro.owner'), found
+            USING HINT = pg_catalog.format('Either let each function run with its owner''s rights whoever changes the structure (ALTER FUNCTION %s SECURITY DEFINER, with a search_path of its own: SET search_path = ...), or switch the trigger off for the upgrade (ALTER EVENT TRIGGER %I DISABLE; run the upgrade; ALTER EVENT TRIGGER %I ENABLE), as the administrator, in this database (psql -d %s); then run the upgrade again.',
+                                           function_name, trigger_name, trigger_name, pg_catalog.quote_ident(current_database()));
     END IF;
 END
 $$;

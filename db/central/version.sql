@@ -4,4 +4,4 @@
 -- program's build reads it from this file (src/shell/CMakeLists.txt).
 CREATE OR REPLACE FUNCTION public.Version_Base() RETURNS integer
 LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
-RETURN 3;
+RETURN 4;

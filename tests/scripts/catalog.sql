@@ -109,7 +109,7 @@ SELECT line FROM (
               JOIN ns ON ns.oid = o.nsp CROSS JOIN LATERAL pg_identify_object(o.classid, o.objid, 0) x
     UNION ALL SELECT format(E'extension %s\tversion %s owner %s schema %s', e.extname, e.extversion, pg_get_userbyid(e.extowner), e.extnamespace::regnamespace)
               FROM pg_extension e
-    UNION ALL SELECT format(E'event trigger %s\t%s %s %s owner %s', t.evtname, t.evtevent, t.evtfoid::regprocedure, t.evtenabled, pg_get_userbyid(t.evtowner))
+    UNION ALL SELECT format(E'event trigger %s\t%s %s %s tags %s owner %s', t.evtname, t.evtevent, t.evtfoid::regprocedure, t.evtenabled, t.evttags, pg_get_userbyid(t.evtowner))
               FROM pg_event_trigger t
     UNION ALL SELECT format(E'default privileges of %s%s on %s right of %s from %s\t%s', pg_get_userbyid(a.defaclrole),
                             CASE WHEN a.defaclnamespace = 0 THEN '' ELSE ' in ' || a.defaclnamespace::regnamespace END, a.defaclobjtype,

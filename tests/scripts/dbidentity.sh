@@ -28,7 +28,7 @@ extension|before|DO $$ BEGIN EXECUTE format('GRANT CREATE ON DATABASE %I TO kavr
 owner_table|before|SET ROLE kavro_owner; CREATE TABLE public.:tag_extra (x integer)|relation public.:tag_extra (no file of db/central makes it)
 table_comment|remade|SET ROLE kavro_owner; COMMENT ON TABLE public.pago IS 'Pagos del sitio'|comment table public.pago (not as db/central makes it; here: Pagos del sitio
 column_comment|after|SET ROLE kavro_owner; COMMENT ON COLUMN public.pago.monto_pago IS 'Importe'|comment table column public.pago.monto_pago (no file of db/central makes it)
-owner_large_object|before|SET ROLE kavro_owner; SELECT lo_from_bytea(0, '\x00')|of kavro_owner (remove it: SELECT pg_catalog.lo_unlink(
+owner_large_object|before|SET ROLE kavro_owner; SELECT lo_from_bytea(0, '\x00')|of kavro_owner (remove it as the administrator, in this database (psql -d 
 version_changed|remade|SET ROLE kavro_owner; CREATE OR REPLACE FUNCTION public.version_base() RETURNS integer LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp RETURN 7|function public.version_base() (not as db/central makes it)
 table_given|before|CREATE ROLE :tag_rep; ALTER TABLE public.pago OWNER TO :tag_rep|relation public.pago (belongs to :tag_rep, not to the program's role: ALTER TABLE public.pago OWNER TO kavro_owner)
 function_given|before|ALTER FUNCTION public.redondear(numeric) OWNER TO :tag_rep|function public.redondear(numeric) (belongs to :tag_rep, not to the program's role: ALTER ROUTINE public.redondear(numeric) OWNER TO kavro_owner)
@@ -87,8 +87,9 @@ upgrade_remakes)
   # On a database of this version, what the upgrade makes again (a function's body, a view, a
   # dropped trigger of the sales sheet, a table's comment, the version function itself, changed so
   # that the database looks of no version) it makes as db/central makes it, and says so; dbgrants
-  # then passes. The version function as the version before made it (returning 2) is an earlier
-  # version's: nothing is said.
+  # then passes. The version function as the version before made it is an earlier version's:
+  # nothing is said; but a function changed besides (made to look of the version before) is named
+  # as made again all the same.
   newdb remade; mark "$db"
   while IFS='|' read -r name upgrade statements said; do
     [ "$upgrade" = remade ] && plant "$db" "$statements"
@@ -104,13 +105,18 @@ upgrade_remakes)
   # run again, nothing was missing or made otherwise: nothing is said to be made again
   out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade run again: $out"
   grep -qF 'made again' <<<"$out" && fail "dbupgrade run again says it made something again: $out"
-  plant "$db" "SET ROLE kavro_owner; CREATE OR REPLACE FUNCTION public.Version_Base() RETURNS integer
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
-RETURN 2;"
+  version=$(sed -n -E 's/^RETURN ([0-9]+);$/\1/p' "$root/db/central/version.sql")
+  before="SET ROLE kavro_owner; $(sed "s/^RETURN $version;\$/RETURN $((version - 1));/" "$root/db/central/version.sql")"
+  plant "$db" "$before"
   out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade from the version before: $out"
   grep -qE 'made again|not as any version' <<<"$out" && fail "dbupgrade from the version before named what it made: $out"
-  expect_eq "the version function of this version" "$(echo "SELECT public.version_base()" | sql "$db")" \
-    "$(sed -n -E 's/^RETURN ([0-9]+);$/\1/p' "$root/db/central/version.sql")"
+  expect_eq "the version function of this version" "$(echo "SELECT public.version_base()" | sql "$db")" "$version"
+  plant "$db" "$before"
+  while IFS='|' read -r name upgrade statements said; do [ "$name" = body ] && plant "$db" "$statements"; done < <(changes)
+  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade from the version before, a function changed: $out"
+  expect_in "dbupgrade names the changed function, whatever the version function says" "function public.redondear(numeric)" \
+    "$(grep -F 'made again' <<<"$out")"
+  expect_eq "the body as db/central makes it" "$(echo "SELECT public.redondear(100)" | sql "$db")" "100.00"
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac

@@ -227,12 +227,19 @@ beside_a_site|beside_a_site_earlier_rights)
   # A site's own set-up beside the program: a read-only role's view on Pago, and one on a table of
   # a second program's schema (open to every role); a payroll role's table (with its comment) and
   # function in the schema public, and its default privileges on functions, types and tables; the
-  # login's large object; the database's own settings. (beside_a_site_earlier_rights: in a
-  # database whose rights an earlier version's set-up gave, tests/schema/data, which opened every
-  # table and view of the schema public to the login.) dbgrants, dbupgrade and dbpasswords each run
-  # to their end, and after each the whole catalog (catalog.sql) holds all that db/central makes as
-  # a fresh load makes it, and beyond it exactly the site's set-up as it was, but for the rights
-  # the earlier version gave the login on it, which go, named with the statements that take them.
+  # login's large object; the database's own settings; the administrator's log of the changes to
+  # the structure (an event trigger running a SECURITY INVOKER function that writes a table of the
+  # administrator's); a plain index of the site's on a program table; and the site's own grant to
+  # the login of the payroll table's rows. (beside_a_site_earlier_rights: in a database of the
+  # version before, whose rights that version's set-up gave, tests/schema/data, which opened every
+  # table and view of the schema public to the login; the site's own grant is made once the upgrade
+  # has taken those.) dbgrants, dbupgrade and dbpasswords each run to their end, and after each the
+  # whole catalog (catalog.sql) holds all that db/central makes as a fresh load makes it, and
+  # beyond it exactly the site's set-up as it was, but for the rights the earlier version gave the
+  # login on it, which the upgrade from it takes, named with the statements that take them, and
+  # which no later script takes again. The upgrade first stops before any work, naming the event
+  # trigger (its function would run with the owner role's rights), and runs with it switched off,
+  # as it says; dbgrants's changes are in the site's log, as the administrator's.
   cipher="$root/build/src/cipher/kavro-cipher"
   [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
   roles+=("${tag}_rep" "${tag}_pay")
@@ -258,6 +265,15 @@ beside_a_site|beside_a_site_earlier_rights)
       fail "the earlier version's rights were not given"
   }
   earlier
+  if [ "$case_name" = beside_a_site_earlier_rights ]; then
+    # and its version function, the version before this one's
+    psql -X -q -v ON_ERROR_STOP=1 -d "$db" -c "SET ROLE kavro_owner" -c "SET search_path = public, pg_temp" \
+      -c "$(sed -E "s/^RETURN ([0-9]+);\$/RETURN $(( $(sed -n -E 's/^RETURN ([0-9]+);$/\1/p' "$root/db/central/version.sql") - 1 ));/" "$root/db/central/version.sql")" >/dev/null ||
+      fail "the version function of the version before was not made"
+  fi
+  # the site's own grant to the login, made by the administrator (as the log's trigger wants the
+  # changes made; recorded as given by the table's owner, the shape of the earlier version's)
+  own_grant="GRANT SELECT, INSERT, UPDATE, DELETE ON public.${tag}_nomina TO kavro_db"
   base=$(catalog "$db")
   sql "$db" <<SQL
 CREATE ROLE ${tag}_rep; CREATE ROLE ${tag}_pay;
@@ -285,43 +301,86 @@ ALTER DATABASE $db SET TimeZone = 'America/Mexico_City';
 SET ROLE kavro_db; SELECT lo_from_bytea(0, 'x') \g /dev/null
 RESET ROLE;
 INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana');
+CREATE INDEX ${tag}_pago_monto ON public.pago (monto_pago);
+CREATE TABLE public.${tag}_ddl_log (tag text, who text, what text);
+CREATE FUNCTION public.${tag}_ddl_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
+DECLARE r record;
+BEGIN
+    FOR r IN SELECT * FROM pg_event_trigger_ddl_commands() LOOP
+        INSERT INTO public.${tag}_ddl_log VALUES (r.command_tag, current_user, r.object_identity);
+    END LOOP;
+END \$\$;
+CREATE EVENT TRIGGER ${tag}_ddl_audit ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
 SQL
   earlier
-  site=$(lines_not_in "$(catalog "$db")" "$base")
-  taken=$(grep -E "^relation public\.${tag}_[a-z]+ right of kavro_db from " <<<"$site")
   if [ "$case_name" = beside_a_site_earlier_rights ]; then
-    [ "$(grep -c . <<<"$taken")" = 3 ] || fail "the earlier version gave the login the site's three tables and views: $taken"
-    order=(dbupgrade dbgrants dbpasswords)
+    site=$(lines_not_in "$(catalog "$db")" "$base")
+    taken=$(grep -E "^relation public\.${tag}_[a-z_]+ right of kavro_db from " <<<"$site")
+    [ "$(grep -c . <<<"$taken")" = 4 ] || fail "the earlier version gave the login the site's four tables and views: $taken"
+    kept=$(lines_not_in "$site" "$taken")
+    order=(dbupgrade dbgrants dbupgrade dbpasswords)
   else
-    [ -z "$taken" ] || fail "the login holds rights on the site's tables: $taken"
+    echo "$own_grant" | sql "$db"
+    site=$(lines_not_in "$(catalog "$db")" "$base")
+    [ "$(grep -c "^relation public\.${tag}_nomina right of kavro_db from ${tag}_pay" <<<"$site")" = 1 ] || fail "the site's own grant to the login: $site"
+    kept=$site
     order=(dbgrants dbupgrade dbpasswords)
   fi
-  kept=$(lines_not_in "$site" "$taken")
+  upgraded=0
   cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
   list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
   for s in "${order[@]}"; do
     args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
-    out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
+    if [ "$s" = dbupgrade ]; then
+      # the log's function would run as the owner role: named before any work, with what to do
+      before=$(catalog "$db")
+      out=$(script "$s" "${args[@]}" 2>&1) && fail "dbupgrade answered 0 beside the site's SECURITY INVOKER event trigger"
+      expect_in "dbupgrade names the event trigger and how to switch it off" "ALTER EVENT TRIGGER ${tag}_ddl_audit DISABLE;" "$out"
+      expect_in "dbupgrade says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+      expect_eq "dbupgrade stopped before any work" "$(lines_not_in "$(catalog "$db")" "$before")$(lines_not_in "$before" "$(catalog "$db")")" ""
+      echo "ALTER EVENT TRIGGER ${tag}_ddl_audit DISABLE" | sql "$db"
+      out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
+      echo "ALTER EVENT TRIGGER ${tag}_ddl_audit ENABLE" | sql "$db"
+    else
+      echo "TRUNCATE public.${tag}_ddl_log" | sql "$db"
+      out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
+      [ "$s" = dbgrants ] && expect_eq "dbgrants's changes in the site's log, as the administrator's" \
+        "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'GRANT'" | sql "$db")" "${PGUSER:-postgres}"
+    fi
+    [ "$s" = dbupgrade ] && upgraded=$((upgraded + 1))
     after=$(catalog "$db")
     expect_eq "$s: what db/central makes and the database lacks or holds otherwise" "$(lines_not_in "$fresh" "$after")" ""
     expect_eq "$s: what the database holds that db/central does not make, against the site's set-up" \
       "$(lines_not_in "$after" "$fresh")" "$kept"
     case "$case_name $s" in
+      *" dbgrants")
+        expect_in "$s names the site's own grant to the login, with the statement" \
+          "TABLE public.${tag}_nomina DELETE, INSERT, SELECT, UPDATE (REVOKE DELETE, INSERT, SELECT, UPDATE ON TABLE public.${tag}_nomina FROM kavro_db;)" "$out" ;;&
+      *" dbgrants"|*" dbpasswords"|"beside_a_site dbupgrade")
+        grep -qF 'earlier version' <<<"$out" && fail "$s took rights as an earlier version's: $out" ;;&
       "beside_a_site dbgrants")
         expect_in "$s names the site's setting the program fixes" "TimeZone=America/Mexico_City" "$out"
         expect_in "$s names the login's large object, with the statement" "lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = 'kavro_db'::regrole" "$out"
         expect_in "$s names the login's right on the site's function, with the statement" \
           "REVOKE EXECUTE ON FUNCTION public.${tag}_sueldo(integer) FROM PUBLIC;" "$out"
         expect_in "$s names the login's right on the second program's schema, with the statement" \
-          "REVOKE USAGE ON SCHEMA ${tag}_otro FROM PUBLIC;" "$out" ;;
+          "REVOKE USAGE ON SCHEMA ${tag}_otro FROM PUBLIC;" "$out"
+        expect_in "$s says what a REVOKE ... FROM PUBLIC takes" "takes the right from every role that holds it through PUBLIC" "$out" ;;
       "beside_a_site_earlier_rights dbupgrade")
-        for t in nomina pagos otras; do
+        if [ "$upgraded" = 2 ]; then
+          grep -qF 'earlier version' <<<"$out" && fail "the second upgrade took rights as an earlier version's: $out"
+          continue
+        fi
+        for t in nomina pagos otras ddl_log; do
           expect_in "$s names what the earlier version gave, with the statement" \
             "REVOKE SELECT, INSERT, UPDATE, DELETE ON TABLE public.${tag}_$t FROM kavro_db;" "$(grep -F 'earlier version' <<<"$out")"
         done
         expect_eq "the login may read, write or run nothing of the site's" \
           "$(echo "SELECT bool_or(has_table_privilege('kavro_db', t, p)) FROM unnest(ARRAY['public.${tag}_nomina', 'public.${tag}_pagos', 'public.${tag}_otras', '${tag}_otro.ventas']) t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'REFERENCES', 'TRIGGER']) p" | sql "$db") $(echo "SELECT has_function_privilege('kavro_db', 'public.${tag}_sueldo(integer)', 'EXECUTE')" | sql "$db")" \
-          "f f" ;;
+          "f f"
+        # the site's own grant, made once the upgrade took what the earlier version gave: kept since
+        echo "$own_grant" | sql "$db"
+        kept=$(printf '%s\n%s\n' "$kept" "$(grep -E "^relation public\.${tag}_nomina right of kavro_db from ${tag}_pay" <<<"$taken")" | LC_ALL=C sort) ;;
     esac
   done
   expect_eq "the password stored" "$(echo "SELECT Contraseña IS NOT NULL FROM public.empleado WHERE usuario = 'ana'" | sql "$db")" t
@@ -357,6 +416,13 @@ small_messages)
   out=$(script dbload "$db" 2>&1) && fail "dbload answered 0 on a loaded database"
   expect_in "dbload names the database" "database $db is not empty" "$out"
   [ "${#out}" -lt 1500 ] || fail "dbload said ${#out} characters on a loaded database"
+  # a database made from a template1 with an extension: the hint names the clean template
+  loaded=$db; newdb extended template0
+  echo "CREATE EXTENSION citext" | sql "$db"
+  out=$(script dbload "$db" 2>&1) && fail "dbload answered 0 on a database with an extension"
+  expect_in "dbload names the clean template" "CREATE DATABASE name TEMPLATE template0" "$out"
+  expect_in "dbload says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+  db=$loaded
   nowhere=$(mktemp -d)
   printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$nowhere/kavro.ini"; printf 'ana\tClave-1\n' > "$nowhere/list"
   out=$(KAVRO_CIPHER="$nowhere/kavro-cipher" script dbpasswords "$db" "$nowhere/kavro.ini" "$nowhere/list" 2>&1) &&
@@ -375,6 +441,105 @@ small_messages)
   expect_eq "the password stored under the key as the program reads it" \
     "$(printf 'CLAVE con espacio\n%s' "$stored" | "$cipher" decrypt)" "Clave-1"
   rm -f "$cfg" "$list"
+  ;;
+event_triggers)
+  # The administrator's event triggers beside an upgrade, which makes the program's objects as the
+  # owner role. Those whose function runs with the rights of whoever changes the structure
+  # (SECURITY INVOKER) and that fire for the upgrade's commands stop it before any work, named
+  # with what to do; those that do not fire for them (other tags, switched off, ENABLE REPLICA)
+  # stop nothing, and one whose function runs with its owner's rights does its work for the
+  # upgrade's changes too. One that fails in the upgrade's work (a server error outside the
+  # scripts' checks) leaves the database as it was, said in English and in the script's own line.
+  newdb events; mark "$db"
+  sql "$db" <<SQL
+CREATE TABLE public.${tag}_ddl_log (tag text NOT NULL, who text);
+CREATE FUNCTION public.${tag}_ddl_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
+DECLARE r record;
+BEGIN
+    FOR r IN SELECT * FROM pg_event_trigger_ddl_commands() LOOP
+        INSERT INTO public.${tag}_ddl_log VALUES (r.command_tag, current_user);
+    END LOOP;
+END \$\$;
+CREATE FUNCTION public.${tag}_drop_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
+BEGIN
+    INSERT INTO public.${tag}_ddl_log VALUES (tg_tag, current_user);
+END \$\$;
+CREATE EVENT TRIGGER ${tag}_a_audit ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
+CREATE EVENT TRIGGER ${tag}_b_drops ON sql_drop EXECUTE FUNCTION public.${tag}_drop_audit();
+CREATE EVENT TRIGGER ${tag}_c_schemas ON ddl_command_end WHEN TAG IN ('CREATE SCHEMA') EXECUTE FUNCTION public.${tag}_ddl_audit();
+CREATE EVENT TRIGGER ${tag}_d_off ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
+ALTER EVENT TRIGGER ${tag}_d_off DISABLE;
+CREATE EVENT TRIGGER ${tag}_e_replica ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
+ALTER EVENT TRIGGER ${tag}_e_replica ENABLE REPLICA;
+SQL
+  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 beside SECURITY INVOKER event triggers"
+  for name in "${tag}_a_audit (on ddl_command_end" "${tag}_b_drops (on sql_drop" "ALTER EVENT TRIGGER ${tag}_a_audit DISABLE;" \
+              "ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER"; do
+    expect_in "dbupgrade names the event trigger and what to do" "$name" "$out"
+  done
+  for name in c_schemas d_off e_replica; do
+    grep -qF "${tag}_$name (on" <<<"$out" && fail "dbupgrade named an event trigger that does not fire for it ($name): $out"
+  done
+  expect_in "dbupgrade says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+  expect_eq "dbupgrade stopped before any work" "$(db_settings "$db") $(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")" "1 0"
+  # the site lets its functions run with their owner's rights: they log the upgrade's changes
+  sql "$db" <<SQL
+ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+ALTER FUNCTION public.${tag}_drop_audit() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+SQL
+  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade beside SECURITY DEFINER event triggers: $out"
+  expect_eq "the site's log holds the upgrade's changes, as its triggers' owner's" \
+    "$(echo "SELECT string_agg(DISTINCT tag || ' ' || who, ', ' ORDER BY tag || ' ' || who) FROM public.${tag}_ddl_log WHERE tag IN ('CREATE VIEW', 'DROP VIEW')" | sql "$db")" \
+    "CREATE VIEW ${PGUSER:-postgres}, DROP VIEW ${PGUSER:-postgres}"
+  expect_eq "dbupgrade did its work" "$(db_settings "$db")" 0
+  # a log that refuses the upgrade's views: the server's error, in English, and the database as it was
+  mark "$db"
+  sql "$db" <<SQL
+CREATE FUNCTION public.${tag}_no_views() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS \$\$
+BEGIN
+    INSERT INTO public.${tag}_ddl_log VALUES (NULL, current_user);
+END \$\$;
+CREATE EVENT TRIGGER ${tag}_f_no_views ON ddl_command_end WHEN TAG IN ('CREATE VIEW') EXECUTE FUNCTION public.${tag}_no_views();
+SQL
+  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 when the site's trigger failed"
+  expect_in "the server's error, in English" "violates not-null constraint" "$out"
+  grep -qE '«|»|función|sentencia' <<<"$out" && fail "Spanish in the scripts' output: $out"
+  expect_in "dbupgrade says what became of the database" "database $db was left as it was: nothing was changed" "$(tail -1 <<<"$out")"
+  expect_eq "nothing changed" "$(db_settings "$db")" 1
+  ;;
+login_reach)
+  # What the login holds on what is not the program's is named only where it can reach it: through
+  # PUBLIC, what is in a schema the login may use and a database it may connect to, saying that a
+  # REVOKE ... FROM PUBLIC takes the right from every role; CONNECT granted to the login itself on a
+  # database that is not a central database of the program's is named too, and on one that is,
+  # not.
+  newdb open template0; open=$db
+  newdb other template0; other=$db
+  newdb closed template0; closed=$db
+  echo "REVOKE CONNECT ON DATABASE $other FROM PUBLIC; GRANT CONNECT ON DATABASE $other TO kavro_db; REVOKE CONNECT ON DATABASE $closed FROM PUBLIC" | sql postgres
+  # another central database, its rights as its set-up gives them (a copy of the template has
+  # PostgreSQL's defaults)
+  newdb second; second=$db
+  echo "REVOKE ALL ON DATABASE $second FROM PUBLIC; GRANT CONNECT, TEMPORARY ON DATABASE $second TO kavro_db" | sql postgres
+  newdb reach; roles+=("${tag}_pay")
+  sql "$db" <<SQL
+CREATE ROLE ${tag}_pay;
+CREATE SCHEMA ${tag}_closed AUTHORIZATION ${tag}_pay;
+CREATE FUNCTION ${tag}_closed.${tag}_f() RETURNS integer LANGUAGE sql RETURN 1;
+CREATE TABLE ${tag}_closed.${tag}_t (x integer);
+GRANT SELECT ON ${tag}_closed.${tag}_t TO PUBLIC;
+CREATE FUNCTION public.${tag}_g() RETURNS integer LANGUAGE sql RETURN 1;
+SQL
+  out=$(script dbgrants "$db" 2>&1) || fail "dbgrants: $out"
+  held=$(grep -F 'holds rights on what is not the program' <<<"$out")
+  for name in "DATABASE $open CONNECT, TEMPORARY through PUBLIC (REVOKE CONNECT, TEMPORARY ON DATABASE $open FROM PUBLIC;)" \
+              "DATABASE $other CONNECT (REVOKE CONNECT ON DATABASE $other FROM kavro_db;)" \
+              "FUNCTION public.${tag}_g() EXECUTE through PUBLIC" "takes the right from every role that holds it through PUBLIC"; do
+    expect_in "dbgrants names what the login can reach" "$name" "$held"
+  done
+  for name in "DATABASE $closed " "DATABASE $second " "${tag}_closed."; do
+    grep -qF -- "$name" <<<"$held" && fail "dbgrants named what the login cannot reach, or another central database ($name): $held"
+  done
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac
