@@ -752,53 +752,39 @@ QMap<int, NewNumbers> DayImport::numberClashes(const QList<NewNumbers>& given) {
     }
     orderNumbers.yield([&](int terminal, qint64 number) { out[terminal].orders.insert(number, 0); });
 
-    // Payments. Each staged payment whose number the central table holds: the terminal's own when
-    // it imported it before, or when the central one is of the same bill of an order that keeps
-    // its number. Two payments without an order are never one.
-    Numbers paymentNumbers;
-    repeated(payments, paymentNumbers);
-    if (centralMayHold(payments, ids)) {
-        sendStaged(payments);
-        const QString earlier = loadImported(payments, terminals);
-        QSqlQuery q = central_.select(
-            QStringLiteral("SELECT s.Terminal_Origen,s.ID_Pago,s.ID_comanda,(p.ID_comanda,p.Num_Cuenta) IS NOT DISTINCT FROM "
-                           "(s.ID_comanda,s.Num_Cuenta),e.Terminal_Origen IS NOT NULL FROM %1 s CROSS JOIN LATERAL (SELECT "
-                           "p.ID_comanda,p.Num_Cuenta FROM Pago p WHERE p.ID_Pago=s.ID_Pago OFFSET 0) p LEFT JOIN (SELECT "
-                           "DISTINCT Terminal_Origen,ID_Pago FROM %2) e ON e.Terminal_Origen=s.Terminal_Origen AND "
-                           "e.ID_Pago=s.ID_Pago")
-                .arg(staging_[payments], earlier));
-        while (q.next()) {
-            const int terminal = q.value(0).toInt();
-            paymentNumbers.central.insert(q.value(1).toLongLong());
-            paymentNumbers.add(terminal, q.value(1).toLongLong(),
-                               q.value(4).toBool() || (q.value(3).toBool() && keeps(terminal, q.value(2))));
-        }
-    }
-    paymentNumbers.yield([&](int terminal, qint64 number) { out[terminal].payments.insert(number, 0); });
-
-    // Sold lines. Each staged line whose key the central table holds: the terminal's own when it
-    // imported it before, or when the central line is of the terminal's order that keeps its number
-    // (two terminals' keys made before their first close can be one: "1"+"21756", "12"+"1756").
-    Numbers lineNumbers;
-    repeated(lines, lineNumbers);
-    if (centralMayHold(lines, ids)) {
-        sendStaged(lines);
-        const QString earlier = loadImported(lines, terminals);
-        QSqlQuery q = central_.select(
-            QStringLiteral("SELECT s.Terminal_Origen,s.ID_ProductosXCuenta,s.ID_Comanda,l.ID_Comanda=s.ID_Comanda,"
-                           "e.Terminal_Origen IS NOT NULL FROM %1 s CROSS JOIN LATERAL (SELECT l.ID_Comanda FROM "
-                           "ProductosXCuenta l WHERE l.ID_ProductosXCuenta=s.ID_ProductosXCuenta OFFSET 0) l LEFT JOIN "
-                           "(SELECT DISTINCT Terminal_Origen,ID_ProductosXCuenta FROM %2) e ON "
-                           "e.Terminal_Origen=s.Terminal_Origen AND e.ID_ProductosXCuenta=s.ID_ProductosXCuenta")
-                .arg(staging_[lines], earlier));
-        while (q.next()) {
-            const int terminal = q.value(0).toInt();
-            lineNumbers.central.insert(q.value(1).toLongLong());
-            lineNumbers.add(terminal, q.value(1).toLongLong(),
+    // Payments and sold lines. Each staged one whose number the central table holds: the terminal's
+    // own when it imported it before, or when the central one is of that terminal's order, the one
+    // that keeps its number (`sameOrder`, on central row c and staged row s).
+    auto ofAnOrder = [&](int table, const QString& sameOrder, QMap<qint64, qint64> NewNumbers::*kind) {
+        Numbers numbers;
+        repeated(table, numbers);
+        if (centralMayHold(table, ids)) {
+            sendStaged(table);
+            const QString earlier = loadImported(table, terminals);
+            const QString key = columns(kDayTables[table], {ColumnRole::Key}).first();
+            QSqlQuery q = central_.select(
+                QStringLiteral("SELECT s.Terminal_Origen,s.%1,s.ID_Comanda,%2,e.Terminal_Origen IS NOT NULL FROM %3 s CROSS "
+                               "JOIN LATERAL (SELECT c.ID_Comanda,c.Num_Cuenta FROM %4 c WHERE c.%1=s.%1 OFFSET 0) c LEFT "
+                               "JOIN (SELECT DISTINCT Terminal_Origen,%1 FROM %5) e ON e.Terminal_Origen=s.Terminal_Origen "
+                               "AND e.%1=s.%1")
+                    .arg(key, sameOrder, staging_[table], name(kDayTables[table].name), earlier));
+            while (q.next()) {
+                const int terminal = q.value(0).toInt();
+                numbers.central.insert(q.value(1).toLongLong());
+                numbers.add(terminal, q.value(1).toLongLong(),
                             q.value(4).toBool() || (q.value(3).toBool() && keeps(terminal, q.value(2))));
+            }
         }
-    }
-    lineNumbers.yield([&](int terminal, qint64 number) { out[terminal].lines.insert(number, 0); });
+        numbers.yield([&](int terminal, qint64 number) { (out[terminal].*kind).insert(number, 0); });
+    };
+    // A payment of the same bill; two payments without an order are never one.
+    ofAnOrder(payments,
+              QStringLiteral("s.ID_Comanda IS NOT NULL AND (c.ID_Comanda,c.Num_Cuenta) IS NOT DISTINCT FROM "
+                             "(s.ID_Comanda,s.Num_Cuenta)"),
+              &NewNumbers::payments);
+    // A sold line of the same order: two terminals' keys made before their first close can be one
+    // ("1"+"21756", "12"+"1756").
+    ofAnOrder(lines, QStringLiteral("c.ID_Comanda=s.ID_Comanda"), &NewNumbers::lines);
     if (out.isEmpty()) return out;
 
     // The new numbers, below every number in use: central, staged, or given to a terminal already.

@@ -405,6 +405,15 @@ public:
     void showShare(const QString& terminal) const {
         ASSERT_TRUE(QDir(shares->root()).rename(terminal + ".fuera", terminal));
     }
+    // The day closed while the terminal's share is out of reach (Ignore): it is left stopped, its
+    // share back, what the run told cleared.
+    void closeOutOfReach(const QString& terminal) {
+        hideShare(terminal);
+        boxes().queue(MsgAnswer::Ignore);
+        run();
+        showShare(terminal);
+        boxes().clear();
+    }
 
     // The active terminals, by id: their names.
     QMap<int, QString> activeTerminals() const {
@@ -2305,11 +2314,7 @@ TEST_F(EndOfDayTest, SalesUnderOneNumberAreToldApartByWhatTheirTerminalRecordedN
         arrange();
         c.sell(*this);
         const QSet<QString> all = sales();
-        hideShare("TERRAZA19");
-        boxes().queue(MsgAnswer::Ignore);
-        run();
-        showShare("TERRAZA19");
-        boxes().clear();
+        closeOutOfReach("TERRAZA19");
         run();
         EXPECT_EQ(boxes().texts(),
                   QStringList({renumbered(c.told), servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")}));
@@ -2336,13 +2341,7 @@ TEST_F(EndOfDayTest, FilesMadeBeforeAFirstCloseBringingOneSoldLineKeyLoseNoSale)
         TerminalFile::read(live("TERRAZA19")).comanda(99500, "01022026").cuenta(99500, 1, "60")
             .vendido(196233, 99500, 1, 20, "60").pago(99500, 99500, 1, 2, "60");
         const QSet<QString> all = sales();
-        if (alone) {
-            hideShare("TERRAZA19");
-            boxes().queue(MsgAnswer::Ignore);
-            run();
-            showShare("TERRAZA19");
-            boxes().clear();
-        }
+        if (alone) closeOutOfReach("TERRAZA19");
         run();
         EXPECT_EQ(boxes().texts(),
                   QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1",
