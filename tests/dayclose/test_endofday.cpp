@@ -405,6 +405,12 @@ public:
     void showShare(const QString& terminal) const {
         ASSERT_TRUE(QDir(shares->root()).rename(terminal + ".fuera", terminal));
     }
+    // The terminal's sale under order and payment 99500 of the closed day: one bill, one line (its
+    // key `line`, product `product`), paid whole with payment type `type`.
+    void sold99500(const QString& terminal, qint64 line, int product, const QString& price, int type = 1) const {
+        TerminalFile::read(live(terminal)).comanda(99500, "01022026").cuenta(99500, 1, price)
+            .vendido(line, 99500, 1, product, price).pago(99500, 99500, 1, type, price);
+    }
     // The day closed while the terminal's share is out of reach (Ignore): it is left stopped, its
     // share back, what the run told cleared.
     void closeOutOfReach(const QString& terminal) {
@@ -2166,8 +2172,7 @@ TEST_F(EndOfDayTest, TwoSalesUnderOneNumberOfADayAreBothImportedInEveryKindOfRun
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
-        TerminalFile::read(live("CAJA01"))
-            .comanda(99500, "01022026").cuenta(99500, 1, "45").vendido(1005, 99500, 1, 10, "45").pago(99500, 99500, 1, 1, "45");
+        sold99500("CAJA01", 1005, 10, "45");
         TerminalFile::read(live("TERRAZA19"))
             .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", 0},
                                 {"Fecha_Apertura", "2026-02-01 13:00:01"}, {"Fecha_Trabajo", "01022026"}})
@@ -2215,8 +2220,7 @@ TEST_F(EndOfDayTest, ASaleFinishedUnderItsOldNumberAfterItsRenumberingStaysItsTe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
-        TerminalFile::read(live("CAJA01"))
-            .comanda(99500, "01022026").cuenta(99500, 1, "45").vendido(1005, 99500, 1, 10, "45").pago(99500, 99500, 1, 1, "45");
+        sold99500("CAJA01", 1005, 10, "45");
         TerminalFile::read(live("TERRAZA19"))
             .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
                                 {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
@@ -2336,10 +2340,8 @@ TEST_F(EndOfDayTest, FilesMadeBeforeAFirstCloseBringingOneSoldLineKeyLoseNoSale)
     for (const bool alone : {false, true}) {
         SCOPED_TRACE(alone ? "TERRAZA19 served alone" : "one close");
         arrange();
-        TerminalFile::read(live("CAJA01")).comanda(99500, "01022026").cuenta(99500, 1, "45")
-            .vendido(196233, 99500, 1, 10, "45").pago(99500, 99500, 1, 1, "45");
-        TerminalFile::read(live("TERRAZA19")).comanda(99500, "01022026").cuenta(99500, 1, "60")
-            .vendido(196233, 99500, 1, 20, "60").pago(99500, 99500, 1, 2, "60");
+        sold99500("CAJA01", 196233, 10, "45");
+        sold99500("TERRAZA19", 196233, 20, "60", 2);
         const QSet<QString> all = sales();
         if (alone) closeOutOfReach("TERRAZA19");
         run();
@@ -2370,9 +2372,7 @@ TEST_F(EndOfDayTest, ARunKilledAfterARenumberingLeavesNoNumberGivenTwice) {
         qint64 line;
         const char* price;
     } sold[] = {{"CAJA01", 1005, "45"}, {"BARRA07", 71005, "55"}, {"TERRAZA19", 192, "60"}};
-    for (const auto& s : sold)
-        TerminalFile::read(live(s.terminal)).comanda(99500, "01022026").cuenta(99500, 1, s.price)
-            .vendido(s.line, 99500, 1, 10, s.price).pago(99500, 99500, 1, 1, s.price);
+    for (const auto& s : sold) sold99500(s.terminal, s.line, 10, s.price);
     const QSet<QString> all = sales();
     runKilledAt(RunStep::Collected);
     EXPECT_EQ(count("Fin_Dia_Aviso"), 0);
@@ -2527,9 +2527,8 @@ TEST_F(EndOfDayTest, ATerminalSlowToStopIsWaitedForAndServedInTheRun) {
         SCOPED_TRACE(clash ? "its sales need new numbers" : "no sale needs a new number");
         arrange();
         if (clash) {
-            TerminalFile::read(live("CAJA01")).comanda(99500, "01022026").cuenta(99500, 1, "45").pago(99500, 99500, 1, 1, "45");
-            TerminalFile::read(live("TERRAZA19")).comanda(99500, "01022026").cuenta(99500, 1, "60")
-                .vendido(192, 99500, 1, 20, "60").pago(99500, 99500, 1, 2, "60");
+            sold99500("CAJA01", 1005, 10, "45");
+            sold99500("TERRAZA19", 192, 20, "60", 2);
         }
         int sold = 0;
         const auto sell = [&] { TerminalFile::read(live("TERRAZA19")).comanda(600 + ++sold, "01022026"); };
