@@ -598,7 +598,9 @@ CREATE TABLE Fin_Dia_Terminal (
 -- What the end of day imported of each terminal whose file it has not replaced since: per day
 -- table, the terminal's rows as the import read them (COPY's text form, the terminal's id first).
 -- When the same file comes again, a row the terminal did not change since is left as the central
--- database holds it. A terminal's rows go once its file is replaced.
+-- database holds it. Tabla 'Numeros_Nuevos': the new numbers its sales took (one line each: C, P
+-- or L for an order, payment or sold line, the number in its file, the new number), read into
+-- every later import of that file. A terminal's rows go once its file is replaced.
 CREATE TABLE Fin_Dia_Importado (
     ID_Terminal  INTEGER NOT NULL,
     Tabla        TEXT NOT NULL,
@@ -618,9 +620,8 @@ CREATE TABLE Fin_Dia_Pendiente (
 );
 
 -- What a run has to tell (rows taken from a terminal over a central correction, terminals whose day
--- was not imported, sales given new numbers in their terminal's file), written in the transaction of
--- what it reports (the new numbers as soon as the file holds them) and shown by the run that
--- finishes, on whatever station; gone when that run ends. Clase: 'SOBRESCRITO', 'NO_IMPORTADO',
+-- was not imported, sales imported under new numbers), written in the transaction of what it
+-- reports and shown by the run that finishes, on whatever station; gone when that run ends. Clase: 'SOBRESCRITO', 'NO_IMPORTADO',
 -- 'RENUMERADO'.
 CREATE TABLE Fin_Dia_Aviso (
     ID_Aviso  SERIAL PRIMARY KEY,

@@ -3,6 +3,7 @@
 #include "dayclose/DayRecord.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
+#include "dayclose/TerminalBuild.h"
 #include "terminalfiles/Sqlite.h"
 
 #include <QSqlQuery>
@@ -120,6 +121,45 @@ QString arrayText(const List& numbers) {
 
 }  // namespace
 
+void NewNumbers::add(const NewNumbers& more) {
+    for (const auto& [mine, theirs] : {std::pair{&orders, &more.orders}, std::pair{&payments, &more.payments},
+                                       std::pair{&lines, &more.lines}})
+        for (auto it = theirs->cbegin(); it != theirs->cend(); ++it)
+            if (!mine->contains(it.key())) mine->insert(it.key(), it.value());
+}
+
+QByteArray NewNumbers::text() const {
+    QByteArray out;
+    for (const auto& [kind, map] : {std::pair{'C', &orders}, std::pair{'P', &payments}, std::pair{'L', &lines}})
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            out += kind + QByteArray("\t") + QByteArray::number(it.key()) + '\t' + QByteArray::number(it.value()) + '\n';
+    return out;
+}
+
+NewNumbers NewNumbers::fromText(QByteArrayView text) {
+    NewNumbers out;
+    for (const QByteArrayView line : QByteArray::fromRawData(text.data(), text.size()).split('\n')) {
+        const QList<QByteArray> parts = line.toByteArray().split('\t');
+        if (parts.size() != 3 || parts[0].size() != 1) continue;
+        bool oldOk = false, newOk = false;
+        const qint64 number = parts[1].toLongLong(&oldOk), now = parts[2].toLongLong(&newOk);
+        if (!oldOk || !newOk) continue;
+        QMap<qint64, qint64>* map = parts[0] == "C" ? &out.orders : parts[0] == "P" ? &out.payments
+                                  : parts[0] == "L" ? &out.lines : nullptr;
+        if (map) map->insert(number, now);
+    }
+    return out;
+}
+
+QStringList NewNumbers::told(const QString& terminal) const {
+    QStringList out;
+    for (const auto& [what, map] : {std::pair{"comanda", &orders}, std::pair{"pago", &payments},
+                                    std::pair{"renglón vendido", &lines}})
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            out << QStringLiteral("%1: %2 %3, ahora %4").arg(terminal, QString::fromUtf8(what)).arg(it.key()).arg(it.value());
+    return out;
+}
+
 DayImport::DayImport(centraldb::DbConnection& central) : central_(central), staged_(kTables) {
     const int run = runNumber();
     try {
@@ -231,7 +271,37 @@ struct TableRead {
 // Reads a day table straight from the file, on a connection of its own (so that it can run beside
 // the sending of the tables before it): each common value written as it is, every other value
 // checked and turned into its exact form by readDayValue, which refuses what does not fit its column.
-TableRead readTable(const QString& file, int table, int terminal, const QString& terminalName) {
+// The columns that carry an order, payment or sold-line number, with the new numbers they take.
+const QMap<qint64, qint64>* renumbered(const NewNumbers& numbers, const QString& column) {
+    if (column.compare(QLatin1String("ID_Comanda"), Qt::CaseInsensitive) == 0) return &numbers.orders;
+    if (column.compare(QLatin1String("ID_Pago"), Qt::CaseInsensitive) == 0) return &numbers.payments;
+    if (column.compare(QLatin1String("ID_ProductosXCuenta"), Qt::CaseInsensitive) == 0) return &numbers.lines;
+    return nullptr;
+}
+
+// The statement that reads a day table's columns, each number of `numbers` read as its new number
+// (the numbers are the program's own, written as numbers).
+QString readStatement(const QStringList& cols, const QString& table, const NewNumbers& numbers) {
+    QStringList with, select;
+    for (const QString& c : cols) {
+        const QMap<qint64, qint64>* changed = renumbered(numbers, c);
+        if (!changed || changed->isEmpty()) {
+            select << c;
+            continue;
+        }
+        const QString list = QStringLiteral("n_%1").arg(with.size());
+        QStringList pairs;
+        for (auto it = changed->cbegin(); it != changed->cend(); ++it)
+            pairs << QStringLiteral("(%1,%2)").arg(it.key()).arg(it.value());
+        with << QStringLiteral("%1(v,n) AS (VALUES %2)").arg(list, pairs.join(u','));
+        select << QStringLiteral("COALESCE((SELECT n FROM %1 WHERE v=%2),%2)").arg(list, c);
+    }
+    return (with.isEmpty() ? QString() : QStringLiteral("WITH ") + with.join(u',') + u' ') +
+           QStringLiteral("SELECT %1 FROM %2").arg(select.join(u','), table);
+}
+
+TableRead readTable(const QString& file, int table, int terminal, const QString& terminalName,
+                    const NewNumbers& numbers) {
     TableRead out;
     TableText text(table, terminal);
     const QStringList cols = columns(*text.t);
@@ -244,7 +314,7 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
     };
     terminalfiles::Sqlite db;
     if (!db.open(file, terminalfiles::Sqlite::ReadOnly | terminalfiles::Sqlite::FollowLinks, 0)) return unreadable(db.error().message);
-    terminalfiles::SqliteStatement query(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), tableName));
+    terminalfiles::SqliteStatement query(db, readStatement(cols, tableName, numbers));
     if (query.ok()) db.scanning();
     std::vector<terminalfiles::SqliteValue> values(size_t(query.columns()));
     while (query.next()) {
@@ -299,11 +369,11 @@ struct DayTablesRead::Tables {
     std::future<TableRead> reading[kTables];
 };
 
-DayTablesRead::DayTablesRead(const QString& file, int id, const QString& terminalName)
+DayTablesRead::DayTablesRead(const QString& file, int id, const QString& terminalName, const NewNumbers& numbers)
     : tables_(std::make_unique<Tables>()) {
     // Every table read at once, each on a thread of its own.
     for (int ti = 0; ti < kTables; ++ti)
-        tables_->reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName);
+        tables_->reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName, numbers);
 }
 
 DayTablesRead::~DayTablesRead() = default;
@@ -597,7 +667,7 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
     return out;
 }
 
-QMap<int, NewNumbers> DayImport::numberClashes() {
+QMap<int, NewNumbers> DayImport::numberClashes(const QList<NewNumbers>& given) {
     QMap<int, NewNumbers> out;
     const int orders = tableIndex("Comanda"), lines = tableIndex("ProductosXCuenta"), payments = tableIndex("Pago");
     const QList<int> ids = staged_[size_t(orders)].texts.keys();
@@ -644,12 +714,17 @@ QMap<int, NewNumbers> DayImport::numberClashes() {
                                           .arg(key, staging_[table]));
         while (q.next()) numbers.add(q.value(0).toInt(), q.value(1).toLongLong(), false);
     };
+    // Whether the terminal's staged order keeps its number (its own sale, or a number nobody else has).
+    auto keeps = [&](int terminal, const QVariant& order) {
+        return !order.isNull() && !out.value(terminal).orders.contains(order.toLongLong());
+    };
 
     // Orders. Each staged order whose number the central table holds (looked up row by row, OFFSET
     // 0 keeping the look-up per row), with the central lines of that order; the order is the
-    // terminal's own sale when it imported it before, when one of those lines is one of its own
-    // lines of the order, or when both were opened at the same second and the central one has no
-    // line.
+    // terminal's own sale when it imported it before, or when one of those lines is one of its own
+    // lines of the order under a key that names the terminal (its id followed by seven digits: a
+    // shorter key, made before the terminal's first close, may be another terminal's too). Never by
+    // when it was opened.
     Numbers orderNumbers;
     repeated(orders, orderNumbers);
     if (centralMayHold(orders, ids)) {
@@ -658,19 +733,18 @@ QMap<int, NewNumbers> DayImport::numberClashes() {
         const QString earlier = loadImported(orders, terminals);
         QSqlQuery q = central_.select(
             QStringLiteral(
-                "WITH c AS MATERIALIZED (SELECT s.Terminal_Origen AS t,s.ID_Comanda AS n,COALESCE(date_trunc('second',"
-                "s.Fecha_Apertura)=date_trunc('second',c.Fecha_Apertura),false) AS abierta FROM %1 s CROSS JOIN LATERAL "
-                "(SELECT c.Fecha_Apertura FROM Comanda c WHERE c.ID_Comanda=s.ID_Comanda OFFSET 0) c), "
+                "WITH c AS MATERIALIZED (SELECT s.Terminal_Origen AS t,s.ID_Comanda AS n FROM %1 s WHERE EXISTS "
+                "(SELECT 1 FROM Comanda c WHERE c.ID_Comanda=s.ID_Comanda OFFSET 0)), "
                 "l AS MATERIALIZED (SELECT c.t,c.n,l.ID_ProductosXCuenta AS k FROM c CROSS JOIN LATERAL (SELECT "
                 "l.ID_ProductosXCuenta FROM ProductosXCuenta l WHERE l.ID_Comanda=c.n OFFSET 0) l), "
                 "e AS (SELECT DISTINCT Terminal_Origen AS t,ID_Comanda AS n FROM %2), "
                 "sh AS (SELECT DISTINCT l.t,l.n FROM l JOIN %3 sl ON sl.ID_ProductosXCuenta=l.k AND sl.Terminal_Origen=l.t "
-                "AND sl.ID_Comanda=l.n), "
-                "wl AS (SELECT DISTINCT t,n FROM l) "
-                "SELECT c.t,c.n,e.t IS NOT NULL OR sh.t IS NOT NULL OR (c.abierta AND wl.t IS NULL) FROM c "
-                "LEFT JOIN e ON e.t=c.t AND e.n=c.n LEFT JOIN sh ON sh.t=c.t AND sh.n=c.n LEFT JOIN wl ON wl.t=c.t AND "
-                "wl.n=c.n")
-                .arg(staging_[orders], earlier, staging_[lines]));
+                "AND sl.ID_Comanda=l.n WHERE l.k/%4=l.t AND mod(l.k,%4)>=%5) "
+                "SELECT c.t,c.n,e.t IS NOT NULL OR sh.t IS NOT NULL FROM c "
+                "LEFT JOIN e ON e.t=c.t AND e.n=c.n LEFT JOIN sh ON sh.t=c.t AND sh.n=c.n")
+                .arg(staging_[orders], earlier, staging_[lines])
+                .arg(kLastSoldLineFolio + 1)
+                .arg(kFirstSoldLineFolio));
         while (q.next()) {
             orderNumbers.central.insert(q.value(1).toLongLong());
             orderNumbers.add(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toBool());
@@ -678,44 +752,58 @@ QMap<int, NewNumbers> DayImport::numberClashes() {
     }
     orderNumbers.yield([&](int terminal, qint64 number) { out[terminal].orders.insert(number, 0); });
 
-    // Payments. Each staged payment whose number the central table holds: the terminal's own when
-    // it imported it before, or when the central one is of the same bill of an order that keeps
-    // its number.
-    Numbers paymentNumbers;
-    repeated(payments, paymentNumbers);
-    if (centralMayHold(payments, ids)) {
-        sendStaged(payments);
-        const QString earlier = loadImported(payments, terminals);
-        QSqlQuery q = central_.select(
-            QStringLiteral("SELECT s.Terminal_Origen,s.ID_Pago,s.ID_comanda,(p.ID_comanda,p.Num_Cuenta) IS NOT DISTINCT FROM "
-                           "(s.ID_comanda,s.Num_Cuenta),e.Terminal_Origen IS NOT NULL FROM %1 s CROSS JOIN LATERAL (SELECT "
-                           "p.ID_comanda,p.Num_Cuenta FROM Pago p WHERE p.ID_Pago=s.ID_Pago OFFSET 0) p LEFT JOIN (SELECT "
-                           "DISTINCT Terminal_Origen,ID_Pago FROM %2) e ON e.Terminal_Origen=s.Terminal_Origen AND "
-                           "e.ID_Pago=s.ID_Pago")
-                .arg(staging_[payments], earlier));
-        while (q.next()) {
-            const int terminal = q.value(0).toInt();
-            const bool orderKept = q.value(2).isNull() || !out.value(terminal).orders.contains(q.value(2).toLongLong());
-            paymentNumbers.central.insert(q.value(1).toLongLong());
-            paymentNumbers.add(terminal, q.value(1).toLongLong(), q.value(4).toBool() || (q.value(3).toBool() && orderKept));
+    // Payments and sold lines. Each staged one whose number the central table holds: the terminal's
+    // own when it imported it before, or when the central one is of that terminal's order, the one
+    // that keeps its number (`sameOrder`, on central row c and staged row s).
+    auto ofAnOrder = [&](int table, const QString& sameOrder, QMap<qint64, qint64> NewNumbers::*kind) {
+        Numbers numbers;
+        repeated(table, numbers);
+        if (centralMayHold(table, ids)) {
+            sendStaged(table);
+            const QString earlier = loadImported(table, terminals);
+            const QString key = columns(kDayTables[table], {ColumnRole::Key}).first();
+            QSqlQuery q = central_.select(
+                QStringLiteral("SELECT s.Terminal_Origen,s.%1,s.ID_Comanda,%2,e.Terminal_Origen IS NOT NULL FROM %3 s CROSS "
+                               "JOIN LATERAL (SELECT c.ID_Comanda,c.Num_Cuenta FROM %4 c WHERE c.%1=s.%1 OFFSET 0) c LEFT "
+                               "JOIN (SELECT DISTINCT Terminal_Origen,%1 FROM %5) e ON e.Terminal_Origen=s.Terminal_Origen "
+                               "AND e.%1=s.%1")
+                    .arg(key, sameOrder, staging_[table], name(kDayTables[table].name), earlier));
+            while (q.next()) {
+                const int terminal = q.value(0).toInt();
+                numbers.central.insert(q.value(1).toLongLong());
+                numbers.add(terminal, q.value(1).toLongLong(),
+                            q.value(4).toBool() || (q.value(3).toBool() && keeps(terminal, q.value(2))));
+            }
         }
-    }
-    paymentNumbers.yield([&](int terminal, qint64 number) { out[terminal].payments.insert(number, 0); });
+        numbers.yield([&](int terminal, qint64 number) { (out[terminal].*kind).insert(number, 0); });
+    };
+    // A payment of the same bill; two payments without an order are never one.
+    ofAnOrder(payments,
+              QStringLiteral("s.ID_Comanda IS NOT NULL AND (c.ID_Comanda,c.Num_Cuenta) IS NOT DISTINCT FROM "
+                             "(s.ID_Comanda,s.Num_Cuenta)"),
+              &NewNumbers::payments);
+    // A sold line of the same order: two terminals' keys made before their first close can be one
+    // ("1"+"21756", "12"+"1756").
+    ofAnOrder(lines, QStringLiteral("c.ID_Comanda=s.ID_Comanda"), &NewNumbers::lines);
     if (out.isEmpty()) return out;
 
-    // The new numbers, below every number in use, central or staged.
-    auto lowest = [&](int table) {
+    // The new numbers, below every number in use: central, staged, or given to a terminal already.
+    auto lowest = [&](int table, QMap<qint64, qint64> NewNumbers::*kind) {
         const DayTable& t = kDayTables[table];
         const QString key = columns(t, {ColumnRole::Key}).first();
         QSqlQuery q = central_.select(QStringLiteral("SELECT LEAST(0,COALESCE(MIN(%1),0)) FROM %2").arg(key, name(t.name)));
         qint64 low = q.next() ? q.value(0).toLongLong() : 0;
         for (const auto& range : staged_[size_t(table)].ranges) low = std::min(low, range.first);
+        for (const NewNumbers& n : given)
+            for (const qint64 number : n.*kind) low = std::min(low, number);
         return low;
     };
-    qint64 nextOrder = lowest(orders) - 1, nextPayment = lowest(payments) - 1;
+    qint64 nextOrder = lowest(orders, &NewNumbers::orders) - 1, nextPayment = lowest(payments, &NewNumbers::payments) - 1,
+           nextLine = lowest(lines, &NewNumbers::lines) - 1;
     for (NewNumbers& n : out) {
         for (qint64& number : n.orders) number = nextOrder--;
         for (qint64& number : n.payments) number = nextPayment--;
+        for (qint64& number : n.lines) number = nextLine--;
     }
     return out;
 }

@@ -56,11 +56,22 @@ struct DayConflict {
     bool central = false;   // the key's central row differs from the terminal's in what never changes
 };
 
-// New numbers for orders and payments of a terminal (old number -> new one).
+// New numbers for orders, payments and sold lines of a terminal (the number its file holds -> the
+// number the sale goes by centrally). The terminal's live file is never renumbered: the new numbers
+// are kept centrally (DayRecord) until its file is replaced by a new day's, and every reading of its
+// fetched copy applies them (DayTablesRead), to the rows written before the renumbering and after.
 struct NewNumbers {
     QMap<qint64, qint64> orders;
     QMap<qint64, qint64> payments;
-    bool empty() const { return orders.isEmpty() && payments.isEmpty(); }
+    QMap<qint64, qint64> lines;   // sold-line keys, ID_ProductosXCuenta
+    bool empty() const { return orders.isEmpty() && payments.isEmpty() && lines.isEmpty(); }
+    // Those of `more` added (a number already given keeps the one it has).
+    void add(const NewNumbers& more);
+    // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number".
+    QByteArray text() const;
+    static NewNumbers fromText(QByteArrayView text);
+    // "CAJA1: comanda 99500, ahora -1", one for each, orders, payments, then sold lines.
+    QStringList told(const QString& terminal) const;
 };
 
 // A terminal's seven day tables being read from its file (a fetched copy opened checked), each
@@ -68,7 +79,8 @@ struct NewNumbers {
 // takes them as they come. File work alone: the central database hears nothing of it.
 class DayTablesRead {
 public:
-    DayTablesRead(const QString& file, int id, const QString& name);
+    // `numbers`: the new numbers the terminal's sales go by, applied to every row that carries them.
+    DayTablesRead(const QString& file, int id, const QString& name, const NewNumbers& numbers = {});
     ~DayTablesRead();   // waits for the reads still going
     DayTablesRead(DayTablesRead&&) noexcept;
     DayTablesRead& operator=(DayTablesRead&&) noexcept;
@@ -102,19 +114,22 @@ public:
     // The conflicts among the staged rows and between them and the central tables.
     QList<DayConflict> conflicts(const QMap<int, QString>& names);
 
-    // The orders and payments of the staged terminals whose numbers stand for other sales, with
-    // the new numbers they are to take, per terminal. A sale is told apart from the same sale
-    // collected again by what its terminal recorded, never by its number alone. A staged order is
-    // the central order under its number when its terminal imported it before (Fin_Dia_Importado),
-    // when a central sold line of that order is one of the terminal's own lines of it, or when both
-    // were opened at the same second and the central one has no line;
-    // a staged payment is the central one when its terminal imported it before, or when both are of
-    // the same bill of an order that keeps its number. Of the terminals staging one number, the one
-    // whose sale the central row is keeps it (none when it is another sale), else the lowest
-    // terminal; every other takes a new number below every number in use, central or staged
-    // (negative: the terminals never give those out). Reads the central tables only when a staged
-    // number may be there or repeated.
-    QMap<int, NewNumbers> numberClashes();
+    // The orders, payments and sold lines of the staged terminals whose numbers stand for other
+    // sales, with the new numbers they are to take, per terminal. A sale is told apart from the
+    // same sale collected again by what its terminal recorded, never by its number alone nor by
+    // when it was opened. A staged order is the central order under its number when its terminal
+    // imported it before (Fin_Dia_Importado), or when a central sold line of that order is one of
+    // the terminal's own lines of it (same key, and a key that names that terminal: its id followed
+    // by seven digits); a staged payment is the central one when its terminal imported it before,
+    // or when both are of the same bill of an order that keeps its number (never a payment without
+    // an order); a staged sold line is the central one when its terminal imported it before, or
+    // when the central line is of the terminal's order that keeps its number. Of the terminals
+    // staging one number, the one whose sale the central row is keeps it (none when it is another
+    // sale), else the lowest terminal; every other takes a new number below every number in use,
+    // central, staged or given already to any terminal (`given`, recorded or of this run: negative,
+    // the terminals never give those out). Reads the central tables only when a staged number may be
+    // there or repeated.
+    QMap<int, NewNumbers> numberClashes(const QList<NewNumbers>& given = {});
 
     struct Refusal {
         QString table;

@@ -14,6 +14,8 @@ const QString kFinished = QStringLiteral("TERMINADO");
 const QString kOverwritten = QStringLiteral("SOBRESCRITO");
 const QString kNotImported = QStringLiteral("NO_IMPORTADO");
 const QString kRenumbered = QStringLiteral("RENUMERADO");
+// The row of Fin_Dia_Importado that keeps a terminal's new numbers (no day table is named so).
+const QString kNewNumbers = QStringLiteral("Numeros_Nuevos");
 
 }  // namespace
 
@@ -121,6 +123,20 @@ void DayRecord::recordImported(const QString& terminals, const QString& table, c
 
 void DayRecord::forgetImported(int id) {
     central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=?"), {id});
+}
+
+QMap<int, QByteArray> DayRecord::newNumbers() {
+    QMap<int, QByteArray> out;
+    QSqlQuery rows = central_.select(QStringLiteral("SELECT ID_Terminal,Filas FROM Fin_Dia_Importado WHERE Tabla=?"),
+                                     {kNewNumbers});
+    while (rows.next()) out.insert(rows.value(0).toInt(), rows.value(1).toString().toUtf8());
+    return out;
+}
+
+void DayRecord::recordNewNumbers(int id, const QByteArray& numbers) {
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) VALUES (?,?,?) ON CONFLICT "
+                                    "(ID_Terminal,Tabla) DO UPDATE SET Filas=EXCLUDED.Filas"),
+                     {id, kNewNumbers, QString::fromUtf8(numbers)});
 }
 
 void DayRecord::addOverwritten(const QString& text) {

@@ -2,7 +2,8 @@
 // What the end of day records of itself in the central database, read and written here alone: the
 // state of the run (Fin_Dia: the day closed, its phase), the terminals of that day (Fin_Dia_Terminal:
 // imported, served, the content fetched and the next sold-line number), the rows of each terminal as
-// they were imported, kept until the terminal has its new database (Fin_Dia_Importado), the notices
+// they were imported and the new numbers its sales took, kept until the terminal has its new database
+// (Fin_Dia_Importado), the notices
 // the run that finishes shows (Fin_Dia_Aviso) and the terminals left stopped on their old database
 // (Fin_Dia_Pendiente, with the day their file sold on and why). Statements on the given connection,
 // inside whatever transaction the caller holds; failures raise centraldb::DbException.
@@ -66,8 +67,14 @@ public:
     // The terminals' rows of `table` recorded as imported: those of the importer's table `read` (columns
     // ID_Terminal, Tabla, Filas), in place of those recorded before when `again`.
     void recordImported(const QString& terminals, const QString& table, const QString& read, bool again);
-    // What was imported of a terminal whose file was replaced is forgotten: its rows never come again.
+    // What was imported of a terminal whose file was replaced is forgotten: its rows never come again,
+    // nor do the new numbers its sales took.
     void forgetImported(int id);
+    // The new numbers the sales of terminals whose file is not replaced since took (kept with what
+    // was imported of them, NewNumbers' text), by terminal id; and a terminal's, in place of those
+    // recorded before (in the transaction of its import).
+    QMap<int, QByteArray> newNumbers();
+    void recordNewNumbers(int id, const QByteArray& numbers);
 
     // The notices: rows both changed (overwritten), terminals not imported and sales given new
     // numbers (renumbered), in their order.

@@ -11,9 +11,12 @@
 //      tables read and staged (DayImport). The fetch and the reading of the next few terminals go
 //      ahead on threads of their own and are taken up in the terminals' order; a terminal whose
 //      early fetch failed is fetched again in its turn, so its messages come as they always did.
-//   3. Orders and payments whose numbers stand for other sales (another terminal's in the run, or a
-//      central one) get new numbers in their terminal's file (renumbered there, then fetched and
-//      staged again), named at the run's end. The reconciliation measures are recorded; keys that
+//   3. Orders, payments and sold lines whose numbers stand for other sales (another terminal's in
+//      the run, or a central one) take new numbers, kept centrally for that terminal until its file
+//      is replaced (never written into its live file) and applied to every reading of its fetched
+//      copy, so whatever it writes under its own numbers later comes with its own sale; the
+//      terminal is staged again with them, and they are recorded and named with its import. The
+//      reconciliation measures are recorded; keys that
 //      would still overwrite another version of a sale (a central row changed by hand) are reported
 //      and their terminals left out.
 //   4. In one transaction: every terminal's rows (each terminal all or nothing), the work date

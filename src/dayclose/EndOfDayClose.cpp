@@ -59,20 +59,20 @@ void Run::closeDay() {
     std::optional<DayImport> import(std::in_place, central_);
     QList<Terminal> collected;
     collect(*import, collected);
-    // Orders and payments whose numbers stand for other sales (of another terminal of the run, or
-    // central) get new numbers in their terminal's file; the terminals are then staged again, those
-    // renumbered fetched again first.
+    // Orders, payments and sold lines whose numbers stand for other sales (of another terminal of
+    // the run, or central) take new numbers; the terminals are then staged again from the copies
+    // fetched, their sales by those numbers (nothing is written into a terminal's file).
     for (int round = 1;; ++round) {
         const Settled settled = settleNumbers(*import, collected, round <= kCollections);
         if (settled.done()) break;
-        progress_->setPhase(QStringLiteral("Recogiendo de nuevo las bases de datos con números nuevos"));
+        progress_->setPhase(QStringLiteral("Leyendo de nuevo las ventas con números nuevos"));
         import.reset();
         import.emplace(central_);
         QList<Terminal> staged;
         qint64 rows = 0;
         for (Terminal t : std::as_const(collected)) {
-            if (settled.left.contains(t.id) || (settled.again.contains(t.id) && !fetch(t, false))) continue;
-            CopyRead read = readCopy(locations_->fetchedFile(t.name), t.id, t.name);
+            if (settled.left.contains(t.id)) continue;
+            CopyRead read = readFetched(t);
             if (stage(*import, t, read, rows))
                 staged << t;
             else
@@ -111,6 +111,8 @@ void Run::closeDay() {
     {
         centraldb::Transaction transaction(central_);
         imported = importAll(*import, importable);
+        // The new numbers the imported terminals' sales took, named with the import.
+        recordNewNumbers(imported);
         if (central_.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"),
                              {next}) != 1)
             throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};

@@ -1,6 +1,7 @@
-// The end of day's collection: each terminal's live file fetched, read and staged; orders and
-// payments whose numbers stand for other sales given new numbers in their terminal's file; one
-// terminal collected again on its own (waited for while its file is still written).
+// The end of day's collection: each terminal's live file fetched, read and staged; orders, payments
+// and sold lines whose numbers stand for other sales given new numbers, kept centrally and applied
+// to every reading of the terminal's fetched copy (its live file keeps its numbers); one terminal
+// collected again on its own (waited for while its file is still written).
 #include "data/TerminalNames.h"
 #include "dayclose/EndOfDayRun.h"
 #include "centraldb/DbConnection.h"
@@ -61,6 +62,7 @@ void Run::collect(DayImport& import, QList<Terminal>& collected) {
         "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
     while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, 0});
     for (const Terminal& t : std::as_const(active)) names_.insert(t.id, t.name);
+    readNewNumbers();
     // Each terminal's fetch and the reading of its copy go ahead of its turn, a few terminals at a
     // time; what they found is taken up in the terminals' order, as if each were done in its turn.
     std::vector<std::future<Gathered>> ahead(size_t(active.size()));
@@ -68,7 +70,8 @@ void Run::collect(DayImport& import, QList<Terminal>& collected) {
         if (i >= active.size() || !data::isValidTerminalName(active[i].name) || triedHeld_.contains(active[i].id)) return;
         const Terminal& t = active[i];
         ahead[size_t(i)] = std::async(std::launch::async, gather, locations_->liveFile(t.name),
-                                      locations_->fetchedFile(t.name), options_.retry.waitMs, t.id, t.name);
+                                      locations_->fetchedFile(t.name), options_.retry.waitMs, t.id, t.name,
+                                      numbers_.value(t.id));
     };
     for (int i = 0; i < kGatheredAhead; ++i) gatherAhead(i);
     qint64 rows = 0;
@@ -91,7 +94,7 @@ void Run::collect(DayImport& import, QList<Terminal>& collected) {
         Gathered g = ahead[size_t(i)].get();
         const bool early = g.fetched.status == FetchResult::Status::Fetched;
         if (fetch(t, true, early ? &g.fetched : nullptr)) {
-            CopyRead read = early ? std::move(*g.read) : readCopy(locations_->fetchedFile(t.name), t.id, t.name);
+            CopyRead read = early ? std::move(*g.read) : readFetched(t);
             if (stage(import, t, read, rows))
                 collected << t;
             else
@@ -187,9 +190,10 @@ bool Run::fetch(Terminal& t, bool first, const FetchResult* firstTry) {
 // was collected (`changed`: first waited for until its file is quiet), or one an earlier run left
 // stopped. Collected, staged and imported in its own transaction (its rows the way a file
 // imported before comes: a central correction or deletion of a row it left alone stays), with
-// the next numbers moved past its rows and what the distribution needs of it recorded. Orders and
-// payments of it whose numbers stand centrally for other sales get new numbers in its file first
-// (settleNumbers), as in the close. Nothing when it cannot be (left stopped, with why).
+// the next numbers moved past its rows and what the distribution needs of it recorded. Its sales
+// go by the new numbers they took before (in this run or an earlier one); those whose numbers
+// stand centrally for other sales take new ones (settleNumbers), as in the close, recorded with
+// its import. Nothing when it cannot be (left stopped, with why).
 std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const QString& mark, QString& why,
                                          bool changed) {
     progress_->setPhase(QStringLiteral("Recogiendo de nuevo la base de datos de ") + name);
@@ -197,6 +201,8 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
     auto notLeft = [&](const QString& reason) -> std::optional<ServedTerminal> {
         why = left_.contains(t.id) ? left_.value(t.id).second : reason;
         left_.remove(t.id);
+        // New numbers given and not imported are not kept: the next run gives them again.
+        recordNewNumbers({});
         // The notices are recorded at once; the terminal left, with the run's end.
         centraldb::Transaction transaction(central_);
         recordNotices();
@@ -208,15 +214,16 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
                                       "escribiendo %1 segundos después de que se le avisó que se detuviera); no se "
                                       "reemplazó")
                            .arg(kQuietBoundMs / 1000));
+    if (!fetch(t, false)) return notLeft(kNotImportedWhy);
+    readNewNumbers();
     for (int round = 1;; ++round) {
-        if (!fetch(t, false)) return notLeft(kNotImportedWhy);
         DayImport import(central_);
-        CopyRead read = readCopy(locations_->fetchedFile(t.name), t.id, t.name);
+        CopyRead read = readFetched(t);
         qint64 rows = 0;
         if (!stage(import, t, read, rows)) return notLeft(kNotImportedWhy);
         const Settled settled = settleNumbers(import, {t}, round <= kCollections);
         if (!settled.left.isEmpty()) return notLeft(kNotImportedWhy);
-        if (!settled.again.isEmpty()) continue;   // its file holds new numbers: collected again
+        if (!settled.again.isEmpty()) continue;   // its sales took new numbers: staged again with them
         const QList<DayConflict> conflicts = import.conflicts({{t.id, t.name}});
         if (!conflicts.isEmpty()) {
             refused(conflicts, {{t.id, t.name}});
@@ -237,6 +244,7 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
         // The next numbers past what came in (the terminals' files take them as each is prepared).
         resetFolios(central_);
         record_.recordCollectedAgain(t.id, t.content, t.folio);
+        recordNewNumbers({t.id});
         recordNotices();
         transaction.commit();
         break;
@@ -284,107 +292,64 @@ bool Run::waitQuiet(const Terminal& t) {
     return false;
 }
 
-// The orders and payments of the staged terminals whose numbers stand for other sales
-// (DayImport::numberClashes) get their new numbers in each terminal's file. A terminal whose file
-// could not take them is left stopped (why recorded); with `mayRenumber` false (the tries spent on
-// a file that kept changing) so is every terminal that still needs them.
+// The orders, payments and sold lines of the staged terminals whose numbers stand for other sales
+// (DayImport::numberClashes) take new numbers: kept for the terminal (numbers_), to be read with
+// them when it is staged again. Nothing is written into a terminal's file. With `mayRenumber` false
+// (rounds spent: it cannot happen, as new numbers never meet another sale's) a terminal that still
+// needs them is left stopped.
 Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber) {
     Settled settled;
-    const QMap<int, NewNumbers> clashes = import.numberClashes();
+    const QMap<int, NewNumbers> clashes = import.numberClashes(numbers_.values());
     for (const Terminal& t : terminals) {
         const NewNumbers numbers = clashes.value(t.id);
         if (numbers.empty()) continue;
         if (!mayRenumber) {
-            leave(t, QStringLiteral("su base de datos siguió cambiando mientras se daban números nuevos a sus ventas"));
+            leave(t, QStringLiteral("no se pudieron dar números nuevos a sus ventas"));
             settled.left.insert(t.id);
             continue;
         }
-        QString problem;
-        switch (renumber(t, numbers, problem)) {
-            case Renumbered::Done:
-            case Renumbered::Changed: settled.again.insert(t.id); break;
-            case Renumbered::Failed:
-                notImported_ << problem;
-                leave(t, kNotImportedWhy);
-                settled.left.insert(t.id);
-                break;
-        }
+        numbers_[t.id].add(numbers);
+        given_[t.id].add(numbers);
+        log({QStringLiteral("Fin de día: números nuevos a las ventas de la terminal "), t.name,
+             numbers.told(t.name).join(QStringLiteral("; "))});
+        settled.again.insert(t.id);
     }
     return settled;
 }
 
-// The orders and payments get their new numbers in the fetched copy (every table of it that names
-// them), which then becomes the live file's content, only while the live file is still what was
-// fetched (Changed: it is not); the new numbers are recorded at once, to be named at the run's end.
-Run::Renumbered Run::renumber(const Terminal& t, const NewNumbers& numbers, QString& problem) {
-    const terminalfiles::FileLocation copyAt = locations_->fetchedFile(t.name);
-    auto failed = [&] {
-        problem = QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: no se pudo escribir "
-                                 "su copia en la carpeta de datos de esta estación (%2)")
-                      .arg(t.name, copyAt.path());
-        return Renumbered::Failed;
-    };
-    {
-        terminalfiles::Sqlite copy;
-        if (!copy.open(copyAt.path(), terminalfiles::Sqlite::ReadWrite | terminalfiles::Sqlite::FollowLinks,
-                       options_.retry.waitMs))
-            return failed();
-        QStringList tables;
-        if (const std::optional<QStringList> names =
-                copy.texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-            tables = *names;
-        terminalfiles::SqliteTransaction write(copy);
-        if (!write.ok()) return failed();
-        for (const QString& table : std::as_const(tables)) {
-            QStringList columns;
-            copy.each(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table},
-                      [&](const terminalfiles::SqliteStatement& row) {
-                          columns << row.text(0);
-                          return true;
-                      });
-            const std::pair<QString, const QMap<qint64, qint64>*> changes[] = {
-                {QStringLiteral("ID_Comanda"), &numbers.orders}, {QStringLiteral("ID_Pago"), &numbers.payments}};
-            for (const auto& [key, map] : changes) {
-                const auto column = std::find_if(columns.cbegin(), columns.cend(), [&](const QString& c) {
-                    return c.compare(key, Qt::CaseInsensitive) == 0;
-                });
-                if (column == columns.cend()) continue;
-                for (auto it = map->cbegin(); it != map->cend(); ++it)
-                    if (!copy.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?")
-                                       .arg(terminalfiles::quoted(table), terminalfiles::quoted(*column)),
-                                   {it.value(), it.key()}))
-                        return failed();
-            }
-        }
-        if (!write.commit()) return failed();
+// The new numbers recorded centrally for the terminals whose files were not replaced since, with
+// those this run gave and has not recorded yet.
+void Run::readNewNumbers() {
+    const QMap<int, QByteArray> recorded = record_.newNumbers();
+    numbers_.clear();
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) numbers_.insert(it.key(), NewNumbers::fromText(it.value()));
+    for (auto it = given_.cbegin(); it != given_.cend(); ++it) numbers_[it.key()].add(it.value());
+}
+
+// The terminal's fetched copy read, its sales by the new numbers they go by.
+CopyRead Run::readFetched(const Terminal& t) {
+    return readCopy(locations_->fetchedFile(t.name), t.id, t.name, numbers_.value(t.id));
+}
+
+// The new numbers this run gave the sales of the terminals `imported` are recorded with their
+// import (inside its transaction) and named in the run's notice; those given to a terminal not
+// imported are dropped (its sales are not central: the run that imports them gives them again).
+void Run::recordNewNumbers(const QSet<int>& imported) {
+    for (auto it = given_.cbegin(); it != given_.cend(); ++it) {
+        if (!imported.contains(it.key())) continue;
+        record_.recordNewNumbers(it.key(), numbers_.value(it.key()).text());
+        for (const QString& text : it->told(names_.value(it.key(), QString::number(it.key()))))
+            record_.addRenumbered(text);
     }
-    terminalfiles::LiveFileState state;
-    state.fetched = t.content;
-    for (int attempt = 1;; ++attempt) {
-        const terminalfiles::ReplaceResult r =
-            terminalfiles::replaceLiveFile(copyAt.path(), locations_->liveFile(t.name), state, {}, options_.retry.waitMs);
-        switch (r.status) {
-            case terminalfiles::ReplaceResult::Status::Replaced: break;
-            case terminalfiles::ReplaceResult::Status::Changed:
-            case terminalfiles::ReplaceResult::Status::AlreadyNew: return Renumbered::Changed;
-            case terminalfiles::ReplaceResult::Status::Failed:
-                if (r.outcome.failure == terminalfiles::FileFailure::InUse && attempt < options_.retry.attempts) continue;
-                problem = QStringLiteral("No se pudieron dar números nuevos a las ventas de la terminal %1: %2")
-                              .arg(t.name, r.outcome.description);
-                return Renumbered::Failed;
+    for (auto it = given_.begin(); it != given_.end();) {
+        if (!imported.contains(it.key())) {
+            // What was recorded before stays.
+            NewNumbers kept = NewNumbers::fromText(record_.newNumbers().value(it.key()));
+            if (kept.empty()) numbers_.remove(it.key());
+            else numbers_.insert(it.key(), kept);
         }
-        break;
+        it = given_.erase(it);
     }
-    QStringList told;
-    for (auto it = numbers.orders.cbegin(); it != numbers.orders.cend(); ++it)
-        told << QStringLiteral("%1: comanda %2, ahora %3").arg(t.name).arg(it.key()).arg(it.value());
-    for (auto it = numbers.payments.cbegin(); it != numbers.payments.cend(); ++it)
-        told << QStringLiteral("%1: pago %2, ahora %3").arg(t.name).arg(it.key()).arg(it.value());
-    centraldb::Transaction transaction(central_);
-    for (const QString& text : std::as_const(told)) record_.addRenumbered(text);
-    transaction.commit();
-    log({QStringLiteral("Fin de día: números nuevos a las ventas de la terminal "), t.name, told.join(QStringLiteral("; "))});
-    return Renumbered::Done;
 }
 
 // The conflicts that leave their terminals out, for the run's notice; an order or payment whose

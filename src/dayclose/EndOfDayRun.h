@@ -30,6 +30,8 @@ namespace centraldb { class DbConnection; }
 
 namespace dayclose::endofday {
 
+// The lines of a notice its box shows; the rest are counted there and logged.
+inline constexpr int kShownNoticeLines = 20;
 // Why a terminal whose day was not imported is left stopped (the notice says more).
 inline const QString kNotImportedWhy = QStringLiteral("no se importaron sus ventas (vea el aviso)");
 
@@ -58,14 +60,13 @@ public:
     EndOfDayOutcome run();
 
 private:
-    // What settling the numbers of staged terminals leaves to do: the terminals to fetch and stage
-    // again (their live file holds new numbers, or changed meanwhile), and those left stopped.
+    // What settling the numbers of staged terminals leaves to do: the terminals to stage again
+    // (their sales took new numbers), and those left stopped.
     struct Settled {
         QSet<int> again;
         QSet<int> left;
         bool done() const { return again.isEmpty() && left.isEmpty(); }
     };
-    enum class Renumbered { Done, Changed, Failed };
 
     // EndOfDay.cpp: the run's frame.
     QString unfinishedMessage() const;
@@ -91,11 +92,14 @@ private:
     std::optional<ServedTerminal> collectOne(int id, const QString& name, const QString& mark, QString& why,
                                              bool changed);
     bool waitQuiet(const Terminal& t);
-    Settled settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool renumber);
-    Renumbered renumber(const Terminal& t, const NewNumbers& numbers, QString& problem);
+    Settled settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber);
+    void readNewNumbers();
+    CopyRead readFetched(const Terminal& t);
+    void recordNewNumbers(const QSet<int>& imported);
     void refused(const QList<DayConflict>& conflicts, const QMap<int, QString>& names);
 
     // EndOfDayServe.cpp
+    static QString noticeText(const QString& heading, const QStringList& lines);
     void showNotices();
     QMap<int, QString> distribute(const QList<ServedTerminal>& served, const QString& mark, bool pending,
                                   const std::function<void(const TerminalDelivery&)>& onServed);
@@ -126,6 +130,10 @@ private:
     bool servingHeld_ = false;  // serving the terminals an earlier run left stopped, alone
     QString closed_;            // the day closed, once its import is committed
     QMap<int, QString> triedHeld_;   // terminals left stopped that this run could not serve: why
+    // The new numbers the terminals' sales go by, per terminal: those recorded centrally and those
+    // this run gave (`given_`, recorded with the terminal's import, and named then).
+    QMap<int, NewNumbers> numbers_;
+    QMap<int, NewNumbers> given_;
 };
 
 }  // namespace dayclose::endofday

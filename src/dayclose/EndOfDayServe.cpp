@@ -40,25 +40,36 @@ QString heldMessage(const QString& closed, const QStringList& held, bool servedA
 
 }  // namespace
 
+// A notice's lines under its heading: on a busy day the box shows the first kShownNoticeLines and
+// how many more there are; every line goes to the system log.
+QString Run::noticeText(const QString& heading, const QStringList& lines) {
+    for (const QString& line : lines) log({QStringLiteral("Fin de día: "), line});
+    if (lines.size() <= kShownNoticeLines) return heading + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+    return heading + QStringLiteral("\r\n") + lines.first(kShownNoticeLines).join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n… y %1 más (la lista completa quedó en la bitácora del sistema).")
+               .arg(lines.size() - kShownNoticeLines);
+}
+
 // The notices recorded by the run (or by the run it finishes), shown before it ends.
 void Run::showNotices() {
     const auto [overwritten, notImported, renumbered] = record_.notices();
     if (!renumbered.isEmpty())
-        tell(QStringLiteral("Estas comandas y pagos llegaron con números que ya eran de otras ventas; no se perdió ni se "
-                            "duplicó ninguna venta: se les dieron números nuevos en la base de datos de su terminal y se "
-                            "importaron con ellos:\r\n") +
-                 renumbered.join(QStringLiteral("\r\n")),
+        tell(noticeText(QStringLiteral("Estas ventas llegaron con números que ya eran de otras ventas; no se perdió ni se "
+                                       "duplicó ninguna venta: se importaron con números nuevos, con todo lo que su "
+                                       "terminal registre de ellas (la terminal las sigue viendo con sus números "
+                                       "hasta que recibe su base de datos nueva):"),
+                        renumbered),
              MsgIcon::Information, QStringLiteral("Fin día"));
     if (!overwritten.isEmpty())
-        tell(QStringLiteral("Estos registros se corrigieron en la base central y la terminal también los cambió "
-                            "después; quedaron como los trae la terminal:\r\n") +
-                 overwritten.join(QStringLiteral("\r\n")),
+        tell(noticeText(QStringLiteral("Estos registros se corrigieron en la base central y la terminal también los "
+                                       "cambió después; quedaron como los trae la terminal:"),
+                        overwritten),
              MsgIcon::Exclamation, QStringLiteral("Fin día"));
     if (!notImported.isEmpty())
-        tell(QStringLiteral("No se importaron las ventas de estas terminales; no se perdió ninguna: cada terminal las "
-                            "conserva en su base de datos y quedó detenida. Se importan al volver a ejecutar el fin "
-                            "de día, una vez corregido lo que dice su renglón:") +
-                 QStringLiteral("\r\n") + notImported.join(QStringLiteral("\r\n")),
+        tell(noticeText(QStringLiteral("No se importaron las ventas de estas terminales; no se perdió ninguna: cada "
+                                       "terminal las conserva en su base de datos y quedó detenida. Se importan al "
+                                       "volver a ejecutar el fin de día, una vez corregido lo que dice su renglón:"),
+                        notImported),
              MsgIcon::Critical, QStringLiteral("Error fin día"));
 }
 
@@ -80,6 +91,7 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
         try {
             centraldb::Transaction transaction(central_);
             record_.forgetImported(d.id);
+            numbers_.remove(d.id);
             record_.recordServed(d.id);
             if (!pending) record_.release(d.id);
             transaction.commit();
@@ -119,7 +131,8 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
                      .arg(kLastSoldLineKey) +
                  QStringLiteral("\r\n") + report.foliosExhausted().join(QStringLiteral("\r\n")),
              MsgIcon::Critical, QStringLiteral("Error fin día"));
-    const QString sErroresComunicacion = report.communicationErrors();
+    // A terminal refused is named once, in the notice of terminals not imported.
+    const QString sErroresComunicacion = report.communicationErrors(kNotImportedWhy);
     if (!sErroresComunicacion.isEmpty())
         tell(QStringLiteral("Error de comunicación con terminales:") + sErroresComunicacion, MsgIcon::Critical,
              QStringLiteral("Error fin día"));

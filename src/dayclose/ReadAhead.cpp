@@ -10,7 +10,7 @@
 
 namespace dayclose {
 
-CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString& name) {
+CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString& name, const NewNumbers& numbers) {
     CopyRead r;
     // The content's digest is worked out from the copy while its day is read.
     std::future<QByteArray> content =
@@ -18,7 +18,7 @@ CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString
     terminalfiles::Sqlite terminal;
     r.problem = openFetchedCopy(terminal, copy, name);
     if (r.problem.isEmpty()) {
-        r.tables.emplace(terminal.fileName(), id, name);
+        r.tables.emplace(terminal.fileName(), id, name, numbers);
         // What the distribution gives the terminal is recorded with the day, so any station finishes.
         try {
             r.folio = nextSoldLineFolio(terminal, id);
@@ -32,10 +32,10 @@ CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString
 }
 
 Gathered gather(const terminalfiles::FileLocation& live, const terminalfiles::FileLocation& copy, int waitMs, int id,
-                const QString& name) {
+                const QString& name, const NewNumbers& numbers) {
     Gathered g;
     g.fetched = terminalfiles::fetchFile(live, copy, waitMs, false);
-    if (g.fetched.status == terminalfiles::FetchResult::Status::Fetched) g.read = readCopy(copy, id, name);
+    if (g.fetched.status == terminalfiles::FetchResult::Status::Fetched) g.read = readCopy(copy, id, name, numbers);
     return g;
 }
 

@@ -23,7 +23,8 @@ struct CopyRead {
     QByteArray content;
 };
 
-CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString& name);
+// `numbers`: the new numbers the terminal's sales go by (DayTablesRead).
+CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString& name, const NewNumbers& numbers);
 
 // A terminal's first fetch and, when it brought the file, what its copy gives: worked out on a
 // thread of its own ahead of the terminal's turn, while the terminals before it are staged.
@@ -33,7 +34,7 @@ struct Gathered {
 };
 
 Gathered gather(const terminalfiles::FileLocation& live, const terminalfiles::FileLocation& copy, int waitMs, int id,
-                const QString& name);
+                const QString& name, const NewNumbers& numbers);
 
 // The terminals gathered ahead of the one being staged.
 inline constexpr int kGatheredAhead = 4;

@@ -381,10 +381,11 @@ QStringList BuildReport::foliosExhausted() const {
     return names;
 }
 
-QString BuildReport::communicationErrors() const {
+QString BuildReport::communicationErrors(const QString& toldElsewhere) const {
     QString text;
     for (const TerminalDelivery& d : deliveries)
-        if (d.result == Result::FileFailure || d.result == Result::Changed)
+        if ((d.result == Result::FileFailure || d.result == Result::Changed) &&
+            (toldElsewhere.isEmpty() || d.description != toldElsewhere))
             text += QStringLiteral("\r\n") + d.name + u' ' + d.description;
     return text;
 }

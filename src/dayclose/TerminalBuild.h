@@ -122,8 +122,9 @@ struct BuildReport {
     QStringList foliosExhausted() const;
     // For each terminal left unserved by a file failure or a change since the fetch: CR LF, its
     // name, one blank and the description (the run lists them after
-    // "Error de comunicación con terminales:").
-    QString communicationErrors() const;
+    // "Error de comunicación con terminales:"); but those whose description is `toldElsewhere` (a
+    // terminal refused, which the run's notice lists under its own heading).
+    QString communicationErrors(const QString& toldElsewhere = QString()) const;
 };
 
 // "No queda espacio en el disco de la carpeta <folder>; ..." for a full data folder.

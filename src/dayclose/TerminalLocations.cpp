@@ -14,10 +14,12 @@ namespace dayclose {
 namespace {
 
 // The share root names no folder (nothing there, or a file): no terminal can be reached from here.
-bool missingFolder(const QString& path) {
+enum class Folder { There, Missing, NotAFolder };
+Folder folderState(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-    return !S_ISDIR(st.st_mode);
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Folder::Missing : Folder::There;
+    return S_ISDIR(st.st_mode) ? Folder::There : Folder::NotAFolder;
 }
 
 }  // namespace
@@ -42,12 +44,16 @@ std::optional<FileLocations> fileLocations(QString* problem) {
                                       "terminales (Paths/TerminalsRoot)");
         return std::nullopt;
     }
-    if (missingFolder(l.root)) {
+    if (const Folder state = folderState(l.root); state != Folder::There) {
         if (problem)
-            *problem = QStringLiteral("No existe la carpeta %1 de los recursos compartidos de las terminales (configuración "
-                                      "Paths/TerminalsRoot): desde esta estación no se llega a ninguna terminal. Corrija "
-                                      "la configuración o conecte esa carpeta, y vuelva a ejecutar el fin de día.")
-                           .arg(l.root);
+            *problem = (state == Folder::Missing
+                            ? QStringLiteral("No existe la carpeta %1 de los recursos compartidos de las terminales "
+                                             "(configuración Paths/TerminalsRoot)")
+                            : QStringLiteral("%1, la carpeta de los recursos compartidos de las terminales (configuración "
+                                             "Paths/TerminalsRoot), es un archivo y no una carpeta"))
+                           .arg(l.root) +
+                       QStringLiteral(": desde esta estación no se llega a ninguna terminal. Corrija la configuración o "
+                                      "conecte esa carpeta, y vuelva a ejecutar el fin de día.");
         return std::nullopt;
     }
     const QString parameter = data::parameterText(QStringLiteral("DIRTERMBD"));

@@ -405,6 +405,21 @@ public:
     void showShare(const QString& terminal) const {
         ASSERT_TRUE(QDir(shares->root()).rename(terminal + ".fuera", terminal));
     }
+    // The terminal's sale under order and payment 99500 of the closed day: one bill, one line (its
+    // key `line`, product `product`), paid whole with payment type `type`.
+    void sold99500(const QString& terminal, qint64 line, int product, const QString& price, int type = 1) const {
+        TerminalFile::read(live(terminal)).comanda(99500, "01022026").cuenta(99500, 1, price)
+            .vendido(line, 99500, 1, product, price).pago(99500, 99500, 1, type, price);
+    }
+    // The day closed while the terminal's share is out of reach (Ignore): it is left stopped, its
+    // share back, what the run told cleared.
+    void closeOutOfReach(const QString& terminal) {
+        hideShare(terminal);
+        boxes().queue(MsgAnswer::Ignore);
+        run();
+        showShare(terminal);
+        boxes().clear();
+    }
 
     // The active terminals, by id: their names.
     QMap<int, QString> activeTerminals() const {
@@ -632,10 +647,12 @@ QString servedAlone(const QStringList& terminals, const QString& workDay, const 
            "\r\nNo se cerró ningún día y la fecha de trabajo sigue siendo el " + workDay +
            ". Para cerrar el día, vuelva a ejecutar el fin de día.";
 }
-// A run's word on the orders and payments it gave new numbers, each "<terminal>: comanda <old>, ahora <new>".
+// A run's word on the orders, payments and sold lines it gave new numbers, each "<terminal>: comanda
+// <old>, ahora <new>".
 QString renumbered(const QStringList& sales) {
-    return "Estas comandas y pagos llegaron con números que ya eran de otras ventas; no se perdió ni se duplicó ninguna "
-           "venta: se les dieron números nuevos en la base de datos de su terminal y se importaron con ellos:\r\n" +
+    return "Estas ventas llegaron con números que ya eran de otras ventas; no se perdió ni se duplicó ninguna venta: se "
+           "importaron con números nuevos, con todo lo que su terminal registre de ellas (la terminal las sigue viendo "
+           "con sus números hasta que recibe su base de datos nueva):\r\n" +
            sales.join("\r\n");
 }
 // What the notice of a terminal refused for a sale changed by hand in the central database says to do.
@@ -1078,24 +1095,21 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              expectOnly(t, "TERRAZA19", kTerrazaOnly);
          },
          false},
-        {"two terminals that deliver one sold line",
+        {"two terminals that deliver one sold line (keys made before their first close): both lines come in, the "
+         "later terminal's under a new key, with their own orders",
          [](EndOfDayTest& t) {
              // Terminal 1's line 96233 and terminal 19's line 6233 are both 196233.
-             TerminalFile::read(t.live("CAJA01")).vendido(196233, 501, 1, 10, "0");
-             TerminalFile::read(t.live("TERRAZA19")).vendido(196233, 502, 1, 10, "0");
-             for (const char* n : {"CAJA01", "TERRAZA19"}) t.before[n] = fileBytes(t.live(n));
+             TerminalFile::read(t.live("CAJA01")).vendido(196233, 501, 1, 10, "7");
+             TerminalFile::read(t.live("TERRAZA19")).vendido(196233, 502, 1, 20, "9");
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
-             EXPECT_EQ(shown, QStringList({kNotImported + "Las terminales CAJA01 y TERRAZA19 traen el mismo registro de "
-                                                          "ProductosXCuenta (ID_ProductosXCuenta 196233)",
-                                           heldNoneServed({"CAJA01" + kNotImportedWhy, "TERRAZA19" + kNotImportedWhy})}));
-             EXPECT_EQ(t.keys(), kNone);
-             EXPECT_EQ(t.workDate(), "02022026");
-             EXPECT_TRUE(t.untouched("CAJA01"));
-             EXPECT_TRUE(t.untouched("TERRAZA19"));
-         },
-         false},
+             EXPECT_EQ(shown, QStringList({renumbered({"TERRAZA19: renglón vendido 196233, ahora -1"}), kDone}));
+             EXPECT_EQ(t.row("SELECT string_agg(ID_ProductosXCuenta || ' ' || ID_Comanda || ' ' || Precio_Venta, ',' ORDER "
+                             "BY ID_ProductosXCuenta) FROM ProductosXCuenta WHERE ID_ProductosXCuenta IN (-1, 196233)"),
+                       "-1 502 9.0000,196233 501 7.0000");
+             EXPECT_EQ(t.queue(), kQueued);
+         }},
         {"an order number that is another day's order in the central database: the terminal's sale gets a new "
          "number and comes in beside it",
          [](EndOfDayTest& t) { testsupport::Rows(t.db()).comanda(502, "15012026", 1); },
@@ -1148,20 +1162,20 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_TRUE(t.served("CAÑA 6_B", 6));
          }},
         {"orders already in the central database, brought up to date by their key: one known as the terminal's "
-         "own by a line of it, though opened at another time",
+         "own by a line of it (a key that names the terminal), though opened at another time",
          [](EndOfDayTest& t) {
-             TerminalFile::read(t.live("CAJA01")).vendido(1003, 503, 1, 20, "0");
+             TerminalFile::read(t.live("CAJA01")).vendido(11000003, 503, 1, 20, "0");
              t.exec("INSERT INTO Comanda VALUES (503, 9, 5, 0, '2026-02-01 14:59:00', '2026-02-01 20:00:00', 'X', "
                     "'01022026', 8, 2);"
                     "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Comentario,"
                     " Precio_Venta, Precio_Original) VALUES (1001, 501, 1, 99, 'SIN HIELO, L''IMÓN', 99, 99),"
-                    " (1003, 503, 1, 20, NULL, 0, 0)");
+                    " (11000003, 503, 1, 20, NULL, 0, 0)");
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
              EXPECT_EQ(shown, QStringList(kDone));
              QStringList rows = kAllKeys;
-             rows[2] = "ProductosXCuenta 191 1001 1002 1003";
+             rows[2] = "ProductosXCuenta 191 1001 1002 11000003";
              EXPECT_EQ(t.keys(), rows);
              // Still open, no closing time; opened when the central database says.
              EXPECT_EQ(t.row("SELECT t::text FROM Comanda t WHERE ID_Comanda = 503"),
@@ -1262,10 +1276,13 @@ void expectServedAlone(EndOfDayTest& t, const QString& terminal, int id) {
 // folder, before any terminal is told anything; a run that would serve the terminals an earlier run
 // left stopped says the same. With the folder back, the next run serves that terminal.
 TEST_F(EndOfDayTest, ASharesRootThatIsNotThereIsToldOnceNamingTheSettingAndTheFolder) {
-    const auto told = [](const QString& root) {
-        return "No existe la carpeta " + root + " de los recursos compartidos de las terminales (configuración "
-               "Paths/TerminalsRoot): desde esta estación no se llega a ninguna terminal. Corrija la configuración o "
-               "conecte esa carpeta, y vuelva a ejecutar el fin de día.";
+    const auto told = [](const QString& root, bool file = false) {
+        return (file ? root + ", la carpeta de los recursos compartidos de las terminales (configuración "
+                              "Paths/TerminalsRoot), es un archivo y no una carpeta"
+                     : "No existe la carpeta " + root + " de los recursos compartidos de las terminales (configuración "
+                       "Paths/TerminalsRoot)") +
+               QStringLiteral(": desde esta estación no se llega a ninguna terminal. Corrija la configuración o "
+                              "conecte esa carpeta, y vuelva a ejecutar el fin de día.");
     };
     arrange();
     const QString root = shares->root();
@@ -1273,8 +1290,10 @@ TEST_F(EndOfDayTest, ASharesRootThatIsNotThereIsToldOnceNamingTheSettingAndTheFo
     const struct {
         const char* what;
         std::function<void()> make, undo;
+        bool file;
     } roots[] = {
-        {"no folder there", [&] { ASSERT_TRUE(QDir().rename(root, away)); }, [&] { ASSERT_TRUE(QDir().rename(away, root)); }},
+        {"no folder there", [&] { ASSERT_TRUE(QDir().rename(root, away)); }, [&] { ASSERT_TRUE(QDir().rename(away, root)); },
+         false},
         {"a file in its place",
          [&] {
              ASSERT_TRUE(QDir().rename(root, away));
@@ -1284,7 +1303,8 @@ TEST_F(EndOfDayTest, ASharesRootThatIsNotThereIsToldOnceNamingTheSettingAndTheFo
          [&] {
              ASSERT_TRUE(QFile::remove(root));
              ASSERT_TRUE(QDir().rename(away, root));
-         }},
+         },
+         true},
     };
     for (const auto& r : roots) {
         SCOPED_TRACE(r.what);
@@ -1292,7 +1312,7 @@ TEST_F(EndOfDayTest, ASharesRootThatIsNotThereIsToldOnceNamingTheSettingAndTheFo
         r.make();
         run();
         r.undo();
-        EXPECT_EQ(boxes().texts(), QStringList(told(root)));
+        EXPECT_EQ(boxes().texts(), QStringList(told(root, r.file)));
         EXPECT_EQ(keys(), kNone);
         EXPECT_EQ(workDate(), "01022026");
         EXPECT_EQ(queue(), QStringList());
@@ -2064,13 +2084,13 @@ TEST_F(EndOfDayTest, ASaleChangedCentrallyByHandIsRefusedAndItsWayOutClosesNoDay
         exec("UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = 502");
     };
     run(options);
+    // Named once, under its own heading (not also as a failure to reach the terminal).
     const QStringList shown = boxes().texts();
-    ASSERT_EQ(shown.size(), 3) << shown.join(" / ").toStdString();
-    EXPECT_EQ(shown[0], "Error de comunicación con terminales:\r\nTERRAZA19 no se importaron sus ventas (vea el aviso)");
-    EXPECT_EQ(shown[1], kNotImported + "La terminal TERRAZA19 trae el registro de Comanda (ID_Comanda 502) de "
+    ASSERT_EQ(shown.size(), 2) << shown.join(" / ").toStdString();
+    EXPECT_EQ(shown[0], kNotImported + "La terminal TERRAZA19 trae el registro de Comanda (ID_Comanda 502) de "
                                        "Fecha_Trabajo 01022026, que en la base central ya es de Fecha_Trabajo 31012026\r\n" +
                             changedAdvice("TERRAZA19"));
-    EXPECT_EQ(shown[2], held({"TERRAZA19" + kNotImportedWhy}));
+    EXPECT_EQ(shown[1], held({"TERRAZA19" + kNotImportedWhy}));
     EXPECT_EQ(workDate(), "02022026");
     EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|1|0"}));
     EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 504"), "0");
@@ -2152,8 +2172,7 @@ TEST_F(EndOfDayTest, TwoSalesUnderOneNumberOfADayAreBothImportedInEveryKindOfRun
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
-        TerminalFile::read(live("CAJA01"))
-            .comanda(99500, "01022026").cuenta(99500, 1, "45").vendido(1005, 99500, 1, 10, "45").pago(99500, 99500, 1, 1, "45");
+        sold99500("CAJA01", 1005, 10, "45");
         TerminalFile::read(live("TERRAZA19"))
             .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", 0},
                                 {"Fecha_Apertura", "2026-02-01 13:00:01"}, {"Fecha_Trabajo", "01022026"}})
@@ -2173,6 +2192,216 @@ TEST_F(EndOfDayTest, TwoSalesUnderOneNumberOfADayAreBothImportedInEveryKindOfRun
         EXPECT_EQ(count("Fin_Dia_Pendiente"), 0);
         expectNextDayClean();
     }
+}
+
+// CAJA01 sold and was paid under order 99500; TERRAZA19 has its own 99500 open (a line, its bill
+// unpaid). The run gives TERRAZA19's sale new numbers, and TERRAZA19, still holding 99500 on its
+// screen, then pays it, closes its bill and its order under 99500: through the connection it kept
+// open or a new one, while the run is still serving the terminals (its file changed: collected
+// again) or after it (its share out of reach when it was to be served: the next run serves it
+// alone). Every sale is central once with its own lines and payments, paid and closed as its
+// terminal left it; CAJA01's sale keeps only its own payment.
+TEST_F(EndOfDayTest, ASaleFinishedUnderItsOldNumberAfterItsRenumberingStaysItsTerminalsSale) {
+    const QStringList finish = {
+        "UPDATE Comanda SET Abierta = 0, Fecha_Cierre = '2026-02-01 13:40:00' WHERE ID_Comanda = 99500;",
+        "UPDATE Cuenta SET Pagada = 1 WHERE ID_Comanda = 99500;",
+        "INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, Propina) VALUES (99600, 99500, 1, 2, 60, 5);"};
+    const QString numbered = renumbered({"TERRAZA19: comanda 99500, ahora -1"});
+    const struct {
+        const char* what;
+        bool held;        // through the connection the terminal kept open
+        bool afterRun;    // after the run (left stopped), else while the run serves the terminals
+    } cases[] = {
+        {"through a new connection, in the run", false, false},
+        {"through its held connection, in the run", true, false},
+        {"through a new connection, after the run", false, true},
+        {"through its held connection, after the run", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        sold99500("CAJA01", 1005, 10, "45");
+        TerminalFile::read(live("TERRAZA19"))
+            .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
+                                {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
+            .insert("Cuenta", {{"ID_Comanda", 99500}, {"Num_Cuenta", 1}, {"Pagada", 0}, {"Total", 60}})
+            .vendido(192, 99500, 1, 20, "60");
+        if (c.held) holder = std::make_unique<testsupport::TerminalProcess>(live("TERRAZA19"));
+        const auto pay = [&] {
+            if (holder) {
+                holder->say(finish.join(u' '));
+                return;
+            }
+            TerminalFile f = TerminalFile::read(live("TERRAZA19"));
+            for (const QString& statement : finish) f.exec(statement);
+        };
+        dayclose::EndOfDayOptions options = quick();
+        bool done = false;
+        options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+            if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || done) return;
+            done = true;
+            // TERRAZA19's sale has its new number in the central database by now.
+            EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ' ' ORDER BY ID_Comanda) FROM ProductosXCuenta WHERE "
+                          "ID_ProductosXCuenta = 192"), "-1");
+            if (c.afterRun) hideShare("TERRAZA19");
+            else pay();
+        };
+        run(options);
+        ASSERT_TRUE(done);
+        const QStringList shown = boxes().texts();
+        EXPECT_TRUE(shown.contains(numbered)) << shown.join(" / ").toStdString();
+        // The terminal's live file keeps the numbers it gave.
+        if (c.afterRun) {
+            showShare("TERRAZA19");
+            EXPECT_TRUE(shown.last().startsWith(held({}).section("\r\n", 0, 0))) << shown.last().toStdString();
+            EXPECT_EQ(TerminalFile::read(live("TERRAZA19")).rows("SELECT ID_Comanda FROM Comanda ORDER BY 1"),
+                      QStringList({"502", "99500"}));
+            pay();
+            boxes().clear();
+            run();
+            EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
+        } else {
+            EXPECT_EQ(shown.last(), kDone);
+        }
+        EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Abierta || ' ' || COALESCE(Fecha_Cierre::text, '-'), ',' ORDER "
+                      "BY ID_Comanda) FROM Comanda WHERE ID_Comanda IN (-1, 99500)"),
+                  "-1 0 2026-02-01 13:40:00,99500 0 2026-02-01 14:00:00");
+        EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Pagada || ' ' || Total, ',' ORDER BY ID_Comanda) FROM Cuenta "
+                      "WHERE ID_Comanda IN (-1, 99500)"),
+                  "-1 1 60.0000,99500 1 45.0000");
+        EXPECT_EQ(row("SELECT string_agg(ID_ProductosXCuenta || ' ' || ID_Comanda, ',' ORDER BY ID_ProductosXCuenta) FROM "
+                      "ProductosXCuenta WHERE ID_ProductosXCuenta IN (192, 1005)"),
+                  "192 -1,1005 99500");
+        EXPECT_EQ(row("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || Monto_Pago || ' ' || Propina, ',' ORDER BY "
+                      "ID_Pago) FROM Pago WHERE ID_comanda IN (-1, 99500)"),
+                  "99500 99500 45.0000 0.0000,99600 -1 60.0000 5.0000");
+        EXPECT_EQ(count("Comanda"), 5);
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        holder.reset();
+        expectNextDayClean();
+    }
+}
+
+// Sales under one number that only what their terminals recorded tells apart, never the second they
+// were opened: CAJA01's comes in with the close, TERRAZA19's (its share out of reach then) with the
+// run that serves it alone. Both come in whole.
+TEST_F(EndOfDayTest, SalesUnderOneNumberAreToldApartByWhatTheirTerminalRecordedNotByTheirOpening) {
+    const struct {
+        const char* what;
+        std::function<void(EndOfDayTest&)> sell;
+        const char* payments;   // the central payments of the sales, "<payment> <order> <amount>"
+        QStringList told;       // TERRAZA19's new numbers
+        bool bySale;            // the sales compared whole (payments without an order are one "sale" to it)
+    } cases[] = {
+        {"an order without lines with a deposit, and a whole sale opened in the same second",
+         [](EndOfDayTest& t) {
+             TerminalFile::read(t.live("CAJA01")).comanda(99500, "01022026").cuenta(99500, 1, "50")
+                 .pago(99500, 99500, 1, 1, "50");
+             TerminalFile::read(t.live("TERRAZA19")).comanda(99500, "01022026").cuenta(99500, 1, "90")
+                 .vendido(192, 99500, 1, 10, "60").vendido(193, 99500, 1, 20, "30")
+                 .pago(99500, 99500, 1, 1, "40").pago(99501, 99500, 1, 2, "50");
+         },
+         "-1 -1 40.0000,99500 99500 50.0000,99501 -1 50.0000",
+         {"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1"},
+         true},
+        {"two payments without an order under one number",
+         [](EndOfDayTest& t) {
+             TerminalFile::read(t.live("CAJA01")).insert("Pago", {{"ID_Pago", 99700}, {"ID_Tipo_Pago", 1}, {"Monto_Pago", 20}});
+             TerminalFile::read(t.live("TERRAZA19")).insert("Pago", {{"ID_Pago", 99700}, {"ID_Tipo_Pago", 2}, {"Monto_Pago", 35}});
+         },
+         "-1 - 35.0000,99700 - 20.0000",
+         {"TERRAZA19: pago 99700, ahora -1"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        c.sell(*this);
+        const QSet<QString> all = sales();
+        closeOutOfReach("TERRAZA19");
+        run();
+        EXPECT_EQ(boxes().texts(),
+                  QStringList({renumbered(c.told), servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")}));
+        EXPECT_EQ(row("SELECT string_agg(ID_Pago || ' ' || COALESCE(ID_comanda::text, '-') || ' ' || Monto_Pago, ',' ORDER "
+                      "BY ID_Pago) FROM Pago WHERE ID_Pago < 0 OR ID_Pago > 99000"),
+                  c.payments);
+        if (c.bySale) {
+            EXPECT_EQ(sorted(centralSales()), sorted(all));
+        }
+        expectNextDayClean();
+    }
+}
+
+// Terminal files made before their terminal's first close, whose sold-line keys are the terminal's
+// id followed by its running number as it stood: CAJA01's line 96233 and TERRAZA19's line 6233 are
+// both 196233, each in an order 99500. In one close, or with TERRAZA19 served alone later, both
+// sales come in whole, TERRAZA19's under new numbers.
+TEST_F(EndOfDayTest, FilesMadeBeforeAFirstCloseBringingOneSoldLineKeyLoseNoSale) {
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "TERRAZA19 served alone" : "one close");
+        arrange();
+        sold99500("CAJA01", 196233, 10, "45");
+        sold99500("TERRAZA19", 196233, 20, "60", 2);
+        const QSet<QString> all = sales();
+        if (alone) closeOutOfReach("TERRAZA19");
+        run();
+        EXPECT_EQ(boxes().texts(),
+                  QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1",
+                                           "TERRAZA19: renglón vendido 196233, ahora -1"}),
+                               alone ? servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026") : kDone}));
+        // Each sale whole, the line's key aside (the comparison of sales knows a line by its key).
+        EXPECT_EQ(sorted(centralSales()).join(u'/').replace("renglon 1 -1 ", "renglon 1 196233 "),
+                  sorted(all).join(u'/'));
+        EXPECT_EQ(row("SELECT string_agg(ID_ProductosXCuenta || ' ' || ID_Comanda || ' ' || ID_Producto, ',' ORDER BY "
+                      "ID_ProductosXCuenta) FROM ProductosXCuenta WHERE ID_ProductosXCuenta IN (-1, 196233)"),
+                  "-1 -1 20,196233 99500 10");
+        expectNextDayClean();
+    }
+}
+
+// Three terminals sell under one order and payment number. A close is killed right after it gave
+// BARRA07's and TERRAZA19's sales new numbers; it is done again from a station that cannot reach
+// TERRAZA19, and then TERRAZA19 is served alone from one that can. No new number is handed out
+// twice, each run names only the sales it brought in, and every sale is central once.
+TEST_F(EndOfDayTest, ARunKilledAfterARenumberingLeavesNoNumberGivenTwice) {
+    arrange();
+    exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (7, 'BARRA07', 1)");
+    TerminalFile(live("BARRA07"));
+    const struct {
+        const char* terminal;
+        qint64 line;
+        const char* price;
+    } sold[] = {{"CAJA01", 1005, "45"}, {"BARRA07", 71005, "55"}, {"TERRAZA19", 192, "60"}};
+    for (const auto& s : sold) sold99500(s.terminal, s.line, 10, s.price);
+    const QSet<QString> all = sales();
+    runKilledAt(RunStep::Collected);
+    EXPECT_EQ(count("Fin_Dia_Aviso"), 0);
+    for (const char* t : {"CAJA01", "BARRA07", "TERRAZA19"})
+        EXPECT_EQ(TerminalFile::read(live(t)).rows("SELECT ID_Comanda || ' ' || ID_Pago FROM Pago WHERE ID_Pago > 99000"),
+                  QStringList("99500 99500"))
+            << t;
+
+    hideShare("TERRAZA19");
+    boxes().clear();
+    boxes().queue(MsgAnswer::Ignore);
+    run();
+    showShare("TERRAZA19");
+    const QStringList shown = boxes().texts();
+    ASSERT_EQ(shown.size(), 3) << shown.join(" / ").toStdString();
+    EXPECT_EQ(shown[0], "Falla de comunicación con TERRAZA19");
+    EXPECT_EQ(shown[1], renumbered({"BARRA07: comanda 99500, ahora -1", "BARRA07: pago 99500, ahora -1"}));
+    EXPECT_TRUE(shown[2].startsWith(held({"TERRAZA19" + kUnreachable}).section("(No se", 0, 0))) << shown[2].toStdString();
+
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -2", "TERRAZA19: pago 99500, ahora -2"}),
+                           servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")}));
+    EXPECT_EQ(row("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || Monto_Pago, ',' ORDER BY ID_Pago) FROM Pago "
+                  "WHERE ID_Pago < 0 OR ID_Pago = 99500"),
+              "-2 -2 60.0000,-1 -1 55.0000,99500 99500 45.0000");
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+    expectNextDayClean();
 }
 
 // The terminals count their order and payment numbers from their own files. TERRAZA19, out of reach
@@ -2287,33 +2516,54 @@ TEST_F(EndOfDayTest, AnotherStationServesAStoppedTerminalAloneAndTheNextRunClose
     expectNextDayClean();
 }
 
-// A terminal that goes on selling for 1.5 s after it was told to stop, its first late sale made just
-// before its turn to be served: the run waits until its file is quiet, collects it again and serves it
-// in the same run. The terminal sells each time the run looks at its file until the run has waited
-// 1.5 s, so its sales follow the run's own looks, however fast the machine is. Every sale is in the
-// closed day.
+// A terminal that goes on selling for 1.5 s after it was told to stop, from right after its fetch
+// and again just before its turn to be served: the run waits until its file is quiet, collects it
+// again and serves it in the same run. The terminal sells each time the run looks at its file until
+// the run has waited 1.5 s, so its sales follow the run's own looks, however fast the machine is.
+// The same when its sales need new numbers (an order and payment 99500 that CAJA01 has too): they
+// take them and it is served in the run all the same. Every sale is in the closed day.
 TEST_F(EndOfDayTest, ATerminalSlowToStopIsWaitedForAndServedInTheRun) {
-    arrange();
-    int sold = 0;
-    const auto sell = [&] { TerminalFile::read(live("TERRAZA19")).comanda(600 + ++sold, "01022026"); };
-    dayclose::EndOfDayOptions options = quick();
-    options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
-        if (name == "CAJA01" && step == terminalfiles::ReplaceStep::Locked && sold == 0) sell();
-    };
-    qint64 waited = 0;
-    options.waiting = [&](const QString& name, qint64 ms) {
-        if (name != "TERRAZA19") return;
-        waited = ms;
-        if (ms < 1500) sell();
-    };
-    run(options);
-    EXPECT_EQ(boxes().texts(), QStringList(kDone));
-    EXPECT_GT(sold, 2);
-    EXPECT_GE(waited, 1500);
-    EXPECT_TRUE(served("TERRAZA19", 19));
-    EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda > 600 AND Fecha_Trabajo = '01022026'").toInt(), sold);
-    EXPECT_EQ(queue(), kQueued);
-    expectNextDayClean();
+    for (const bool clash : {false, true}) {
+        SCOPED_TRACE(clash ? "its sales need new numbers" : "no sale needs a new number");
+        arrange();
+        if (clash) {
+            sold99500("CAJA01", 1005, 10, "45");
+            sold99500("TERRAZA19", 192, 20, "60", 2);
+        }
+        int sold = 0;
+        const auto sell = [&] { TerminalFile::read(live("TERRAZA19")).comanda(600 + ++sold, "01022026"); };
+        dayclose::EndOfDayOptions options = quick();
+        options.fetched = [&](const QString& name) {
+            if (name == "TERRAZA19" && sold == 0) sell();
+        };
+        options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+            if (name == "CAJA01" && step == terminalfiles::ReplaceStep::Locked && sold == 1) sell();
+        };
+        qint64 waited = 0;
+        options.waiting = [&](const QString& name, qint64 ms) {
+            if (name != "TERRAZA19") return;
+            waited = ms;
+            if (ms < 1500) sell();
+        };
+        run(options);
+        EXPECT_EQ(boxes().texts(),
+                  clash ? QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1"}),
+                                       kDone})
+                        : QStringList(kDone));
+        EXPECT_GT(sold, 3);
+        EXPECT_GE(waited, 1500);
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda > 600 AND ID_Comanda < 99500 AND Fecha_Trabajo = "
+                      "'01022026'").toInt(),
+                  sold);
+        if (clash) {
+            EXPECT_EQ(row("SELECT string_agg(ID_Pago || ' ' || ID_comanda || ' ' || Monto_Pago, ',' ORDER BY ID_Pago) FROM "
+                          "Pago WHERE ID_Pago IN (-1, 99500)"),
+                      "-1 -1 60.0000,99500 99500 45.0000");
+        }
+        EXPECT_EQ(queue(), kQueued);
+        expectNextDayClean();
+    }
 }
 
 // Abort at a question after the day's import was committed (a run finishing an interrupted close
