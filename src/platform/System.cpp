@@ -1,7 +1,14 @@
 #include "platform/System.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -20,13 +27,61 @@ BusyCursor::~BusyCursor() {
     if (qApp) QApplication::restoreOverrideCursor();
 }
 
-void showLockWait(bool waiting) {
+namespace {
+
+// The box of a long wait, and what it lets through: its own events; of the other windows' events,
+// none that a person's input makes (Esc anywhere asks to stop, as the box's button does).
+class WaitBox final : public QDialog {
+public:
+    WaitBox() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+        setObjectName(QStringLiteral("frmEspera"));
+        setWindowTitle(QStringLiteral("Esperando"));
+        setWindowModality(Qt::ApplicationModal);
+        auto* text = new QLabel(QStringLiteral("Esperando a otra estación que usa los mismos datos..."), this);
+        auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+        cancel->setObjectName(QStringLiteral("CmdCancelar"));
+        auto* row = new QHBoxLayout(this);
+        row->addWidget(text, 1);
+        row->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, [this] { stop = true; });
+        qApp->installEventFilter(this);
+    }
+    ~WaitBox() override { qApp->removeEventFilter(this); }
+    bool stop = false;
+
+protected:
+    void reject() override { stop = true; }   // Esc, or the box's close
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop = true;
+                [[fallthrough]];
+            case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
+            case QEvent::Wheel: case QEvent::ContextMenu: case QEvent::Close: case QEvent::TouchBegin:
+            case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TabletPress: case QEvent::TabletRelease:
+            case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop: case QEvent::InputMethod: {
+                auto* widget = qobject_cast<QWidget*>(target);
+                if (widget && (widget == this || isAncestorOf(widget))) return false;
+                if (auto* window = qobject_cast<QWindow*>(target); window && window == windowHandle()) return false;
+                return true;
+            }
+            default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+bool showLockWait(bool waiting, int waitedMs) {
     static bool shown = false;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    static QPointer<WaitBox> box;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     if (!waiting) {
+        delete box.data();
         if (shown) QApplication::restoreOverrideCursor();
         shown = false;
-        return;
+        return false;
     }
     if (!shown) QApplication::setOverrideCursor(Qt::BusyCursor);
     shown = true;
@@ -35,11 +90,19 @@ void showLockWait(bool waiting) {
     // repaint leaves its opaque parts (the work area) as they are on the screen: every part is
     // marked first.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible()) continue;
+        if (!w->isVisible() || w == box) continue;
         for (QWidget* part : w->findChildren<QWidget*>())
             if (part->isVisible()) part->update();
         w->repaint();
     }
+    if (waitedMs < kWaitBoxMs) return false;
+    if (!box) {
+        box = new WaitBox;
+        box->show();
+    }
+    // The box's own events (its button, Esc): the other windows' input is dropped by its filter.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return box && box->stop;
 }
 
 namespace {
