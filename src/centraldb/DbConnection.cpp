@@ -518,12 +518,14 @@ void DbConnection::markLost() {
 }
 
 void DbConnection::checkUsable() {
-    if (!isOpen()) raiseClosed();
+    // A statement of a lost transaction fails as such (the loss was said once), also on a
+    // connection that is still closed.
     if (transactionLost_) {
         DbErrorEntry entry{dberr::Unspecified, 0, lostWhy_, QStringLiteral("Conexión"), QStringLiteral("08006")};
         errors_ = {entry};
         throw DbException(DbError::of(entry));
     }
+    if (!isOpen()) raiseClosed();
 }
 
 PGconn* DbConnection::pgConnection() const {
@@ -873,9 +875,16 @@ void DbConnection::beginTransaction() {
         errors_ = {entry};
         throw DbException(DbError::of(entry));
     }
-    runPlain(QStringLiteral("BEGIN"));
+    // Open before its BEGIN is answered: a connection lost on the way loses the transaction, and
+    // what the caller does in it fails until the caller ends it (never written on its own).
     inTransaction_ = true;
     savepoint_ = 0;
+    try {
+        runPlain(QStringLiteral("BEGIN"));
+    } catch (const DbException&) {
+        inTransaction_ = false;
+        throw;
+    }
 }
 
 void DbConnection::commitTransaction() {

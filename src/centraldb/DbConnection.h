@@ -1,7 +1,9 @@
 #pragma once
-// One connection to the central PostgreSQL database, over QtSql's QPSQL driver and libpq. Every
-// statement runs as text. Inside an open transaction each statement runs
-// under a savepoint, so a failed statement is undone alone and the caller can go on and commit.
+// One connection to the central PostgreSQL database: opened by QtSql's QPSQL driver, its statements
+// sent through libpq's asynchronous calls, each once, and their answers waited for on the
+// connection's socket (the wait shown and stoppable: setLockWaitHook). Every statement runs as
+// text. Inside an open transaction each statement runs under a savepoint, so a failed statement
+// is undone alone and the caller can go on and commit.
 // Errors are raised as DbException with the numbers the program's translator expects, and the
 // connection's error list holds the server's entries until it is cleared.
 #include "centraldb/DbError.h"
@@ -94,7 +96,10 @@ public:
     // are bound to the statement's "?" marks in order (values never become statement text).
     int execute(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the executed query, positioned before its first row, its rows
-    // already fetched (numerics in high precision): call next() to read.
+    // already fetched (values as the QPSQL driver gives them, numerics in high precision): call
+    // next() to read. A text of several statements returns the last one's result. Bound values
+    // go as the driver's prepared statement takes them: their types left to the statement (a
+    // date and time as a time stamp with its zone), a null text or date as NULL.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
     // Runs a statement (`params` bound as select() binds them) and reads its first result as the
     // server sends it: `fields` gets the result's description first (libpq's result: PQnfields,

@@ -29,46 +29,61 @@ BusyCursor::~BusyCursor() {
 
 namespace {
 
-// The box of a long wait, and what it lets through: its own events; of the other windows' events,
-// none that a person's input makes (Esc anywhere asks to stop, as the box's button does).
+// The box of a long wait, and what it lets through: its own events; of the program's other
+// windows, no input a person makes (Esc on any of them asks to stop, as the box's button does).
+// Watched on each window (where a person's input arrives first), never with an application-wide
+// filter: one installed while the program's own filters handle the event that started the
+// statement would hand that event to them again.
 class WaitBox final : public QDialog {
 public:
     WaitBox() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
         setObjectName(QStringLiteral("frmEspera"));
         setWindowTitle(QStringLiteral("Esperando"));
-        setWindowModality(Qt::ApplicationModal);
+        // Shown without taking the focus or the active window from the program's windows (whose
+        // focus and activation handlers could start statements).
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        setFocusPolicy(Qt::NoFocus);
         auto* text = new QLabel(QStringLiteral("Esperando a otra estación que usa los mismos datos..."), this);
         auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
         cancel->setObjectName(QStringLiteral("CmdCancelar"));
+        cancel->setFocusPolicy(Qt::NoFocus);
+        cancel->setAutoDefault(false);
         auto* row = new QHBoxLayout(this);
         row->addWidget(text, 1);
         row->addWidget(cancel);
         connect(cancel, &QPushButton::clicked, this, [this] { stop = true; });
-        qApp->installEventFilter(this);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == this || !top->windowHandle()) continue;
+            top->windowHandle()->installEventFilter(this);
+            watched_ << QPointer<QWindow>(top->windowHandle());
+        }
     }
-    ~WaitBox() override { qApp->removeEventFilter(this); }
+    ~WaitBox() override {
+        for (const QPointer<QWindow>& w : watched_)
+            if (w) w->removeEventFilter(this);
+    }
     bool stop = false;
 
 protected:
     void reject() override { stop = true; }   // Esc, or the box's close
-    bool eventFilter(QObject* target, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
             case QEvent::KeyPress:
                 if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop = true;
-                [[fallthrough]];
+                return true;
             case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove: case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
             case QEvent::Wheel: case QEvent::ContextMenu: case QEvent::Close: case QEvent::TouchBegin:
             case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TabletPress: case QEvent::TabletRelease:
-            case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop: case QEvent::InputMethod: {
-                auto* widget = qobject_cast<QWidget*>(target);
-                if (widget && (widget == this || isAncestorOf(widget))) return false;
-                if (auto* window = qobject_cast<QWindow*>(target); window && window == windowHandle()) return false;
+            case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop: case QEvent::InputMethod:
                 return true;
-            }
             default: return false;
         }
     }
+
+private:
+    QList<QPointer<QWindow>> watched_;
 };
 
 }  // namespace

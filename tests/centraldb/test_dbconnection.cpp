@@ -333,6 +333,10 @@ TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
     EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO Grupo_Trabajo VALUES (3, 'Cocina')"); }).number,
               dberr::ConnectionClosed);
     EXPECT_FALSE(con.inTransaction());
+    // What the caller still does in the lost transaction fails as such (the loss was said), until
+    // the caller ends it; then the closed connection is said again.
+    EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::Unspecified);
+    con.rollbackTransaction();
     EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::ConnectionClosed);
 }
 
