@@ -1,8 +1,13 @@
 #include "centraldb/DbConnection.h"
 
+#include "centraldb/RowReader.h"
+#include "centraldb/SqlText.h"
 #include "platform/Settings.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,6 +17,7 @@
 #include <chrono>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <vector>
 
 namespace centraldb {
 
@@ -31,16 +37,6 @@ ServerFields fieldsOf(const PGresult* result) {
     f.column = field(PG_DIAG_COLUMN_NAME);
     f.constraint = field(PG_DIAG_CONSTRAINT_NAME);
     return f;
-}
-
-// The fields of the result a failed QPSQL query still holds.
-ServerFields fieldsOf(const QSqlQuery& query) {
-    const QSqlResult* result = query.result();
-    if (!result) return {};
-    const QVariant handle = result->handle();
-    const char* type = handle.typeName();
-    if (!type || (qstrcmp(type, "PGresult*") != 0 && qstrcmp(type, "pg_result*") != 0)) return {};
-    return fieldsOf(*static_cast<const PGresult* const*>(handle.constData()));
 }
 
 // The server's error of a statement run through libpq, as the driver would have reported it.
@@ -76,26 +72,14 @@ struct ConnectFailure {
 
 constexpr int kConnectTimeoutSeconds = 15;
 
-// The bound on a statement's wait for locks, cut into slices of about kLockWaitSliceMs each: the
-// session's lock_timeout is one slice, and a statement runs again after each slice, as often as
-// the slices of the bound.
-struct LockWaitSlice {
-    int ms;
-    int count;
-};
-LockWaitSlice lockWaitSlice(int boundMs) {
-    const int count = std::max(1, (boundMs + DbConnection::kLockWaitSliceMs - 1) / DbConnection::kLockWaitSliceMs);
-    return {std::max(1, (boundMs + count - 1) / count), count};
-}
-
 // The settings the program's statements rely on, fixed in the connection's own options: they win
 // over what the database or the login carries of its own (ALTER DATABASE/ROLE ... SET, which the
 // login may change for itself), and RESET ALL comes back to them. Among them the libraries a
 // setting of the login's would load at every connection (none), so that such a setting cannot
 // keep the program out; and no timeout that could cut the end of day short. The wait for a lock
-// another session holds is bounded (sessionOptions adds one slice of the bound, the statements
-// wait slice after slice up to the whole bound): a window never hangs without end behind a
-// transaction left open elsewhere. Written as libpq takes the value (a backslash keeps a
+// another session holds is bounded (sessionOptions adds the bound as the session's lock_timeout):
+// a window never hangs without end behind a transaction left open elsewhere, and the server still
+// finds a deadlock among the program's sessions. Written as libpq takes the value (a backslash keeps a
 // space in a value).
 const char* const kSessionOptions =
     "-c search_path=public -c DateStyle=ISO,DMY -c IntervalStyle=postgres -c standard_conforming_strings=on "
@@ -135,10 +119,97 @@ QString optionValue(const QString& name, const QString& value) {
     return QStringLiteral(" -c %1=%2").arg(name, value);
 }
 
-// The connection's options: the fixed settings and one slice of the bounded wait for locks.
+// The connection's options: the fixed settings and the bound on a wait for locks.
 QByteArray sessionOptions(int lockWaitMs) {
-    return QByteArray(kSessionOptions) + " -c lock_timeout=" + QByteArray::number(lockWaitSlice(lockWaitMs).ms);
+    return QByteArray(kSessionOptions) + " -c lock_timeout=" + QByteArray::number(lockWaitMs);
 }
+
+using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+ResultPtr owned(PGresult* r) { return ResultPtr(r, PQclear); }
+
+bool failed(const PGresult* r) {
+    const ExecStatusType status = PQresultStatus(r);
+    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE &&
+           status != PGRES_COPY_IN && status != PGRES_EMPTY_QUERY;
+}
+
+// Whether a bound value is NULL, as QtSql tells it (a null text, date or byte array too).
+bool isNullValue(const QVariant& v) {
+    if (v.isNull()) return true;
+    switch (v.typeId()) {
+        case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+        case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+        case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+        case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
+        case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+        default: return false;
+    }
+}
+
+// A bound value in the server's text form, as QtSql's PostgreSQL driver writes it into the
+// statement it runs, and its type: left to the statement (0), as the driver's prepared statement
+// leaves it, but for a date and time, which the driver sends as a time stamp with its zone.
+std::pair<QByteArray, Oid> boundText(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Bool: return {v.toBool() ? "true" : "false", 0};
+        case QMetaType::Float:
+        case QMetaType::Double: {
+            const double d = v.toDouble();
+            if (qIsNaN(d)) return {"NaN", 0};
+            if (qIsInf(d)) return {d > 0 ? "Infinity" : "-Infinity", 0};
+            return {v.toString().toLatin1(), 0};
+        }
+        case QMetaType::QDate: return {v.toDate().toString(Qt::ISODate).toLatin1(), 0};
+        case QMetaType::QTime: return {v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1(), 0};
+        case QMetaType::QDateTime:
+            return {v.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")).toLatin1() + 'Z', 1184};
+        case QMetaType::QByteArray: return {"\\x" + v.toByteArray().toHex(), 0};
+        default: return {v.toString().toUtf8(), 0};
+    }
+}
+
+// A statement's fetched result behind a QSqlQuery: its values converted as QtSql's PostgreSQL
+// driver converts them with QSql::HighPrecision, its rows read in any order.
+class FetchedResult final : public QSqlResult {
+public:
+    FetchedResult(const QSqlDriver* driver, PGresult* result, const QString& sql)
+        : QSqlResult(driver), r_(result), rows_(PQntuples(result)) {
+        setQuery(sql);
+        setNumericalPrecisionPolicy(QSql::HighPrecision);
+        setSelect(PQresultStatus(result) == PGRES_TUPLES_OK);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+        for (int i = 0; i < PQnfields(result); ++i) types_ << recordset::typeOfOid(PQftype(result, i));
+    }
+    ~FetchedResult() override { PQclear(r_); }
+
+protected:
+    QVariant data(int i) override {
+        if (at() < 0 || at() >= rows_ || i < 0 || i >= types_.size()) return {};
+        return recordset::driverValue(r_, at(), i, types_[i]);
+    }
+    bool isNull(int i) override { return at() < 0 || i < 0 || i >= types_.size() || PQgetisnull(r_, at(), i); }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int i) override {
+        if (!isSelect() || i < 0 || i >= rows_) return false;
+        setAt(i);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return fetch(rows_ - 1); }
+    int size() override { return isSelect() ? rows_ : -1; }
+    int numRowsAffected() override { return QByteArray(PQcmdTuples(r_)).toInt(); }
+    QSqlRecord record() const override {
+        QSqlRecord rec;
+        for (int i = 0; i < types_.size(); ++i) rec.append(QSqlField(QString::fromUtf8(PQfname(r_, i)), types_[i]));
+        return rec;
+    }
+
+private:
+    PGresult* r_;
+    int rows_;
+    QVector<QMetaType> types_;
+};
 
 // Connects straight through libpq to learn how a connection attempt ends. libpq keeps the
 // server's error of a refused connection to itself (no result to read its fields from); in
@@ -217,6 +288,18 @@ int DbConnection::lockWaitMs() {
     return std::max(1, int(seconds * 1000 + 0.5));
 }
 
+QString DbConnection::lockRefusedMessage() {
+    return QStringLiteral("Otra sesión está usando la tabla; no se pudo continuar. Intente de nuevo cuando esa sesión "
+                          "termine.");
+}
+
+QString DbConnection::deadlockMessage() {
+    return QStringLiteral("Otra estación estaba trabajando con los mismos registros y no se pudo continuar; no se "
+                          "guardó nada de esta operación. Intente de nuevo.");
+}
+
+QString DbConnection::canceledMessage() { return QStringLiteral("Se canceló la operación: esperaba a otra estación."); }
+
 QString DbConnection::lockWaitMessage(int ms) {
     const QString seconds = ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
     return QStringLiteral("Otra sesión está usando la tabla y no la liberó en %1 %2; no se pudo continuar. "
@@ -284,9 +367,8 @@ void DbConnection::open(const QString& server, const QString& database, const QS
         QSqlDatabase::removeDatabase(name_);
         throw DbException(DbError::of(entry));
     }
-    applySessionSettings();
     lockWait_ = lockWait;
-    lockWaitSlices_ = lockWaitSlice(lockWait).count;
+    applySessionSettings();
     ++openings_;
 }
 
@@ -299,23 +381,18 @@ void DbConnection::reconnect() {
 }
 
 void DbConnection::applySessionSettings() {
-    QSqlQuery q(database());
     // No JIT compilation: the program's statements run once each, and compiling a report's plan
     // over a year of day rows costs more time than it saves.
-    for (const char* setup : {"SET DateStyle = 'ISO, DMY'", "SET standard_conforming_strings = on",
-                              "SET client_min_messages = warning", "SET jit = off"}) {
-        if (!q.exec(QString::fromLatin1(setup))) throw DbException(mapError(q.lastError()));
-    }
+    run(QStringLiteral("SET DateStyle = 'ISO, DMY'; SET standard_conforming_strings = on; "
+                       "SET client_min_messages = warning; SET jit = off"));
     // The server's time zone and commit durability (also where the connection options could not
     // carry them, and over a zone the program machine's PGTZ asked for), and no kind of relation
     // kept from the session's statements (a setting of servers that have it).
-    q.prepare(QStringLiteral("SELECT pg_catalog.set_config('TimeZone', ?, false), pg_catalog.set_config('synchronous_commit', ?, false), "
-                             "(SELECT pg_catalog.set_config(s.name, '', false) FROM pg_catalog.pg_settings s "
-                             "WHERE s.name = 'restrict_nonsystem_relation_kind')"));
     if (timeZone_.isEmpty() || synchronousCommit_.isEmpty()) return;   // not opened by open()
-    q.addBindValue(timeZone_);
-    q.addBindValue(synchronousCommit_);
-    if (!q.exec()) throw DbException(mapError(q.lastError()));
+    run(QStringLiteral("SELECT pg_catalog.set_config('TimeZone', ?, false), pg_catalog.set_config('synchronous_commit', ?, false), "
+                       "(SELECT pg_catalog.set_config(s.name, '', false) FROM pg_catalog.pg_settings s "
+                       "WHERE s.name = 'restrict_nonsystem_relation_kind')"),
+        {timeZone_, synchronousCommit_});
 }
 
 bool DbConnection::isOpen() const {
@@ -338,20 +415,23 @@ bool DbConnection::isPostgres() const {
 
 QString DbConnection::spelledTableName(const QString& serverName, const QString& schema) const {
     // The schema's spelling first: a table comment that is the table's name in other letters.
-    if (isPostgres() && isOpen() && !serverName.isEmpty()) {
-        QSqlQuery q(database());
-        q.prepare(QStringLiteral(
-            "SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c "
-            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-            "WHERE pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
-            "AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid)))"));
-        q.addBindValue(serverName);
-        q.addBindValue(schema);
-        q.addBindValue(schema);
-        if (q.exec() && q.next()) {
-            const QString comment = q.value(0).toString().trimmed();
-            if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
+    if (isPostgres() && isOpen() && !exchanging_ && !serverName.isEmpty()) {
+        const QList<DbErrorEntry> kept = errors_;
+        try {
+            QSqlQuery q = const_cast<DbConnection*>(this)->run(QStringLiteral(
+                "SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c "
+                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
+                "AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid)))"),
+                {serverName, schema, schema});
+            if (q.next()) {
+                const QString comment = q.value(0).toString().trimmed();
+                if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
+            }
+        } catch (const DbException&) {
+            // The server's name stands.
         }
+        const_cast<DbConnection*>(this)->errors_ = kept;
     }
     for (const QString& n : tableNames_)
         if (n.compare(serverName, Qt::CaseInsensitive) == 0) return n;
@@ -393,11 +473,22 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table %1, restriccion %2: %3")
                                 .arg(entry.table, fields.constraint, entry.description);
     } else if (state == QLatin1String("55P03")) {
-        // Another session holds a lock the statement waited for longer than the session's bound
-        // (lock_not_available): said in the user's words whatever language the server speaks.
+        // Another session holds a lock the statement waited for up to the session's bound, or
+        // asked for without waiting (NOWAIT) (lock_not_available): said in the user's words
+        // whatever language the server speaks, with the bound only when it waited for it.
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeLockTimeout;
-        entry.description = lockWaitMessage(lockWait_);
+        entry.description = failedWaitMs_ >= lockWait_ * 9 / 10 ? lockWaitMessage(lockWait_) : lockRefusedMessage();
+    } else if (state == QLatin1String("40P01")) {
+        // The server broke a deadlock with another session by ending this statement.
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeDeadlock;
+        entry.description = deadlockMessage();
+    } else if (state == QLatin1String("57014")) {
+        // Cancelled (query_canceled): by the person while it waited, or by the server's own limits.
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeCanceled;
+        entry.description = failedCanceled_ ? canceledMessage() : QStringLiteral("Se canceló la operación.");
     } else if (state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;
@@ -419,19 +510,22 @@ void DbConnection::raiseClosed() {
 }
 
 void DbConnection::markLost() {
-    if (inTransaction_) transactionLost_ = true;
+    if (inTransaction_) {
+        transactionLost_ = true;
+        lostWhy_ = QStringLiteral("La transacción se perdió con la conexión; no se guardó nada de ella");
+    }
     inTransaction_ = false;
 }
 
 void DbConnection::checkUsable() {
-    if (!isOpen()) raiseClosed();
+    // A statement of a lost transaction fails as such (the loss was said once), also on a
+    // connection that is still closed.
     if (transactionLost_) {
-        DbErrorEntry entry{dberr::Unspecified, 0,
-                           QStringLiteral("La transacción se perdió con la conexión; no se guardó nada de ella"),
-                           QStringLiteral("Conexión"), QStringLiteral("08006")};
+        DbErrorEntry entry{dberr::Unspecified, 0, lostWhy_, QStringLiteral("Conexión"), QStringLiteral("08006")};
         errors_ = {entry};
         throw DbException(DbError::of(entry));
     }
+    if (!isOpen()) raiseClosed();
 }
 
 PGconn* DbConnection::pgConnection() const {
@@ -443,72 +537,199 @@ PGconn* DbConnection::pgConnection() const {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-template <typename Statement>
-auto DbConnection::waitingForLocks(Statement statement) -> decltype(statement()) {
-    const QList<DbErrorEntry> before = errors_;
-    // Told once the statement is over (done or failed), when it waited.
-    struct Waited {
-        const LockWaitHook& hook;
-        bool waited = false;
-        ~Waited() {
-            if (waited && hook) hook(false);
+// One statement sent to the server and its answer waited for on the connection's socket. While
+// no answer comes, the lock-wait hook is told at each look (kWaitLookMs); when the person asks to
+// stop, a cancel request goes to the server and the answer (the cancel error) is waited for as
+// before. Nothing is ever sent again. Only one at a time on a connection.
+class DbConnection::Exchange {
+public:
+    explicit Exchange(DbConnection& c) : c_(c), conn_(c.pgConnection()) {
+        if (c_.exchanging_) {
+            // A statement begun while another one waits (from a window event that got through):
+            // refused, the waiting one goes on.
+            DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
+                               QStringLiteral("La conexión espera la respuesta de otra orden; intente de nuevo."),
+                               QStringLiteral("Conexión"), QStringLiteral("55006")};
+            throw DbException(DbError::of(entry));
         }
-    } waiting{lockWaitHook_};
-    for (int slice = 1;; ++slice) {
-        try {
-            auto result = statement();
-            if (waiting.waited) errors_ = before;   // the slices' errors are no error of the statement
-            return result;
-        } catch (const DbException& e) {
-            if (e.error().nativeError != dberr::NativeLockTimeout || slice >= lockWaitSlices_) throw;
-            waiting.waited = true;
-            if (lockWaitHook_) lockWaitHook_(true);
+        if (!conn_) c_.raiseClosed();
+        c_.exchanging_ = true;
+        since_.start();
+    }
+    ~Exchange() { end(); }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    PGconn* conn() const { return conn_; }
+    int waitedMs() const { return int(since_.elapsed()); }
+    bool canceled() const { return canceled_; }
+
+    // Sends the statement, its "?" marks bound to `params`; false when it could not be sent.
+    bool send(const QString& sql, const QVariantList& params) {
+        if (params.isEmpty()) return PQsendQuery(conn_, sql.toUtf8().constData()) == 1;
+        const QByteArray text = numberedMarks(sql).toUtf8();
+        std::vector<QByteArray> values;
+        std::vector<const char*> pointers;
+        std::vector<Oid> types;
+        values.reserve(size_t(params.size()));
+        for (const QVariant& v : params) {
+            if (isNullValue(v)) {
+                values.emplace_back();
+                pointers.push_back(nullptr);
+                types.push_back(0);
+                continue;
+            }
+            auto [value, type] = boundText(v);
+            values.push_back(std::move(value));
+            pointers.push_back(values.back().constData());
+            types.push_back(type);
+        }
+        return PQsendQueryParams(conn_, text.constData(), int(params.size()), types.data(), pointers.data(), nullptr,
+                                 nullptr, 0) == 1;
+    }
+
+    // The answer's next result (nullptr at its end), waited for.
+    PGresult* next() {
+        while (PQisBusy(conn_)) {
+            pollfd wait{PQsocket(conn_), POLLIN, 0};
+            if (wait.fd < 0) break;
+            const qint64 untilLook = nextLook_ - since_.elapsed();
+            const int ready = untilLook <= 0 ? 0 : ::poll(&wait, 1, int(untilLook));
+            if (ready < 0 && errno != EINTR) break;
+            if (ready > 0 && PQconsumeInput(conn_) == 0) break;   // lost: PQgetResult says so
+            if (since_.elapsed() >= nextLook_) look();
+        }
+        return PQgetResult(conn_);
+    }
+
+    // The answer is over: the wait's end told (once), the connection free for the next statement.
+    void end() {
+        if (!c_.exchanging_ || ended_) return;
+        ended_ = true;
+        c_.exchanging_ = false;
+        if (told_ && c_.lockWaitHook_) c_.lockWaitHook_(false, waitedMs());
+    }
+
+private:
+    void look() {
+        nextLook_ = since_.elapsed() + kWaitLookMs;
+        if (!c_.lockWaitHook_) return;
+        told_ = true;
+        if (c_.lockWaitHook_(true, waitedMs()) && !canceled_) {
+            canceled_ = true;
+            if (PGcancel* cancel = PQgetCancel(conn_)) {
+                char error[256];
+                PQcancel(cancel, error, int(sizeof error));
+                PQfreeCancel(cancel);
+            }
         }
     }
-}
+
+    DbConnection& c_;
+    PGconn* conn_;
+    QElapsedTimer since_;
+    qint64 nextLook_ = kWaitLookMs;
+    bool told_ = false;
+    bool canceled_ = false;
+    bool ended_ = false;
+};
 
 QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
-    return waitingForLocks([&] { return runOnce(sql, params); });
+    checkUsable();
+    if (!params.isEmpty()) {
+        int marks = 0;
+        numberedMarks(sql, &marks);
+        if (marks != params.size()) {
+            DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
+                               QStringLiteral("La orden tiene %1 valores por dar y se dieron %2").arg(marks).arg(params.size()),
+                               kPostgresSource, QStringLiteral("07001")};
+            errors_ = {entry};
+            throw DbException(DbError::of(entry));
+        }
+    }
+    const QString savepoint = statementSavepoint();
+    Exchange exchange(*this);
+    if (!exchange.send(sql, params)) raiseFailure(nullptr, exchange, savepoint);
+    // The last result of the text's statements; the first that failed ends it.
+    ResultPtr last = owned(nullptr);
+    while (PGresult* next = exchange.next()) {
+        if (last && failed(last.get())) {
+            PQclear(next);
+            continue;
+        }
+        last = owned(next);
+    }
+    if (!last || failed(last.get())) raiseFailure(last.release(), exchange, savepoint);
+    exchange.end();
+    endStatementSavepoint(savepoint, false);
+    return QSqlQuery(new FetchedResult(database().driver(), last.release(), sql));
 }
 
-QSqlQuery DbConnection::runOnce(const QString& sql, const QVariantList& params) {
-    checkUsable();
-    QSqlDatabase db = database();
-    const QString savepoint = statementSavepoint();
-    QSqlQuery q(db);
-    // Not forward-only: a forward-only query fetches row by row and loses its rows to the next
-    // statement (the savepoint's release); the whole result is fetched at once.
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok = false;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else if (q.prepare(sql)) {
-        for (const QVariant& v : params) q.addBindValue(v);
-        ok = q.exec();
+void DbConnection::runPlain(const QString& sql) {
+    if (!isOpen()) raiseClosed();
+    Exchange exchange(*this);
+    if (!exchange.send(sql, {})) raiseFailure(nullptr, exchange, QString());
+    ResultPtr last = owned(nullptr);
+    while (PGresult* next = exchange.next()) {
+        if (!last || !failed(last.get())) last = owned(next);
+        else PQclear(next);
     }
-    if (!ok) {
-        const QSqlError err = q.lastError();
-        const ServerFields fields = fieldsOf(q);
-        if (isOpen()) endStatementSavepoint(savepoint, true);
-        throw DbException(mapError(err, fields));
+    if (!last || failed(last.get())) raiseFailure(last.release(), exchange, QString());
+}
+
+void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QString& savepoint) {
+    PGconn* const conn = exchange.conn();
+    const QSqlError error = serverError(conn, result, QStringLiteral("QPSQL: Unable to create query"));
+    const ServerFields fields = fieldsOf(result);
+    if (result) PQclear(result);
+    while (PGresult* more = exchange.next()) PQclear(more);
+    failedWaitMs_ = exchange.waitedMs();
+    failedCanceled_ = exchange.canceled();
+    exchange.end();
+    const bool usable = isOpen() && PQstatus(conn) == CONNECTION_OK;
+    if (usable && fields.sqlState == QLatin1String("40P01") && inTransaction_) {
+        // The deadlock's loser gives up its whole transaction, as the server's other session
+        // waits for the rows it took before: nothing of it is kept, and what the caller still
+        // does in it fails until the caller ends it.
+        inTransaction_ = false;
+        transactionLost_ = true;
+        lostWhy_ = deadlockMessage();
+        try {
+            runPlain(QStringLiteral("ROLLBACK"));
+        } catch (const DbException&) {
+            // A session lost meanwhile: its transaction is gone with it.
+        }
+    } else if (usable) {
+        endStatementSavepoint(savepoint, true);
     }
-    endStatementSavepoint(savepoint, false);
-    return q;
+    const DbError mapped = mapError(error, fields);
+    failedWaitMs_ = 0;
+    failedCanceled_ = false;
+    throw DbException(mapped);
 }
 
 QString DbConnection::statementSavepoint() {
     if (!inTransaction_) return QString();
     const QString savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
-    QSqlQuery sp(database());
-    if (!sp.exec(QStringLiteral("SAVEPOINT ") + savepoint)) throw DbException(mapError(sp.lastError()));
+    runPlain(QStringLiteral("SAVEPOINT ") + savepoint);
     return savepoint;
 }
 
 void DbConnection::endStatementSavepoint(const QString& savepoint, bool undo) {
     if (savepoint.isEmpty()) return;
-    QSqlQuery q(database());
-    if (undo) q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    try {
+        runPlain((undo ? QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint + u';' : QString()) +
+                 QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    } catch (const DbException&) {
+        // The statement's own outcome is what the caller learns.
+    }
+}
+
+bool DbConnection::inServerTransactionBlock() const {
+    PGconn* conn = pgConnection();
+    if (!conn || !isOpen()) return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const QStringList& columns, bool binary)
@@ -520,67 +741,66 @@ DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const Q
                                   kPostgresSource});
     if (c_.inTransaction_) savepoint_ = QStringLiteral("kavro_sp_%1").arg(++c_.savepoint_);
     // The savepoint and the COPY go as one request: the COPY's answer comes last.
-    const QByteArray sql = ((savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
-                            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')) +
-                            (binary ? QStringLiteral(" WITH (FORMAT binary)") : QString()))
-                               .toUtf8();
-    if (PQsendQuery(conn_, sql.constData()) != 1) fail(nullptr);
+    const QString sql = (savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
+                        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')) +
+                        (binary ? QStringLiteral(" WITH (FORMAT binary)") : QString());
+    Exchange exchange(c_);
+    if (!exchange.send(sql, {})) fail(nullptr, exchange);
     PGresult* r = nullptr;
-    while ((r = PQgetResult(conn_)) != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK) PQclear(r);
-    if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r);
+    while ((r = exchange.next()) != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK) PQclear(r);
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r, exchange);
     PQclear(r);
     open_ = true;
 }
 
 DbConnection::Copy::~Copy() {
-    if (open_) abandon();
+    if (!open_) return;
+    try {
+        abandon();
+    } catch (const DbException&) {
+        // Not abandoned on a connection busy with another statement: it fails with it.
+    }
 }
 
 void DbConnection::Copy::add(const QByteArray& rows) {
-    if (!rows.isEmpty() && PQputCopyData(conn_, rows.constData(), int(rows.size())) != 1) fail(nullptr);
+    if (!rows.isEmpty() && PQputCopyData(conn_, rows.constData(), int(rows.size())) != 1) {
+        Exchange exchange(c_);
+        fail(nullptr, exchange);
+    }
 }
 
 qint64 DbConnection::Copy::finish() {
-    if (PQputCopyEnd(conn_, nullptr) != 1) fail(nullptr);
+    Exchange exchange(c_);
+    if (PQputCopyEnd(conn_, nullptr) != 1) fail(nullptr, exchange);
     open_ = false;
-    PGresult* r = PQgetResult(conn_);
-    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) fail(r);
+    PGresult* r = exchange.next();
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, exchange);
     const qint64 added = QByteArray(PQcmdTuples(r)).toLongLong();
     PQclear(r);
-    while ((r = PQgetResult(conn_)) != nullptr) PQclear(r);
-    if (!savepoint_.isEmpty()) {
-        QSqlQuery release(c_.database());
-        release.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
-    }
+    while ((r = exchange.next()) != nullptr) PQclear(r);
+    exchange.end();
+    if (!savepoint_.isEmpty()) c_.endStatementSavepoint(savepoint_, false);
     return added;
 }
 
 void DbConnection::Copy::abandon() {
     open_ = false;
-    if (PQputCopyEnd(conn_, "abandonada") == 1)
-        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
-    if (!savepoint_.isEmpty() && PQstatus(conn_) == CONNECTION_OK) {
-        QSqlQuery back(c_.database());
-        back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
-        back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    {
+        Exchange exchange(c_);
+        if (PQputCopyEnd(conn_, "abandonada") == 1)
+            while (PGresult* r = exchange.next()) PQclear(r);
     }
+    if (!savepoint_.isEmpty() && PQstatus(conn_) == CONNECTION_OK) c_.endStatementSavepoint(savepoint_, true);
 }
 
-void DbConnection::Copy::fail(PGresult* result) {
-    const QSqlError error = serverError(conn_, result, QStringLiteral("QPSQL: COPY"));
-    const ServerFields fields = fieldsOf(result);
-    if (result) PQclear(result);
+void DbConnection::Copy::fail(PGresult* result, Exchange& exchange) {
     if (open_) {
-        abandon();
-    } else {
-        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
-        if (!savepoint_.isEmpty() && PQstatus(conn_) == CONNECTION_OK) {
-            QSqlQuery back(c_.database());
-            back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
-            back.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
-        }
+        // The rows sent so far are dropped with the copy's end.
+        open_ = false;
+        if (PQputCopyEnd(conn_, "abandonada") == 1)
+            while (PGresult* r = exchange.next()) PQclear(r);
     }
-    throw DbException(c_.mapError(error, fields));
+    c_.raiseFailure(result, exchange, savepoint_);
 }
 
 int DbConnection::execute(const QString& sql, const QVariantList& params) {
@@ -590,39 +810,30 @@ int DbConnection::execute(const QString& sql, const QVariantList& params) {
 
 QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) { return run(sql, params); }
 
-bool DbConnection::selectRows(const QString& sql, const std::function<void(const PGresult*)>& fields,
+void DbConnection::selectRows(const QString& sql, const QVariantList& params,
+                              const std::function<void(const PGresult*)>& fields,
                               const std::function<void(const PGresult*, int row)>& row) {
-    return waitingForLocks([&] { return selectRowsOnce(sql, fields, row); });
-}
-
-bool DbConnection::selectRowsOnce(const QString& sql, const std::function<void(const PGresult*)>& fields,
-                                  const std::function<void(const PGresult*, int row)>& row) {
-    if (!isPostgres()) return false;
     checkUsable();
-    PGconn* conn = pgConnection();
-    if (!conn) return false;
+    if (!params.isEmpty()) {
+        // The count of marks checked as run() checks it.
+        int marks = 0;
+        numberedMarks(sql, &marks);
+        if (marks != params.size()) {
+            run(sql, params);
+            return;
+        }
+    }
     const QString savepoint = statementSavepoint();
-    // The rest of the answer dropped and the statement's savepoint undone.
-    auto undo = [&] {
-        while (PGresult* more = PQgetResult(conn)) PQclear(more);
-        if (PQstatus(conn) == CONNECTION_OK) endStatementSavepoint(savepoint, true);
-    };
-    auto failure = [&](PGresult* result) {
-        const QSqlError error = serverError(conn, result, QStringLiteral("QPSQL: Unable to create query"));
-        const ServerFields fields = fieldsOf(result);
-        if (result) PQclear(result);
-        undo();
-        return DbException(mapError(error, fields));
-    };
-    if (PQsendQuery(conn, sql.toUtf8().constData()) != 1) throw failure(nullptr);
-    PQsetSingleRowMode(conn);
+    Exchange exchange(*this);
+    if (!exchange.send(sql, params)) raiseFailure(nullptr, exchange, savepoint);
+    PQsetSingleRowMode(exchange.conn());
     bool described = false;
     try {
-        while (PGresult* next = PQgetResult(conn)) {
-            std::unique_ptr<PGresult, void (*)(PGresult*)> r(next, PQclear);
+        while (PGresult* next = exchange.next()) {
+            ResultPtr r = owned(next);
             const int status = PQresultStatus(next);
             if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-                throw failure(r.release());
+                raiseFailure(r.release(), exchange, savepoint);
             if (!described) {
                 described = true;
                 fields(next);
@@ -633,64 +844,72 @@ bool DbConnection::selectRowsOnce(const QString& sql, const std::function<void(c
             }
             // The first result's end (its rows, when they came whole): the driver keeps only that one.
             for (int i = 0; i < PQntuples(next); ++i) row(next, i);
-            while (PGresult* more = PQgetResult(conn)) PQclear(more);
+            while (PGresult* more = exchange.next()) {
+                if (failed(more)) raiseFailure(more, exchange, savepoint);
+                PQclear(more);
+            }
             break;
         }
     } catch (const DbException&) {
         throw;
     } catch (...) {
-        undo();
+        // The caller's own failure while reading: the rest of the answer dropped, the statement undone.
+        while (PGresult* more = exchange.next()) PQclear(more);
+        exchange.end();
+        if (PQstatus(exchange.conn()) == CONNECTION_OK) endStatementSavepoint(savepoint, true);
         throw;
     }
-    if (!described) throw failure(nullptr);
+    if (!described) raiseFailure(nullptr, exchange, savepoint);
+    exchange.end();
     endStatementSavepoint(savepoint, false);
-    return true;
 }
 
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();
-    if (inTransaction_ || transactionLost_) return;
-    QSqlDatabase db = database();
-    if (!db.transaction()) throw DbException(mapError(db.lastError()));
+    // A begin inside an open transaction would begin nothing, and the caller's commit or rollback
+    // would end the open one under its owner.
+    if (inTransaction_ || transactionLost_) {
+        DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
+                           QStringLiteral("Ya hay una transacción abierta en la conexión: no se abre otra dentro de ella"),
+                           QStringLiteral("Conexión"), QStringLiteral("25001")};
+        errors_ = {entry};
+        throw DbException(DbError::of(entry));
+    }
+    // Open before its BEGIN is answered: a connection lost on the way loses the transaction, and
+    // what the caller does in it fails until the caller ends it (never written on its own).
     inTransaction_ = true;
     savepoint_ = 0;
+    try {
+        runPlain(QStringLiteral("BEGIN"));
+    } catch (const DbException&) {
+        inTransaction_ = false;
+        throw;
+    }
 }
 
 void DbConnection::commitTransaction() {
     if (transactionLost_) {
         transactionLost_ = false;
-        throw DbException(DbError{dberr::Unspecified, QStringLiteral("La transacción se perdió con la conexión"),
-                                  QStringLiteral("Conexión")});
+        throw DbException(DbError{dberr::Unspecified, lostWhy_, QStringLiteral("Conexión")});
     }
     if (!inTransaction_) return;
     inTransaction_ = false;
-    QSqlDatabase db = database();
-    if (!db.commit()) throw DbException(mapError(db.lastError()));
+    runPlain(QStringLiteral("COMMIT"));
 }
 
-void DbConnection::savepoint(const QString& name) {
-    QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("SAVEPOINT ") + name)) throw DbException(mapError(q.lastError()));
-}
+void DbConnection::savepoint(const QString& name) { runPlain(QStringLiteral("SAVEPOINT ") + name); }
 
 void DbConnection::rollbackToSavepoint(const QString& name) {
-    QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) ||
-        !q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name))
-        throw DbException(mapError(q.lastError()));
+    runPlain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name + QStringLiteral("; RELEASE SAVEPOINT ") + name);
 }
 
-void DbConnection::releaseSavepoint(const QString& name) {
-    QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) throw DbException(mapError(q.lastError()));
-}
+void DbConnection::releaseSavepoint(const QString& name) { runPlain(QStringLiteral("RELEASE SAVEPOINT ") + name); }
 
 void DbConnection::rollbackTransaction() {
     transactionLost_ = false;
     if (!inTransaction_) return;
     inTransaction_ = false;
-    QSqlDatabase db = database();
-    if (!db.rollback()) throw DbException(mapError(db.lastError()));
+    runPlain(QStringLiteral("ROLLBACK"));
 }
 
 }  // namespace centraldb

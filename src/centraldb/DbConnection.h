@@ -1,7 +1,9 @@
 #pragma once
-// One connection to the central PostgreSQL database, over QtSql's QPSQL driver and libpq. Every
-// statement runs as text. Inside an open transaction each statement runs
-// under a savepoint, so a failed statement is undone alone and the caller can go on and commit.
+// One connection to the central PostgreSQL database: opened by QtSql's QPSQL driver, its statements
+// sent through libpq's asynchronous calls, each once, and their answers waited for on the
+// connection's socket (the wait shown and stoppable: setLockWaitHook). Every statement runs as
+// text. Inside an open transaction each statement runs under a savepoint, so a failed statement
+// is undone alone and the caller can go on and commit.
 // Errors are raised as DbException with the numbers the program's translator expects, and the
 // connection's error list holds the server's entries until it is cleared.
 #include "centraldb/DbError.h"
@@ -40,21 +42,30 @@ public:
     // How long, in milliseconds, a statement waits for a lock another session holds before it
     // stops with the lock-wait error (SQLSTATE 55P03, native NativeLockTimeout): the setting
     // Database/LockTimeout in seconds (decimals allowed), else kDefaultLockWaitSeconds. Read at
-    // open(). The wait is cut into slices of about kLockWaitSliceMs: the session's lock_timeout
-    // is one slice (RESET ALL comes back to it), and a statement whose slice ran out runs again,
-    // up to the whole bound, the lock-wait hook told in between. A run that must wait without
-    // bound (the end of day) sets lock_timeout itself for its own statements.
+    // open(): it is the session's own lock_timeout (RESET ALL comes back to it), so the server's
+    // deadlock detection works as for any session. A run that must wait without bound (the end
+    // of day) sets lock_timeout itself for its own statements.
     static int lockWaitMs();
     static constexpr int kDefaultLockWaitSeconds = 10;
-    static constexpr int kLockWaitSliceMs = 250;
-    // Told while a statement waits for another session's lock: `true` after each slice of the
-    // wait (the statement then runs again), `false` once when the statement that waited is over,
-    // before its outcome goes back to the caller. The hook must run no statement and let no user
-    // input be handled: the connection is in the middle of the caller's work.
-    using LockWaitHook = std::function<void(bool waiting)>;
+    // Every statement reaches the server once: the program waits for its answer on the
+    // connection's socket, and looks up every kWaitLookMs while there is none.
+    static constexpr int kWaitLookMs = 200;
+    // Told at each look while a statement waits for its answer (`waiting` true, `waitedMs` since it
+    // was sent), and once with `waiting` false when the statement that waited is over, before its
+    // outcome goes back to the caller. Returns true when the person asked to stop the statement:
+    // a cancel request goes to the server, and the statement ends with the cancel error
+    // (SQLSTATE 57014, native NativeCanceled). The hook must run no statement and let no input
+    // be handled that could start one: the connection is in the middle of the caller's work (a
+    // statement begun meanwhile is refused).
+    using LockWaitHook = std::function<bool(bool waiting, int waitedMs)>;
     void setLockWaitHook(LockWaitHook hook) { lockWaitHook_ = std::move(hook); }
-    // What the user is told when a statement stopped waiting for a lock after `ms`.
+    // What the user is told when a statement stopped waiting for a lock after `ms`, when a lock it
+    // asked for was refused without a wait, when the server broke a deadlock it was part of, and
+    // when the person cancelled it while it waited.
     static QString lockWaitMessage(int ms);
+    static QString lockRefusedMessage();
+    static QString deadlockMessage();
+    static QString canceledMessage();
     // Opens the central database: the server word is the PostgreSQL host (a name, an address or
     // a socket folder); the port is centralPort(). The session runs with DateStyle 'ISO, DMY',
     // standard_conforming_strings on, no JIT, and READ COMMITTED transactions (also after RESET
@@ -85,17 +96,19 @@ public:
     // are bound to the statement's "?" marks in order (values never become statement text).
     int execute(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the executed query, positioned before its first row, its rows
-    // already fetched (numerics in high precision): call next() to read.
+    // already fetched (values as the QPSQL driver gives them, numerics in high precision): call
+    // next() to read. A text of several statements returns the last one's result. Bound values
+    // go as the driver's prepared statement takes them: their types left to the statement (a
+    // date and time as a time stamp with its zone), a null text or date as NULL.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
-    // Runs a statement straight through libpq (on a connection never opened it runs nothing and
-    // returns false) and reads its first result as the server sends it: `fields`
-    // gets the result's description first (libpq's result: PQnfields, PQfname, PQftype; its status
-    // PGRES_COMMAND_OK for a statement that returns no rows), then `row` each row (a result and
-    // the row's number in it), while the server still works. Nothing else may run on the
-    // connection meanwhile. Failures (also one in the middle of the rows) raise DbException as
-    // select() does. A statement that runs again after a slice of its wait for a lock starts
-    // afresh: `fields` is called again, then its rows from the first.
-    bool selectRows(const QString& sql, const std::function<void(const ::pg_result*)>& fields,
+    // Runs a statement (`params` bound as select() binds them) and reads its first result as the
+    // server sends it: `fields` gets the result's description first (libpq's result: PQnfields,
+    // PQfname, PQftype; its status PGRES_COMMAND_OK for a statement that returns no rows), then
+    // `row` each row (a result and the row's number in it), while the server still works. Nothing
+    // else may run on the connection meanwhile. Failures (also one in the middle of the rows)
+    // raise DbException as select() does.
+    void selectRows(const QString& sql, const QVariantList& params,
+                    const std::function<void(const ::pg_result*)>& fields,
                     const std::function<void(const ::pg_result*, int row)>& row);
 
     // A COPY of rows into a table of the central database, PostgreSQL's fastest way in. The rows
@@ -108,6 +121,12 @@ public:
     // is. The table and column names are the program's own. Failures raise DbException.
     // `binary`: the rows go in COPY's binary form instead (the caller writes its header, its
     // rows and its trailer).
+private:
+    // One statement sent and its answer waited for (DbConnection.cpp): the one place where the
+    // program's statements reach the server.
+    class Exchange;
+
+public:
     class Copy {
     public:
         Copy(DbConnection& connection, const QString& table, const QStringList& columns, bool binary = false);
@@ -118,7 +137,7 @@ public:
         qint64 finish();
 
     private:
-        [[noreturn]] void fail(::pg_result* result);
+        [[noreturn]] void fail(::pg_result* result, Exchange& exchange);
         void abandon();
         DbConnection& c_;
         ::pg_conn* conn_ = nullptr;
@@ -126,11 +145,16 @@ public:
         bool open_ = false;
     };
 
-    // A begin inside an open transaction does nothing.
+    // Begins the program's transaction. Transactions do not nest: a begin inside an open one, or
+    // inside one lost and not yet ended by its caller, raises DbException (SQLSTATE 25001) and
+    // leaves the open one as it was.
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return inTransaction_; }
+    // Whether the server's session is inside a transaction block, the program's or one a script
+    // began itself with BEGIN (libpq's PQtransactionStatus: open, or aborted by a failed statement).
+    bool inServerTransactionBlock() const;
     // A named savepoint of the open transaction: what is done after it can be undone as a whole
     // (rollbackToSavepoint) while the transaction goes on. The name is the program's own
     // identifier, never outside input.
@@ -160,13 +184,13 @@ public:
     DbError mapError(const class QSqlError& error, const ServerFields& fields = {});
 
 private:
-    // A statement run as often as the slices of the wait for locks allow (lockWaitMs).
-    template <typename Statement>
-    auto waitingForLocks(Statement statement) -> decltype(statement());
+    // A statement run under its savepoint (inside a transaction); its last result, kept.
     QSqlQuery run(const QString& sql, const QVariantList& params = {});
-    QSqlQuery runOnce(const QString& sql, const QVariantList& params);
-    bool selectRowsOnce(const QString& sql, const std::function<void(const ::pg_result*)>& fields,
-                        const std::function<void(const ::pg_result*, int row)>& row);
+    // A statement of the connection's own (a savepoint, BEGIN, COMMIT): its error raised.
+    void runPlain(const QString& sql);
+    // The error of a failed statement (its result, taken), raised after the statement's savepoint
+    // was undone; a deadlock inside the program's transaction ends that transaction.
+    [[noreturn]] void raiseFailure(::pg_result* result, Exchange& exchange, const QString& savepoint);
     [[noreturn]] void raiseClosed();
     void checkUsable();              // raises the closed or lost-transaction error
     // Inside a transaction each statement runs under a savepoint of its own (its name; empty
@@ -188,7 +212,12 @@ private:
     int savepoint_ = 0;
     int openings_ = 0;
     int lockWait_ = kDefaultLockWaitSeconds * 1000;   // the open session's bound, for its message
-    int lockWaitSlices_ = 1;                          // and the slices it is cut into
+    // Of the statement whose error is being mapped: how long it waited, and whether the person
+    // cancelled it.
+    int failedWaitMs_ = 0;
+    bool failedCanceled_ = false;
+    bool exchanging_ = false;                         // a statement's answer is awaited
+    QString lostWhy_;                                 // why the transaction was lost
     LockWaitHook lockWaitHook_;
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;

@@ -25,7 +25,10 @@ constexpr int NativeDuplicateIndex = 2601;
 constexpr int NativeDuplicateKey = 2627;
 constexpr int NativeForeignKey = 547;
 constexpr int NativeRaised = 50000;
-constexpr int NativeLockTimeout = 1222;          // a lock waited for longer than the session's bound
+constexpr int NativeLockTimeout = 1222;          // a lock another session holds: waited for up to the
+                                                 // session's bound, or not waited for (NOWAIT)
+constexpr int NativeDeadlock = 1205;             // the server broke a deadlock with another session there
+constexpr int NativeCanceled = 3617;             // the statement was cancelled (by the person, while it waited)
 constexpr int NativeUnlisted = 99999;            // a number the translator does not list
 }  // namespace dberr
 

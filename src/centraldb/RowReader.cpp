@@ -17,32 +17,10 @@
 
 namespace centraldb::recordset {
 
-namespace {
-
-// The rows of an executed statement, NUMERIC text without its trailing zeros (trimDecimal).
-Rows readRows(QSqlQuery& q, const QVector<QMetaType>& types) {
-    const int nf = int(types.size());
-    Rows rows;
-    rows.reset(types);
-    while (q.next()) {
-        for (int i = 0; i < nf; ++i) {
-            QVariant v = q.value(i);
-            // Only a text that ends in a zero or a point changes (most amounts do not).
-            if (types[i].id() == QMetaType::Double && v.typeId() == QMetaType::QString && !v.isNull()) {
-                const QString* text = static_cast<const QString*>(v.constData());
-                if (text->endsWith(u'0') || text->endsWith(u'.')) v = trimDecimal(*text);
-            }
-            rows.add(std::move(v));
-        }
-        rows.rowAdded();
-    }
-    return rows;
-}
 
 // ---- rows read straight from the server -----------------------------------------------------
 
-// A field's type as the driver types the server's type.
-QMetaType typeOfOid(Oid oid) {
+QMetaType typeOfOid(unsigned oid) {
     switch (oid) {
         case 16: return QMetaType(QMetaType::Bool);
         case 20: return QMetaType(QMetaType::LongLong);
@@ -55,6 +33,8 @@ QMetaType typeOfOid(Oid oid) {
         default: return QMetaType(QMetaType::QString);
     }
 }
+
+namespace {
 
 // An integer's text as atoi() reads it (the server writes integers as digits after an optional sign).
 int toInt(const char* text, int length) {
@@ -83,8 +63,8 @@ int trimmedDecimal(const char* text, int length) {
 }
 
 // A value of the server's text form, converted as the driver converts it (numbers in high
-// precision), NUMERIC text without its trailing zeros (trimDecimal).
-QVariant serverValue(const PGresult* r, int row, int field, QMetaType type) {
+// precision), NUMERIC text without its trailing zeros (trimDecimal) when `trim`.
+QVariant serverValue(const PGresult* r, int row, int field, QMetaType type, bool trim = true) {
     const int length = PQgetlength(r, row, field);   // 0 for NULL too
     if (length == 0 && PQgetisnull(r, row, field)) return QVariant(type, nullptr);
     const char* text = PQgetvalue(r, row, field);
@@ -99,6 +79,7 @@ QVariant serverValue(const PGresult* r, int row, int field, QMetaType type) {
         case QMetaType::Bool: return QVariant(bool(text[0] == 't'));
         case QMetaType::Double: {
             if (PQftype(r, field) == 1700) {
+                if (!trim) return QString::fromLatin1(text, length);
                 const int trimmed = trimmedDecimal(text, length);
                 return trimmed < 0 ? QStringLiteral("0") : QString::fromLatin1(text, trimmed);
             }
@@ -153,40 +134,28 @@ void keepServerValue(Rows& rows, const PGresult* r, int row, int field, QMetaTyp
 
 }  // namespace
 
+QVariant driverValue(const PGresult* r, int row, int field, QMetaType type) {
+    return serverValue(r, row, field, type, false);
+}
+
 Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params) {
     Fetched f;
-    if (params.isEmpty()) {
-        const bool read = con.selectRows(
-            sql,
-            [&](const PGresult* r) {
-                if (PQresultStatus(r) == PGRES_COMMAND_OK) return;
-                f.hasRows = true;
-                // Described again when the statement ran again after a slice of a wait for a lock.
-                f.names.clear();
-                f.types.clear();
-                for (int i = 0; i < PQnfields(r); ++i) {
-                    f.names << QString::fromUtf8(PQfname(r, i));
-                    f.types << typeOfOid(PQftype(r, i));
-                }
-                f.rows.reset(f.types);
-            },
-            [&](const PGresult* r, int row) {
-                const int nf = int(f.types.size());
-                for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, row, i, f.types[i]);
-                f.rows.rowAdded();
-            });
-        if (read) return f;
-    }
-    QSqlQuery q = con.select(sql, params);
-    if (!q.isSelect()) return f;
-    f.hasRows = true;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField field = rec.field(i);
-        f.names << field.name();
-        f.types << field.metaType();
-    }
-    f.rows = readRows(q, f.types);
+    con.selectRows(
+        sql, params,
+        [&](const PGresult* r) {
+            if (PQresultStatus(r) == PGRES_COMMAND_OK) return;
+            f.hasRows = true;
+            for (int i = 0; i < PQnfields(r); ++i) {
+                f.names << QString::fromUtf8(PQfname(r, i));
+                f.types << typeOfOid(PQftype(r, i));
+            }
+            f.rows.reset(f.types);
+        },
+        [&](const PGresult* r, int row) {
+            const int nf = int(f.types.size());
+            for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, row, i, f.types[i]);
+            f.rows.rowAdded();
+        });
     return f;
 }
 

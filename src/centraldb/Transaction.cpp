@@ -5,16 +5,8 @@
 namespace centraldb {
 
 Transaction::Transaction(DbConnection& connection) : connection_(connection) {
-    // A begin inside an open transaction would begin nothing, and this commit or rollback would end
-    // the open one under its owner.
-    if (connection_.inTransaction()) {
-        DbError refused(dberr::CommandError,
-                        QStringLiteral("Ya hay una transacción abierta en la conexión: no se abre otra dentro de ella"),
-                        QStringLiteral("Conexión"));
-        refused.nativeError = dberr::NativeUnlisted;
-        refused.sqlState = QStringLiteral("25001");
-        throw DbException(refused);
-    }
+    // Refused inside an open transaction (SQLSTATE 25001): this commit or rollback would end the
+    // open one under its owner.
     connection_.beginTransaction();
 }
 

@@ -285,10 +285,13 @@ QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, centraldb::Recor
     }
 }
 
-void ClsAdo::Inicia_Transaccion() {
+bool ClsAdo::Inicia_Transaccion() {
     try {
         Conexion().beginTransaction();
-    } catch (const DbException&) {
+        return true;
+    } catch (const DbException& e) {
+        Maneja_Error(e.error());
+        return false;
     }
 }
 
@@ -419,7 +422,10 @@ void ClsAdo::Maneja_Error(const DbError& error, const LlaveRepetida& PaLlave) {
             log({llave, rdo});
             break;
         case dberr::NativeLockTimeout:
-            // Another session holds the table: what the user did stays as it is, to try again.
+        case dberr::NativeDeadlock:
+        case dberr::NativeCanceled:
+            // Another session held the rows (past the wait, in a deadlock, or the person stopped
+            // the wait): what the user did stays as it is, to try again.
             ++esperasAgotadas_;
             if (!CbNoMensaje) MsgBox(description, MsgButtons::Ok, MsgIcon::Exclamation, tituloVentana());
             else CsError = description;

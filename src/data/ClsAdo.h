@@ -65,7 +65,10 @@ public:
     // events other than user input run once before the call.
     QVariant dbExecStored(const QString& PwQuery, bool Par = false,
                           centraldb::RecordsetPtr* PAdoRecordset = nullptr, bool PbDevolver = false);
-    void Inicia_Transaccion();
+    // Begins the transaction; false when it could not begin (reported through the translator):
+    // the connection is lost, or a transaction is open already (transactions do not nest, and the
+    // open one is left to its owner).
+    bool Inicia_Transaccion();
     // True when the transaction was committed; a commit that fails (the connection lost on the
     // way) is reported through the translator.
     bool Termina_Transaccion();
@@ -79,8 +82,9 @@ public:
     // failed operation stays failed. A refused login other than SQLState 28000 ends the program
     // through platform::endProgram.
     void Maneja_Error(const centraldb::DbError& error, const LlaveRepetida& PaLlave = {});
-    // How many statements the translator has seen stop waiting for another session's lock (each
-    // is said to the user once): a save that saw one more undoes what it wrote and keeps the edit.
+    // How many statements the translator has seen stopped by another session (a lock it held past
+    // the wait, a deadlock with it, or a wait the person cancelled; each is said to the user once):
+    // a save that saw one more undoes what it wrote and keeps the edit.
     int esperasAgotadas() const { return esperasAgotadas_; }
 
 private:

@@ -20,11 +20,16 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// While a statement waits for another session's lock (DbConnection's lock-wait hook): `true`
-// puts the busy pointer over the program (once) and paints its windows anew, `false` takes the
-// pointer back. No event is handled meanwhile (a click or a key could start another statement on
-// the one connection in the middle of the waiting one): the windows are only painted.
-void showLockWait(bool waiting);
+// While a statement waits for its answer (DbConnection's lock-wait hook, `waitedMs` since it was
+// sent): `true` puts the busy pointer over the program (once) and paints its windows anew; after
+// kWaitBoxMs a small box (object name "frmEspera", its button "CmdCancelar") says the program is
+// waiting and offers to stop: its button or Esc makes the call return true (the statement is then
+// cancelled). `false` takes the pointer and the box away. No input reaches the program's other
+// windows meanwhile (a click or a key could start another statement on the one connection in the
+// middle of the waiting one): until the box shows no event is handled at all, the windows are only
+// painted; afterwards the box's own events are, and input meant for any other window is dropped.
+bool showLockWait(bool waiting, int waitedMs);
+constexpr int kWaitBoxMs = 1000;
 
 // Ends the program at once (lost connection, F12). Tests replace the handler to observe it;
 // the default handler quits the process with the given code without unloading anything.

@@ -13,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
@@ -31,25 +29,21 @@ QString cellText(const QVariant& v) {
     return v.toString();
 }
 
-// Ends a transaction that the script left open (or aborted) on the connection, and puts the
-// session back as the program opened it: its own login and role, the default search path and
-// settings, and the settings its statements rely on.
+// Ends a transaction block that the script began itself and left open (or that its failed
+// statement aborted), as the server's session tells it, and puts the session back as the program
+// opened it: its own login and role, the default search path and settings, and the settings its
+// statements rely on.
 void restoreSession(centraldb::DbConnection& connection) {
     if (!connection.isOpen() || !connection.isPostgres() || connection.inTransaction()) return;
-    QSqlDatabase db = connection.database();
-    QSqlQuery probe(db);
-    // A savepoint is refused outside a transaction block (25P01) and accepted inside an open
-    // one; inside an aborted one it is refused with 25P02.
-    if (probe.exec(QStringLiteral("SAVEPOINT kavro_script_check")) ||
-        probe.lastError().nativeErrorCode() == QLatin1String("25P02")) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    }
-    QSqlQuery(db).exec(QStringLiteral("SET SESSION AUTHORIZATION DEFAULT; RESET ROLE; RESET ALL"));
+    const QList<centraldb::DbErrorEntry> said = connection.errors();
     try {
+        if (connection.inServerTransactionBlock()) connection.execute(QStringLiteral("ROLLBACK"));
+        connection.execute(QStringLiteral("SET SESSION AUTHORIZATION DEFAULT; RESET ROLE; RESET ALL"));
         connection.applySessionSettings();
     } catch (const centraldb::DbException&) {
         // A connection lost meanwhile: the next statement reports it.
     }
+    connection.setErrors(said);
 }
 
 }  // namespace

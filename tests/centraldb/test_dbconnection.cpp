@@ -5,10 +5,14 @@
 #include "support/ScopedEnv.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace centraldb;
 
@@ -89,25 +93,27 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
     EXPECT_EQ(count("Grupo_Trabajo"), 1);
 
     // A lock another session holds (refused at once here, NOWAIT; after the session's bound
-    // otherwise): known by its SQLSTATE and said in Spanish, whatever language the server speaks.
+    // otherwise): known by its SQLSTATE and said in Spanish, whatever language the server speaks,
+    // never as a wait of the bound's seconds that did not happen.
     testsupport::OtherSession other(dbName());
     other.exec("SELECT 1 FROM prueba.Grupo_Trabajo FOR UPDATE");
     const DbError locked = failureOf([&] { con.execute("SELECT 1 FROM Grupo_Trabajo FOR UPDATE NOWAIT"); });
     EXPECT_EQ(locked.number, dberr::CommandError);
     EXPECT_EQ(locked.nativeError, dberr::NativeLockTimeout);
     EXPECT_EQ(locked.sqlState, "55P03");
-    EXPECT_EQ(locked.description, DbConnection::lockWaitMessage(DbConnection::kDefaultLockWaitSeconds * 1000));
+    EXPECT_EQ(locked.description, DbConnection::lockRefusedMessage());
 }
 
-// A statement that waits for another session's lock runs again after each slice of the bound,
-// the hook told each time and once more when the statement is over: up to the whole bound (then
-// the lock's error, said with the whole bound), or until the lock is let go (then its rows, and no
-// error left behind). The same for a plain statement and a recordset's (read as the server sends it).
-TEST_F(DbConnectionTest, AWaitForALockIsCutIntoSlicesAndTold) {
+// A statement that waits for another session's lock is sent once and waited for on the socket,
+// the hook told at each look and once more when the statement is over: up to the whole bound
+// (then the lock's error, said with the whole bound), or until the lock is let go (then its rows,
+// and no error left behind). The same for a plain statement and a recordset's (read as the server
+// sends it).
+TEST_F(DbConnectionTest, AWaitForALockIsToldWhileTheStatementIsSentOnce) {
     QTemporaryDir dir;
     QSettings(dir.filePath("kavro.ini"), QSettings::IniFormat).setValue("Database/LockTimeout", "1");
     const testsupport::ScopedEnv settings("KAVRO_SETTINGS", dir.filePath("kavro.ini").toLocal8Bit());
-    DbConnection program(QStringLiteral("slices"));
+    DbConnection program(QStringLiteral("waits"));
     ASSERT_EQ(failureOf([&] { program.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString()); }).number, 0);
     const QString sql = QStringLiteral("SELECT Nombre FROM prueba.Grupo_Trabajo");
     struct Way {
@@ -131,16 +137,23 @@ TEST_F(DbConnectionTest, AWaitForALockIsCutIntoSlicesAndTold) {
         SCOPED_TRACE(way.what);
         testsupport::OtherSession other(dbName());
         QList<bool> told;
+        QList<int> waited;
         bool letGo = false;
-        program.setLockWaitHook([&](bool waiting) {
+        program.setLockWaitHook([&](bool waiting, int waitedMs) {
             told << waiting;
+            waited << waitedMs;
             if (waiting && letGo) other.end();
+            return false;
         });
         other.exec("LOCK TABLE prueba.Grupo_Trabajo IN ACCESS EXCLUSIVE MODE");
         const DbError e = failureOf([&] { way.rows(); });
         EXPECT_EQ(e.nativeError, dberr::NativeLockTimeout);
         EXPECT_EQ(e.description, DbConnection::lockWaitMessage(1000));
-        EXPECT_EQ(told, (QList<bool>{true, true, true, false}));   // 1 s in four slices
+        ASSERT_GE(told.size(), 2);
+        EXPECT_EQ(told.count(true), told.size() - 1);
+        EXPECT_FALSE(told.last());
+        EXPECT_GE(waited.last(), 1000);
+        EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end()));
 
         told.clear();
         letGo = true;
@@ -150,6 +163,122 @@ TEST_F(DbConnectionTest, AWaitForALockIsCutIntoSlicesAndTold) {
         EXPECT_EQ(told, (QList<bool>{true, false}));
         EXPECT_TRUE(program.errors().isEmpty());
     }
+    QSqlQuery bound = program.select("SELECT current_setting('lock_timeout')");
+    ASSERT_TRUE(bound.next());
+    EXPECT_EQ(bound.value(0).toString(), "1s");
+}
+
+// A statement that did work before it waited is not sent again by its wait: what it wrote (a
+// trigger's row, a sequence's number) is written once; also a procedure that commits in its body
+// before it waits. Outside a transaction and inside one; the lock let go after a wait of more
+// than a second, past the server's deadlock_timeout.
+TEST_F(DbConnectionTest, AStatementThatWorkedAndThenWaitedRunsOnce) {
+    exec("CREATE TABLE prueba.Mov (n bigint); CREATE TABLE prueba.Huella (n bigint); "
+         "CREATE TABLE prueba.Meta (id int PRIMARY KEY); INSERT INTO prueba.Meta VALUES (1); "
+         "CREATE SEQUENCE prueba.folio");
+    exec("CREATE FUNCTION prueba.huella() RETURNS trigger LANGUAGE plpgsql AS "
+         "$$BEGIN INSERT INTO prueba.Huella VALUES (NEW.n); RETURN NEW; END$$");
+    exec("CREATE TRIGGER huella AFTER INSERT ON prueba.Mov FOR EACH ROW EXECUTE FUNCTION prueba.huella()");
+    exec("CREATE FUNCTION prueba.trabaja() RETURNS void LANGUAGE plpgsql AS "
+         "$$BEGIN INSERT INTO prueba.Mov VALUES (nextval('prueba.folio')); "
+         "PERFORM 1 FROM prueba.Meta WHERE id = 1 FOR UPDATE; END$$");
+    exec("CREATE PROCEDURE prueba.paso() LANGUAGE plpgsql AS "
+         "$$BEGIN INSERT INTO prueba.Mov VALUES (nextval('prueba.folio')); COMMIT; "
+         "PERFORM 1 FROM prueba.Meta WHERE id = 1 FOR UPDATE; END$$");
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool inTransaction;
+    };
+    const Case cases[] = {
+        {"a function", "SELECT prueba.trabaja()", false},
+        {"a function inside a transaction", "SELECT prueba.trabaja()", true},
+        {"a procedure that commits", "CALL prueba.paso()", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("TRUNCATE prueba.Mov, prueba.Huella; ALTER SEQUENCE prueba.folio RESTART");
+        testsupport::OtherSession other(dbName());
+        other.exec("SELECT 1 FROM prueba.Meta WHERE id = 1 FOR UPDATE");
+        int looks = 0;
+        con.setLockWaitHook([&](bool waiting, int waitedMs) {
+            if (waiting) ++looks;
+            if (waiting && waitedMs >= 1500) other.end();
+            return false;
+        });
+        if (c.inTransaction) con.beginTransaction();
+        EXPECT_EQ(failureOf([&] { con.execute(c.sql); }).number, 0);
+        if (c.inTransaction) con.commitTransaction();
+        con.setLockWaitHook({});
+        EXPECT_GE(looks, 2);
+        EXPECT_EQ(count("prueba.Mov"), 1);
+        EXPECT_EQ(count("prueba.Huella"), 1);
+        EXPECT_EQ(scalar("SELECT last_value FROM prueba.folio").toInt(), 1);
+    }
+}
+
+// Two stations, each in its transaction, take two rows in opposite order: the server finds the
+// deadlock (the session's bound is far longer than its deadlock_timeout), one is told of it in
+// Spanish within 3 s and keeps nothing, and the other commits.
+TEST_F(DbConnectionTest, ADeadlockIsToldAndTheOtherStationCommits) {
+    exec("CREATE TABLE prueba.Par (id int PRIMARY KEY, n int); INSERT INTO prueba.Par VALUES (1, 0), (2, 0)");
+    struct Outcome {
+        DbError error;
+        qint64 ms = 0;
+        bool committed = false;
+    };
+    // Row `first` taken (then `took` told), then row `second`, then the commit.
+    const auto station = [](DbConnection& c, int first, int second, std::promise<void>* took,
+                            std::future<void>* taken) {
+        Outcome o;
+        c.beginTransaction();
+        c.execute(QStringLiteral("UPDATE prueba.Par SET n = n + %1 WHERE id = %2").arg(first * 10).arg(first));
+        if (took) took->set_value();
+        if (taken) taken->wait();
+        QElapsedTimer clock;
+        clock.start();
+        o.error = failureOf([&] {
+            c.execute(QStringLiteral("UPDATE prueba.Par SET n = n + %1 WHERE id = %2").arg(first * 10).arg(second));
+            c.commitTransaction();
+            o.committed = true;
+        });
+        o.ms = clock.elapsed();
+        if (!o.committed) c.rollbackTransaction();
+        return o;
+    };
+    // Each station takes its first row and, once the other took its own, asks for the other's.
+    std::promise<void> firstTook, secondTook;
+    std::future<void> firstTaken = firstTook.get_future(), secondTaken = secondTook.get_future();
+    Outcome second;
+    std::thread other([&] {
+        DbConnection c(QStringLiteral("second_station"));
+        c.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+        second = station(c, 2, 1, &secondTook, &firstTaken);
+    });
+    const Outcome first = station(con, 1, 2, &firstTook, &secondTaken);
+    other.join();
+    ASSERT_NE(first.committed, second.committed);
+    const Outcome& lost = first.committed ? second : first;
+    EXPECT_EQ(lost.error.nativeError, dberr::NativeDeadlock);
+    EXPECT_EQ(lost.error.sqlState, "40P01");
+    EXPECT_EQ(lost.error.description, DbConnection::deadlockMessage());
+    EXPECT_LT(lost.ms, 3000);
+    // Only the winner's two changes are kept.
+    const int winner = first.committed ? 1 : 2;
+    EXPECT_EQ(scalar("SELECT string_agg(n::text, ' ' ORDER BY id) FROM prueba.Par").toString(),
+              QStringLiteral("%1 %1").arg(winner * 10));
+}
+
+// Transactions begin in one place and do not nest: a begin inside an open transaction, or inside
+// one lost and not yet ended, is refused and leaves the open one as it was.
+TEST_F(DbConnectionTest, ABeginInsideATransactionIsRefused) {
+    con.beginTransaction();
+    con.execute("INSERT INTO Grupo_Trabajo VALUES (2, 'Cocina')");
+    const DbError nested = failureOf([&] { con.beginTransaction(); });
+    EXPECT_EQ(nested.sqlState, "25001");
+    EXPECT_TRUE(con.inTransaction());
+    con.rollbackTransaction();
+    EXPECT_EQ(count("prueba.Grupo_Trabajo"), 1);
 }
 
 TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
@@ -204,6 +333,10 @@ TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
     EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO Grupo_Trabajo VALUES (3, 'Cocina')"); }).number,
               dberr::ConnectionClosed);
     EXPECT_FALSE(con.inTransaction());
+    // What the caller still does in the lost transaction fails as such (the loss was said), until
+    // the caller ends it; then the closed connection is said again.
+    EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::Unspecified);
+    con.rollbackTransaction();
     EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::ConnectionClosed);
 }
 
@@ -275,8 +408,8 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
                                          {serverZone});
             return q.next() && q.value(0).toBool();
         };
-        // The wait for a lock: one slice of the bound (10 s in slices of 250 ms).
-        const QString expected = "off | public | 0 | 250ms | ISO, DMY | off | off | 0 |  | " + serverZone + " | on | 1 | t";
+        // The wait for a lock: the whole bound (10 s).
+        const QString expected = "off | public | 0 | 10s | ISO, DMY | off | off | 0 |  | " + serverZone + " | on | 1 | t";
         EXPECT_EQ(settings().toStdString(), expected.toStdString());
         program.beginTransaction();
         program.execute("CREATE TEMPORARY TABLE t (x integer)");

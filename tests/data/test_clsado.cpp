@@ -49,6 +49,22 @@ TEST_F(ClsAdoTest, DuplicateInsideATransactionLeavesTheOtherStatements) {
     EXPECT_EQ(log[4], (QStringList{"Modificacion en ", "Categoria", " Valor: ", "Nombre = 'Comida corrida'"}));
 }
 
+// A transaction begun inside an open one is refused and said (the failed begin is never
+// swallowed): the inner caller's commit does not end the outer transaction, whose owner still
+// decides; rolled back, nothing of either is kept.
+TEST_F(ClsAdoTest, ATransactionInsideAnOpenOneIsRefused) {
+    ASSERT_TRUE(ado().Inicia_Transaccion());
+    EXPECT_TRUE(ado().Alta("Categoria", "ID_Categoria, Nombre", "3, 'Postres'"));
+    EXPECT_FALSE(ado().Inicia_Transaccion());
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts()[0].contains(QStringLiteral("transacción abierta"))) << texts()[0].toStdString();
+    EXPECT_TRUE(ado().Conexion().inTransaction());
+    ado().Cancela_Transaccion();
+    EXPECT_EQ(count("Categoria"), 2);
+    EXPECT_TRUE(ado().Inicia_Transaccion());
+    ado().Cancela_Transaccion();
+}
+
 // Each save gives its own duplicate-key text: a later save that gives none (or only a title) never
 // shows an earlier save's text.
 TEST_F(ClsAdoTest, DuplicateKeyTextIsTheSavesOwn) {

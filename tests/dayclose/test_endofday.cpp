@@ -760,7 +760,7 @@ TEST_F(EndOfDayTest, TheRunWaitsForAnotherSessionsLockPastTheWindowsBound) {
         QSqlQuery q = data::Acceso_Datos().Conexion().select(QStringLiteral("SELECT current_setting('lock_timeout')"));
         return q.next() ? q.value(0).toString() : QString();
     };
-    ASSERT_EQ(setting(), "250ms");   // one slice of the bound: 0.5 s in two
+    ASSERT_EQ(setting(), "500ms");   // the bound
     QSqlQuery pid = data::Acceso_Datos().Conexion().select(QStringLiteral("SELECT pg_backend_pid()"));
     ASSERT_TRUE(pid.next());
     const int program = pid.value(0).toInt();
@@ -790,13 +790,13 @@ TEST_F(EndOfDayTest, TheRunWaitsForAnotherSessionsLockPastTheWindowsBound) {
     EXPECT_EQ(boxes().texts(), QStringList(kDone));
     EXPECT_EQ(keys(), kAllKeys);
     EXPECT_EQ(workDate(), "02022026");
-    EXPECT_EQ(setting(), "250ms");
+    EXPECT_EQ(setting(), "500ms");
 
     boxes().clear();
     run();
     EXPECT_EQ(boxes().texts(), QStringList(kDone));
     EXPECT_EQ(workDate(), "03022026");
-    EXPECT_EQ(setting(), "250ms");
+    EXPECT_EQ(setting(), "500ms");
 }
 
 // One run per case, on the day of both terminals with what the case makes wrong; afterwards no

@@ -31,6 +31,12 @@
 #include "grid/Grid.h"
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
+#include "centraldb/DbConnection.h"
+#include "platform/System.h"
+#include "support/DbFixture.h"
+#include <future>
+#include <thread>
 
 using namespace shelltest;
 using platform::MsgIcon;
@@ -339,6 +345,149 @@ TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
     // A committed script stays.
     run(QStringLiteral("BEGIN; INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA3', 'x'); COMMIT"));
     EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA3'")), 1);
+    expectConnectionClean();
+}
+
+// A script's own BEGIN ... COMMIT behind a row another session holds: its statement waits for
+// the row like any statement (past the server's deadlock_timeout) and the script commits, the
+// busy pointer over the program meanwhile. Behind a session that never lets go, the script stops
+// at the statement with the lock's own words (never as an aborted transaction) and its block is
+// rolled back; and a deadlock between the script and another session is told as such.
+TEST_F(ScriptWindowTest, AScriptsOwnTransactionWaitsForAHeldRow) {
+    setLockWait(QStringLiteral("4"));
+    exec(QStringLiteral("INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA1', 'antes'), "
+                        "('PRUEBA2', 'antes')"));
+    shell::FrmCatEstandariza w;
+    w.show();
+    const auto run = [&](const QString& sql) {
+        w.txtScript->setText(sql);
+        QTest::keyClick(w.txtScript, Qt::Key_Return);
+    };
+    const auto valor = [&](const char* id) {
+        return scalar(QStringLiteral("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = '%1'").arg(QLatin1String(id)))
+            .toString();
+    };
+    centraldb::DbConnection& program = data::Acceso_Datos().Conexion();
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("SELECT 1 FROM Parametros WHERE ID_Parametro = 'PRUEBA1' FOR UPDATE"));
+        bool busy = false;
+        program.setLockWaitHook([&](bool waiting, int waitedMs) {
+            busy = busy || QApplication::overrideCursor() != nullptr;
+            if (waiting && waitedMs >= 2000) other.end();
+            return platform::showLockWait(waiting, waitedMs);
+        });
+        run(QStringLiteral("BEGIN; UPDATE Parametros SET Valor_Cad = 'despues' WHERE ID_Parametro = 'PRUEBA1'; "
+                           "UPDATE Parametros SET Valor_Cad = 'despues' WHERE ID_Parametro = 'PRUEBA2'; COMMIT"));
+        program.setLockWaitHook(platform::showLockWait);
+        EXPECT_EQ(w.txtResult->text(), QStringLiteral("El script se corrio con exito!"));
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(valor("PRUEBA1"), "despues");
+    EXPECT_EQ(valor("PRUEBA2"), "despues");
+    expectConnectionClean();
+
+    setLockWait(QStringLiteral("1"));
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("SELECT 1 FROM Parametros WHERE ID_Parametro = 'PRUEBA2' FOR UPDATE"));
+        run(QStringLiteral("BEGIN; UPDATE Parametros SET Valor_Cad = 'otra' WHERE ID_Parametro = 'PRUEBA1'; "
+                           "UPDATE Parametros SET Valor_Cad = 'otra' WHERE ID_Parametro = 'PRUEBA2'; COMMIT"));
+        EXPECT_EQ(w.txtResult->text(), u'\r' + centraldb::DbConnection::lockWaitMessage(1000));
+    }
+    EXPECT_EQ(valor("PRUEBA1"), "despues");
+    expectConnectionClean();
+
+    // The deadlock: another station takes PRUEBA2 and, once the script (holding PRUEBA1) waits for
+    // PRUEBA2, asks for PRUEBA1. The script, which waited first, is the one the server stops.
+    setLockWait(QStringLiteral("10"));
+    std::promise<void> took, go;
+    std::future<void> taken = took.get_future();
+    std::shared_future<void> asked = go.get_future().share();
+    bool committed = false;
+    std::thread station([&] {
+        centraldb::DbConnection c(QStringLiteral("other_station"));
+        c.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+        c.beginTransaction();
+        c.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad = 'suya' WHERE ID_Parametro = 'PRUEBA2'"));
+        took.set_value();
+        asked.wait();
+        try {
+            c.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad = 'suya' WHERE ID_Parametro = 'PRUEBA1'"));
+            c.commitTransaction();
+            committed = true;
+        } catch (const centraldb::DbException&) {
+            c.rollbackTransaction();
+        }
+    });
+    taken.wait();
+    bool told = false;
+    program.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (waiting && !told) {
+            told = true;
+            go.set_value();
+        }
+        return platform::showLockWait(waiting, waitedMs);
+    });
+    run(QStringLiteral("BEGIN; UPDATE Parametros SET Valor_Cad = 'mia' WHERE ID_Parametro = 'PRUEBA1'; "
+                       "UPDATE Parametros SET Valor_Cad = 'mia' WHERE ID_Parametro = 'PRUEBA2'; COMMIT"));
+    program.setLockWaitHook(platform::showLockWait);
+    if (!told) go.set_value();
+    station.join();
+    EXPECT_EQ(w.txtResult->text(), u'\r' + centraldb::DbConnection::deadlockMessage());
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(valor("PRUEBA1"), "suya");
+    EXPECT_EQ(valor("PRUEBA2"), "suya");
+    expectConnectionClean();
+}
+
+// A wait stopped by the person: after about a second a small box offers "Cancelar" (Esc does the
+// same); the statement is cancelled on the server within a second and the window says so.
+TEST_F(ScriptWindowTest, AWaitIsStoppedWithCancelarOrEsc) {
+    exec(QStringLiteral("INSERT INTO Parametros (ID_Parametro, Valor_Cad) VALUES ('PRUEBA1', 'antes')"));
+    shell::FrmCatEstandariza w;
+    w.show();
+    struct Case {
+        const char* what;
+        std::function<void(QWidget* box)> stop;
+    };
+    const Case cases[] = {
+        {"Cancelar", [](QWidget* box) {
+             QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("CmdCancelar")), Qt::LeftButton);
+         }},
+        {"Esc", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("SELECT 1 FROM Parametros WHERE ID_Parametro = 'PRUEBA1' FOR UPDATE"));
+        QElapsedTimer sinceStop;
+        // The box is looked for as a person would see it: a window of its own over the program.
+        QTimer finder;
+        QObject::connect(&finder, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() != QLatin1String("frmEspera") || !top->isVisible() || sinceStop.isValid())
+                    continue;
+                sinceStop.start();
+                c.stop(top);
+            }
+        });
+        finder.start(20);
+        w.txtScript->setText(QStringLiteral("UPDATE Parametros SET Valor_Cad = 'despues' WHERE ID_Parametro = 'PRUEBA1'"));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(w.txtScript, Qt::Key_Return);
+        const qint64 stopped = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+        finder.stop();
+        EXPECT_GE(stopped, 0);
+        EXPECT_LT(stopped, 1000);
+        EXPECT_LT(clock.elapsed(), 8000);   // well before the bound of 10 s
+        EXPECT_EQ(w.txtResult->text(), u'\r' + centraldb::DbConnection::canceledMessage());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_NE(top->objectName(), "frmEspera");
+    }
+    EXPECT_EQ(count(QStringLiteral("Parametros"), QStringLiteral("ID_Parametro = 'PRUEBA1' AND Valor_Cad = 'antes'")), 1);
     expectConnectionClean();
 }
 

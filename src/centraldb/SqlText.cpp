@@ -1,0 +1,110 @@
+#include "centraldb/SqlText.h"
+
+namespace centraldb {
+
+namespace {
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Skips a quoted text that starts at i (a doubled quote stands for one; with escapes a backslash
+// takes the next character); returns the position after the closing quote, or the end.
+qsizetype skipQuoted(const QString& s, qsizetype i, QChar quote, bool escapes) {
+    const qsizetype n = s.size();
+    ++i;
+    while (i < n) {
+        if (escapes && s[i] == QLatin1Char('\\')) {
+            i += 2;
+        } else if (s[i] == quote) {
+            if (i + 1 < n && s[i + 1] == quote) i += 2;
+            else return i + 1;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
+// The dollar-quote tag starting at i ("$$" or "$name$"), or an empty text when there is none.
+QString dollarTag(const QString& s, qsizetype i) {
+    if (s[i] != QLatin1Char('$')) return {};
+    qsizetype j = i + 1;
+    if (j < s.size() && s[j] == QLatin1Char('$')) return QStringLiteral("$$");
+    if (j >= s.size() || !isIdentStart(s[j])) return {};
+    while (j < s.size() && isIdentPart(s[j])) ++j;
+    if (j < s.size() && s[j] == QLatin1Char('$')) return s.mid(i, j - i + 1);
+    return {};
+}
+
+}  // namespace
+
+void scanSql(const QString& s, const std::function<void(qsizetype i, bool quoted)>& at) {
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'')) {
+            // E'...' texts take backslash escapes; plain ones only the doubled quote.
+            const bool escapes = i > 0 && (s[i - 1] == QLatin1Char('E') || s[i - 1] == QLatin1Char('e')) &&
+                                 (i < 2 || !isIdentPart(s[i - 2]));
+            at(i, true);
+            i = skipQuoted(s, i, QLatin1Char('\''), escapes);
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            at(i, true);
+            i = skipQuoted(s, i, QLatin1Char('"'), false);
+            continue;
+        }
+        if (c == QLatin1Char('$') && (i == 0 || !isIdentPart(s[i - 1]))) {
+            const QString tag = dollarTag(s, i);
+            if (!tag.isEmpty()) {
+                at(i, true);
+                const qsizetype close = s.indexOf(tag, i + tag.size());
+                i = close < 0 ? n : close + tag.size();
+                continue;
+            }
+        }
+        at(i, false);
+        ++i;
+    }
+}
+
+QString numberedMarks(const QString& sql, int* marks) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    qsizetype copied = 0;
+    int count = 0;
+    scanSql(sql, [&](qsizetype i, bool quoted) {
+        if (quoted || sql[i] != QLatin1Char('?')) return;
+        out += QStringView(sql).sliced(copied, i - copied);
+        out += u'$' + QString::number(++count);
+        copied = i + 1;
+    });
+    out += QStringView(sql).sliced(copied);
+    if (marks) *marks = count;
+    return out;
+}
+
+}  // namespace centraldb
