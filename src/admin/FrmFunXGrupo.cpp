@@ -176,7 +176,7 @@ bool FrmFunXGrupo::guardar(qint32 clave) {
     data::ClsAdo& ado = data::Acceso_Datos();
     const QString k = QString::number(clave);
     // All or nothing: the group keeps its stored permissions when any row cannot be written.
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) return false;
     forms::SavePlan plan;
     for (qint32 permiso : permisos_->assignedKeys())
         plan.append({forms::LinkStatement::Kind::Insert, QStringLiteral("PermisosXGrupo_Trabajo"),

@@ -123,7 +123,10 @@ void FrmFunciones::BotonAceptar() {
     data::ClsAdo& ado = data::Acceso_Datos();
     // Every row is written back; the switches change together or not at all.
     const int apertura = ado.Conexion().openings();
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) {   // refused or lost (said): nothing written, the switches stay as set
+        forms::guardadoPerdido(this, apertura);
+        return;
+    }
     for (int row = 1; row <= sprFunciones->dataRowCount(); ++row) {
         const auto id = forms::parseKey(sprFunciones->text(cId, row));
         if (!id) continue;

@@ -552,7 +552,7 @@ std::optional<qint32> FrmUsuarios::guardarNuevo() {
     const auto contraseña = pedirContraseña();
     if (!contraseña) return std::nullopt;
     data::ClsAdo& ado = data::Acceso_Datos();
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) return std::nullopt;
     const auto deshacer = [&ado]() -> std::optional<qint32> {
         ado.Cancela_Transaccion();
         return std::nullopt;
@@ -588,7 +588,7 @@ std::optional<qint32> FrmUsuarios::guardarNuevo() {
 
 bool FrmUsuarios::guardarExistente(qint32 clave) {
     data::ClsAdo& ado = data::Acceso_Datos();
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) return false;
     int filas = 0;
     if (!ado.Modificar(nullptr, QStringLiteral("Empleado"), asignaciones() + QStringLiteral(",Intentos=0"),
                        condicion(clave), false, &filas, llaveRepetida())) {
@@ -651,7 +651,7 @@ void FrmUsuarios::BotonBorrar() {
     const QString usuario = txtUsuario->text();
     const int lugar = rsConsulta->absolutePosition();
     data::ClsAdo& ado = data::Acceso_Datos();
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) return;
     // An employee signed in to the database stays.
     bool enSesion = false;
     try {

@@ -236,7 +236,10 @@ bool cfgParametros::valorValido(const Clave& c) const {
 bool cfgParametros::guardar() {
     data::ClsAdo& ado = data::Acceso_Datos();
     const int apertura = ado.Conexion().openings();
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) {   // refused or lost (said): nothing written, the values stay as typed
+        forms::guardadoPerdido(this, apertura);
+        return false;
+    }
     auto falla = [&](QWidget* control, data::ParameterWrite result, const QString& key) {
         if (result == data::ParameterWrite::NoRow)
             MsgBox(data::missingParameterMessage(key), MsgButtons::Ok, MsgIcon::Exclamation);

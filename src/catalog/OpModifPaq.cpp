@@ -191,7 +191,7 @@ void OpModifPaq::aceptar() {
     BusyPointer busy(this);
     data::ClsAdo& ado = data::Acceso_Datos();
     const bool nueva = !parseKey(lblId->text());
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) return;
     const auto seccion = guardarSeccion(paquete_, *numero);
     if (!seccion) {
         // The section row was refused (the data-access object said why): nothing is written

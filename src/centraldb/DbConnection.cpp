@@ -875,14 +875,15 @@ void DbConnection::beginTransaction() {
         errors_ = {entry};
         throw DbException(DbError::of(entry));
     }
-    // Open before its BEGIN is answered: a connection lost on the way loses the transaction, and
-    // what the caller does in it fails until the caller ends it (never written on its own).
+    // A BEGIN that fails (the connection lost on the way) begins nothing: its error goes to the
+    // caller, which does nothing of the transaction, and the next begin is a begin again.
     inTransaction_ = true;
     savepoint_ = 0;
     try {
         runPlain(QStringLiteral("BEGIN"));
     } catch (const DbException&) {
         inTransaction_ = false;
+        transactionLost_ = false;
         throw;
     }
 }

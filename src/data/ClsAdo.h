@@ -67,8 +67,8 @@ public:
                           centraldb::RecordsetPtr* PAdoRecordset = nullptr, bool PbDevolver = false);
     // Begins the transaction; false when it could not begin (reported through the translator):
     // the connection is lost, or a transaction is open already (transactions do not nest, and the
-    // open one is left to its owner).
-    bool Inicia_Transaccion();
+    // open one is left to its owner). The caller does nothing of the transaction then.
+    [[nodiscard]] bool Inicia_Transaccion();
     // True when the transaction was committed; a commit that fails (the connection lost on the
     // way) is reported through the translator.
     bool Termina_Transaccion();

@@ -215,7 +215,7 @@ void frmLogin::cmdOK_Click() {
     const QString userCondition = QStringLiteral("Usuario=") + data::sqlText(txtUserName->text());
     // The employee's row stays locked from the check of its state to the count of this attempt,
     // so a suspension written meanwhile is honoured and attempts at once are counted one by one.
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) return;
     centraldb::RecordsetPtr rs;
     bool opened = false;
     try {

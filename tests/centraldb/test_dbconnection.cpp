@@ -338,6 +338,19 @@ TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {
     EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::Unspecified);
     con.rollbackTransaction();
     EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, dberr::ConnectionClosed);
+
+    // A BEGIN that meets a lost connection begins nothing: once the connection is back, the next
+    // begin is a begin, not a transaction refused as nested.
+    con.reconnect();
+    QSqlQuery second = con.select("SELECT pg_backend_pid()");
+    ASSERT_TRUE(second.next());
+    exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(second.value(0).toInt()));
+    EXPECT_EQ(failureOf([&] { con.beginTransaction(); }).number, dberr::ConnectionClosed);
+    EXPECT_FALSE(con.inTransaction());
+    con.reconnect();
+    EXPECT_NO_THROW(con.beginTransaction());
+    EXPECT_TRUE(con.inTransaction());
+    con.rollbackTransaction();
 }
 
 // Whatever isolation the role or the database asks for by default, the program's transactions are

@@ -371,7 +371,10 @@ void RecordForm::BotonAceptar() {
         ado.Cancela_Transaccion();
         return true;
     };
-    ado.Inicia_Transaccion();
+    if (!ado.Inicia_Transaccion()) {   // refused or lost (said): nothing stored, the edit kept as typed
+        guardadoPerdido(this, apertura);
+        return;
+    }
     deshacer_ = false;
     if (nuevo_) {
         if (settings_.newKey == NewKey::MaxPlusOne) {
@@ -506,7 +509,7 @@ void RecordForm::BotonBorrar() {
                              MsgIcon::Question) ==
             platform::MsgAnswer::Yes) {
         data::ClsAdo& ado = data::Acceso_Datos();
-        ado.Inicia_Transaccion();
+        if (!ado.Inicia_Transaccion()) return;
         if (settings_.hasLinks) borrarVinculos(*clave);
         if (!borrarActual()) {
             ado.Cancela_Transaccion();   // link rows removed above come back
