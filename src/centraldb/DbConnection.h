@@ -59,6 +59,10 @@ public:
     // statement begun meanwhile is refused).
     using LockWaitHook = std::function<bool(bool waiting, int waitedMs)>;
     void setLockWaitHook(LockWaitHook hook) { lockWaitHook_ = std::move(hook); }
+    // Whether the statement whose answer is awaited is known to wait for a lock another session
+    // holds (looked up while it waits); false otherwise. The hook reads it to say what the
+    // program is waiting for.
+    bool waitsForLock() const { return waitsForLock_; }
     // What the user is told when a statement stopped waiting for a lock after `ms`, when a lock it
     // asked for was refused without a wait, when the server broke a deadlock it was part of, and
     // when the person cancelled it while it waited.
@@ -217,6 +221,7 @@ private:
     int failedWaitMs_ = 0;
     bool failedCanceled_ = false;
     bool exchanging_ = false;                         // a statement's answer is awaited
+    bool waitsForLock_ = false;                       // ... and it waits for another session's lock
     QString lostWhy_;                                 // why the transaction was lost
     LockWaitHook lockWaitHook_;
     QList<DbErrorEntry> errors_;
