@@ -300,9 +300,10 @@ server_databases)
   done
   ;;
 early_stops)
-  # An upgrade, and dbgrants, stopped before their work: a failed look-up of the database's roles
-  # (it never falls back to the default names), and Ctrl-C at the first instants (while psql looks
-  # the roles up, reads the server's version, begins the work): each answers 130 or an error, says
+  # An upgrade, and dbgrants, stopped before their work: the first question (whether its role is a
+  # superuser) that could not be asked, a failed look-up of the database's roles (it never falls
+  # back to the default names), and Ctrl-C at the first instants (while psql asks the first
+  # question, looks the roles up, reads the server's version): each answers 130 or an error, says
   # so, and changes nothing.
   own_roles_db early
   shim=$(mktemp -d); real=$(command -v psql)
@@ -319,20 +320,22 @@ fi
 exec "$real" "\$@"
 SHIM
   chmod +x "$shim/psql"
-  while read -r s what at expected; do
+  while read -r s what at expected said; do
     echo 0 > "$shim/count"; echo "$at" > "$shim/at"; echo "$what" > "$shim/what"
     out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/$s" "$db" 2>&1); rc=$?
     expect_eq "$s, $what at psql $at: status" "$rc" "$expected"
-    [ "$what" = fail ] && expect_in "$s: the failed look-up said" "could not be read" "$out"
+    [ "$what" = fail ] && expect_in "$s: the failed step said" "$said" "$out"
     [ "$what" = int ] && expect_in "$s: the interruption said" "left as it was" "$out"
     expect_eq "$s, $what at psql $at: nothing changed" "$(db_settings "$db")" 1
     expect_eq "$s, $what at psql $at: the roles kept" "$(echo "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.parametros'::regclass" | sql "$db")" "${tag}_own"
   done <<'CASES'
-dbupgrade fail 1 1
+dbupgrade fail 1 1 could not be reached
+dbupgrade fail 2 1 could not be read
 dbupgrade int 1 130
 dbupgrade int 2 130
 dbupgrade int 3 130
-dbgrants fail 1 1
+dbgrants fail 1 1 could not be reached
+dbgrants fail 2 1 could not be read
 dbgrants int 1 130
 dbgrants int 2 130
 dbgrants int 3 130
