@@ -14,8 +14,8 @@
 -- a table inheriting from one of the program's (its rows read with the program's), a changed view,
 -- a unique index, a foreign key or a comment of anyone else's changes what the program reads and
 -- writes. So are schemas the roles own, default privileges of the roles that give anything but
--- what privileges.sql gives, large objects of the owner role, the group and the dropper, and
--- event triggers running a function of a role that is not a superuser. Both ways: what db/central
+-- what privileges.sql gives, and large objects of the owner role, the group and the dropper (the
+-- server's event triggers were read before anything, event-triggers.sql). Both ways: what db/central
 -- makes and the database lacks (a trigger dropped, an identity taken off a column) is named too.
 -- The script names each one and stops with nothing changed; the administrator drops what is
 -- foreign (or gives it to a role of the site's and takes the login's rights on it away), puts
@@ -154,12 +154,6 @@ BEGIN
         UNION ALL
         -- What belongs to another role, or is a view its owner may not take (locks.sql).
         SELECT w.d FROM pg_temp.kavro_owners w
-        UNION ALL
-        -- Event triggers fire in every session that changes the database's structure, the
-        -- administrator's among them: none may run a function of a role that is not a superuser.
-        SELECT format('event trigger %I (runs %s of %s)', t.evtname, t.evtfoid::regprocedure, pg_get_userbyid(p.proowner))
-        FROM pg_catalog.pg_event_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.evtfoid
-        WHERE NOT (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.oid = p.proowner)
     ) x;
     IF found IS NOT NULL AND upgraded THEN
         RAISE EXCEPTION 'database %, once upgraded, would not be as db/central makes it (the program''s objects, what the roles % and % own, what is made in the schema public or on the program''s objects): %; nothing was changed',

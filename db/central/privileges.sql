@@ -11,7 +11,7 @@
 -- (only the one sequence a column's default names, which its inserts need, may it use). The sales sheet's kept figures (the tables
 -- Ventas_Dia_*) it only reads: their owner's functions store and forget them (routines.sql).
 -- PUBLIC gets nothing: no CONNECT on the database, no EXECUTE on its functions, no right on its
--- tables, views or sequences.
+-- tables, views or sequences (citext's functions keep what PostgreSQL gives PUBLIC, below).
 
 \if :{?owner} \else \set owner kavro_owner \endif
 \if :{?app} \else \set app kavro_db \endif
@@ -126,9 +126,19 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 -- Nobody but the program's login reaches the database or runs its functions: PUBLIC (every role,
 -- the employees' own logins among them) loses what PostgreSQL gives it by default, CONNECT and
 -- TEMPORARY on the database and EXECUTE on the functions, also on those made later.
+-- The functions of the extension the text columns are made with (citext's comparisons and casts:
+-- immutable, reading no table) keep PUBLIC's EXECUTE as PostgreSQL gives it, as the built-in
+-- comparisons have it, so that a role a site lets read the program's tables (a reporting role)
+-- compares their text columns as on any table; they reach nothing else, and what the login may
+-- run is granted to it below. Earlier versions took it: it is given back.
 SELECT format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database()) \gexec
 SELECT format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', o.oid::regprocedure)
-FROM pg_temp.kavro_ours o WHERE o.kind IN ('f', 'x') ORDER BY 1 \gexec
+FROM pg_temp.kavro_ours o WHERE o.kind = 'f' ORDER BY 1 \gexec
+SELECT format('GRANT EXECUTE ON FUNCTION %s TO PUBLIC', o.oid::regprocedure)
+FROM pg_temp.kavro_ours o JOIN pg_proc p ON p.oid = o.oid
+WHERE o.kind = 'x' AND NOT EXISTS (SELECT FROM aclexplode(COALESCE(p.proacl, acldefault('f', p.proowner))) x
+                                   WHERE x.grantee = 0 AND x.privilege_type = 'EXECUTE')
+ORDER BY 1 \gexec
 ALTER DEFAULT PRIVILEGES FOR ROLE :"owner" REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
 SELECT format('REVOKE ALL ON %s FROM PUBLIC', c.oid::regclass)
 FROM pg_class c

@@ -4,21 +4,21 @@
 --   drops        the statements that drop the views, server functions, types and kept-figure
 --                tables routines.sql makes again (and the functions earlier versions made and this
 --                one no longer does): views first, then functions, then tables and types;
---   site_grants  the rights the site gave other roles on those views and functions, each line the
---                object's kind (r or f), its name and the GRANT that gives the right again once
---                routines.sql has made it again (db/central/regrant.sql).
+--   site_grants  the rights the site gave other roles on those views and functions and on the
+--                views' columns, each line the object's kind (r or f), its name, the GRANT that
+--                gives the right again once routines.sql has made it again (db/central/
+--                regrant.sql) and, for a column's, the column.
 -- A site's own object made on them (a view on one of the program's views, a function, trigger or
 -- column of one of their types) would go with them, and one made on what upgrade.sql drops or
 -- changes in place on the tables (psql variables changed_columns and changed_constraints, as
 -- table.name: an earlier version's column, such as Fin_Dia_Terminal.Tamano, or a key it makes
--- otherwise; a view or a function body reading it, a foreign key on it) would stop the upgrade:
--- it stops instead, before any work, names each one and changes nothing, and the administrator
--- drops it (to make it again after the upgrade).
--- The site's event triggers fire for the upgrade's changes too, which are made as the owner role:
--- one whose function runs with the rights of whoever changes the structure (SECURITY INVOKER)
--- would run with the owner role's instead of the administrator's, and fail or do otherwise than
--- for the site's own changes; it stops the upgrade before any work, named with what to do. (One
--- whose function belongs to a role that is not a superuser stopped it already, identity.sql.)
+-- otherwise; a view, a function whose body reads it, a foreign key on it) would stop the upgrade,
+-- and an index or statistics on such a column would go with it unsaid: it stops instead, before
+-- any work, names each one and changes nothing, and the administrator drops it (to make it again
+-- after the upgrade).
+-- (The site's event triggers, which fire for the upgrade's changes too, were read before anything,
+-- event-triggers.sql: one whose function runs with the rights of whoever changes the structure
+-- would run there with the owner role's, and stopped the upgrade already.)
 WITH dropped AS (
     SELECT CASE c.relkind WHEN 'v' THEN 1 WHEN 'm' THEN 1 ELSE 3 END AS step,
            CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE'
@@ -100,22 +100,56 @@ WITH dropped AS (
     FROM pg_catalog.pg_depend d JOIN changed c ON c.classid = d.refclassid AND c.objid = d.refobjid
                                               AND (c.objsubid = 0 OR d.refobjsubid = c.objsubid)
     LEFT JOIN pg_catalog.pg_rewrite r ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND r.oid = d.objid
-    WHERE d.deptype = 'n'
+    -- what is made on them (a view, an SQL-standard body, a foreign key), and what goes with them
+    -- unasked (an index, statistics, a sequence owned by the column; not the column's own default)
+    WHERE (d.deptype = 'n' OR (d.deptype = 'a' AND d.classid <> 'pg_catalog.pg_attrdef'::regclass))
       -- what the upgrade drops first (the program's views and functions it makes again)
       AND NOT EXISTS (SELECT FROM dropped x
                       WHERE x.classid = CASE WHEN d.classid = 'pg_catalog.pg_rewrite'::regclass THEN 'pg_catalog.pg_class'::regclass ELSE d.classid END
                         AND x.objid = CASE WHEN d.classid = 'pg_catalog.pg_rewrite'::regclass THEN r.ev_class ELSE d.objid END)
+), body_dependent AS (
+    -- A function whose body is text (PL/pgSQL, or SQL not written in the standard's form) records
+    -- nothing of what it reads: one of the site's that names both the table and the column the
+    -- upgrade drops or makes otherwise would break once it is done. (Their names are words: what
+    -- upgrade.sql names, \w+.)
+    SELECT DISTINCT pg_catalog.format('%s (its body names %s, which the upgrade drops or makes otherwise)',
+                                      pg_describe_object('pg_catalog.pg_proc'::regclass, p.oid, 0), c.what) AS d
+    FROM changed c
+    JOIN pg_catalog.pg_attribute a ON c.classid = 'pg_catalog.pg_class'::regclass AND c.objsubid > 0
+                                   AND a.attrelid = c.objid AND a.attnum = c.objsubid
+    JOIN pg_catalog.pg_class t ON t.oid = a.attrelid
+    CROSS JOIN pg_catalog.pg_proc p
+    JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+    JOIN pg_catalog.pg_language l ON l.oid = p.prolang
+    WHERE l.lanname NOT IN ('internal', 'c') AND p.prosqlbody IS NULL
+      AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
+      AND p.prosrc ~* ('\m' || t.relname || '\M') AND p.prosrc ~* ('\m' || a.attname || '\M')
+      -- the program's own: made again, or as db/central makes them
+      AND NOT EXISTS (SELECT FROM dropped x WHERE x.classid = 'pg_catalog.pg_proc'::regclass AND x.objid = p.oid)
+      AND NOT EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'function' AND e.identity = p.oid::regprocedure::text)
+      AND NOT EXISTS (SELECT FROM pg_catalog.pg_depend d WHERE d.classid = 'pg_catalog.pg_proc'::regclass
+                                                          AND d.objid = p.oid AND d.deptype = 'e')
 ), site_grant AS (
+    -- a right on the whole view or function, and a right on a column of a view (the fourth field:
+    -- the column, which the view as this version makes it may lack)
     SELECT concat_ws(E'\t', x.code, x.object,
                      format('GRANT %s ON %s %s TO %I%s', a.privilege_type, CASE x.code WHEN 'f' THEN 'FUNCTION' ELSE 'TABLE' END,
-                            x.object, g.rolname, CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END)) AS g
+                            x.object, g.rolname, CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END), '') AS g
     FROM dropped x CROSS JOIN LATERAL aclexplode(x.acl) a JOIN pg_catalog.pg_roles g ON g.oid = a.grantee
     WHERE x.code IN ('r', 'f') AND g.rolname NOT IN (:'owner', :'app', :'employees', :'dropper')
+    UNION ALL
+    SELECT concat_ws(E'\t', x.code, x.object,
+                     format('GRANT %s (%I) ON TABLE %s TO %I%s', a.privilege_type, c.attname, x.object, g.rolname,
+                            CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END), c.attname)
+    FROM dropped x JOIN pg_catalog.pg_attribute c ON c.attrelid = x.objid AND c.attnum > 0 AND NOT c.attisdropped
+    CROSS JOIN LATERAL aclexplode(c.attacl) a JOIN pg_catalog.pg_roles g ON g.oid = a.grantee
+    WHERE x.code = 'r' AND g.rolname NOT IN (:'owner', :'app', :'employees', :'dropper')
 )
 SELECT COALESCE((SELECT string_agg(format('DROP %s IF EXISTS %s CASCADE', kind, object), E'\n' ORDER BY step, object)
                  FROM dropped), '') AS drops,
        COALESCE((SELECT string_agg(d, '; ' ORDER BY d)
-                 FROM (SELECT d FROM foreign_dependent UNION ALL SELECT d FROM changed_dependent) a), '') AS site_dependents,
+                 FROM (SELECT d FROM foreign_dependent UNION ALL SELECT d FROM changed_dependent
+                       UNION ALL SELECT d FROM body_dependent) a), '') AS site_dependents,
        COALESCE((SELECT string_agg(g, E'\n' ORDER BY g) FROM site_grant), '') AS site_grants
 \gset
 SELECT set_config('kavro.site_dependents', :'site_dependents', true) \g /dev/null
@@ -125,43 +159,6 @@ BEGIN
         RAISE EXCEPTION 'database %: objects of the site are made on the views, functions or types the upgrade makes again, or on the columns and keys it drops or makes otherwise, and would go with them or stop it: %; nothing was changed',
             current_database(), current_setting('kavro.site_dependents')
             USING HINT = 'Drop them (keep their definitions to make them again after the upgrade, without the columns it drops), then run the upgrade again.';
-    END IF;
-END
-$$;
-
--- The site's event triggers that fire for what the upgrade runs as the owner role (the commands
--- of upgrade.sql, routines.sql, version.sql and the schema's functions) in this session (its
--- session_replication_role decides which fire), and run a function with the rights of whoever
--- changes the structure. (The tags below are those commands': keep them in step with the files.
--- One missed would let such a trigger fail in the work instead: the upgrade then ends on that
--- error with nothing changed, and says so.)
-DO $$
-DECLARE
-    found text;
-    trigger_name text;
-    function_name text;
-BEGIN
-    SELECT string_agg(pg_catalog.format('%I (on %s, runs %s of %s)', t.evtname, t.evtevent, t.evtfoid::regprocedure,
-                                        pg_catalog.pg_get_userbyid(p.proowner)), '; ' ORDER BY t.evtname),
-           (array_agg(t.evtname::text ORDER BY t.evtname))[1], (array_agg(t.evtfoid::regprocedure::text ORDER BY t.evtname))[1]
-    INTO found, trigger_name, function_name
-    FROM pg_catalog.pg_event_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.evtfoid
-    WHERE NOT p.prosecdef
-      AND t.evtevent IN ('ddl_command_start', 'ddl_command_end', 'sql_drop', 'table_rewrite')
-      AND CASE t.evtenabled WHEN 'A' THEN true
-                            WHEN 'O' THEN current_setting('session_replication_role') <> 'replica'
-                            WHEN 'R' THEN current_setting('session_replication_role') = 'replica'
-                            ELSE false END
-      AND (t.evttags IS NULL
-           OR t.evttags && ARRAY['ALTER FUNCTION', 'ALTER SEQUENCE', 'ALTER TABLE', 'COMMENT', 'CREATE FUNCTION', 'CREATE INDEX',
-                                 'CREATE SEQUENCE', 'CREATE TABLE', 'CREATE TABLE AS', 'CREATE TRIGGER', 'CREATE TYPE', 'CREATE VIEW',
-                                 'DROP AGGREGATE', 'DROP DOMAIN', 'DROP FUNCTION', 'DROP MATERIALIZED VIEW', 'DROP PROCEDURE',
-                                 'DROP SEQUENCE', 'DROP TABLE', 'DROP TRIGGER', 'DROP TYPE', 'DROP VIEW', 'SELECT INTO']);
-    IF found IS NOT NULL THEN
-        RAISE EXCEPTION 'database %: event triggers of the site fire for the upgrade''s changes, which are made as the owner role %, and run functions with the rights of whoever changes the structure (SECURITY INVOKER): there they would have the owner role''s rights, not the administrator''s they have for the site''s own changes: %; nothing was changed',
-            current_database(), current_setting('kavro.owner'), found
-            USING HINT = pg_catalog.format('Either let each function run with its owner''s rights whoever changes the structure (ALTER FUNCTION %s SECURITY DEFINER, with a search_path of its own: SET search_path = ...), or switch the trigger off for the upgrade (ALTER EVENT TRIGGER %I DISABLE; run the upgrade; ALTER EVENT TRIGGER %I ENABLE), as the administrator, in this database (psql -d %s); then run the upgrade again.',
-                                           function_name, trigger_name, trigger_name, pg_catalog.quote_ident(current_database()));
     END IF;
 END
 $$;

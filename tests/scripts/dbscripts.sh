@@ -300,9 +300,10 @@ server_databases)
   done
   ;;
 early_stops)
-  # An upgrade, and dbgrants, stopped before their work: a failed look-up of the database's roles
-  # (it never falls back to the default names), and Ctrl-C at the first instants (while psql looks
-  # the roles up, reads the server's version, begins the work): each answers 130 or an error, says
+  # An upgrade, and dbgrants, stopped before their work: the first question (whether its role is a
+  # superuser) that could not be asked, a failed look-up of the database's roles (it never falls
+  # back to the default names), and Ctrl-C at the first instants (while psql asks the first
+  # question, looks the roles up, reads the server's version): each answers 130 or an error, says
   # so, and changes nothing.
   own_roles_db early
   shim=$(mktemp -d); real=$(command -v psql)
@@ -319,20 +320,22 @@ fi
 exec "$real" "\$@"
 SHIM
   chmod +x "$shim/psql"
-  while read -r s what at expected; do
+  while read -r s what at expected said; do
     echo 0 > "$shim/count"; echo "$at" > "$shim/at"; echo "$what" > "$shim/what"
     out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/$s" "$db" 2>&1); rc=$?
     expect_eq "$s, $what at psql $at: status" "$rc" "$expected"
-    [ "$what" = fail ] && expect_in "$s: the failed look-up said" "could not be read" "$out"
+    [ "$what" = fail ] && expect_in "$s: the failed step said" "$said" "$out"
     [ "$what" = int ] && expect_in "$s: the interruption said" "left as it was" "$out"
     expect_eq "$s, $what at psql $at: nothing changed" "$(db_settings "$db")" 1
     expect_eq "$s, $what at psql $at: the roles kept" "$(echo "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.parametros'::regclass" | sql "$db")" "${tag}_own"
   done <<'CASES'
-dbupgrade fail 1 1
+dbupgrade fail 1 1 could not be reached
+dbupgrade fail 2 1 could not be read
 dbupgrade int 1 130
 dbupgrade int 2 130
 dbupgrade int 3 130
-dbgrants fail 1 1
+dbgrants fail 1 1 could not be reached
+dbgrants fail 2 1 could not be read
 dbgrants int 1 130
 dbgrants int 2 130
 dbgrants int 3 130
@@ -410,10 +413,11 @@ socket_closed)
   ;;
 upgrade_breaks_site_objects)
   # Databases of earlier versions (tests/schema/data) with a site's objects on what the upgrade
-  # drops or makes otherwise: a view on Fin_Dia_Terminal.Tamano and a function whose body reads
-  # Wal_Tamano (columns the end of day no longer has), a foreign key on the first version's key of
-  # Seccion_dia (by name; the upgrade numbers the parts of the day). The upgrade names each one
-  # before any work, and the database is left as it was.
+  # drops or makes otherwise: a view on Fin_Dia_Terminal.Tamano, a function whose SQL-standard body
+  # reads Wal_Tamano and a PL/pgSQL one whose body (text, which records nothing it reads) reads
+  # Tamano, a plain index on Tamano (columns the end of day no longer has), a foreign key on the
+  # first version's key of Seccion_dia (by name; the upgrade numbers the parts of the day). The
+  # upgrade names each one before any work, and the database is left as it was.
   roles+=("${tag}_rep")
   echo "CREATE ROLE ${tag}_rep" | sql postgres
   while IFS='|' read -r fixture statements said; do
@@ -424,14 +428,14 @@ upgrade_breaks_site_objects)
     out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 with a site's object on what it drops ($fixture)"
     IFS=';' read -ra names <<<"${said//:tag/$tag}"
     for name in "${names[@]}"; do
-      expect_in "dbupgrade names the site's object before any work ($fixture)" "$name (made on " "$(grep -F 'nothing was changed' <<<"$out")"
+      expect_in "dbupgrade names the site's object before any work ($fixture)" "$name" "$(grep -F 'nothing was changed' <<<"$out")"
     done
     expect_in "dbupgrade says what became of the database ($fixture)" "database $db was left as it was" "$(tail -1 <<<"$out")"
     expect_eq "dbupgrade changed nothing ($fixture)" \
       "$(db_settings "$db") $(echo "SELECT to_regprocedure('public.version_base()') IS NULL" | sql "$db")" "1 t"
   done <<'FIXTURES'
-before-kept-figures.sql|GRANT SELECT ON public.fin_dia_terminal TO :tag_rep; CREATE VIEW public.:tag_tamanos AS SELECT id_terminal, tamano FROM public.fin_dia_terminal; ALTER VIEW public.:tag_tamanos OWNER TO :tag_rep; CREATE FUNCTION public.:tag_wal() RETURNS bigint LANGUAGE sql STABLE BEGIN ATOMIC SELECT max(wal_tamano) FROM public.fin_dia_terminal; END|view public.:tag_tamanos;function public.:tag_wal()
-schema-first.sql|CREATE TABLE public.:tag_turnos (seccion public.citext REFERENCES public.seccion_dia); ALTER TABLE public.:tag_turnos OWNER TO :tag_rep|constraint :tag_turnos_seccion_fkey on table public.:tag_turnos
+before-kept-figures.sql|GRANT SELECT ON public.fin_dia_terminal TO :tag_rep; CREATE VIEW public.:tag_tamanos AS SELECT id_terminal, tamano FROM public.fin_dia_terminal; ALTER VIEW public.:tag_tamanos OWNER TO :tag_rep; CREATE FUNCTION public.:tag_wal() RETURNS bigint LANGUAGE sql STABLE BEGIN ATOMIC SELECT max(wal_tamano) FROM public.fin_dia_terminal; END; CREATE INDEX :tag_tam ON public.fin_dia_terminal (tamano); CREATE FUNCTION public.:tag_lee(t integer) RETURNS bigint LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN (SELECT f.Tamano FROM Fin_Dia_Terminal f WHERE f.id_terminal = t); END $$; ALTER FUNCTION public.:tag_lee(integer) OWNER TO :tag_rep|view public.:tag_tamanos (made on column public.fin_dia_terminal.tamano;function public.:tag_wal() (made on column public.fin_dia_terminal.wal_tamano;index public.:tag_tam (made on column public.fin_dia_terminal.tamano;function public.:tag_lee(integer) (its body names column public.fin_dia_terminal.tamano
+schema-first.sql|CREATE TABLE public.:tag_turnos (seccion public.citext REFERENCES public.seccion_dia); ALTER TABLE public.:tag_turnos OWNER TO :tag_rep|constraint :tag_turnos_seccion_fkey on table public.:tag_turnos (made on key
 FIXTURES
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;

@@ -17,6 +17,21 @@ session() {
   until_true "SELECT count(*) = 1 FROM pg_stat_activity WHERE application_name = '${tag}_$name' AND query LIKE '%pg_sleep%' AND state = 'active'"
 }
 
+# catalog DATABASE: the whole catalog (catalog.sql), with the program's roles and the case's.
+catalog() {
+  psql -X -q -At -v ON_ERROR_STOP=1 -v roles="{kavro_owner,kavro_db,kavro_employees,kavro_dropper$(printf ',%s' "${roles[@]}")}" \
+    -d "$1" -f "$root/tests/scripts/catalog.sql"
+}
+lines_not_in() { LC_ALL=C comm -23 <(printf '%s\n' "$1") <(printf '%s\n' "$2") | sed '/^$/d'; }   # lines of $1 not in $2
+# unchanged WHAT BEFORE DATABASE: the catalog of DATABASE is BEFORE (both ways).
+unchanged() {
+  local now; now=$(catalog "$3")
+  expect_eq "$1: the catalog unchanged" "$(lines_not_in "$now" "$2")$(lines_not_in "$2" "$now")" ""
+}
+# A desktop in Spanish, as the sites' are.
+spanish=(LANG=es_MX.UTF-8 LC_ALL=es_MX.UTF-8 LANGUAGE=es_MX:es)
+spanish_words='SUGERENCIA|CONTEXTO|DETALLE|«|»|función|sentencia|permiso denegado|no existe'
+
 case "$case_name" in
 site_tables)
   # A site's own tables in the schema public, of its own role: one the login could not read (the
@@ -228,26 +243,23 @@ beside_a_site|beside_a_site_earlier_rights)
   # a second program's schema (open to every role); a payroll role's table (with its comment) and
   # function in the schema public, and its default privileges on functions, types and tables; the
   # login's large object; the database's own settings; the administrator's log of the changes to
-  # the structure (an event trigger running a SECURITY INVOKER function that writes a table of the
-  # administrator's); a plain index of the site's on a program table; and the site's own grant to
-  # the login of the payroll table's rows. (beside_a_site_earlier_rights: in a database of the
+  # the structure, as it is usually written (an event trigger running a SECURITY INVOKER function
+  # that writes a table of the administrator's by its name alone); a plain index of the site's on a
+  # program table; the read-only role's right on a column of a program view; and the site's own
+  # grant to the login of the payroll table's rows. (beside_a_site_earlier_rights: in a database of the
   # version before, whose rights that version's set-up gave, tests/schema/data, which opened every
   # table and view of the schema public to the login; the site's own grant is made once the upgrade
   # has taken those.) dbgrants, dbupgrade and dbpasswords each run to their end, and after each the
   # whole catalog (catalog.sql) holds all that db/central makes as a fresh load makes it, and
   # beyond it exactly the site's set-up as it was, but for the rights the earlier version gave the
   # login on it, which the upgrade from it takes, named with the statements that take them, and
-  # which no later script takes again. The upgrade first stops before any work, naming the event
-  # trigger (its function would run with the owner role's rights), and runs with it switched off,
-  # as it says; dbgrants's changes are in the site's log, as the administrator's.
+  # which no later script takes again. The first script stops before any work, naming the log's
+  # event trigger with what to do (its function finds its table by the session's path, and runs
+  # with the rights of whoever changes the structure); done as it says, the log holds the scripts'
+  # changes, as its owner's. After each, the read-only role compares a text column of Pago.
   cipher="$root/build/src/cipher/kavro-cipher"
   [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
   roles+=("${tag}_rep" "${tag}_pay")
-  catalog() {
-    psql -X -q -At -v ON_ERROR_STOP=1 -v roles="{kavro_owner,kavro_db,kavro_employees,kavro_dropper,${tag}_rep,${tag}_pay}" \
-      -d "$1" -f "$root/tests/scripts/catalog.sql"
-  }
-  lines_not_in() { LC_ALL=C comm -23 <(printf '%s\n' "$1") <(printf '%s\n' "$2") | sed '/^$/d'; }   # lines of $1 not in $2
   newdb fresh template0; script dbload "$db" 2>/dev/null || fail "dbload"
   fresh=$(catalog "$db")
   newdb site template0; script dbload "$db" 2>/dev/null || fail "dbload"
@@ -261,7 +273,7 @@ beside_a_site|beside_a_site_earlier_rights)
   earlier() {
     [ "$case_name" = beside_a_site_earlier_rights ] || return 0
     psql -X -q -v ON_ERROR_STOP=1 -v owner=kavro_owner -v app=kavro_db -v employees=kavro_employees -v dropper=kavro_dropper \
-      -v ours="$ours" -d "$db" -c "SET search_path = pg_catalog, pg_temp" -f "$root/tests/schema/data/rights-on-all-of-public.sql" >/dev/null ||
+      -v ours="$ours" -d "$db" -c "SET search_path = pg_catalog, public, pg_temp" -f "$root/tests/schema/data/rights-on-all-of-public.sql" >/dev/null ||
       fail "the earlier version's rights were not given"
   }
   earlier
@@ -278,6 +290,7 @@ beside_a_site|beside_a_site_earlier_rights)
   sql "$db" <<SQL
 CREATE ROLE ${tag}_rep; CREATE ROLE ${tag}_pay;
 GRANT SELECT ON public.pago TO ${tag}_rep;
+GRANT SELECT (nombre) ON public.vw_seccion_dia TO ${tag}_rep;
 CREATE VIEW public.${tag}_pagos AS SELECT id_comanda, num_cuenta, monto_pago FROM public.pago;
 ALTER VIEW public.${tag}_pagos OWNER TO ${tag}_rep;
 CREATE SCHEMA ${tag}_otro AUTHORIZATION ${tag}_pay;
@@ -307,7 +320,7 @@ CREATE FUNCTION public.${tag}_ddl_audit() RETURNS event_trigger LANGUAGE plpgsql
 DECLARE r record;
 BEGIN
     FOR r IN SELECT * FROM pg_event_trigger_ddl_commands() LOOP
-        INSERT INTO public.${tag}_ddl_log VALUES (r.command_tag, current_user, r.object_identity);
+        INSERT INTO ${tag}_ddl_log VALUES (r.command_tag, current_user, r.object_identity);
     END LOOP;
 END \$\$;
 CREATE EVENT TRIGGER ${tag}_ddl_audit ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
@@ -329,25 +342,33 @@ SQL
   upgraded=0
   cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
   list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  # the log's trigger, named before any work with what to do, which the administrator does
+  before=$(catalog "$db"); logged=$(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")
+  out=$(script "${order[0]}" "$db" 2>&1) && fail "${order[0]} answered 0 beside the site's usual log of the structure's changes"
+  expect_in "${order[0]} names the log's trigger and why" \
+    "${tag}_ddl_audit (on ddl_command_end, runs public.${tag}_ddl_audit() of ${PGUSER:-postgres}: SECURITY INVOKER; no search_path of its own)" "$out"
+  expect_in "${order[0]} says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+  unchanged "${order[0]} stopped before any work" "$before" "$db"
+  expect_eq "the log's function never ran" "$(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")" "$logged"
+  todo=$(grep -o -E "ALTER FUNCTION public\.${tag}_ddl_audit\(\) SECURITY DEFINER SET search_path = [^;]+" <<<"$out")
+  [ -n "$todo" ] || fail "no statement to let the log's function run with its owner's rights: $out"
+  echo "$todo" | sql "$db"
+  # (the site's set-up, with its function as it is now)
+  kept=$( { grep -v -F "function public.${tag}_ddl_audit()"$'\t' <<<"$kept"
+            catalog "$db" | grep -F "function public.${tag}_ddl_audit()"$'\t'; } | LC_ALL=C sort)
   for s in "${order[@]}"; do
     args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
-    if [ "$s" = dbupgrade ]; then
-      # the log's function would run as the owner role: named before any work, with what to do
-      before=$(catalog "$db")
-      out=$(script "$s" "${args[@]}" 2>&1) && fail "dbupgrade answered 0 beside the site's SECURITY INVOKER event trigger"
-      expect_in "dbupgrade names the event trigger and how to switch it off" "ALTER EVENT TRIGGER ${tag}_ddl_audit DISABLE;" "$out"
-      expect_in "dbupgrade says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
-      expect_eq "dbupgrade stopped before any work" "$(lines_not_in "$(catalog "$db")" "$before")$(lines_not_in "$before" "$(catalog "$db")")" ""
-      echo "ALTER EVENT TRIGGER ${tag}_ddl_audit DISABLE" | sql "$db"
-      out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
-      echo "ALTER EVENT TRIGGER ${tag}_ddl_audit ENABLE" | sql "$db"
-    else
-      echo "TRUNCATE public.${tag}_ddl_log" | sql "$db"
-      out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
-      [ "$s" = dbgrants ] && expect_eq "dbgrants's changes in the site's log, as the administrator's" \
-        "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'GRANT'" | sql "$db")" "${PGUSER:-postgres}"
-    fi
+    echo "TRUNCATE public.${tag}_ddl_log" | sql "$db"
+    out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
+    case "$s" in
+      dbgrants) expect_eq "dbgrants's changes in the site's log, as its owner's" \
+                  "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'GRANT'" | sql "$db")" "${PGUSER:-postgres}" ;;
+      dbupgrade) expect_eq "the upgrade's changes in the site's log, as its owner's" \
+                   "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'CREATE VIEW'" | sql "$db")" "${PGUSER:-postgres}" ;;
+    esac
     [ "$s" = dbupgrade ] && upgraded=$((upgraded + 1))
+    expect_eq "$s: the read-only role compares a text column" \
+      "$(echo "SET ROLE ${tag}_rep; SELECT count(*) FROM public.pago WHERE referencia = 'x' OR referencia LIKE 'y%'" | sql "$db")" 0
     after=$(catalog "$db")
     expect_eq "$s: what db/central makes and the database lacks or holds otherwise" "$(lines_not_in "$fresh" "$after")" ""
     expect_eq "$s: what the database holds that db/central does not make, against the site's set-up" \
@@ -443,14 +464,20 @@ small_messages)
   rm -f "$cfg" "$list"
   ;;
 event_triggers)
-  # The administrator's event triggers beside an upgrade, which makes the program's objects as the
-  # owner role. Those whose function runs with the rights of whoever changes the structure
-  # (SECURITY INVOKER) and that fire for the upgrade's commands stop it before any work, named
-  # with what to do; those that do not fire for them (other tags, switched off, ENABLE REPLICA)
-  # stop nothing, and one whose function runs with its owner's rights does its work for the
-  # upgrade's changes too. One that fails in the upgrade's work (a server error outside the
-  # scripts' checks) leaves the database as it was, said in English and in the script's own line.
-  newdb events; mark "$db"
+  # The server's event triggers, read by dbgrants, dbupgrade and dbpasswords before their first
+  # statement that could fire one. Those that could run code that is not the administrator's with
+  # the administrator's rights stop each script before any work, named with what to do: a function
+  # of a site's role (which counts its runs in a sequence, which no rollback takes back: it never
+  # ran), SECURITY INVOKER functions (whatever commands they are kept to), a SECURITY DEFINER one
+  # without a search_path of its own. Those that do not fire in the scripts' sessions (switched
+  # off, ENABLE REPLICA) stop nothing. Said in English on a Spanish desktop; the catalog is as it
+  # was. Once the site's functions run with their owner's rights and a path of their own, they do
+  # their work for the upgrade's changes too. One that fails in the upgrade's work (a server error
+  # outside the scripts' checks) leaves the database as it was, said in English and in the
+  # script's own line.
+  cipher="$root/build/src/cipher/kavro-cipher"
+  [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
+  newdb events; mark "$db"; roles+=("${tag}_pay")
   sql "$db" <<SQL
 CREATE TABLE public.${tag}_ddl_log (tag text NOT NULL, who text);
 CREATE FUNCTION public.${tag}_ddl_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
@@ -464,6 +491,10 @@ CREATE FUNCTION public.${tag}_drop_audit() RETURNS event_trigger LANGUAGE plpgsq
 BEGIN
     INSERT INTO public.${tag}_ddl_log VALUES (tg_tag, current_user);
 END \$\$;
+CREATE FUNCTION public.${tag}_views() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER AS \$\$
+BEGIN
+    INSERT INTO ${tag}_ddl_log VALUES (tg_tag, current_user);
+END \$\$;
 CREATE EVENT TRIGGER ${tag}_a_audit ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
 CREATE EVENT TRIGGER ${tag}_b_drops ON sql_drop EXECUTE FUNCTION public.${tag}_drop_audit();
 CREATE EVENT TRIGGER ${tag}_c_schemas ON ddl_command_end WHEN TAG IN ('CREATE SCHEMA') EXECUTE FUNCTION public.${tag}_ddl_audit();
@@ -471,17 +502,42 @@ CREATE EVENT TRIGGER ${tag}_d_off ON ddl_command_end EXECUTE FUNCTION public.${t
 ALTER EVENT TRIGGER ${tag}_d_off DISABLE;
 CREATE EVENT TRIGGER ${tag}_e_replica ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
 ALTER EVENT TRIGGER ${tag}_e_replica ENABLE REPLICA;
+CREATE EVENT TRIGGER ${tag}_g_views ON ddl_command_end WHEN TAG IN ('CREATE VIEW') EXECUTE FUNCTION public.${tag}_views();
+CREATE ROLE ${tag}_pay;
+CREATE SCHEMA ${tag}_nomina AUTHORIZATION ${tag}_pay;
+CREATE SEQUENCE ${tag}_nomina.veces;
+CREATE FUNCTION ${tag}_nomina.cuenta() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+    AS 'BEGIN PERFORM nextval(''${tag}_nomina.veces''); END';
+ALTER SEQUENCE ${tag}_nomina.veces OWNER TO ${tag}_pay;
+ALTER FUNCTION ${tag}_nomina.cuenta() OWNER TO ${tag}_pay;
+CREATE EVENT TRIGGER ${tag}_h_payroll ON ddl_command_start EXECUTE FUNCTION ${tag}_nomina.cuenta();
 SQL
-  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 beside SECURITY INVOKER event triggers"
-  for name in "${tag}_a_audit (on ddl_command_end" "${tag}_b_drops (on sql_drop" "ALTER EVENT TRIGGER ${tag}_a_audit DISABLE;" \
-              "ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER"; do
-    expect_in "dbupgrade names the event trigger and what to do" "$name" "$out"
+  runs() { echo "SELECT (SELECT last_value || ' ' || is_called FROM ${tag}_nomina.veces) || ' ' || count(*) FROM public.${tag}_ddl_log" | sql "$db"; }
+  counted=$(runs); before=$(catalog "$db")
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  for s in dbgrants dbupgrade dbpasswords; do
+    args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
+    out=$(env "${spanish[@]}" bash "$root/scripts/$s" "${args[@]}" 2>&1) && fail "$s answered 0 beside the site's event triggers"
+    for name in "${tag}_h_payroll (on ddl_command_start, runs ${tag}_nomina.cuenta() of ${tag}_pay: a role that is not a superuser)" \
+                "${tag}_a_audit (on ddl_command_end, runs public.${tag}_ddl_audit() of ${PGUSER:-postgres}: SECURITY INVOKER; no search_path of its own)" \
+                "${tag}_b_drops (on sql_drop" "${tag}_c_schemas (on ddl_command_end" \
+                "${tag}_g_views (on ddl_command_end, runs public.${tag}_views() of ${PGUSER:-postgres}: no search_path of its own)" \
+                "HINT:  As the administrator" "ALTER EVENT TRIGGER ${tag}_a_audit DISABLE;" \
+                "ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp"; do
+      expect_in "$s names the event trigger and what to do" "$name" "$out"
+    done
+    for name in d_off e_replica; do
+      grep -qF "${tag}_$name (on" <<<"$out" && fail "$s named an event trigger that does not fire in its session ($name): $out"
+    done
+    grep -qE "$spanish_words" <<<"$out" && fail "Spanish in the scripts' output: $out"
+    expect_in "$s says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+    expect_eq "$s: the site's functions never ran" "$(runs)" "$counted"
   done
-  for name in c_schemas d_off e_replica; do
-    grep -qF "${tag}_$name (on" <<<"$out" && fail "dbupgrade named an event trigger that does not fire for it ($name): $out"
-  done
-  expect_in "dbupgrade says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
-  expect_eq "dbupgrade stopped before any work" "$(db_settings "$db") $(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")" "1 0"
+  unchanged "the scripts stopped before any work" "$before" "$db"
+  expect_eq "nothing changed" "$(db_settings "$db")" 1
+  rm -f "$cfg" "$list"
+  echo "DROP EVENT TRIGGER ${tag}_h_payroll; ALTER FUNCTION public.${tag}_views() SET search_path = pg_catalog, public, pg_temp" | sql "$db"
   # the site lets its functions run with their owner's rights: they log the upgrade's changes
   sql "$db" <<SQL
 ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
@@ -506,6 +562,63 @@ SQL
   grep -qE '«|»|función|sentencia' <<<"$out" && fail "Spanish in the scripts' output: $out"
   expect_in "dbupgrade says what became of the database" "database $db was left as it was: nothing was changed" "$(tail -1 <<<"$out")"
   expect_eq "nothing changed" "$(db_settings "$db")" 1
+  ;;
+what_the_server_needs)
+  # What the scripts need of the server, each missing on a Spanish desktop, and said in English in
+  # the script's own last line with nothing changed: a superuser (an administrator that is not one
+  # is told so before anything, also by dbload), and the database itself open to connections. No
+  # script connects to the server's postgres database (here: a psql that refuses it, as a server
+  # whose postgres is closed does), also when it makes its scratch database (a copy of the scripts,
+  # so that no description is kept from an earlier run).
+  cipher="$root/build/src/cipher/kavro-cipher"
+  [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
+  newdb needs; mark "$db"; roles+=("${tag}_adm")
+  echo "CREATE ROLE ${tag}_adm LOGIN CREATEDB CREATEROLE; GRANT CONNECT, TEMPORARY ON DATABASE $db TO ${tag}_adm" | sql postgres
+  echo "INSERT INTO public.empleado (id_empleado, usuario) VALUES (1, 'ana')" | sql "$db"
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  before=$(catalog "$db")
+  for s in dbload dbgrants dbupgrade dbpasswords; do
+    args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
+    out=$(env "${spanish[@]}" PGUSER=${tag}_adm bash "$root/scripts/$s" "${args[@]}" 2>&1) && fail "$s answered 0 as a role that is not a superuser"
+    expect_in "$s says a superuser is needed, in its own last line" \
+      "$s: the role ${tag}_adm it connects as is not a superuser: the scripts need a superuser of the server" "$(tail -1 <<<"$out")"
+    grep -qE "$spanish_words|FATAL|ERROR" <<<"$out" && fail "$s as a role that is not a superuser said: $out"
+  done
+  echo "ALTER DATABASE $db ALLOW_CONNECTIONS false" | sql postgres
+  for s in dbload dbgrants dbupgrade dbpasswords; do
+    args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
+    out=$(env "${spanish[@]}" bash "$root/scripts/$s" "${args[@]}" 2>&1) && fail "$s answered 0 on a database closed to connections"
+    expect_in "$s: psql's own words in English" "connection to server" "$out"
+    expect_in "$s ends in its own line" "$s: database $db could not be reached (said above): nothing was changed" "$(tail -1 <<<"$out")"
+  done
+  echo "ALTER DATABASE $db ALLOW_CONNECTIONS true" | sql postgres
+  unchanged "the scripts stopped before any work" "$before" "$db"
+  expect_eq "nothing changed" "$(db_settings "$db")" 1
+  copy=$(mktemp -d); cp -r "$root/scripts" "$root/db" "$copy/"
+  mkdir -p "$copy/build/src/cipher"; ln -s "$cipher" "$copy/build/src/cipher/kavro-cipher"
+  shim=$(mktemp -d); real=$(command -v psql)
+  cat > "$shim/psql" <<SHIM
+#!/usr/bin/env bash
+d=\$(id -un); prev=
+for a in "\$@"; do
+  case "\$prev" in -d) d=\$a ;; esac
+  case "\$a" in --dbname=*) d=\${a#--dbname=} ;; esac
+  prev=\$a
+done
+if [ "\${PGDATABASE:-\$d}" = postgres ] || [ "\$d" = postgres ]; then
+  echo "\$*" >> "$shim/tried"; echo 'psql: error: FATAL:  database "postgres" is not currently accepting connections' >&2; exit 2
+fi
+exec "$real" "\$@"
+SHIM
+  chmod +x "$shim/psql"
+  for s in dbupgrade dbgrants dbpasswords; do
+    args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
+    out=$(env "${spanish[@]}" PATH="$shim:$PATH" bash "$copy/scripts/$s" "${args[@]}" 2>&1) || fail "$s with the server's postgres closed: $out"
+  done
+  [ -e "$shim/tried" ] && fail "the scripts connected to postgres: $(cat "$shim/tried")"
+  expect_eq "the work done" "$(db_settings "$db") $(echo "SELECT Contraseña IS NOT NULL FROM public.empleado" | sql "$db")" "0 t"
+  rm -rf "$copy" "$shim" "$cfg" "$list"
   ;;
 login_reach)
   # What the login holds on what is not the program's is named only where it can reach it: through
