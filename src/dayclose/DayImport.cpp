@@ -542,6 +542,11 @@ bool DayImport::mayRepeat(int table) {
 }
 
 bool DayImport::centralMayHold(int table, const QList<int>& terminals) {
+    const DayTable& t = kDayTables[table];
+    return centralMayName(table, terminals, {{name(t.name), columns(t, {ColumnRole::Key}).first()}});
+}
+
+bool DayImport::centralMayName(int table, const QList<int>& terminals, const QList<std::pair<QString, QString>>& where) {
     QList<qint64> low, high;
     const auto& ranges = staged_[size_t(table)].ranges;
     for (int id : terminals) {
@@ -551,10 +556,12 @@ bool DayImport::centralMayHold(int table, const QList<int>& terminals) {
         high << it->second;
     }
     if (low.isEmpty()) return false;
-    const DayTable& t = kDayTables[table];
+    QStringList any;
+    for (const auto& [central, column] : where)
+        any << QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2 BETWEEN r.lo AND r.hi)").arg(central, column);
     QSqlQuery q = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM unnest(?::bigint[],?::bigint[]) r(lo,hi) "
-                                                 "WHERE EXISTS (SELECT 1 FROM %1 c WHERE c.%2 BETWEEN r.lo AND r.hi))")
-                                      .arg(name(t.name), columns(t, {ColumnRole::Key}).first()),
+                                                 "WHERE %1)")
+                                      .arg(any.join(QStringLiteral(" OR "))),
                                   {arrayText(low), arrayText(high)});
     return !q.next() || q.value(0).toBool();
 }
@@ -744,19 +751,19 @@ QMap<int, NewNumbers> DayImport::numberClashes(const QMap<int, NewNumbers>& kept
     const QList<int> ids = staged_[size_t(orders)].texts.keys();
     if (ids.isEmpty()) return out;
     const QString terminals = arrayText(ids);
-    // The orders each staged terminal brought, by the numbers they go by centrally: those it
-    // imported before (its file not replaced since), those kept as its own, and those given it as
-    // new numbers. Read once, when a question needs them.
-    std::optional<QMap<int, QSet<qint64>>> own;
-    auto ownOrders = [&](int terminal) -> const QSet<qint64>& {
-        if (!own) {
-            own.emplace();
-            for (int id : ids) {
-                const NewNumbers numbers = kept.value(id);
-                QSet<qint64>& set = (*own)[id];
-                set = numbers.owned;
-                for (const qint64 n : numbers.orders) set.insert(n);
-            }
+    // The orders each staged terminal brought, by the numbers they go by centrally: those imported of
+    // its file (not replaced since: an order row of the file it has now is one of these or a new
+    // sale), and with them those kept as its own and given it as new numbers (a row naming an order
+    // that is not in its file is its own sale's only when the order is one of these). Read once,
+    // when a question needs them.
+    struct Brought {
+        QSet<qint64> imported;
+        QSet<qint64> all;
+    };
+    std::optional<QMap<int, Brought>> brought;
+    auto broughtBy = [&](int terminal) -> const Brought& {
+        if (!brought) {
+            brought.emplace();
             // Each row as recorded: the terminal, then the order's number.
             for (const QByteArray& text : DayRecord(central_).imported(terminals, name(kDayTables[orders].name)))
                 for (const QByteArrayView row : QByteArray::fromRawData(text.constData(), text.size()).split('\n')) {
@@ -765,10 +772,17 @@ QMap<int, NewNumbers> DayImport::numberClashes(const QMap<int, NewNumbers>& kept
                     bool ok = false, numberOk = false;
                     const int id = parts[0].toInt(&ok);
                     const qint64 n = parts[1].toLongLong(&numberOk);
-                    if (ok && numberOk && own->contains(id)) (*own)[id].insert(n);
+                    if (ok && numberOk) (*brought)[id].imported.insert(n);
                 }
+            for (int id : ids) {
+                Brought& b = (*brought)[id];
+                const NewNumbers numbers = kept.value(id);
+                b.all = b.imported;
+                b.all.unite(numbers.owned);
+                for (const qint64 n : numbers.orders) b.all.insert(n);
+            }
         }
-        return (*own)[terminal];
+        return (*brought)[terminal];
     };
     // Each number that more than one terminal stages or the central table holds: the terminals
     // staging it, and whether the central row under it is that terminal's own sale.
@@ -814,26 +828,34 @@ QMap<int, NewNumbers> DayImport::numberClashes(const QMap<int, NewNumbers>& kept
     // Whether the order is the terminal's own and keeps its number.
     auto keeps = [&](int terminal, const QVariant& order) {
         return !order.isNull() && !out.value(terminal).orders.contains(order.toLongLong()) &&
-               ownOrders(terminal).contains(order.toLongLong());
+               broughtBy(terminal).all.contains(order.toLongLong());
     };
 
     // Orders. Each staged order whose number the central table holds (looked up row by row, OFFSET
-    // 0 keeping the look-up per row) is the terminal's own sale only when the terminal brought it;
-    // never by the digits of its lines' keys (keys made before a terminal's first close can read as
-    // another terminal's), nor by when it was opened.
+    // 0 keeping the look-up per row) is the terminal's own sale only when it was imported of the
+    // file the terminal has now; never by the digits of its lines' keys (keys made before a
+    // terminal's first close can read as another terminal's), nor by when it was opened.
+    // An order number that a central bill, line or payment still names, its order row gone (deleted
+    // by hand), is another sale's as well.
     Numbers orderNumbers;
     repeated(orders, orderNumbers);
-    if (centralMayHold(orders, ids)) {
+    const QList<std::pair<QString, QString>> naming = {
+        {QStringLiteral("Comanda"), QStringLiteral("ID_Comanda")},
+        {QStringLiteral("Cuenta"), QStringLiteral("ID_Comanda")},
+        {QStringLiteral("ProductosXCuenta"), QStringLiteral("ID_Comanda")},
+        {QStringLiteral("Pago"), QStringLiteral("ID_comanda")}};
+    if (centralMayName(orders, ids, naming)) {
         sendStaged(orders);
-        QSqlQuery q = central_.select(
-            QStringLiteral("SELECT DISTINCT s.Terminal_Origen,s.ID_Comanda FROM %1 s WHERE EXISTS "
-                           "(SELECT 1 FROM Comanda c WHERE c.ID_Comanda=s.ID_Comanda OFFSET 0)")
-                .arg(staging_[orders]));
+        QStringList named;
+        for (const auto& [central, column] : naming)
+            named << QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2=s.ID_Comanda OFFSET 0)").arg(central, column);
+        QSqlQuery q = central_.select(QStringLiteral("SELECT DISTINCT s.Terminal_Origen,s.ID_Comanda FROM %1 s WHERE %2")
+                                          .arg(staging_[orders], named.join(QStringLiteral(" OR "))));
         while (q.next()) {
             const int terminal = q.value(0).toInt();
             const qint64 number = q.value(1).toLongLong();
             orderNumbers.central.insert(number);
-            orderNumbers.add(terminal, number, ownOrders(terminal).contains(number));
+            orderNumbers.add(terminal, number, broughtBy(terminal).imported.contains(number));
         }
     }
     orderNumbers.yield([&](int terminal, qint64 number) { out[terminal].orders.insert(number, 0); });
@@ -841,7 +863,7 @@ QMap<int, NewNumbers> DayImport::numberClashes(const QMap<int, NewNumbers>& kept
     // sale when the terminal brought that order, else apart, under a number of their own.
     for (int id : ids)
         for (const qint64 number : named_.value(id))
-            if (!out.value(id).orders.contains(number) && !ownOrders(id).contains(number)) {
+            if (!out.value(id).orders.contains(number) && !broughtBy(id).all.contains(number)) {
                 out[id].orders.insert(number, 0);
                 out[id].apart.insert(number);
             }

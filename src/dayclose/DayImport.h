@@ -130,8 +130,8 @@ public:
     // sales, with the new numbers they are to take, per terminal. A sale is told apart from the
     // same sale collected again by what its terminal recorded, never by its number alone, by the
     // digits of a key nor by when it was opened. A staged order is the central order under its
-    // number when its terminal brought it (imported before, Fin_Dia_Importado, or owned as `kept`
-    // says); a staged payment is the central one when its terminal imported it before, or when both
+    // number when its terminal imported it of the file it has now (Fin_Dia_Importado); a terminal's
+    // own orders are those and the ones `kept` says it brought; a staged payment is the central one when its terminal imported it before, or when both
     // are of the same bill of an order of that terminal's own that keeps its number (never a payment
     // without an order); a staged sold line is the central one when its terminal imported it
     // before, or when the central line is of the terminal's own order that keeps its number. Of the
@@ -196,6 +196,9 @@ private:
     // Whether the central table may hold a key of the terminals' staged rows of the table (false:
     // surely none): each terminal's range of the key's first column looked up in the central key.
     bool centralMayHold(int table, const QList<int>& terminals);
+    // The same, each terminal's range of the key's first column looked up in the central columns
+    // `where` (table, column).
+    bool centralMayName(int table, const QList<int>& terminals, const QList<std::pair<QString, QString>>& where);
 
     centraldb::DbConnection& central_;
     QStringList staging_;   // per day table

@@ -1162,8 +1162,9 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_TRUE(t.served("O'HARA", 5));
              EXPECT_TRUE(t.served("CAÑA 6_B", 6));
          }},
-        {"orders already in the central database, brought up to date by their key: one known as the terminal's "
-         "own by a line of it (a key that names the terminal), though opened at another time",
+        {"orders and lines already in the central database that no record says the terminal brought (put there "
+         "by hand), though a line's key reads as the terminal's and an order's number is named only by a line: in "
+         "doubt, the terminal's come in as new sales under new numbers, the central rows left as they are",
          [](EndOfDayTest& t) {
              TerminalFile::read(t.live("CAJA01")).vendido(11000003, 503, 1, 20, "0");
              t.exec("INSERT INTO Comanda VALUES (503, 9, 5, 0, '2026-02-01 14:59:00', '2026-02-01 20:00:00', 'X', "
@@ -1174,16 +1175,19 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
-             EXPECT_EQ(shown, QStringList(kDone));
-             QStringList rows = kAllKeys;
-             rows[2] = "ProductosXCuenta 191 1001 1002 11000003";
-             EXPECT_EQ(t.keys(), rows);
-             // Still open, no closing time; opened when the central database says.
+             EXPECT_EQ(shown, QStringList({renumbered({"CAJA01: comanda 501, ahora -1", "CAJA01: comanda 503, ahora -2",
+                                                       "CAJA01: renglón vendido 1001, ahora -1",
+                                                       "CAJA01: renglón vendido 11000003, ahora -2"}),
+                                           kDone}));
+             EXPECT_EQ(t.keys(), QStringList({"Comanda -2 -1 502 503", "Cuenta -1/1 502/1",
+                                              "ProductosXCuenta -2 -1 191 1001 1002 11000003", "Cortesia 1002/1",
+                                              "ImpuestosXCuenta -1/1", "Modificador -1/7", "Pago 701 702"}));
              EXPECT_EQ(t.row("SELECT t::text FROM Comanda t WHERE ID_Comanda = 503"),
-                       "(503,1,5,1,\"2026-02-01 14:59:00\",,,01022026,8,0)");
-             // The line's product stays; its comment takes the terminal's letters.
+                       "(503,9,5,0,\"2026-02-01 14:59:00\",\"2026-02-01 20:00:00\",X,01022026,8,2)");
              EXPECT_EQ(t.row("SELECT t::text FROM ProductosXCuenta t WHERE ID_ProductosXCuenta = 1001"),
-                       "(1001,501,1,99,\"sin hielo, l'imón\",1,150.0000,150.0000,,,,,,,7)");
+                       "(1001,501,1,99,\"SIN HIELO, L'IMÓN\",0,99.0000,99.0000,,,,,,,0)");
+             EXPECT_EQ(t.row("SELECT t::text FROM ProductosXCuenta t WHERE ID_ProductosXCuenta = -1"),
+                       "(-1,-1,1,10,\"sin hielo, l'imón\",1,150.0000,150.0000,,,,,,,7)");
          }},
         {"no active terminal",
          [](EndOfDayTest& t) {
