@@ -126,6 +126,8 @@ void NewNumbers::add(const NewNumbers& more) {
                                        std::pair{&lines, &more.lines}})
         for (auto it = theirs->cbegin(); it != theirs->cend(); ++it)
             if (!mine->contains(it.key())) mine->insert(it.key(), it.value());
+    owned.unite(more.owned);
+    apart.unite(more.apart);
 }
 
 QByteArray NewNumbers::text() const {
@@ -133,6 +135,14 @@ QByteArray NewNumbers::text() const {
     for (const auto& [kind, map] : {std::pair{'C', &orders}, std::pair{'P', &payments}, std::pair{'L', &lines}})
         for (auto it = map->cbegin(); it != map->cend(); ++it)
             out += kind + QByteArray("\t") + QByteArray::number(it.key()) + '\t' + QByteArray::number(it.value()) + '\n';
+    QList<qint64> own(owned.cbegin(), owned.cend());
+    std::sort(own.begin(), own.end());
+    for (qsizetype i = 0; i < own.size();) {
+        qsizetype j = i;
+        while (j + 1 < own.size() && own[j + 1] == own[j] + 1) ++j;
+        out += "T\t" + QByteArray::number(own[i]) + '\t' + QByteArray::number(own[j]) + '\n';
+        i = j + 1;
+    }
     return out;
 }
 
@@ -144,6 +154,10 @@ NewNumbers NewNumbers::fromText(QByteArrayView text) {
         bool oldOk = false, newOk = false;
         const qint64 number = parts[1].toLongLong(&oldOk), now = parts[2].toLongLong(&newOk);
         if (!oldOk || !newOk) continue;
+        if (parts[0] == "T") {
+            for (qint64 n = number; n <= now; ++n) out.owned.insert(n);
+            continue;
+        }
         QMap<qint64, qint64>* map = parts[0] == "C" ? &out.orders : parts[0] == "P" ? &out.payments
                                   : parts[0] == "L" ? &out.lines : nullptr;
         if (map) map->insert(number, now);
@@ -151,12 +165,32 @@ NewNumbers NewNumbers::fromText(QByteArrayView text) {
     return out;
 }
 
+qint64 NewNumbers::lowest(QMap<qint64, qint64> NewNumbers::*kind) const {
+    qint64 low = 0;
+    const QMap<qint64, qint64>& map = this->*kind;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) low = std::min({low, it.key(), it.value()});
+    if (kind == &NewNumbers::orders)
+        for (const qint64 n : owned) low = std::min(low, n);
+    return low;
+}
+
+qint64 NewNumbers::highestOld(QMap<qint64, qint64> NewNumbers::*kind) const {
+    const QMap<qint64, qint64>& map = this->*kind;
+    return map.isEmpty() ? 0 : std::max<qint64>(0, map.lastKey());
+}
+
 QStringList NewNumbers::told(const QString& terminal) const {
     QStringList out;
     for (const auto& [what, map] : {std::pair{"comanda", &orders}, std::pair{"pago", &payments},
                                     std::pair{"renglón vendido", &lines}})
-        for (auto it = map->cbegin(); it != map->cend(); ++it)
-            out << QStringLiteral("%1: %2 %3, ahora %4").arg(terminal, QString::fromUtf8(what)).arg(it.key()).arg(it.value());
+        for (auto it = map->cbegin(); it != map->cend(); ++it) {
+            if (map == &orders && apart.contains(it.key()))
+                out << QStringLiteral("%1: cuentas, renglones o pagos de la comanda %2, que no está en su base de datos ni "
+                                      "es suya en la base central, ahora comanda %3, aparte")
+                           .arg(terminal).arg(it.key()).arg(it.value());
+            else
+                out << QStringLiteral("%1: %2 %3, ahora %4").arg(terminal, QString::fromUtf8(what)).arg(it.key()).arg(it.value());
+        }
     return out;
 }
 
@@ -218,6 +252,15 @@ void DayImport::drop() {
 
 namespace {
 
+// The kinds of number that name a sale's parts: orders, payments, sold lines.
+constexpr int kOrderNumbers = 0, kPaymentNumbers = 1, kLineNumbers = 2;
+int numberKind(const QString& column) {
+    if (column.compare(QLatin1String("ID_Comanda"), Qt::CaseInsensitive) == 0) return kOrderNumbers;
+    if (column.compare(QLatin1String("ID_Pago"), Qt::CaseInsensitive) == 0) return kPaymentNumbers;
+    if (column.compare(QLatin1String("ID_ProductosXCuenta"), Qt::CaseInsensitive) == 0) return kLineNumbers;
+    return -1;
+}
+
 // One day table of one terminal in COPY's text form, as staging sends it, and what staging notes
 // of its rows: a hash of each row's key, the range of the key's first column, the rows counted,
 // the summed amount in units of 1/10000 (not exact when the sum leaves 64 bits) and the
@@ -225,19 +268,25 @@ namespace {
 struct TableText {
     explicit TableText(int table, int terminal) : t(&kDayTables[table]), origin(QByteArray::number(terminal)) {
         const QStringList cols = columns(*t);
+        named.assign(cols.size(), -1);
         for (int c = 0; c < int(cols.size()); ++c) {
             if (t->columns[size_t(c)].role == ColumnRole::Key && firstKey < 0) firstKey = c;
             if (t->summed && cols[c] == name(t->summed)) summed = c;
             if (QLatin1String(t->name) == QLatin1String("ProductosXCuenta") && cols[c] == name(kCancelled)) cancelled = c;
+            named[size_t(c)] = numberKind(cols[c]);
+            if (named[size_t(c)] == kOrderNumbers) orderColumn = c;
         }
     }
     const DayTable* t;
     QByteArray origin;
-    int firstKey = -1, summed = -1, cancelled = -1;
+    int firstKey = -1, summed = -1, cancelled = -1, orderColumn = -1;
+    std::vector<int> named;   // per column, the kind of number it names (-1: none)
     QByteArray rows;
     std::vector<quint64> keys;
     std::optional<std::pair<qint64, qint64>> range;
     qint64 count = 0, units = 0, cancelledLines = 0;
+    qint64 lowest[3] = {0, 0, 0};
+    std::vector<qint64> orders;   // the order number of each row (its own, or the one it names)
     bool exact = true;
     quint64 hash = kHashStart;
 
@@ -247,6 +296,12 @@ struct TableText {
         const QByteArrayView text = QByteArrayView(rows).sliced(at);
         if (c == summed && exact) exact = addAmount(units, text);
         if (c == cancelled && text != "\\N") ++cancelledLines;
+        if (const int kind = named[size_t(c)]; kind >= 0 && text != "\\N") {
+            qint64 number = 0;
+            std::from_chars(text.data(), text.data() + text.size(), number);
+            lowest[kind] = std::min(lowest[kind], number);
+            if (c == orderColumn) orders.push_back(number);
+        }
         if (t->columns[size_t(c)].role != ColumnRole::Key) return;
         hash = keyHash(hash, text);
         if (c != firstKey) return;
@@ -436,8 +491,24 @@ QString DayImport::stage(DayTablesRead tables, int id, const std::function<void(
                                                           : std::pair(std::min(it->first, text.range->first),
                                                                       std::max(it->second, text.range->second)));
     }
+    // Its orders, the orders its other rows name that are not among them, and the lowest numbers named.
+    std::vector<qint64>& own = orders_[id];
+    own.insert(own.end(), staged[0]->orders.cbegin(), staged[0]->orders.cend());
+    std::sort(own.begin(), own.end());
+    QSet<qint64>& named = named_[id];
+    for (int ti = 0; ti < kTables; ++ti) {
+        for (int kind = 0; kind < 3; ++kind) lowestNamed_[kind] = std::min(lowestNamed_[kind], staged[ti]->lowest[kind]);
+        if (ti == 0) continue;
+        for (const qint64 n : staged[ti]->orders)
+            if (!std::binary_search(own.cbegin(), own.cend(), n)) named.insert(n);
+    }
     if (progress) progress(read);
     return QString();
+}
+
+QList<qint64> DayImport::stagedOrders(int id) const {
+    const std::vector<qint64> own = orders_.value(id);
+    return QList<qint64>(own.cbegin(), own.cend());
 }
 
 void DayImport::sendStaged(int table) {
@@ -471,6 +542,11 @@ bool DayImport::mayRepeat(int table) {
 }
 
 bool DayImport::centralMayHold(int table, const QList<int>& terminals) {
+    const DayTable& t = kDayTables[table];
+    return centralMayName(table, terminals, {{name(t.name), columns(t, {ColumnRole::Key}).first()}});
+}
+
+bool DayImport::centralMayName(int table, const QList<int>& terminals, const QList<std::pair<QString, QString>>& where) {
     QList<qint64> low, high;
     const auto& ranges = staged_[size_t(table)].ranges;
     for (int id : terminals) {
@@ -480,10 +556,12 @@ bool DayImport::centralMayHold(int table, const QList<int>& terminals) {
         high << it->second;
     }
     if (low.isEmpty()) return false;
-    const DayTable& t = kDayTables[table];
+    QStringList any;
+    for (const auto& [central, column] : where)
+        any << QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2 BETWEEN r.lo AND r.hi)").arg(central, column);
     QSqlQuery q = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM unnest(?::bigint[],?::bigint[]) r(lo,hi) "
-                                                 "WHERE EXISTS (SELECT 1 FROM %1 c WHERE c.%2 BETWEEN r.lo AND r.hi))")
-                                      .arg(name(t.name), columns(t, {ColumnRole::Key}).first()),
+                                                 "WHERE %1)")
+                                      .arg(any.join(QStringLiteral(" OR "))),
                                   {arrayText(low), arrayText(high)});
     return !q.next() || q.value(0).toBool();
 }
@@ -667,12 +745,45 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
     return out;
 }
 
-QMap<int, NewNumbers> DayImport::numberClashes(const QList<NewNumbers>& given) {
+QMap<int, NewNumbers> DayImport::numberClashes(const QMap<int, NewNumbers>& kept) {
     QMap<int, NewNumbers> out;
     const int orders = tableIndex("Comanda"), lines = tableIndex("ProductosXCuenta"), payments = tableIndex("Pago");
     const QList<int> ids = staged_[size_t(orders)].texts.keys();
     if (ids.isEmpty()) return out;
     const QString terminals = arrayText(ids);
+    // The orders each staged terminal brought, by the numbers they go by centrally: those imported of
+    // its file (not replaced since: an order row of the file it has now is one of these or a new
+    // sale), and with them those kept as its own and given it as new numbers (a row naming an order
+    // that is not in its file is its own sale's only when the order is one of these). Read once,
+    // when a question needs them.
+    struct Brought {
+        QSet<qint64> imported;
+        QSet<qint64> all;
+    };
+    std::optional<QMap<int, Brought>> brought;
+    auto broughtBy = [&](int terminal) -> const Brought& {
+        if (!brought) {
+            brought.emplace();
+            // Each row as recorded: the terminal, then the order's number.
+            for (const QByteArray& text : DayRecord(central_).imported(terminals, name(kDayTables[orders].name)))
+                for (const QByteArrayView row : QByteArray::fromRawData(text.constData(), text.size()).split('\n')) {
+                    const QList<QByteArray> parts = row.toByteArray().split('\t');
+                    if (parts.size() < 2) continue;
+                    bool ok = false, numberOk = false;
+                    const int id = parts[0].toInt(&ok);
+                    const qint64 n = parts[1].toLongLong(&numberOk);
+                    if (ok && numberOk) (*brought)[id].imported.insert(n);
+                }
+            for (int id : ids) {
+                Brought& b = (*brought)[id];
+                const NewNumbers numbers = kept.value(id);
+                b.all = b.imported;
+                b.all.unite(numbers.owned);
+                for (const qint64 n : numbers.orders) b.all.insert(n);
+            }
+        }
+        return (*brought)[terminal];
+    };
     // Each number that more than one terminal stages or the central table holds: the terminals
     // staging it, and whether the central row under it is that terminal's own sale.
     struct Holder {
@@ -714,47 +825,52 @@ QMap<int, NewNumbers> DayImport::numberClashes(const QList<NewNumbers>& given) {
                                           .arg(key, staging_[table]));
         while (q.next()) numbers.add(q.value(0).toInt(), q.value(1).toLongLong(), false);
     };
-    // Whether the terminal's staged order keeps its number (its own sale, or a number nobody else has).
+    // Whether the order is the terminal's own and keeps its number.
     auto keeps = [&](int terminal, const QVariant& order) {
-        return !order.isNull() && !out.value(terminal).orders.contains(order.toLongLong());
+        return !order.isNull() && !out.value(terminal).orders.contains(order.toLongLong()) &&
+               broughtBy(terminal).all.contains(order.toLongLong());
     };
 
     // Orders. Each staged order whose number the central table holds (looked up row by row, OFFSET
-    // 0 keeping the look-up per row), with the central lines of that order; the order is the
-    // terminal's own sale when it imported it before, or when one of those lines is one of its own
-    // lines of the order under a key that names the terminal (its id followed by seven digits: a
-    // shorter key, made before the terminal's first close, may be another terminal's too). Never by
-    // when it was opened.
+    // 0 keeping the look-up per row) is the terminal's own sale only when it was imported of the
+    // file the terminal has now; never by the digits of its lines' keys (keys made before a
+    // terminal's first close can read as another terminal's), nor by when it was opened.
+    // An order number that a central bill, line or payment still names, its order row gone (deleted
+    // by hand), is another sale's as well.
     Numbers orderNumbers;
     repeated(orders, orderNumbers);
-    if (centralMayHold(orders, ids)) {
+    const QList<std::pair<QString, QString>> naming = {
+        {QStringLiteral("Comanda"), QStringLiteral("ID_Comanda")},
+        {QStringLiteral("Cuenta"), QStringLiteral("ID_Comanda")},
+        {QStringLiteral("ProductosXCuenta"), QStringLiteral("ID_Comanda")},
+        {QStringLiteral("Pago"), QStringLiteral("ID_comanda")}};
+    if (centralMayName(orders, ids, naming)) {
         sendStaged(orders);
-        sendStaged(lines);
-        const QString earlier = loadImported(orders, terminals);
-        QSqlQuery q = central_.select(
-            QStringLiteral(
-                "WITH c AS MATERIALIZED (SELECT s.Terminal_Origen AS t,s.ID_Comanda AS n FROM %1 s WHERE EXISTS "
-                "(SELECT 1 FROM Comanda c WHERE c.ID_Comanda=s.ID_Comanda OFFSET 0)), "
-                "l AS MATERIALIZED (SELECT c.t,c.n,l.ID_ProductosXCuenta AS k FROM c CROSS JOIN LATERAL (SELECT "
-                "l.ID_ProductosXCuenta FROM ProductosXCuenta l WHERE l.ID_Comanda=c.n OFFSET 0) l), "
-                "e AS (SELECT DISTINCT Terminal_Origen AS t,ID_Comanda AS n FROM %2), "
-                "sh AS (SELECT DISTINCT l.t,l.n FROM l JOIN %3 sl ON sl.ID_ProductosXCuenta=l.k AND sl.Terminal_Origen=l.t "
-                "AND sl.ID_Comanda=l.n WHERE l.k/%4=l.t AND mod(l.k,%4)>=%5) "
-                "SELECT c.t,c.n,e.t IS NOT NULL OR sh.t IS NOT NULL FROM c "
-                "LEFT JOIN e ON e.t=c.t AND e.n=c.n LEFT JOIN sh ON sh.t=c.t AND sh.n=c.n")
-                .arg(staging_[orders], earlier, staging_[lines])
-                .arg(kLastSoldLineFolio + 1)
-                .arg(kFirstSoldLineFolio));
+        QStringList named;
+        for (const auto& [central, column] : naming)
+            named << QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2=s.ID_Comanda OFFSET 0)").arg(central, column);
+        QSqlQuery q = central_.select(QStringLiteral("SELECT DISTINCT s.Terminal_Origen,s.ID_Comanda FROM %1 s WHERE %2")
+                                          .arg(staging_[orders], named.join(QStringLiteral(" OR "))));
         while (q.next()) {
-            orderNumbers.central.insert(q.value(1).toLongLong());
-            orderNumbers.add(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toBool());
+            const int terminal = q.value(0).toInt();
+            const qint64 number = q.value(1).toLongLong();
+            orderNumbers.central.insert(number);
+            orderNumbers.add(terminal, number, broughtBy(terminal).imported.contains(number));
         }
     }
     orderNumbers.yield([&](int terminal, qint64 number) { out[terminal].orders.insert(number, 0); });
+    // Bills, lines and payments naming an order that is not in their terminal's file: on its own
+    // sale when the terminal brought that order, else apart, under a number of their own.
+    for (int id : ids)
+        for (const qint64 number : named_.value(id))
+            if (!out.value(id).orders.contains(number) && !broughtBy(id).all.contains(number)) {
+                out[id].orders.insert(number, 0);
+                out[id].apart.insert(number);
+            }
 
     // Payments and sold lines. Each staged one whose number the central table holds: the terminal's
-    // own when it imported it before, or when the central one is of that terminal's order, the one
-    // that keeps its number (`sameOrder`, on central row c and staged row s).
+    // own when it imported it before, or when the central one is of that terminal's own order that
+    // keeps its number (`sameOrder`, on central row c and staged row s).
     auto ofAnOrder = [&](int table, const QString& sameOrder, QMap<qint64, qint64> NewNumbers::*kind) {
         Numbers numbers;
         repeated(table, numbers);
@@ -787,19 +903,26 @@ QMap<int, NewNumbers> DayImport::numberClashes(const QList<NewNumbers>& given) {
     ofAnOrder(lines, QStringLiteral("c.ID_Comanda=s.ID_Comanda"), &NewNumbers::lines);
     if (out.isEmpty()) return out;
 
-    // The new numbers, below every number in use: central, staged, or given to a terminal already.
-    auto lowest = [&](int table, QMap<qint64, qint64> NewNumbers::*kind) {
-        const DayTable& t = kDayTables[table];
-        const QString key = columns(t, {ColumnRole::Key}).first();
-        QSqlQuery q = central_.select(QStringLiteral("SELECT LEAST(0,COALESCE(MIN(%1),0)) FROM %2").arg(key, name(t.name)));
-        qint64 low = q.next() ? q.value(0).toLongLong() : 0;
-        for (const auto& range : staged_[size_t(table)].ranges) low = std::min(low, range.first);
-        for (const NewNumbers& n : given)
-            for (const qint64 number : n.*kind) low = std::min(low, number);
+    // The new numbers, below every number named anywhere: in the central tables (an order's number
+    // in its bills, lines and payments too, a line's in its courtesies, taxes and modifiers), staged,
+    // or kept for a terminal (given already, or owned).
+    static const char* const central[] = {
+        "SELECT LEAST(0,(SELECT MIN(ID_Comanda) FROM Comanda),(SELECT MIN(ID_Comanda) FROM Cuenta),"
+        "(SELECT MIN(ID_Comanda) FROM ProductosXCuenta),(SELECT MIN(ID_comanda) FROM Pago))",
+        "SELECT LEAST(0,(SELECT MIN(ID_Pago) FROM Pago))",
+        "SELECT LEAST(0,(SELECT MIN(ID_ProductosXCuenta) FROM ProductosXCuenta),(SELECT MIN(ID_ProductosXCuenta) FROM "
+        "Cortesia),(SELECT MIN(ID_ProductosXCuenta) FROM ImpuestosXCuenta),(SELECT MIN(ID_ProductosXCuenta) FROM "
+        "Modificador))",
+    };
+    auto lowest = [&](int kind, QMap<qint64, qint64> NewNumbers::*numbers) {
+        QSqlQuery q = central_.select(QString::fromLatin1(central[kind]));
+        qint64 low = std::min(q.next() ? q.value(0).toLongLong() : 0, lowestNamed_[kind]);
+        for (const NewNumbers& n : kept) low = std::min(low, n.lowest(numbers));
         return low;
     };
-    qint64 nextOrder = lowest(orders, &NewNumbers::orders) - 1, nextPayment = lowest(payments, &NewNumbers::payments) - 1,
-           nextLine = lowest(lines, &NewNumbers::lines) - 1;
+    qint64 nextOrder = lowest(kOrderNumbers, &NewNumbers::orders) - 1,
+           nextPayment = lowest(kPaymentNumbers, &NewNumbers::payments) - 1,
+           nextLine = lowest(kLineNumbers, &NewNumbers::lines) - 1;
     for (NewNumbers& n : out) {
         for (qint64& number : n.orders) number = nextOrder--;
         for (qint64& number : n.payments) number = nextPayment--;

@@ -56,22 +56,34 @@ struct DayConflict {
     bool central = false;   // the key's central row differs from the terminal's in what never changes
 };
 
-// New numbers for orders, payments and sold lines of a terminal (the number its file holds -> the
-// number the sale goes by centrally). The terminal's live file is never renumbered: the new numbers
-// are kept centrally (DayRecord) until its file is replaced by a new day's, and every reading of its
-// fetched copy applies them (DayTablesRead), to the rows written before the renumbering and after.
+// What the central database keeps of a terminal's numbers: the new numbers its orders, payments and
+// sold lines took (the number its file holds -> the number the sale goes by centrally), and the
+// orders it brought (by the numbers they go by centrally), which are its own sales. The terminal's
+// live file is never renumbered: the new numbers are kept centrally (DayRecord) for as long as the
+// terminal may still write under its old numbers (its file now, and the one it had before: a sale
+// still on its screen when it got its new file), and every reading of its fetched copy applies them
+// (DayTablesRead), to the rows written before the renumbering and after.
 struct NewNumbers {
     QMap<qint64, qint64> orders;
     QMap<qint64, qint64> payments;
     QMap<qint64, qint64> lines;   // sold-line keys, ID_ProductosXCuenta
+    QSet<qint64> owned;           // the orders the terminal brought, as numbered centrally
+    // Of `orders`, the numbers its bills, lines or payments named for an order that is not in its
+    // file nor its own centrally: they came in apart, under a number of their own (not kept as text).
+    QSet<qint64> apart;
     bool empty() const { return orders.isEmpty() && payments.isEmpty() && lines.isEmpty(); }
     // Those of `more` added (a number already given keeps the one it has).
     void add(const NewNumbers& more);
-    // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number".
+    // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number", and the
+    // orders owned as ranges, "T <tab> lowest <tab> highest".
     QByteArray text() const;
     static NewNumbers fromText(QByteArrayView text);
     // "CAJA1: comanda 99500, ahora -1", one for each, orders, payments, then sold lines.
     QStringList told(const QString& terminal) const;
+    // Of one kind (orders with those owned): the lowest number named, old or new (0 at most); the
+    // highest old number (0 at least).
+    qint64 lowest(QMap<qint64, qint64> NewNumbers::*kind) const;
+    qint64 highestOld(QMap<qint64, qint64> NewNumbers::*kind) const;
 };
 
 // A terminal's seven day tables being read from its file (a fetched copy opened checked), each
@@ -116,20 +128,23 @@ public:
 
     // The orders, payments and sold lines of the staged terminals whose numbers stand for other
     // sales, with the new numbers they are to take, per terminal. A sale is told apart from the
-    // same sale collected again by what its terminal recorded, never by its number alone nor by
-    // when it was opened. A staged order is the central order under its number when its terminal
-    // imported it before (Fin_Dia_Importado), or when a central sold line of that order is one of
-    // the terminal's own lines of it (same key, and a key that names that terminal: its id followed
-    // by seven digits); a staged payment is the central one when its terminal imported it before,
-    // or when both are of the same bill of an order that keeps its number (never a payment without
-    // an order); a staged sold line is the central one when its terminal imported it before, or
-    // when the central line is of the terminal's order that keeps its number. Of the terminals
-    // staging one number, the one whose sale the central row is keeps it (none when it is another
-    // sale), else the lowest terminal; every other takes a new number below every number in use,
-    // central, staged or given already to any terminal (`given`, recorded or of this run: negative,
-    // the terminals never give those out). Reads the central tables only when a staged number may be
+    // same sale collected again by what its terminal recorded, never by its number alone, by the
+    // digits of a key nor by when it was opened. A staged order is the central order under its
+    // number when its terminal imported it of the file it has now (Fin_Dia_Importado); a terminal's
+    // own orders are those and the ones `kept` says it brought; a staged payment is the central one when its terminal imported it before, or when both
+    // are of the same bill of an order of that terminal's own that keeps its number (never a payment
+    // without an order); a staged sold line is the central one when its terminal imported it
+    // before, or when the central line is of the terminal's own order that keeps its number. Of the
+    // terminals staging one number, the one whose sale the central row is keeps it (none when it is
+    // another sale), else the lowest terminal. A bill, line or payment naming an order that is not
+    // in its terminal's file nor that terminal's own comes in apart: its order number takes a new
+    // number (`apart`). Every other takes a new number below every number named anywhere: central
+    // orders, bills, lines and payments, staged or kept for any terminal (`kept`: negative, the
+    // terminals never give those out). Reads the central tables only when a staged number may be
     // there or repeated.
-    QMap<int, NewNumbers> numberClashes(const QList<NewNumbers>& given = {});
+    QMap<int, NewNumbers> numberClashes(const QMap<int, NewNumbers>& kept = {});
+    // The orders of the staged terminal, by the numbers they go by centrally.
+    QList<qint64> stagedOrders(int id) const;
 
     struct Refusal {
         QString table;
@@ -181,6 +196,9 @@ private:
     // Whether the central table may hold a key of the terminals' staged rows of the table (false:
     // surely none): each terminal's range of the key's first column looked up in the central key.
     bool centralMayHold(int table, const QList<int>& terminals);
+    // The same, each terminal's range of the key's first column looked up in the central columns
+    // `where` (table, column).
+    bool centralMayName(int table, const QList<int>& terminals, const QList<std::pair<QString, QString>>& where);
 
     centraldb::DbConnection& central_;
     QStringList staging_;   // per day table
@@ -205,6 +223,11 @@ private:
         QSet<int> sent;                 // the terminals whose rows are in the staging table
     };
     std::vector<Staged> staged_;
+    // Per terminal: its orders; the orders its bills, lines and payments name that are not among
+    // them. And the lowest order, payment and sold-line number any staged row names (0 or less).
+    QMap<int, std::vector<qint64>> orders_;
+    QMap<int, QSet<qint64>> named_;
+    qint64 lowestNamed_[3] = {0, 0, 0};
 };
 
 }  // namespace dayclose

@@ -14,8 +14,10 @@ const QString kFinished = QStringLiteral("TERMINADO");
 const QString kOverwritten = QStringLiteral("SOBRESCRITO");
 const QString kNotImported = QStringLiteral("NO_IMPORTADO");
 const QString kRenumbered = QStringLiteral("RENUMERADO");
-// The row of Fin_Dia_Importado that keeps a terminal's new numbers (no day table is named so).
+// The rows of Fin_Dia_Importado that keep what is known of a terminal's numbers (no day table is
+// named so): of its file now, and of the file it had before.
 const QString kNewNumbers = QStringLiteral("Numeros_Nuevos");
+const QString kEarlierNumbers = QStringLiteral("Numeros_Anteriores");
 
 }  // namespace
 
@@ -99,7 +101,9 @@ QMap<int, QString> DayRecord::recordedNames() {
 
 bool DayRecord::importedBefore(const QString& terminals) {
     QSqlQuery before = central_.select(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]))"), {terminals});
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
+                       "Tabla NOT IN (?,?))"),
+        {terminals, kNewNumbers, kEarlierNumbers});
     return before.next() && before.value(0).toBool();
 }
 
@@ -121,15 +125,22 @@ void DayRecord::recordImported(const QString& terminals, const QString& table, c
                      {terminals, table});
 }
 
-void DayRecord::forgetImported(int id) {
-    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=?"), {id});
+void DayRecord::servedNewFile(int id) {
+    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=? AND Tabla<>?"), {id, kNewNumbers});
+    central_.execute(QStringLiteral("UPDATE Fin_Dia_Importado SET Tabla=? WHERE ID_Terminal=? AND Tabla=?"),
+                     {kEarlierNumbers, id, kNewNumbers});
 }
 
-QMap<int, QByteArray> DayRecord::newNumbers() {
-    QMap<int, QByteArray> out;
-    QSqlQuery rows = central_.select(QStringLiteral("SELECT ID_Terminal,Filas FROM Fin_Dia_Importado WHERE Tabla=?"),
-                                     {kNewNumbers});
-    while (rows.next()) out.insert(rows.value(0).toInt(), rows.value(1).toString().toUtf8());
+QMap<int, DayRecord::KeptNumbers> DayRecord::newNumbers() {
+    QMap<int, KeptNumbers> out;
+    QSqlQuery rows = central_.select(QStringLiteral("SELECT ID_Terminal,Tabla,Filas FROM Fin_Dia_Importado WHERE Tabla "
+                                                    "IN (?,?)"),
+                                     {kNewNumbers, kEarlierNumbers});
+    while (rows.next()) {
+        KeptNumbers& kept = out[rows.value(0).toInt()];
+        (rows.value(1).toString().compare(kNewNumbers, Qt::CaseInsensitive) == 0 ? kept.now : kept.before) =
+            rows.value(2).toString().toUtf8();
+    }
     return out;
 }
 
@@ -137,6 +148,17 @@ void DayRecord::recordNewNumbers(int id, const QByteArray& numbers) {
     central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) VALUES (?,?,?) ON CONFLICT "
                                     "(ID_Terminal,Tabla) DO UPDATE SET Filas=EXCLUDED.Filas"),
                      {id, kNewNumbers, QString::fromUtf8(numbers)});
+}
+
+std::pair<qint64, qint64> DayRecord::highestRenumbered() {
+    QSqlQuery q = central_.select(QStringLiteral(
+        "SELECT COALESCE(MAX(split_part(l,E'\\t',2)::bigint) FILTER (WHERE l LIKE 'C%'),0),"
+        "COALESCE(MAX(split_part(l,E'\\t',2)::bigint) FILTER (WHERE l LIKE 'P%'),0) FROM Fin_Dia_Importado f "
+        "CROSS JOIN LATERAL regexp_split_to_table(f.Filas,E'\\n') l WHERE f.Tabla IN (?,?) AND "
+        "l ~ E'^[CP]\\t-?[0-9]{1,18}\\t'"),
+        {kNewNumbers, kEarlierNumbers});
+    if (!q.next()) return {0, 0};
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
 void DayRecord::addOverwritten(const QString& text) {

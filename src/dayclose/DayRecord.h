@@ -2,7 +2,7 @@
 // What the end of day records of itself in the central database, read and written here alone: the
 // state of the run (Fin_Dia: the day closed, its phase), the terminals of that day (Fin_Dia_Terminal:
 // imported, served, the content fetched and the next sold-line number), the rows of each terminal as
-// they were imported and the new numbers its sales took, kept until the terminal has its new database
+// they were imported, kept until the terminal has its new database, and what is kept of its numbers
 // (Fin_Dia_Importado), the notices
 // the run that finishes shows (Fin_Dia_Aviso) and the terminals left stopped on their old database
 // (Fin_Dia_Pendiente, with the day their file sold on and why). Statements on the given connection,
@@ -67,14 +67,23 @@ public:
     // The terminals' rows of `table` recorded as imported: those of the importer's table `read` (columns
     // ID_Terminal, Tabla, Filas), in place of those recorded before when `again`.
     void recordImported(const QString& terminals, const QString& table, const QString& read, bool again);
-    // What was imported of a terminal whose file was replaced is forgotten: its rows never come again,
-    // nor do the new numbers its sales took.
-    void forgetImported(int id);
-    // The new numbers the sales of terminals whose file is not replaced since took (kept with what
-    // was imported of them, NewNumbers' text), by terminal id; and a terminal's, in place of those
-    // recorded before (in the transaction of its import).
-    QMap<int, QByteArray> newNumbers();
+    // A terminal's file was replaced: what was imported of it is forgotten (those rows never come
+    // again), and what is kept of its numbers (NewNumbers' text: the new numbers its sales took and
+    // the orders it brought) becomes that of its file before, which it may still write under (a sale
+    // still on its screen); that of the file before that goes.
+    void servedNewFile(int id);
+    // What is kept of the terminals' numbers, by terminal id: of their files now (not replaced since)
+    // and of the files they had before.
+    struct KeptNumbers {
+        QByteArray now;
+        QByteArray before;
+    };
+    QMap<int, KeptNumbers> newNumbers();
+    // A terminal's, of its file now, in place of those recorded before (in the transaction of its import).
     void recordNewNumbers(int id, const QByteArray& numbers);
+    // The highest order and payment numbers a terminal's file held under which its sales took new
+    // numbers (0 when none), kept for any terminal: never to be given out again.
+    std::pair<qint64, qint64> highestRenumbered();
 
     // The notices: rows both changed (overwritten), terminals not imported and sales given new
     // numbers (renumbered), in their order.

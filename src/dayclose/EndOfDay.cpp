@@ -230,10 +230,14 @@ void Run::recordLeft(const QString& closed) {
 
 QList<std::pair<QString, qint64>> nextNumbers(centraldb::DbConnection& central) {
     // New numbers given to sales that came with numbers in use are negative: never a next number.
+    // Past the numbers under which a terminal's sales took new ones too: a terminal may still write
+    // under those, so they are never given out again (whatever was deleted centrally since).
     QSqlQuery q = central.select(QStringLiteral("SELECT (SELECT GREATEST(COALESCE(MAX(ID_Comanda),0),0)+1 FROM Comanda),"
                                                 "(SELECT GREATEST(COALESCE(MAX(ID_Pago),0),0)+1 FROM Pago)"));
     if (!q.next()) return {};
-    return {{QStringLiteral("FOLIOCOMANDA"), q.value(0).toLongLong()}, {QStringLiteral("FOLIOPAGO"), q.value(1).toLongLong()}};
+    const auto [orders, payments] = DayRecord(central).highestRenumbered();
+    return {{QStringLiteral("FOLIOCOMANDA"), std::max(q.value(0).toLongLong(), orders + 1)},
+            {QStringLiteral("FOLIOPAGO"), std::max(q.value(1).toLongLong(), payments + 1)}};
 }
 
 void resetFolios(centraldb::DbConnection& central) {

@@ -112,7 +112,7 @@ void Run::closeDay() {
         centraldb::Transaction transaction(central_);
         imported = importAll(*import, importable);
         // The new numbers the imported terminals' sales took, named with the import.
-        recordNewNumbers(imported);
+        recordNewNumbers(imported, &*import);
         if (central_.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"),
                              {next}) != 1)
             throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};

@@ -4,6 +4,7 @@
 // collected again on its own (waited for while its file is still written).
 #include "data/TerminalNames.h"
 #include "dayclose/EndOfDayRun.h"
+#include "dayclose/WorkDate.h"
 #include "centraldb/DbConnection.h"
 #include "centraldb/Transaction.h"
 #include "platform/MessageBox.h"
@@ -202,7 +203,7 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
         why = left_.contains(t.id) ? left_.value(t.id).second : reason;
         left_.remove(t.id);
         // New numbers given and not imported are not kept: the next run gives them again.
-        recordNewNumbers({});
+        recordNewNumbers({}, nullptr);
         // The notices are recorded at once; the terminal left, with the run's end.
         centraldb::Transaction transaction(central_);
         recordNotices();
@@ -219,6 +220,7 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
     for (int round = 1;; ++round) {
         DayImport import(central_);
         CopyRead read = readFetched(t);
+        if (parseWorkDate(read.day)) fileDays_.insert(t.id, read.day);
         qint64 rows = 0;
         if (!stage(import, t, read, rows)) return notLeft(kNotImportedWhy);
         const Settled settled = settleNumbers(import, {t}, round <= kCollections);
@@ -244,7 +246,7 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
         // The next numbers past what came in (the terminals' files take them as each is prepared).
         resetFolios(central_);
         record_.recordCollectedAgain(t.id, t.content, t.folio);
-        recordNewNumbers({t.id});
+        recordNewNumbers({t.id}, &import);
         recordNotices();
         transaction.commit();
         break;
@@ -299,7 +301,7 @@ bool Run::waitQuiet(const Terminal& t) {
 // needs them is left stopped.
 Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber) {
     Settled settled;
-    const QMap<int, NewNumbers> clashes = import.numberClashes(numbers_.values());
+    const QMap<int, NewNumbers> clashes = import.numberClashes(numbers_);
     for (const Terminal& t : terminals) {
         const NewNumbers numbers = clashes.value(t.id);
         if (numbers.empty()) continue;
@@ -317,12 +319,18 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
     return settled;
 }
 
-// The new numbers recorded centrally for the terminals whose files were not replaced since, with
-// those this run gave and has not recorded yet.
+// What is kept centrally of the terminals' numbers (of their files now and of the files they had
+// before, which they may still write under), with the new numbers this run gave and has not recorded yet.
 void Run::readNewNumbers() {
-    const QMap<int, QByteArray> recorded = record_.newNumbers();
+    const QMap<int, DayRecord::KeptNumbers> recorded = record_.newNumbers();
     numbers_.clear();
-    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) numbers_.insert(it.key(), NewNumbers::fromText(it.value()));
+    keptNow_.clear();
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        keptNow_.insert(it.key(), NewNumbers::fromText(it->now));
+        NewNumbers all = NewNumbers::fromText(it->before);
+        all.add(keptNow_.value(it.key()));
+        numbers_.insert(it.key(), all);
+    }
     for (auto it = given_.cbegin(); it != given_.cend(); ++it) numbers_[it.key()].add(it.value());
 }
 
@@ -331,21 +339,30 @@ CopyRead Run::readFetched(const Terminal& t) {
     return readCopy(locations_->fetchedFile(t.name), t.id, t.name, numbers_.value(t.id));
 }
 
-// The new numbers this run gave the sales of the terminals `imported` are recorded with their
-// import (inside its transaction) and named in the run's notice; those given to a terminal not
-// imported are dropped (its sales are not central: the run that imports them gives them again).
-void Run::recordNewNumbers(const QSet<int>& imported) {
-    for (auto it = given_.cbegin(); it != given_.cend(); ++it) {
-        if (!imported.contains(it.key())) continue;
-        record_.recordNewNumbers(it.key(), numbers_.value(it.key()).text());
-        for (const QString& text : it->told(names_.value(it.key(), QString::number(it.key()))))
-            record_.addRenumbered(text);
+// What is kept of the numbers of each terminal `imported` is recorded with its import (inside its
+// transaction): the new numbers this run gave its sales, named in the run's notice, and the orders
+// it brought (`import`), its own from now on. New numbers given to a terminal not imported are
+// dropped (its sales are not central: the run that imports them gives them again).
+void Run::recordNewNumbers(const QSet<int>& imported, const DayImport* import) {
+    for (const int id : imported) {
+        NewNumbers kept = keptNow_.value(id);
+        const NewNumbers given = given_.value(id);
+        kept.add(given);
+        kept.apart.clear();
+        if (import)
+            for (const qint64 order : import->stagedOrders(id)) kept.owned.insert(order);
+        const QByteArray text = kept.text();
+        if (!text.isEmpty() && text != keptNow_.value(id).text()) record_.recordNewNumbers(id, text);
+        keptNow_.insert(id, kept);
+        numbers_[id].add(kept);
+        for (const QString& line : given.told(names_.value(id, QString::number(id)))) record_.addRenumbered(line);
     }
     for (auto it = given_.begin(); it != given_.end();) {
         if (!imported.contains(it.key())) {
             // What was recorded before stays.
-            NewNumbers kept = NewNumbers::fromText(record_.newNumbers().value(it.key()));
-            if (kept.empty()) numbers_.remove(it.key());
+            NewNumbers kept = NewNumbers::fromText(record_.newNumbers().value(it.key()).before);
+            kept.add(keptNow_.value(it.key()));
+            if (kept.empty() && kept.owned.isEmpty()) numbers_.remove(it.key());
             else numbers_.insert(it.key(), kept);
         }
         it = given_.erase(it);

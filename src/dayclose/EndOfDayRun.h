@@ -30,7 +30,8 @@ namespace centraldb { class DbConnection; }
 
 namespace dayclose::endofday {
 
-// The lines of a notice its box shows; the rest are counted there and logged.
+// The lines of a notice its box shows; the rest are counted there, and the whole list written to a
+// file of the log folder that the box names.
 inline constexpr int kShownNoticeLines = 20;
 // Why a terminal whose day was not imported is left stopped (the notice says more).
 inline const QString kNotImportedWhy = QStringLiteral("no se importaron sus ventas (vea el aviso)");
@@ -95,7 +96,7 @@ private:
     Settled settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber);
     void readNewNumbers();
     CopyRead readFetched(const Terminal& t);
-    void recordNewNumbers(const QSet<int>& imported);
+    void recordNewNumbers(const QSet<int>& imported, const DayImport* import);
     void refused(const QList<DayConflict>& conflicts, const QMap<int, QString>& names);
 
     // EndOfDayServe.cpp
@@ -130,9 +131,16 @@ private:
     bool servingHeld_ = false;  // serving the terminals an earlier run left stopped, alone
     QString closed_;            // the day closed, once its import is committed
     QMap<int, QString> triedHeld_;   // terminals left stopped that this run could not serve: why
-    // The new numbers the terminals' sales go by, per terminal: those recorded centrally and those
-    // this run gave (`given_`, recorded with the terminal's import, and named then).
+    // The work day of the file of each terminal collected on its own (its FECHA_TRABAJO): the day of
+    // the sales it was served with, whatever day it was left stopped on (its file may have been
+    // replaced already by a run stopped before recording it).
+    QMap<int, QString> fileDays_;
+    QString servedDay(int id, const QString& leftOn) const { return fileDays_.value(id, leftOn); }
+    // The new numbers the terminals' sales go by and the orders they brought, per terminal: those
+    // kept centrally (of their files now, `keptNow_`, and before) and those this run gave (`given_`,
+    // recorded with the terminal's import, and named then).
     QMap<int, NewNumbers> numbers_;
+    QMap<int, NewNumbers> keptNow_;
     QMap<int, NewNumbers> given_;
 };
 

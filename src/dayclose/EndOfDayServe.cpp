@@ -9,8 +9,13 @@
 #include "terminalfiles/Sqlite.h"
 #include "data/TerminalNames.h"
 #include "data/SiteParameters.h"
+#include "data/ClsBitacora.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace dayclose::endofday {
@@ -41,13 +46,28 @@ QString heldMessage(const QString& closed, const QStringList& held, bool servedA
 }  // namespace
 
 // A notice's lines under its heading: on a busy day the box shows the first kShownNoticeLines and
-// how many more there are; every line goes to the system log.
+// how many more there are, and names the file of the log folder that holds them all (the system log
+// may write nothing: the login starts it without its file). Every line goes to the system log too.
 QString Run::noticeText(const QString& heading, const QStringList& lines) {
     for (const QString& line : lines) log({QStringLiteral("Fin de día: "), line});
-    if (lines.size() <= kShownNoticeLines) return heading + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+    const QString all = heading + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+    if (lines.size() <= kShownNoticeLines) return all;
+    const QString file = data::logFilePath(
+        QStringLiteral("FinDia%1.log").arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy"))));
+    data::Crea_Directorio(QFileInfo(file).path());
+    QFile out(file);
+    const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss ")) + all +
+                             QStringLiteral("\r\n\r\n"))
+                                .toUtf8();
+    // Written whole, or the box shows every line: the list is never only in a file that is not there.
+    if (!out.open(QIODevice::Append) || out.write(text) != text.size() || !out.flush()) {
+        log({QStringLiteral("Fin de día: no se pudo escribir "), file, out.errorString()});
+        return all;
+    }
     return heading + QStringLiteral("\r\n") + lines.first(kShownNoticeLines).join(QStringLiteral("\r\n")) +
-           QStringLiteral("\r\n… y %1 más (la lista completa quedó en la bitácora del sistema).")
-               .arg(lines.size() - kShownNoticeLines);
+           QStringLiteral("\r\n… y %1 más (la lista completa quedó en el archivo %2).")
+               .arg(lines.size() - kShownNoticeLines)
+               .arg(QDir::toNativeSeparators(file));
 }
 
 // The notices recorded by the run (or by the run it finishes), shown before it ends.
@@ -90,8 +110,7 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
         progress_->setTerminals(++done, int(served.size()));
         try {
             centraldb::Transaction transaction(central_);
-            record_.forgetImported(d.id);
-            numbers_.remove(d.id);
+            record_.servedNewFile(d.id);
             record_.recordServed(d.id);
             if (!pending) record_.release(d.id);
             transaction.commit();
@@ -233,7 +252,7 @@ bool Run::serveHeld() {
     QList<int> ids;
     handOutNumbers(distribute(served, mark, true, [&](const TerminalDelivery& d) {
         ids << d.id;
-        servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(held.value(d.id).second));
+        servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(servedDay(d.id, held.value(d.id).second)));
     }));
     busy_.reset();
     progress_->setPhase(QStringLiteral("Avisando a las terminales que continúen"));
@@ -312,7 +331,8 @@ void Run::finish(const QString& closed, bool resumed) {
     QStringList servedHeld;
     QMap<int, QString> servedNow = distribute(served, mark, false, [&](const TerminalDelivery& d) {
         if (heldBefore.contains(d.id))
-            servedHeld << QStringLiteral("%1 (ventas del %2)").arg(d.name, shownDate(heldBefore.value(d.id).second));
+            servedHeld << QStringLiteral("%1 (ventas del %2)")
+                              .arg(d.name, shownDate(servedDay(d.id, heldBefore.value(d.id).second)));
     });
     // With those an interrupted attempt of this run served.
     servedNow.insert(record_.served());

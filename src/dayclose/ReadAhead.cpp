@@ -25,6 +25,11 @@ CopyRead readCopy(const terminalfiles::FileLocation& copy, int id, const QString
         } catch (const centraldb::DbException& e) {
             r.folioProblem = QStringLiteral("La base de datos de la terminal %1 no se puede leer: %2").arg(name, e.error().description);
         }
+        terminal.each(QStringLiteral("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = ? COLLATE NOCASE"),
+                      {QStringLiteral("FECHA_TRABAJO")}, [&r](const terminalfiles::SqliteStatement& row) {
+                          r.day = row.text(0).trimmed();
+                          return false;
+                      });
     }
     terminal.close();
     r.content = content.get();

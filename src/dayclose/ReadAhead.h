@@ -21,6 +21,7 @@ struct CopyRead {
     qint64 folio = 0;
     QString folioProblem;
     QByteArray content;
+    QString day;   // the work day the file sells on (its FECHA_TRABAJO), "" when it names none
 };
 
 // `numbers`: the new numbers the terminal's sales go by (DayTablesRead).

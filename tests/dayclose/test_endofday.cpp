@@ -6,6 +6,7 @@
 // hand, the next day follows (expectNextDayClean): every terminal back on the work day's file and
 // told to go on, every sale in once on its day, and the terminals' next sales taken by the close after.
 #include "data/ClsAdo.h"
+#include "data/ClsBitacora.h"
 #include "data/Routines.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
@@ -1161,8 +1162,9 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
              EXPECT_TRUE(t.served("O'HARA", 5));
              EXPECT_TRUE(t.served("CAÑA 6_B", 6));
          }},
-        {"orders already in the central database, brought up to date by their key: one known as the terminal's "
-         "own by a line of it (a key that names the terminal), though opened at another time",
+        {"orders and lines already in the central database that no record says the terminal brought (put there "
+         "by hand), though a line's key reads as the terminal's and an order's number is named only by a line: in "
+         "doubt, the terminal's come in as new sales under new numbers, the central rows left as they are",
          [](EndOfDayTest& t) {
              TerminalFile::read(t.live("CAJA01")).vendido(11000003, 503, 1, 20, "0");
              t.exec("INSERT INTO Comanda VALUES (503, 9, 5, 0, '2026-02-01 14:59:00', '2026-02-01 20:00:00', 'X', "
@@ -1173,16 +1175,19 @@ TEST_F(EndOfDayTest, RunsThatCannotReadOrImportATerminalsDay) {
          },
          {},
          [](EndOfDayTest& t, const QStringList& shown) {
-             EXPECT_EQ(shown, QStringList(kDone));
-             QStringList rows = kAllKeys;
-             rows[2] = "ProductosXCuenta 191 1001 1002 11000003";
-             EXPECT_EQ(t.keys(), rows);
-             // Still open, no closing time; opened when the central database says.
+             EXPECT_EQ(shown, QStringList({renumbered({"CAJA01: comanda 501, ahora -1", "CAJA01: comanda 503, ahora -2",
+                                                       "CAJA01: renglón vendido 1001, ahora -1",
+                                                       "CAJA01: renglón vendido 11000003, ahora -2"}),
+                                           kDone}));
+             EXPECT_EQ(t.keys(), QStringList({"Comanda -2 -1 502 503", "Cuenta -1/1 502/1",
+                                              "ProductosXCuenta -2 -1 191 1001 1002 11000003", "Cortesia 1002/1",
+                                              "ImpuestosXCuenta -1/1", "Modificador -1/7", "Pago 701 702"}));
              EXPECT_EQ(t.row("SELECT t::text FROM Comanda t WHERE ID_Comanda = 503"),
-                       "(503,1,5,1,\"2026-02-01 14:59:00\",,,01022026,8,0)");
-             // The line's product stays; its comment takes the terminal's letters.
+                       "(503,9,5,0,\"2026-02-01 14:59:00\",\"2026-02-01 20:00:00\",X,01022026,8,2)");
              EXPECT_EQ(t.row("SELECT t::text FROM ProductosXCuenta t WHERE ID_ProductosXCuenta = 1001"),
-                       "(1001,501,1,99,\"sin hielo, l'imón\",1,150.0000,150.0000,,,,,,,7)");
+                       "(1001,501,1,99,\"SIN HIELO, L'IMÓN\",0,99.0000,99.0000,,,,,,,0)");
+             EXPECT_EQ(t.row("SELECT t::text FROM ProductosXCuenta t WHERE ID_ProductosXCuenta = -1"),
+                       "(-1,-1,1,10,\"sin hielo, l'imón\",1,150.0000,150.0000,,,,,,,7)");
          }},
         {"no active terminal",
          [](EndOfDayTest& t) {
@@ -2334,29 +2339,272 @@ TEST_F(EndOfDayTest, SalesUnderOneNumberAreToldApartByWhatTheirTerminalRecordedN
 
 // Terminal files made before their terminal's first close, whose sold-line keys are the terminal's
 // id followed by its running number as it stood: CAJA01's line 96233 and TERRAZA19's line 6233 are
-// both 196233, each in an order 99500. In one close, or with TERRAZA19 served alone later, both
-// sales come in whole, TERRAZA19's under new numbers.
+// both 196233; CAJA01's line 2175600 and CAJA12's line 175600 are both 12175600, which reads as
+// CAJA01's by its digits. Each pair sells an order 99500 with that key. In one close, or with either
+// terminal imported first and the other served alone later, both sales come in whole, the later
+// one's under new numbers: which terminal a sale is is never told by the digits of its keys.
 TEST_F(EndOfDayTest, FilesMadeBeforeAFirstCloseBringingOneSoldLineKeyLoseNoSale) {
-    for (const bool alone : {false, true}) {
-        SCOPED_TRACE(alone ? "TERRAZA19 served alone" : "one close");
+    const struct {
+        const char* first;   // its sale keeps its numbers
+        const char* later;   // its sale takes new numbers (served alone when `alone`)
+        qint64 line;
+        bool alone;
+    } cases[] = {
+        {"CAJA01", "TERRAZA19", 196233, false}, {"CAJA01", "TERRAZA19", 196233, true},
+        {"CAJA12", "CAJA01", 12175600, true},   {"CAJA01", "CAJA12", 12175600, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 then %2%3").arg(c.first, c.later, c.alone ? " served alone" : "").toStdString());
         arrange();
-        sold99500("CAJA01", 196233, 10, "45");
-        sold99500("TERRAZA19", 196233, 20, "60", 2);
+        exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu) VALUES (12, 'CAJA12', 1)");
+        TerminalFile(live("CAJA12"));
+        sold99500(c.first, c.line, 10, "45");
+        sold99500(c.later, c.line, 20, "60", 2);
         const QSet<QString> all = sales();
-        if (alone) closeOutOfReach("TERRAZA19");
+        if (c.alone) closeOutOfReach(c.later);
         run();
+        const QString key = QString::number(c.line);
         EXPECT_EQ(boxes().texts(),
-                  QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1",
-                                           "TERRAZA19: renglón vendido 196233, ahora -1"}),
-                               alone ? servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026") : kDone}));
+                  QStringList({renumbered({c.later + QStringLiteral(": comanda 99500, ahora -1"),
+                                           c.later + QStringLiteral(": pago 99500, ahora -1"),
+                                           c.later + QStringLiteral(": renglón vendido ") + key + ", ahora -1"}),
+                               c.alone ? servedAlone({c.later + QStringLiteral(" (ventas del 01/02/2026)")}, "02/02/2026")
+                                       : kDone}));
         // Each sale whole, the line's key aside (the comparison of sales knows a line by its key).
-        EXPECT_EQ(sorted(centralSales()).join(u'/').replace("renglon 1 -1 ", "renglon 1 196233 "),
+        EXPECT_EQ(sorted(centralSales()).join(u'/').replace("renglon 1 -1 ", "renglon 1 " + key + " "),
                   sorted(all).join(u'/'));
         EXPECT_EQ(row("SELECT string_agg(ID_ProductosXCuenta || ' ' || ID_Comanda || ' ' || ID_Producto, ',' ORDER BY "
-                      "ID_ProductosXCuenta) FROM ProductosXCuenta WHERE ID_ProductosXCuenta IN (-1, 196233)"),
-                  "-1 -1 20,196233 99500 10");
+                      "ID_ProductosXCuenta) FROM ProductosXCuenta WHERE ID_ProductosXCuenta IN (-1, " + key + ")"),
+                  "-1 -1 20," + key + " 99500 10");
         expectNextDayClean();
     }
+}
+
+// TERRAZA19's sale under order 99500 is still open (its bill unpaid) when its file is collected;
+// CAJA01 sold its own 99500, so TERRAZA19's takes new numbers (against the same without CAJA01's:
+// it keeps them). TERRAZA19 gets its new file and, the sale still on its screen, adds a line and
+// takes a payment under 99500 in it: through the connection it held from before the run or a new
+// one, right after its file was replaced (the run still serving) or after the run. The next close
+// brings the line and the payment in on TERRAZA19's own sale, never on CAJA01's; after every run
+// each sale is central once, whole, on its day.
+TEST_F(EndOfDayTest, WritesUnderAnOldNumberAfterTheNewFileComeInOnTheTerminalsOwnSale) {
+    for (const bool clash : {true, false})
+        for (const bool held : {false, true})
+            for (const bool inRun : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 connection, %3")
+                                 .arg(clash ? "clash" : "no clash", held ? "held" : "new",
+                                      inRun ? "in the run" : "after it")
+                                 .toStdString());
+                arrange();
+                if (clash) sold99500("CAJA01", 1005, 10, "45");
+                TerminalFile::read(live("TERRAZA19"))
+                    .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
+                                        {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
+                    .insert("Cuenta", {{"ID_Comanda", 99500}, {"Num_Cuenta", 1}, {"Pagada", 0}, {"Total", 60}})
+                    .vendido(192, 99500, 1, 20, "60");
+                QTemporaryDir scratch;
+                const QString sheWrote = scratch.filePath("TERRAZA19.mdb");
+                ASSERT_TRUE(QFile::copy(live("TERRAZA19"), sheWrote));
+                const QStringList before = salesIn([&](const QString& sql) { return TerminalFile::read(sheWrote).rows(sql); });
+                QSet<QString> all = sales();
+                if (held) holder = std::make_unique<testsupport::TerminalProcess>(live("TERRAZA19"));
+                // As the terminal writes them: a line and a payment under the numbers its new file gives
+                // out, naming 99500; the same rows beside its old sale in `sheWrote`.
+                const auto write = [&] {
+                    const TerminalFile f = TerminalFile::read(live("TERRAZA19"));
+                    const auto parameter = [&f](const char* id) {
+                        return f.scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'")
+                                            .arg(QLatin1String(id))).toLongLong();
+                    };
+                    const QString rows =
+                        QStringLiteral("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, "
+                                       "ID_Producto, Precio_Venta, Precio_Original) VALUES (%1, 99500, 1, 10, 27, 27); "
+                                       "INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, "
+                                       "Propina) VALUES (%2, 99500, 1, 2, 87, 0);")
+                            .arg(190000000 + parameter("FOLIOPRODUCTOSX"))
+                            .arg(parameter("FOLIOPAGO"));
+                    const QString folios = QStringLiteral("UPDATE Parametros SET Valor_Num = Valor_Num + 1 WHERE "
+                                                          "ID_Parametro IN ('FOLIOPRODUCTOSX', 'FOLIOPAGO');");
+                    if (holder) {
+                        holder->say(rows + u' ' + folios);
+                    } else {
+                        TerminalFile file = TerminalFile::read(live("TERRAZA19"));
+                        for (const QString& statement : (rows + u' ' + folios).split(u';', Qt::SkipEmptyParts))
+                            file.exec(statement);
+                    }
+                    TerminalFile copy = TerminalFile::read(sheWrote);
+                    for (const QString& statement : rows.split(u';', Qt::SkipEmptyParts)) copy.exec(statement);
+                };
+                dayclose::EndOfDayOptions options = quick();
+                bool wrote = false;
+                options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+                    if (!inRun || name != "TERRAZA19" || step != terminalfiles::ReplaceStep::Committed || wrote) return;
+                    wrote = true;
+                    write();
+                };
+                run(options);
+                EXPECT_EQ(boxes().texts(),
+                          clash ? QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1"}), kDone})
+                                : QStringList(kDone));
+                EXPECT_EQ(sorted(centralSales()), sorted(all));
+                if (!inRun) write();
+                // TERRAZA19's sale as it stands on its screen: its old rows and what it wrote since.
+                for (const QString& sale : before) all.remove(sale);
+                for (const QString& sale : salesIn([&](const QString& sql) { return TerminalFile::read(sheWrote).rows(sql); }))
+                    all.insert(sale);
+                boxes().clear();
+                run();
+                EXPECT_EQ(boxes().texts(), QStringList(kDone));
+                EXPECT_EQ(sorted(centralSales()), sorted(all));
+                const QString own = clash ? "-1" : "99500";
+                EXPECT_EQ(row("SELECT string_agg(ID_comanda || ' ' || Monto_Pago, ',' ORDER BY ID_Pago) FROM Pago WHERE "
+                              "Monto_Pago = 87"),
+                          own + " 87.0000");
+                EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ',') FROM ProductosXCuenta WHERE Precio_Venta = 27"), own);
+                EXPECT_EQ(holder ? holder->errors() : QString(), "");
+                holder.reset();
+                expectNextDayClean();
+            }
+}
+
+// A bill, a line or a payment naming an order its terminal never brought (the order is CAJA01's, or
+// nobody's) never joins that order: it comes in apart, under an order number of its own, and the
+// run's notice says so.
+TEST_F(EndOfDayTest, RowsNamingAnOrderThatIsNotTheirTerminalsComeInApartAndAreTold) {
+    arrange();
+    TerminalFile::read(live("TERRAZA19")).vendido(193, 501, 1, 20, "12").pago(703, 88000, 1, 1, "9");
+    const QSet<QString> all = sales();
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({renumbered({"TERRAZA19: cuentas, renglones o pagos de la comanda 501, que no está en su base "
+                                       "de datos ni es suya en la base central, ahora comanda -1, aparte",
+                                       "TERRAZA19: cuentas, renglones o pagos de la comanda 88000, que no está en su base "
+                                       "de datos ni es suya en la base central, ahora comanda -2, aparte"}),
+                           kDone}));
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ',' ORDER BY ID_ProductosXCuenta) FROM ProductosXCuenta WHERE "
+                  "ID_ProductosXCuenta IN (1001, 193)"),
+              "-1,501");
+    EXPECT_EQ(row("SELECT ID_comanda FROM Pago WHERE ID_Pago = 703"), "-2");
+    EXPECT_EQ(sorted(centralSales()).join(u'/').replace("número -2", "número 88000"), sorted(all).join(u'/'));
+    expectNextDayClean();
+}
+
+// TERRAZA19's sale took order -1 the day before; its order row alone was then deleted by hand (its
+// bill, line and payment still name -1). A day on which both terminals count from their own files,
+// so that TERRAZA19's sale meets CAJA01's number again: the new sale takes a number below every
+// number still named (-2), never joining the bill, line and payment left under -1.
+TEST_F(EndOfDayTest, ANewNumberIsBelowEveryNumberStillNamedNotOnlyEveryOrder) {
+    arrange();
+    sold99500("CAJA01", 1005, 10, "45");
+    sold99500("TERRAZA19", 192, 20, "60", 2);
+    run();
+    ASSERT_EQ(boxes().texts(),
+              QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1"}), kDone}));
+    exec("DELETE FROM Comanda WHERE ID_Comanda = -1");
+    sellNext(activeTerminals(), false);
+    const QSet<QString> all = sales();
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(),
+              QStringList({renumbered({"TERRAZA19: comanda 99501, ahora -2", "TERRAZA19: pago 99501, ahora -2"}), kDone}));
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda WHERE "
+                  "ID_Comanda < 0"),
+              "-2 02022026");
+    EXPECT_EQ(row("SELECT (SELECT COUNT(*) FROM Cuenta WHERE ID_Comanda = -1) || ' ' || (SELECT COUNT(*) FROM "
+                  "ProductosXCuenta WHERE ID_Comanda = -1) || ' ' || (SELECT COUNT(*) FROM Pago WHERE ID_comanda = -1)"),
+              "1 1 1");
+    expectNextDayClean();
+}
+
+// A busy day: 180 of TERRAZA19's sales came under CAJA01's numbers. With the system log started as
+// the login starts it (writing no file), the box shows the first twenty and names the file where
+// the whole list is, and the list is there, whole.
+TEST_F(EndOfDayTest, TheWholeListOfRenumberedSalesIsWhereTheBoxSays) {
+    arrange();
+    data::resetBitacoraSistema();
+    data::Bitacora_Sistema().inciar_log(QStringLiteral("C:\\KAVRO.log"), QStringLiteral("KAVRO"), QStringLiteral("kavro"),
+                                        QStringLiteral("1.0.0"), QStringLiteral("Desconocido"), false, false, false, false);
+    data::Acceso_Datos().CClsBitacora = &data::Bitacora_Sistema();
+    const QStringList logged = logLines();
+    for (const auto& [terminal, first] : {std::pair{"CAJA01", 10001000LL}, std::pair{"TERRAZA19", 190001000LL}})
+        TerminalFile::read(live(terminal))
+            .exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 179) INSERT INTO "
+                                 "Comanda (ID_Comanda, Fecha_Trabajo) SELECT 2000 + i, '01022026' FROM n"))
+            .exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 179) INSERT INTO "
+                                 "ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta, "
+                                 "Precio_Original) SELECT %1 + i, 2000 + i, 1, 10, 30, 30 FROM n")
+                      .arg(first));
+    const QSet<QString> all = sales();
+    run();
+    QStringList lines;
+    for (int i = 0; i < 180; ++i) lines << QStringLiteral("TERRAZA19: comanda %1, ahora %2").arg(2000 + i).arg(-1 - i);
+    const QStringList shown = boxes().texts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], kDone);
+    const QRegularExpressionMatch where =
+        QRegularExpression("\r\n… y 160 más \\(la lista completa quedó en el archivo (.+)\\)\\.$").match(shown[0]);
+    ASSERT_TRUE(where.hasMatch()) << shown[0].toStdString();
+    EXPECT_EQ(shown[0].left(where.capturedStart()), renumbered(lines.first(20)));
+    QFile file(where.captured(1));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(renumbered(lines) + "\r\n"));
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(logFolder()).absolutePath());
+    EXPECT_EQ(logLines(), logged);   // the system log wrote nothing
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+}
+
+// The program killed right after TERRAZA19's file was replaced, before the run recorded it; its
+// sale had taken new numbers, and TERRAZA19, left stopped with the sale on its screen, takes a
+// payment under 99500 in its new file. Another station, which cannot reach TERRAZA19, finishes the
+// run; the next run, TERRAZA19 back in reach, serves it alone naming the day its file holds, and its
+// payment comes in on its own sale. Every sale is central once after every run.
+TEST_F(EndOfDayTest, AKillRightAfterAReplaceFinishedFromAStationThatCannotReachTheTerminal) {
+    arrange();
+    sold99500("CAJA01", 1005, 10, "45");
+    sold99500("TERRAZA19", 192, 20, "60", 2);
+    QSet<QString> all = sales();
+    dayclose::EndOfDayOptions options = quick();
+    options.replacing = [](const QString& name, terminalfiles::ReplaceStep step) {
+        if (name == "TERRAZA19" && step == terminalfiles::ReplaceStep::Committed) throw Killed{};
+    };
+    EXPECT_THROW(run(options), Killed);
+    reconnect();
+    EXPECT_TRUE(served("TERRAZA19", 19));
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+    TerminalFile t = TerminalFile::read(live("TERRAZA19"));
+    const qint64 payment = t.scalar("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = 'FOLIOPAGO'").toLongLong();
+    t.insert("Pago", {{"ID_Pago", payment}, {"ID_comanda", 99500}, {"Num_Cuenta", 1}, {"ID_Tipo_Pago", 2}, {"Monto_Pago", 5},
+                      {"Propina", 0}});
+
+    QTemporaryDir otherStation;
+    ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
+    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+    hideShare("TERRAZA19");
+    boxes().clear();
+    run();
+    showShare("TERRAZA19");
+    const QStringList shown = boxes().texts();
+    ASSERT_GE(shown.size(), 2) << shown.join(" / ").toStdString();
+    EXPECT_EQ(shown.first(), kResumed);
+    EXPECT_TRUE(shown.last().startsWith(held({}).section("\r\n", 0, 0))) << shown.last().toStdString();
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+
+    // TERRAZA19's sale with the payment it took since.
+    for (const QString& sale : QStringList(all.cbegin(), all.cend()))
+        if (sale.contains("producto 20 60.0000")) {
+            all.remove(sale);
+            QStringList parts = sale.split(" | ");
+            const QString order = parts.takeFirst();
+            all.insert((QStringList(order) << sorted(parts << "pago cuenta 1 tipo 2 5.0000 propina 0.0000")).join(" | "));
+        }
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 02/02/2026)"}, "02/02/2026")));
+    EXPECT_EQ(sorted(centralSales()), sorted(all));
+    EXPECT_EQ(row("SELECT ID_comanda FROM Pago WHERE Monto_Pago = 5"), "-1");
+    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
+    expectNextDayClean();
 }
 
 // Three terminals sell under one order and payment number. A close is killed right after it gave
