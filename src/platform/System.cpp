@@ -112,7 +112,12 @@ bool showLockWait(bool waiting, int waitedMs, const std::function<bool()>& forLo
     WaitState& s = waitState();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     if (!waiting) {
+        // The window the box stood over is the active one again (as the window system does where
+        // there is one): the next key goes where the person was working.
+        const QPointer<QWidget> back = s.box ? s.box->parentWidget() : nullptr;
+        const bool active = s.box && s.box->isActiveWindow();
         delete s.box.data();
+        if (active && back) back->activateWindow();
         if (s.shown) QApplication::restoreOverrideCursor();
         s.shown = false;
         // What came due meanwhile runs from the event loop again (and waits again for a wait

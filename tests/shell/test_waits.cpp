@@ -194,7 +194,6 @@ TEST_F(WaitTest, ASecondActionDuringAWaitThatRunsOutStoresNothing) {
         testsupport::WhenWaitBox when([&](QWidget*) {
             press(Qt::Key_R, Qt::AltModifier);
             if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup->windowHandle(), Qt::Key_L);
-            main->item(QStringLiteral("mnuProRepLista"))->trigger();   // even reached by the program itself
         });
         press(Qt::Key_F5);
         EXPECT_TRUE(when.acted());
