@@ -210,8 +210,15 @@ void OpModifPaq::aceptar() {
         }
         plan.append(st);
     }
+    // Another session stopping a statement (said once) ends the save: nothing of it is kept and
+    // the dialog stays open with what was typed; so too when the commit fails.
+    const data::StopMark stop;
     runPlan(plan, nullptr, llaveRepetida());
-    ado.Termina_Transaccion();
+    if (stop.stopped()) {
+        ado.Cancela_Transaccion();
+        return;
+    }
+    if (!ado.Termina_Transaccion()) return;
     lblId->setText(QString::number(*seccion));
     accept();
 }

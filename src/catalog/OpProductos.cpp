@@ -449,10 +449,11 @@ void OpProductos::guardarVinculos(qint32 clave, bool nuevo) {
 }
 
 void OpProductos::borrarVinculos(qint32 clave) {
-    data::ClsAdo& ado = data::Acceso_Datos();
     const QString condicion = QStringLiteral("ID_Producto=") + QString::number(clave);
-    ado.Borrar(rs(), QStringLiteral("ImpuestosXProducto"), std::nullopt, condicion, false);
-    ado.Borrar(rs(), QStringLiteral("PreciosXMenu"), std::nullopt, condicion, false);
+    // The second goes on after a refused first, never after one another session stopped.
+    runPlan({{LinkStatement::Kind::Delete, QStringLiteral("ImpuestosXProducto"), {}, {}, condicion, {}},
+             {LinkStatement::Kind::Delete, QStringLiteral("PreciosXMenu"), {}, {}, condicion, {}}},
+            rs());
 }
 
 // --- Edit and save ---------------------------------------------------------------------------

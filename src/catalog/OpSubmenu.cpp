@@ -196,10 +196,11 @@ void OpSubmenu::guardarVinculos(qint32 clave, bool nuevo) {
 }
 
 void OpSubmenu::borrarVinculos(qint32 clave) {
-    data::ClsAdo& ado = data::Acceso_Datos();
     const QString condicion = QStringLiteral("ID_SubMenu=") + QString::number(clave);
-    ado.Borrar(rs(), QStringLiteral("SubMenuXMenu"), std::nullopt, condicion, false);
-    ado.Borrar(rs(), QStringLiteral("ProductosXSubMenu"), std::nullopt, condicion, false);
+    // The second goes on after a refused first, never after one another session stopped.
+    runPlan({{LinkStatement::Kind::Delete, QStringLiteral("SubMenuXMenu"), {}, {}, condicion, {}},
+             {LinkStatement::Kind::Delete, QStringLiteral("ProductosXSubMenu"), {}, {}, condicion, {}}},
+            rs());
 }
 
 }  // namespace catalog

@@ -98,6 +98,20 @@ std::optional<StoredCall> parseStoredCall(const QString& PwQuery) {
     return call;
 }
 
+centraldb::DbErrorEntry ClsAdo::entradaDe(const DbError& error) {
+    centraldb::DbErrorEntry entry(error.number, error.nativeError ? error.nativeError : dberr::NativeUnlisted,
+                                  error.description, error.source, error.sqlState);
+    entry.table = error.table;
+    entry.constraint = error.constraint;
+    entry.column = error.column;
+    return entry;
+}
+
+bool ClsAdo::listado(const DbError& error) {
+    const auto& list = Conexion().errors();
+    return !list.isEmpty() && (error.sqlState.isEmpty() || list.first().sqlState == error.sqlState);
+}
+
 ClsAdo::ClsAdo() = default;
 ClsAdo::~ClsAdo() = default;
 
@@ -105,11 +119,19 @@ centraldb::DbConnection& ClsAdo::Conexion() {
     if (!connection_) {
         connection_ = std::make_unique<centraldb::DbConnection>(QStringLiteral("kavro"));
         connection_->setTableNames(centralTableNames());
-        // The windows' statements: while one waits for another session's lock, the busy pointer
-        // and the windows painted anew.
-        connection_->setLockWaitHook(platform::showLockWait);
+        restoreWaitHook();
     }
     return *connection_;
+}
+
+void ClsAdo::restoreWaitHook() {
+    // The windows' statements: while one waits, the busy pointer, the windows painted anew and the
+    // program modal under the wait box, which names another station only while the statement
+    // waits for a lock another session holds.
+    centraldb::DbConnection* const connection = &Conexion();
+    connection->setLockWaitHook([connection](bool waiting, int waitedMs) {
+        return platform::showLockWait(waiting, waitedMs, [connection] { return connection->waitsForLock(); });
+    });
 }
 
 void ClsAdo::log(const QVariantList& items) {
@@ -212,7 +234,9 @@ bool ClsAdo::Establece_consulta(centraldb::RecordsetPtr& PrdrVariable, const QSt
     try {
         PrdrVariable->open(PsConsulta);
         return true;
-    } catch (const DbException&) {
+    } catch (const DbException& e) {
+        // The list says why this open failed (never an earlier statement's error, never nothing).
+        if (!listado(e.error())) Conexion().setErrors({entradaDe(e.error())});
         return false;
     }
 }
@@ -338,6 +362,14 @@ bool ClsAdo::ActualizaADO(centraldb::Recordset* PAdo, bool PbNuevo, bool PbBorra
     }
 }
 
+StopMark::StopMark()
+    : esperas_(Acceso_Datos().esperasAgotadas()), aperturas_(Acceso_Datos().Conexion().openings()) {}
+
+bool StopMark::stopped() const {
+    ClsAdo& ado = Acceso_Datos();
+    return ado.esperasAgotadas() != esperas_ || ado.Conexion().openings() != aperturas_ || !ado.Conexion().isOpen();
+}
+
 TituloDeVentana::TituloDeVentana(const QString& titulo) : anterior_(tituloLeyendo()) { tituloLeyendo() = titulo; }
 TituloDeVentana::~TituloDeVentana() { tituloLeyendo() = anterior_; }
 
@@ -391,18 +423,18 @@ void ClsAdo::Maneja_Error(const DbError& error, const LlaveRepetida& PaLlave) {
     }
 
     // Errors the server reported: by the native error of the first entry of the list. An error
-    // with no entry (raised by the program itself) is handled as an unlisted server error.
-    centraldb::DbErrorEntry first;
-    if (!Conexion().errors().isEmpty()) {
-        first = Conexion().errors().first();
-    } else {
-        first.number = error.number;
-        first.nativeError = dberr::NativeUnlisted;
-        first.description = error.description;
-        first.source = error.source;
-    }
+    // with no entry (raised by the program itself), or one the list does not hold (the list still
+    // speaks of an earlier statement), is handled by its own facts.
+    const centraldb::DbErrorEntry first = listado(error) ? Conexion().errors().first() : entradaDe(error);
     const QString& description = first.description;
     const QString rdo = QStringLiteral("ClsRdo_Error");
+    if (first.sqlState == QLatin1String("55006")) {
+        // Refused because the connection waits for another statement's answer: said as such, for
+        // the window in use, and the waiting statement's error list left to it.
+        MsgBox(description, MsgButtons::Ok, MsgIcon::Exclamation, tituloVentana());
+        log({description, rdo});
+        return;
+    }
     const QString llave = PaLlave.texto.isEmpty() ? kLlaveRepetidaPredeterminada : PaLlave.texto;
     switch (first.nativeError) {
         case dberr::NativeForeignKey:

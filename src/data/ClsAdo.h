@@ -31,6 +31,10 @@ public:
 
     // The shared connection (created empty when there is none).
     centraldb::DbConnection& Conexion();
+    // Gives the connection the program's wait hook again (Conexion() gives it when it creates the
+    // connection; tests that replaced it put it back): platform::showLockWait, told whether the
+    // statement waits for another session's lock.
+    void restoreWaitHook();
 
     // Opens the shared connection. A failure with the generic code 0x80004005 is retried once
     // with the fallback login named in the settings (when there is one); then uid and pwd hold
@@ -93,9 +97,29 @@ private:
     // none, `dado` (the title given with a save), else CpsTitulo.
     QString tituloVentana(const QString& dado = QString()) const;
     void log(const QVariantList& items);
+    // Whether the connection's error list holds `error` (its first entry is of the same SQLSTATE,
+    // or the error has none); else the list still speaks of an earlier statement.
+    bool listado(const centraldb::DbError& error);
+    // The error list's entry of an error the list does not hold.
+    static centraldb::DbErrorEntry entradaDe(const centraldb::DbError& error);
     void connectionLost(const centraldb::DbError& error);
     std::unique_ptr<centraldb::DbConnection> connection_;
     int esperasAgotadas_ = 0;
+};
+
+// Taken when an operation begins (a save, a delete): whether, since, one of its statements was
+// stopped by another session or by the person (a lock held past the wait, a deadlock, a wait
+// cancelled: the translator said it once) or the connection was lost. Such an operation ends
+// there: nothing more of it runs and its transaction is rolled back whole. (An ordinary refusal,
+// a duplicate key for one, is undone alone and the operation may go on.)
+class StopMark {
+public:
+    StopMark();
+    bool stopped() const;
+
+private:
+    int esperas_;
+    int aperturas_;
 };
 
 // While one lives, the translator's boxes carry the caption `titulo` of the window that is reading:

@@ -1,5 +1,6 @@
 #include "grid/GridImpl.h"
 #include "platform/MessageBox.h"
+#include "platform/System.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -77,7 +78,9 @@ void Grid::Impl::userClicked(QTableView* v, int col, int row) {
         const QModelIndex idx = model->index(row - 1, col - 1);
         if (v->currentIndex() == idx) {
             v->edit(idx);
-            if (QComboBox* cb = delegate->lastCombo()) QTimer::singleShot(0, cb, &QComboBox::showPopup);
+            // Its list opens from the event loop, never inside a statement's wait (a popup would
+            // take the input past the wait's box).
+            if (QComboBox* cb = delegate->lastCombo()) platform::postAfterWaits(cb, [cb] { cb->showPopup(); });
         }
     }
 }
@@ -139,7 +142,9 @@ void Grid::Impl::userRefused(int col, int row, const QString& text) {
     // focus and have it commit (and be refused) again.
     const QString message = refusedValueMessage(sheet_, col, row, text);
     const QString title = windowTitleOf(q);
-    QTimer::singleShot(0, q, [message, title] { platform::MsgBox(message, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, title); });
+    platform::postAfterWaits(q, [message, title] {
+        platform::MsgBox(message, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, title);
+    });
 }
 
 void Grid::Impl::currentMoved(QTableView* v, const QModelIndex& current, const QModelIndex& previous) {

@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
-#include <QWindow>
+#include <QTimer>
 #include <cstdlib>
+#include <utility>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -29,95 +30,139 @@ BusyCursor::~BusyCursor() {
 
 namespace {
 
-// The box of a long wait, and what it lets through: its own events; of the program's other
-// windows, no input a person makes (Esc on any of them asks to stop, as the box's button does).
-// Watched on each window (where a person's input arrives first), never with an application-wide
-// filter: one installed while the program's own filters handle the event that started the
-// statement would hand that event to them again.
+const QString kWaitsForServer = QStringLiteral("Esperando la respuesta del servidor...");
+const QString kWaitsForStation = QStringLiteral("Esperando a otra estación que usa los mismos datos...");
+
+// The box of a long wait: an application-modal dialog, so that Qt itself keeps every input of the
+// program's other windows (keys, shortcuts, menus, clicks, close requests) from them while the
+// statement waits. Its button, Esc and its close only ask to stop: it stays until the wait ends.
 class WaitBox final : public QDialog {
 public:
-    WaitBox() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+    explicit WaitBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
         setObjectName(QStringLiteral("frmEspera"));
         setWindowTitle(QStringLiteral("Esperando"));
-        // Shown without taking the focus or the active window from the program's windows (whose
-        // focus and activation handlers could start statements).
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-        setFocusPolicy(Qt::NoFocus);
-        auto* text = new QLabel(QStringLiteral("Esperando a otra estación que usa los mismos datos..."), this);
+        setWindowModality(Qt::ApplicationModal);
+        text_ = new QLabel(kWaitsForServer, this);
+        text_->setObjectName(QStringLiteral("lblEspera"));
+        // Wide enough for either text: the box keeps its size when the text changes.
+        text_->setMinimumWidth(qMax(text_->fontMetrics().horizontalAdvance(kWaitsForServer),
+                                    text_->fontMetrics().horizontalAdvance(kWaitsForStation)));
         auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
         cancel->setObjectName(QStringLiteral("CmdCancelar"));
-        cancel->setFocusPolicy(Qt::NoFocus);
         cancel->setAutoDefault(false);
         auto* row = new QHBoxLayout(this);
-        row->addWidget(text, 1);
+        row->addWidget(text_, 1);
         row->addWidget(cancel);
         connect(cancel, &QPushButton::clicked, this, [this] { stop = true; });
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == this || !top->windowHandle()) continue;
-            top->windowHandle()->installEventFilter(this);
-            watched_ << QPointer<QWindow>(top->windowHandle());
-        }
     }
-    ~WaitBox() override {
-        for (const QPointer<QWindow>& w : watched_)
-            if (w) w->removeEventFilter(this);
+    void say(bool forLock) {
+        const QString& text = forLock ? kWaitsForStation : kWaitsForServer;
+        if (text_->text() != text) text_->setText(text);
     }
     bool stop = false;
 
 protected:
-    void reject() override { stop = true; }   // Esc, or the box's close
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop = true;
-                return true;
-            case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove: case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
-            case QEvent::Wheel: case QEvent::ContextMenu: case QEvent::Close: case QEvent::TouchBegin:
-            case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TabletPress: case QEvent::TabletRelease:
-            case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop: case QEvent::InputMethod:
-                return true;
-            default: return false;
-        }
-    }
+    void reject() override { stop = true; }   // Esc, or the box's close: the box stays
 
 private:
-    QList<QPointer<QWindow>> watched_;
+    QLabel* text_ = nullptr;
 };
+
+struct WaitState {
+    bool shown = false;   // a wait is being shown: the busy pointer is up
+    QPointer<WaitBox> box;
+    // Calls that came due during the wait, run after it.
+    QList<QPair<QPointer<QObject>, std::function<void()>>> held;
+};
+
+WaitState& waitState() {
+    static WaitState s;
+    return s;
+}
+
+// Where the box stands: over the modal dialog in use (its Cancelar and Esc must work inside it),
+// else over the window in use, else over the program's main window.
+QWidget* waitBoxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active->window();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top)) return top;
+    return nullptr;
+}
+
+void runOrHold(const QPointer<QObject>& context, const std::function<void()>& call) {
+    if (!context) return;
+    if (waitState().shown) {
+        waitState().held.append({context, call});
+        return;
+    }
+    call();
+}
 
 }  // namespace
 
-bool showLockWait(bool waiting, int waitedMs) {
-    static bool shown = false;
-    static QPointer<WaitBox> box;
+bool insideLockWait() { return waitState().shown; }
+
+void postAfterWaits(QObject* context, std::function<void()> call) {
+    QPointer<QObject> guard(context);
+    QTimer::singleShot(0, context, [guard, call = std::move(call)] { runOrHold(guard, call); });
+}
+
+bool showLockWait(bool waiting, int waitedMs, const std::function<bool()>& forLock) {
+    WaitState& s = waitState();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     if (!waiting) {
-        delete box.data();
-        if (shown) QApplication::restoreOverrideCursor();
-        shown = false;
+        // The window the box stood over is the active one again (as the window system does where
+        // there is one): the next key goes where the person was working.
+        const QPointer<QWidget> back = s.box ? s.box->parentWidget() : nullptr;
+        const bool active = s.box && s.box->isActiveWindow();
+        delete s.box.data();
+        if (active && back) back->activateWindow();
+        if (s.shown) QApplication::restoreOverrideCursor();
+        s.shown = false;
+        // What came due meanwhile runs from the event loop again (and waits again for a wait
+        // that has begun by then).
+        const auto held = std::exchange(s.held, {});
+        for (const auto& [context, call] : held)
+            if (context) postAfterWaits(context, call);
         return false;
     }
-    if (!shown) QApplication::setOverrideCursor(Qt::BusyCursor);
-    shown = true;
+    if (!s.shown) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        // A popup open when the statement began (a menu, a combo's list) would take the input
+        // past the box: it closes.
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            if (!popup->close()) break;
+        }
+    }
+    s.shown = true;
     // Painted at once, each window whole with what it shows now (what a closed menu or another
     // program's window left on the screen goes); no event is taken from the queue. A window's own
     // repaint leaves its opaque parts (the work area) as they are on the screen: every part is
     // marked first.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w == box) continue;
+        if (!w->isVisible() || w == s.box) continue;
         for (QWidget* part : w->findChildren<QWidget*>())
             if (part->isVisible()) part->update();
         w->repaint();
     }
     if (waitedMs < kWaitBoxMs) return false;
-    if (!box) {
-        box = new WaitBox;
-        box->show();
+    if (!s.box) {
+        s.box = new WaitBox(waitBoxParent());
+        s.box->say(forLock && forLock());
+        s.box->show();
+    } else {
+        s.box->say(forLock && forLock());
     }
-    // The box's own events (its button, Esc): the other windows' input is dropped by its filter.
+    // In front of the program's windows and active (a window's shortcuts act only while it is the
+    // active one).
+    if (!s.box->isActiveWindow()) {
+        s.box->raise();
+        s.box->activateWindow();
+    }
+    // The box's own events; Qt's modality keeps every other window's input from them.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return box && box->stop;
+    return s.box && s.box->stop;
 }
 
 namespace {

@@ -505,6 +505,11 @@ bool MDIPrincipal::unsavedWorkAnswered() {
 }
 
 void MDIPrincipal::closeEvent(QCloseEvent* event) {
+    // Never while a statement waits: the windows' code that runs it is under way.
+    if (platform::insideLockWait()) {
+        event->ignore();
+        return;
+    }
     // Work not saved is asked about first; then every child window closes (each runs its own
     // closing); one that refuses keeps the program open.
     if (!unsavedWorkAnswered()) {

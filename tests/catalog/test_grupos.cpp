@@ -1,14 +1,17 @@
 // Modifier groups and printer groups: the replace-all grid in a real window, its keys and key
 // check, the refill after a find, the delete inside a transaction.
+#include "support/WaitBox.h"
 #include "support/WindowTest.h"
 
 #include "catalog/OpGpoImpresoras.h"
 #include "catalog/OpGpoModificadores.h"
+#include "centraldb/DbConnection.h"
 #include "forms/framework/FrmBusqueda.h"
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +70,41 @@ TEST_F(GruposTest, NewGroupWithARepeatedModifierStoresItOnce) {
               QStringList{"TACOS|0|1"});
     EXPECT_EQ(links(2), (QStringList{"3", "5"}));
     EXPECT_EQ(column(w->sprModificadores, 1).size(), 2);
+}
+
+// One Cancelar while the link table is held ends the whole save: one message, nothing stored,
+// the edit kept as typed, and no further statement of the save waits again.
+TEST_F(GruposTest, OneCancelarEndsTheWholeSave) {
+    modifiers();
+    group(1, "SALSAS", {3, 5});
+    setLockWait(QStringLiteral("4"));
+    auto* w = open<OpGpoModificadores>();
+    key(w->TxtNombre, Qt::Key_F6);
+    retype(w->TxtNombre, QStringLiteral("picantes"));
+    gridKey(w->sprModificadores, Qt::Key_Insert);
+    typeCell(w->sprModificadores, 1, 3, QStringLiteral("8"));
+    takeBoxes();
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec(QStringLiteral("LOCK TABLE TiposXGrupo_Modificadores IN ACCESS EXCLUSIVE MODE"));
+        testsupport::WhenWaitBox when([](QWidget* box) { testsupport::clickCancelar(box); });
+        QElapsedTimer clock;
+        clock.start();
+        key(w->TxtNombre, Qt::Key_F5);
+        EXPECT_TRUE(when.acted());
+        EXPECT_LT(when.sinceActed(), 1500);   // over at once, no second wait
+        EXPECT_LT(clock.elapsed(), 3500);
+        EXPECT_EQ(takeBoxes(), QStringList{centraldb::DbConnection::canceledMessage()});
+    }
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(w->TxtNombre->text(), "PICANTES");
+    EXPECT_EQ(column(w->sprModificadores, 1), (QStringList{"3", "5", "8"}));
+    EXPECT_EQ(table("SELECT Nombre_Grupo_Modificadores FROM Grupo_Modificadores"), QStringList{"SALSAS"});
+    EXPECT_EQ(links(1), (QStringList{"3", "5"}));
+    // Saved again once the table is free.
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(links(1), (QStringList{"3", "5", "8"}));
 }
 
 TEST_F(GruposTest, KeyCheckEmptiesAKeyThatNamesNoModifier) {

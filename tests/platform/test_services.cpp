@@ -1,13 +1,19 @@
 // The program's own services behind the doubles the other tests use: the message box a person
-// answers with Enter or Esc, and the end of the program.
+// answers with Enter or Esc, the box of a statement's wait, and the end of the program.
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -97,6 +103,64 @@ TEST_F(MessageBoxTest, AConfirmationAnswersNoToEnterAndShowsItsDetail) {
     EXPECT_EQ(ConfirmBox(QStringLiteral("¿Borrar todos los datos?")), MsgAnswer::No);
     pressOnBox(Qt::Key_Return, seen);
     EXPECT_EQ(ConfirmBox(QStringLiteral("Se borrarán las ventas"), MsgButtons::OkCancel), MsgAnswer::Cancel);
+}
+
+// The box of a statement's wait, told as DbConnection tells it (at each look, `waitedMs` since the
+// statement was sent): nothing before a second; then a modal box, active over the program's
+// window, that names another station only while the statement waits for a lock, takes Esc, keeps
+// the window's shortcut and menu letter from it, and holds back what the program posts until the
+// wait is over.
+TEST(LockWait, TheBoxIsModalAndSaysWhatItWaitsFor) {
+    QMainWindow main;
+    QMenu* menu = main.menuBar()->addMenu(QStringLiteral("&Archivo"));
+    QAction* cerrar = menu->addAction(QStringLiteral("&Cerrar"));
+    cerrar->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+    int triggered = 0;
+    QObject::connect(cerrar, &QAction::triggered, [&] { ++triggered; });
+    main.show();
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    const auto box = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmEspera") && top->isVisible()) return top;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto text = [&] { return box()->findChild<QLabel*>(QStringLiteral("lblEspera"))->text(); };
+
+    bool forLock = false;
+    const auto look = [&](int waitedMs) { return showLockWait(true, waitedMs, [&] { return forLock; }); };
+    EXPECT_FALSE(look(200));
+    EXPECT_TRUE(insideLockWait());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(box(), nullptr);
+    bool ran = false;
+    postAfterWaits(&main, [&] { ran = true; });
+    EXPECT_FALSE(look(kWaitBoxMs));
+    ASSERT_NE(box(), nullptr);
+    EXPECT_EQ(box()->parentWidget(), &main);
+    EXPECT_EQ(text(), QStringLiteral("Esperando la respuesta del servidor..."));
+    for (int ms = kWaitBoxMs + 200; QApplication::activeWindow() != box() && ms < 5000; ms += 200) look(ms);
+    EXPECT_EQ(QApplication::activeWindow(), box());
+    forLock = true;
+    look(2000);
+    EXPECT_EQ(text(), QStringLiteral("Esperando a otra estación que usa los mismos datos..."));
+    QTest::keyClick(main.windowHandle(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(main.windowHandle(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_FALSE(look(2200));
+    EXPECT_EQ(triggered, 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(ran);
+    QTest::keyClick(box()->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(look(2400));
+    EXPECT_NE(box(), nullptr);   // until the statement is over
+    EXPECT_FALSE(showLockWait(false, 2600));
+    EXPECT_FALSE(insideLockWait());
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    QTest::keyClick(main.windowHandle(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
 }
 
 TEST(ProgramEnd, WithoutAHandlerTheProcessEndsWithTheCode) {

@@ -379,7 +379,7 @@ TEST_F(ScriptWindowTest, AScriptsOwnTransactionWaitsForAHeldRow) {
         });
         run(QStringLiteral("BEGIN; UPDATE Parametros SET Valor_Cad = 'despues' WHERE ID_Parametro = 'PRUEBA1'; "
                            "UPDATE Parametros SET Valor_Cad = 'despues' WHERE ID_Parametro = 'PRUEBA2'; COMMIT"));
-        program.setLockWaitHook(platform::showLockWait);
+        data::Acceso_Datos().restoreWaitHook();
         EXPECT_EQ(w.txtResult->text(), QStringLiteral("El script se corrio con exito!"));
         EXPECT_TRUE(busy);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -432,7 +432,7 @@ TEST_F(ScriptWindowTest, AScriptsOwnTransactionWaitsForAHeldRow) {
     });
     run(QStringLiteral("BEGIN; UPDATE Parametros SET Valor_Cad = 'mia' WHERE ID_Parametro = 'PRUEBA1'; "
                        "UPDATE Parametros SET Valor_Cad = 'mia' WHERE ID_Parametro = 'PRUEBA2'; COMMIT"));
-    program.setLockWaitHook(platform::showLockWait);
+    data::Acceso_Datos().restoreWaitHook();
     if (!told) go.set_value();
     station.join();
     EXPECT_EQ(w.txtResult->text(), u'\r' + centraldb::DbConnection::deadlockMessage());

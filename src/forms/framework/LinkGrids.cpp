@@ -79,9 +79,13 @@ bool leerLista(Grid* grid, const QString& sql) {
 }
 
 int runPlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const data::LlaveRepetida& llave) {
+    const data::StopMark stop;
     int failed = 0;
-    for (const LinkStatement& st : plan)
-        if (!runStatement(st, windowRecordset, llave)) ++failed;
+    for (const LinkStatement& st : plan) {
+        if (runStatement(st, windowRecordset, llave)) continue;
+        ++failed;
+        if (stop.stopped()) break;   // the whole save ends here (its caller rolls it back)
+    }
     return failed;
 }
 

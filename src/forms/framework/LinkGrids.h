@@ -34,7 +34,7 @@ class Recordset;
 namespace forms {
 
 // One statement of a grid's save, run through the data-access object (Alta, Modificar, Borrar),
-// which reports a refusal and lets the save go on.
+// which reports a refusal and lets the save go on (runPlan says when it does not).
 struct LinkStatement {
     enum class Kind { Insert, Update, Delete };
     Kind kind = Kind::Insert;
@@ -59,7 +59,9 @@ void fillFrom(grid::Grid* grid, const QString& sql);
 bool leerLista(grid::Grid* grid, const QString& sql);
 
 // Runs the statements in order; each refusal is reported by the data-access object and the
-// next statement runs. Returns the number of statements that failed. `llave`: what a duplicate
+// next statement runs, unless the statement was stopped by another session or the person, or
+// the connection was lost (data::StopMark): the plan ends there, and its caller rolls the whole
+// save back. Returns the number of statements that failed. `llave`: what a duplicate
 // key shows for a statement that has no text of its own, and the title of its box.
 int runPlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const data::LlaveRepetida& llave = {});
 // All or nothing: runs the statements until one fails, which ends the run; an update or delete

@@ -510,8 +510,10 @@ void RecordForm::BotonBorrar() {
             platform::MsgAnswer::Yes) {
         data::ClsAdo& ado = data::Acceso_Datos();
         if (!ado.Inicia_Transaccion()) return;
+        const data::StopMark stop;
         if (settings_.hasLinks) borrarVinculos(*clave);
-        if (!borrarActual()) {
+        // A link row another session held (said once) ends the delete: nothing of it is kept.
+        if (stop.stopped() || !borrarActual()) {
             ado.Cancela_Transaccion();   // link rows removed above come back
             return;
         }

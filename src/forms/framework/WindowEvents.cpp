@@ -5,6 +5,7 @@
 #include "forms/framework/WindowProtocol.h"
 #include "centraldb/DbError.h"
 #include "data/ClsAdo.h"
+#include "platform/System.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,13 +81,21 @@ bool WindowEvents::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
         if (inside(window_, watched)) {
             // A key a control leaves unused travels up to the control's parents: report it only
-            // once, where it first arrives.
+            // once, where it first arrives. Handed to this filter twice at the same receiver (an
+            // application filter installed while the key's command ran makes Qt's walk over the
+            // filters meet this one again), it is the same key press, and its command ran.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool again = event == lastKey_ && watched == lastKeyReceiver_ &&
+                               key->timestamp() == lastKeyTime_ && key->key() == lastKeyCode_;
             const bool travelling = event == lastKey_ && lastKeyReceiver_ && watched != lastKeyReceiver_ &&
                                     static_cast<QWidget*>(watched)->isAncestorOf(
                                         static_cast<QWidget*>(lastKeyReceiver_.data()));
+            if (again || travelling) return false;
             lastKey_ = event;
             lastKeyReceiver_ = watched;
-            if (!travelling) Q_EMIT keyPressed(static_cast<QKeyEvent*>(event));
+            lastKeyTime_ = key->timestamp();
+            lastKeyCode_ = key->key();
+            Q_EMIT keyPressed(static_cast<QKeyEvent*>(event));
         }
         return false;   // the focused control receives the key as usual
     case QEvent::KeyRelease:
@@ -94,6 +103,11 @@ bool WindowEvents::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case QEvent::Close:
         if (watched == window_) {
+            // Never while a statement waits: the code that runs it may be this window's.
+            if (platform::insideLockWait()) {
+                event->ignore();
+                return true;
+            }
             // Closed by the user in any way (its close box, Ctrl+F4, its window menu, the main
             // window's Cerrar): work not saved is asked about first, and Cancelar keeps it open.
             if (!ClosingAnswered::active() && !unsavedWorkAnswered(window_)) {

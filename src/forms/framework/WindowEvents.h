@@ -53,6 +53,8 @@ private:
     // The key press being delivered: seen once, at its first receiver inside the window.
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyReceiver_;
+    quint64 lastKeyTime_ = 0;
+    int lastKeyCode_ = 0;
 };
 
 // A child window of fixed size (a fixed border): the MDI sub-window it stands in, now or once it

@@ -5,6 +5,7 @@
 #include "forms/framework/ReportRows.h"
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
+#include "platform/System.h"
 #include "reports/staff/Horas.h"
 
 #include <QComboBox>
@@ -44,9 +45,10 @@ RepHoras::RepHoras(QWidget* parent)
 
     grid::Grid* g = grid();
     connect(g, &grid::Grid::doubleClicked, this, [this](int col, int row) { dobleClic(col, row); });
-    // The correction rebuilds the grid: it runs once the cell's editor has closed.
-    connect(g, &grid::Grid::changed, this, [this](int col, int row) { corregirHora(col, row); },
-            Qt::QueuedConnection);
+    // The correction rebuilds the grid: it runs once the cell's editor has closed (and never inside
+    // another statement's wait).
+    connect(g, &grid::Grid::changed, this,
+            [this](int col, int row) { platform::postAfterWaits(this, [this, col, row] { corregirHora(col, row); }); });
     disenoHoja();
 }
 

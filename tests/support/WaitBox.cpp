@@ -1,0 +1,43 @@
+#include "support/WaitBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace testsupport {
+
+QWidget* waitBox() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmEspera") && top->isVisible()) return top;
+    return nullptr;
+}
+
+QString waitBoxText(QWidget* box) {
+    auto* label = box ? box->findChild<QLabel*>(QStringLiteral("lblEspera")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+void clickCancelar(QWidget* box) {
+    auto* button = box->findChild<QPushButton*>(QStringLiteral("CmdCancelar"));
+    if (!button || !box->windowHandle()) return;
+    const QPoint at = button->mapTo(box, button->rect().center());
+    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+WhenWaitBox::WhenWaitBox(std::function<void(QWidget* box)> act) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
+        QWidget* box = waitBox();
+        if (since_.isValid() || !box || QApplication::activeWindow() != box) return;
+        since_.start();
+        act(box);
+    });
+    timer_.start();
+}
+
+WhenWaitBox::~WhenWaitBox() { timer_.stop(); }
+
+}  // namespace testsupport

@@ -1,0 +1,37 @@
+#pragma once
+// Acting on the box a statement's wait shows (platform::showLockWait), as a person does once it is
+// on the screen: the box is looked for from the event loop that runs while the statement waits.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+
+namespace testsupport {
+
+// Looks for the wait box every few milliseconds while it lives; `act` runs once, on the box
+// found shown and active (the program's input goes to it then), from inside the wait.
+class WhenWaitBox {
+public:
+    explicit WhenWaitBox(std::function<void(QWidget* box)> act);
+    ~WhenWaitBox();
+    WhenWaitBox(const WhenWaitBox&) = delete;
+    WhenWaitBox& operator=(const WhenWaitBox&) = delete;
+    // Whether `act` ran, and how long ago (ms; -1: it did not).
+    bool acted() const { return since_.isValid(); }
+    qint64 sinceActed() const { return since_.isValid() ? since_.elapsed() : -1; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_;
+};
+
+// The wait box when one is shown (nullptr otherwise).
+QWidget* waitBox();
+// The box's text.
+QString waitBoxText(QWidget* box);
+// Clicks the box's Cancelar through the box's own window, where a person's click arrives.
+void clickCancelar(QWidget* box);
+
+}  // namespace testsupport
