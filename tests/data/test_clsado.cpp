@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(ClsAdoTest, DuplicateInsideATransactionLeavesTheOtherStatements) {
-    ado().Inicia_Transaccion();
+    ASSERT_TRUE(ado().Inicia_Transaccion());
     EXPECT_TRUE(ado().Alta("Categoria", "ID_Categoria, Nombre", "3, 'Postres'"));
     EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "4, 'BEBIDAS'", llave));   // unique name, any case
     EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "1, 'Otra'", llave));      // primary key
@@ -197,7 +197,7 @@ TEST_F(ClsAdoTest, StoredCallsAreDetectedAndRewritten) {
     EXPECT_EQ(rows->recordCount(), 2);
 
     // A raised error: its text whole, warning icon; the call reports -1 and the caller goes on.
-    ado().Inicia_Transaccion();
+    ASSERT_TRUE(ado().Inicia_Transaccion());
     EXPECT_EQ(ado().dbExecStored("EXEC Falla").toInt(), -1);
     EXPECT_EQ(ado().dbExecStored("EXEC Registra 'c', 7").toInt(), 1);
     ado().Termina_Transaccion();
@@ -316,7 +316,7 @@ TEST_F(ClsAdoTest, ALostConnectionIsShownAndTheUserRetriesOrEnds) {
 
     // Lost inside a transaction: what the transaction still writes after the reconnect is not
     // written on its own; afterwards the connection works again.
-    ado().Inicia_Transaccion();
+    ASSERT_TRUE(ado().Inicia_Transaccion());
     EXPECT_TRUE(insert(11));
     cut();
     testsupport::boxes().clear();
