@@ -406,6 +406,12 @@ public:
     void showShare(const QString& terminal) const {
         ASSERT_TRUE(QDir(shares->root()).rename(terminal + ".fuera", terminal));
     }
+    // The program runs at another station from now on: a data folder of its own (`station`), with
+    // the template file beside it.
+    static void atAnotherStation(const QTemporaryDir& station) {
+        ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), station.filePath("Plantilla.mdb")));
+        platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), station.path());
+    }
     // The terminal's sale under order and payment 99500 of the closed day: one bill, one line (its
     // key `line`, product `product`), paid whole with payment type `type`.
     void sold99500(const QString& terminal, qint64 line, int product, const QString& price, int type = 1) const {
@@ -1788,8 +1794,7 @@ TEST_F(EndOfDayTest, AnotherStationFinishesARunFromWhatTheDayRecorded) {
     TerminalFile::read(live("CAJA01")).comanda(504, "01022026").vendido(11000041, 504, 1, 10, "30");
     runKilledAt(RunStep::Committed);
     QTemporaryDir otherStation;
-    ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
-    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+    atAnotherStation(otherStation);
     boxes().clear();
     run();
     EXPECT_EQ(boxes().texts(), QStringList({kResumed, kDone}));
@@ -1878,8 +1883,7 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
         QTemporaryDir otherStation;
         if (killed) {
             runKilledAt(RunStep::Committed);
-            ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
-            platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+            atAnotherStation(otherStation);
             boxes().clear();
         }
         run();
@@ -1911,8 +1915,7 @@ TEST_F(EndOfDayTest, AFinishThatCannotReachOneShareLeavesThatTerminalStopped) {
     arrange();
     runKilledAt(RunStep::Committed);
     QTemporaryDir otherStation;
-    ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
-    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+    atAnotherStation(otherStation);
     hideShare("TERRAZA19");
     boxes().clear();
     run();
@@ -2578,8 +2581,7 @@ TEST_F(EndOfDayTest, AKillRightAfterAReplaceFinishedFromAStationThatCannotReachT
                       {"Propina", 0}});
 
     QTemporaryDir otherStation;
-    ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
-    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+    atAnotherStation(otherStation);
     hideShare("TERRAZA19");
     boxes().clear();
     run();
@@ -2734,8 +2736,7 @@ TEST_F(EndOfDayTest, AnotherStationServesAStoppedTerminalAloneAndTheNextRunClose
     ASSERT_EQ(boxes().texts().size(), 2);
     showShare("TERRAZA19");
     QTemporaryDir otherStation;
-    ASSERT_TRUE(QFile::copy(testsupport::terminalTemplate(), otherStation.filePath("Plantilla.mdb")));
-    platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), otherStation.path());
+    atAnotherStation(otherStation);
 
     data::loginState().Permisos_Actuales = QStringLiteral("|OPERACION|");
     boxes().clear();
