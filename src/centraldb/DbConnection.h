@@ -126,7 +126,7 @@ public:
     // `binary`: the rows go in COPY's binary form instead (the caller writes its header, its
     // rows and its trailer).
 private:
-    // One statement sent and its answer waited for (DbConnection.cpp): the one place where the
+    // One statement sent and its answer waited for (Exchange.h): the one place where the
     // program's statements reach the server.
     class Exchange;
 
