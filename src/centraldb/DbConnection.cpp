@@ -338,8 +338,34 @@ void DbConnection::commitTransaction() {
         throw DbException(DbError{dberr::Unspecified, lostWhy_, QStringLiteral("Conexión")});
     }
     if (!inTransaction_) return;
+    QByteArray answer;
+    try {
+        answer = runPlain(QStringLiteral("COMMIT"));
+    } catch (...) {
+        transactionEnded();
+        throw;
+    }
+    transactionEnded();
+    if (answer == "ROLLBACK") {
+        // Aborted by a failure whose savepoint could not be undone: the server kept nothing.
+        DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
+                           QStringLiteral("La transacción se deshizo porque una de sus órdenes había fallado; no se "
+                                          "guardó nada de ella."),
+                           kPostgresSource, QStringLiteral("40000")};
+        errors_ = {entry};
+        throw DbException(DbError::of(entry));
+    }
+}
+
+void DbConnection::transactionEnded() {
+    PGconn* const conn = pgConnection();
+    if (conn && isOpen() && PQstatus(conn) == CONNECTION_OK) {
+        const PGTransactionStatusType status = PQtransactionStatus(conn);
+        if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR) return;   // not sent: still open
+    }
+    // Answered, or lost with the connection (which the caller learns from this statement).
     inTransaction_ = false;
-    runPlain(QStringLiteral("COMMIT"));
+    transactionLost_ = false;
 }
 
 void DbConnection::savepoint(const QString& name) { runPlain(QStringLiteral("SAVEPOINT ") + name); }
@@ -353,8 +379,13 @@ void DbConnection::releaseSavepoint(const QString& name) { runPlain(QStringLiter
 void DbConnection::rollbackTransaction() {
     transactionLost_ = false;
     if (!inTransaction_) return;
-    inTransaction_ = false;
-    runPlain(QStringLiteral("ROLLBACK"));
+    try {
+        runPlain(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        transactionEnded();
+        throw;
+    }
+    transactionEnded();
 }
 
 }  // namespace centraldb

@@ -49,7 +49,10 @@ QString DbConnection::deadlockMessage() {
                           "guardó nada de esta operación. Intente de nuevo.");
 }
 
-QString DbConnection::canceledMessage() { return QStringLiteral("Se canceló la operación: esperaba a otra estación."); }
+QString DbConnection::canceledMessage(bool waitedForLock) {
+    return waitedForLock ? QStringLiteral("Se canceló la operación: esperaba a otra estación.")
+                         : QStringLiteral("Se canceló la operación.");
+}
 
 QString DbConnection::lockWaitMessage(int ms) {
     const QString seconds = ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
@@ -133,7 +136,7 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         // Cancelled (query_canceled): by the person while it waited, or by the server's own limits.
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeCanceled;
-        entry.description = failedCanceled_ ? canceledMessage() : QStringLiteral("Se canceló la operación.");
+        entry.description = canceledMessage(failedCanceled_ && failedOnLock_);
     } else if (state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;
