@@ -63,7 +63,7 @@ QString DbConnection::lockWaitMessage(int ms) {
 
 QString DbConnection::spelledTableName(const QString& serverName, const QString& schema) const {
     // The schema's spelling first: a table comment that is the table's name in other letters.
-    if (isPostgres() && isOpen() && !exchanging_ && !serverName.isEmpty()) {
+    if (isPostgres() && isOpen() && !exchanging_ && !copying_ && !serverName.isEmpty()) {
         const QList<DbErrorEntry> kept = errors_;
         try {
             QSqlQuery q = const_cast<DbConnection*>(this)->run(QStringLiteral(
