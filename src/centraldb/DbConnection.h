@@ -71,8 +71,10 @@ public:
     static constexpr int kLockLookEveryMs = 1000;
     // A cancel request is sent from a thread of its own, never holding the caller; when the
     // server has not answered the cancelled statement kCancelAnswerMs later, the connection is
-    // given up as lost (ConnectionClosed, 3709).
+    // given up as lost (ConnectionClosed, 3709). The statement's end waits up to kCancelSendMs
+    // for the request to be taken, so that it cannot stop the next statement.
     static constexpr int kCancelAnswerMs = 5000;
+    static constexpr int kCancelSendMs = 2000;
     // What the user is told when a statement stopped waiting for a lock after `ms`, when a lock it
     // asked for was refused without a wait, when the server broke a deadlock it was part of, and
     // when the person cancelled it while it waited (naming another station only when the statement

@@ -82,6 +82,13 @@ bool isCommit(const QString& sql) {
 
 // The look-up of whether the awaited statement waits for another session's lock, shared with the
 // thread that does it.
+// A cancel request's sending, shared with the thread that sends it.
+struct DbConnection::Exchange::CancelSend {
+    std::mutex mutex;
+    std::condition_variable sent;
+    bool done = false;
+};
+
 struct DbConnection::Exchange::LockLook {
     std::mutex mutex;
     std::condition_variable wake;
@@ -202,6 +209,13 @@ void DbConnection::Exchange::end() {
     if (ended_) return;
     ended_ = true;
     stopLockLook();
+    if (cancelSend_ && !gaveUp_) {
+        // The server signals the cancel to the session more than once; its request answered, the
+        // session has it before the next statement is sent, so that it cannot stop that one.
+        std::unique_lock<std::mutex> lock(cancelSend_->mutex);
+        cancelSend_->sent.wait_for(lock, std::chrono::milliseconds(kCancelSendMs), [&] { return cancelSend_->done; });
+    }
+    cancelSend_.reset();
     c_.waitsForLock_ = false;
     c_.exchanging_ = false;
     if (!told_ || !c_.lockWaitHook_) return;
@@ -238,15 +252,21 @@ void DbConnection::Exchange::cancel() {
     canceledAt_ = since_.elapsed();
     canceledOnLock_ = c_.waitsForLock_;
     // Sent from a thread of its own: a server that does not take the request holds that thread,
-    // never this one (the answer's wait is bounded by kCancelAnswerMs).
+    // never this one (the answer's wait is bounded by kCancelAnswerMs, the sending's by
+    // kCancelSendMs).
     PGcancel* request = PQgetCancel(conn_);
     if (!request) return;
+    auto send = std::make_shared<CancelSend>();
     try {
-        std::thread([request] {
+        std::thread([request, send] {
             char error[256];
             PQcancel(request, error, int(sizeof error));
             PQfreeCancel(request);
+            const std::lock_guard<std::mutex> lock(send->mutex);
+            send->done = true;
+            send->sent.notify_all();
         }).detach();
+        cancelSend_ = std::move(send);
     } catch (const std::system_error&) {
         PQfreeCancel(request);
     }

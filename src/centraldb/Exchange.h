@@ -28,7 +28,8 @@ inline bool failed(const PGresult* r) {
 // off this thread (DbConnection::waitsForLock). When the person asks to stop, or the hook throws,
 // a cancel request goes to the server from a thread of its own, and the answer (the cancel error)
 // is waited for up to kCancelAnswerMs: a server that does not answer by then is given up (the
-// connection closed, as lost). Nothing is ever sent again. Only one at a time on a connection,
+// connection closed, as lost); the exchange ends once the request was taken (up to
+// kCancelSendMs), so that it cannot stop the next statement. Nothing is ever sent again. Only one at a time on a connection,
 // and none while a COPY holds it but the COPY's own.
 class DbConnection::Exchange {
 public:
@@ -66,6 +67,7 @@ public:
     bool raised() const { return raised_; }
 
 private:
+    struct CancelSend;
     struct LockLook;
     void look();
     void cancel();
@@ -91,6 +93,7 @@ private:
     bool raised_ = false;
     bool hookThrew_ = false;
     std::exception_ptr hookFailure_;   // not yet sent on
+    std::shared_ptr<CancelSend> cancelSend_;
     std::shared_ptr<LockLook> lockLook_;
 };
 

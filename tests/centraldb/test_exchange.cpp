@@ -295,7 +295,8 @@ TEST_F(ExchangeTest, AnExceptionFromTheHookCancelsAndTheNextStatementRuns) {
             EXPECT_THROW(way.read(con, "SELECT pg_sleep(30)", {}), std::runtime_error);
             EXPECT_LT(clock.elapsed(), 10000);
             con.setLockWaitHook({});
-            EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO prueba.Valores (ID) VALUES (31)"); }).number, 0);
+            const DbError next = failureOf([&] { con.execute("INSERT INTO prueba.Valores (ID) VALUES (31)"); });
+            EXPECT_EQ(next.number, 0) << next.sqlState.toStdString() << " " << next.description.toStdString();
             if (t) t->commit();
             EXPECT_EQ(count("prueba.Valores", "ID IN (30, 31)"), 2);
         }
