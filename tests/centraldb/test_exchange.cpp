@@ -32,7 +32,7 @@ using namespace centraldb;
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QDateTime& d, std::ostream* os) {
-    *os << d.toString(Qt::ISODateWithMs).toStdString() << " (spec " << int(d.timeSpec()) << ')';
+    *os << d.toString(Qt::ISODateWithMs).toStdString() << " (time kind " << int(d.timeSpec()) << ')';
 }
 QT_END_NAMESPACE
 
