@@ -54,22 +54,35 @@ public:
     // was sent), and once with `waiting` false when the statement that waited is over, before its
     // outcome goes back to the caller. Returns true when the person asked to stop the statement:
     // a cancel request goes to the server, and the statement ends with the cancel error
-    // (SQLSTATE 57014, native NativeCanceled). The hook must run no statement and let no input
-    // be handled that could start one: the connection is in the middle of the caller's work (a
-    // statement begun meanwhile is refused).
+    // (SQLSTATE 57014, native NativeCanceled). An exception thrown by the hook cancels the
+    // statement too; its answer is read (the connection free for the next statement) before the
+    // exception goes on to the caller. The hook must run no statement and let no input be handled
+    // that could start one: the connection is in the middle of the caller's work (a statement
+    // begun meanwhile is refused, SQLSTATE 55006).
     using LockWaitHook = std::function<bool(bool waiting, int waitedMs)>;
     void setLockWaitHook(LockWaitHook hook) { lockWaitHook_ = std::move(hook); }
     // Whether the statement whose answer is awaited is known to wait for a lock another session
-    // holds (looked up while it waits); false otherwise. The hook reads it to say what the
-    // program is waiting for.
+    // holds; false otherwise, and once the statement is over. From kLockLookMs of waiting on (and
+    // every kLockLookEveryMs after) it is looked up on a short connection of its own, off the
+    // calling thread (pg_blocking_pids of the session); a look that fails leaves it false. The
+    // hook reads it to say what the program is waiting for.
     bool waitsForLock() const { return waitsForLock_; }
+    static constexpr int kLockLookMs = 600;
+    static constexpr int kLockLookEveryMs = 1000;
+    // A cancel request is sent from a thread of its own, never holding the caller; when the
+    // server has not answered the cancelled statement kCancelAnswerMs later, the connection is
+    // given up as lost (ConnectionClosed, 3709). The statement's end waits up to kCancelSendMs
+    // for the request to be taken, so that it cannot stop the next statement.
+    static constexpr int kCancelAnswerMs = 5000;
+    static constexpr int kCancelSendMs = 2000;
     // What the user is told when a statement stopped waiting for a lock after `ms`, when a lock it
     // asked for was refused without a wait, when the server broke a deadlock it was part of, and
-    // when the person cancelled it while it waited.
+    // when the person cancelled it while it waited (naming another station only when the statement
+    // was known to wait for another session's lock: `waitedForLock`).
     static QString lockWaitMessage(int ms);
     static QString lockRefusedMessage();
     static QString deadlockMessage();
-    static QString canceledMessage();
+    static QString canceledMessage(bool waitedForLock = false);
     // Opens the central database: the server word is the PostgreSQL host (a name, an address or
     // a socket folder); the port is centralPort(). The session runs with DateStyle 'ISO, DMY',
     // standard_conforming_strings on, no JIT, and READ COMMITTED transactions (also after RESET
@@ -101,16 +114,25 @@ public:
     int execute(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the executed query, positioned before its first row, its rows
     // already fetched (values as the QPSQL driver gives them, numerics in high precision): call
-    // next() to read. A text of several statements returns the last one's result. Bound values
-    // go as the driver's prepared statement takes them: their types left to the statement (a
-    // date and time as a time stamp with its zone), a null text or date as NULL.
+    // next() to read. A text of several statements returns the last one's result (the first that
+    // fails raises its error); with bound values the text must be one statement (the server
+    // refuses several). The recordset (selectRows) follows the same rule. Bound values go as the
+    // driver's prepared statement takes them, their types left to the statement: a date
+    // "yyyy-MM-dd", a date and time as the program's local time with its offset from UTC (a
+    // `timestamp` or `date` takes its local digits, a `timestamptz` the same instant), a null
+    // text or date as NULL. Read back, a `timestamp` is that local time and a `timestamptz` the
+    // same instant in local time; an empty text is an empty text, never NULL.
+    // A COMMIT (or END) the server answers ROLLBACK, its transaction aborted by an earlier
+    // failure, raises DbException (SQLSTATE 40000): nothing of that transaction was kept.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
-    // Runs a statement (`params` bound as select() binds them) and reads its first result as the
-    // server sends it: `fields` gets the result's description first (libpq's result: PQnfields,
-    // PQfname, PQftype; its status PGRES_COMMAND_OK for a statement that returns no rows), then
-    // `row` each row (a result and the row's number in it), while the server still works. Nothing
-    // else may run on the connection meanwhile. Failures (also one in the middle of the rows)
-    // raise DbException as select() does.
+    // Runs a statement (`params` bound as select() binds them) and reads its result as the server
+    // sends it: `fields` gets the result's description first (libpq's result: PQnfields,
+    // PQfname, PQftype; its status PGRES_COMMAND_OK or PGRES_EMPTY_QUERY for a statement that
+    // returns no rows), then `row` each row (a result and the row's number in it), while the
+    // server still works. A text of several statements, as in select(): each statement's result
+    // is described and read in turn, so that what the last one told stands. Nothing else may run
+    // on the connection meanwhile. Failures (also one in the middle of the rows) raise
+    // DbException as select() does.
     void selectRows(const QString& sql, const QVariantList& params,
                     const std::function<void(const ::pg_result*)>& fields,
                     const std::function<void(const ::pg_result*, int row)>& row);
@@ -122,11 +144,13 @@ public:
     // prepares the next ones; finish() waits for the server and returns the rows added. No other
     // statement runs on the connection in between. A copy not finished is abandoned and adds
     // nothing; inside an open transaction a failed copy is undone alone, as a failed statement
-    // is. The table and column names are the program's own. Failures raise DbException.
+    // is. While a copy is open the connection is its own: a statement (or another copy) begun
+    // meanwhile is refused (SQLSTATE 55006). The table and column names are the program's own.
+    // Failures raise DbException.
     // `binary`: the rows go in COPY's binary form instead (the caller writes its header, its
     // rows and its trailer).
 private:
-    // One statement sent and its answer waited for (DbConnection.cpp): the one place where the
+    // One statement sent and its answer waited for (Exchange.h): the one place where the
     // program's statements reach the server.
     class Exchange;
 
@@ -143,6 +167,7 @@ public:
     private:
         [[noreturn]] void fail(::pg_result* result, Exchange& exchange);
         void abandon();
+        void closed();   // the copy no longer holds the connection
         DbConnection& c_;
         ::pg_conn* conn_ = nullptr;
         QString savepoint_;
@@ -151,7 +176,9 @@ public:
 
     // Begins the program's transaction. Transactions do not nest: a begin inside an open one, or
     // inside one lost and not yet ended by its caller, raises DbException (SQLSTATE 25001) and
-    // leaves the open one as it was.
+    // leaves the open one as it was. The transaction is the program's until its COMMIT or
+    // ROLLBACK was answered (or met a lost connection, which ends it too); a COMMIT the server
+    // answers ROLLBACK raises DbException (SQLSTATE 40000).
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
@@ -190,8 +217,19 @@ public:
 private:
     // A statement run under its savepoint (inside a transaction); its last result, kept.
     QSqlQuery run(const QString& sql, const QVariantList& params = {});
-    // A statement of the connection's own (a savepoint, BEGIN, COMMIT): its error raised.
-    void runPlain(const QString& sql);
+    // A statement of the connection's own (a savepoint, BEGIN, COMMIT): its error raised; its
+    // last result's command status returned.
+    QByteArray runPlain(const QString& sql);
+    // Raises the error of a statement whose "?" marks are not as many as its values.
+    void checkMarks(const QString& sql, const QVariantList& params);
+    // A COMMIT answered ROLLBACK: raised as a failure.
+    [[noreturn]] void raiseRolledBack(Exchange& exchange, const QString& savepoint);
+    // A statement left by an exception that is not its own failure (the hook's, the reader's):
+    // the rest of its answer read, its savepoint undone.
+    void abandonStatement(Exchange& exchange, const QString& savepoint);
+    // After a COMMIT or ROLLBACK of the program's transaction, answered or not: the transaction
+    // is over unless the server's session still holds it (the statement was never sent).
+    void transactionEnded();
     // The error of a failed statement (its result, taken), raised after the statement's savepoint
     // was undone; a deadlock inside the program's transaction ends that transaction.
     [[noreturn]] void raiseFailure(::pg_result* result, Exchange& exchange, const QString& savepoint);
@@ -220,8 +258,10 @@ private:
     // cancelled it.
     int failedWaitMs_ = 0;
     bool failedCanceled_ = false;
+    bool failedOnLock_ = false;                       // ... known then to wait for a lock
     bool exchanging_ = false;                         // a statement's answer is awaited
     bool waitsForLock_ = false;                       // ... and it waits for another session's lock
+    bool copying_ = false;                            // a COPY holds the connection
     QString lostWhy_;                                 // why the transaction was lost
     LockWaitHook lockWaitHook_;
     QList<DbErrorEntry> errors_;

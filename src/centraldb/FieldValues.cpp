@@ -1,12 +1,27 @@
 #include "centraldb/FieldValues.h"
 
-
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <QVariant>
+#include <cstdlib>
 
 namespace centraldb {
+
+namespace {
+QByteArray twoDigits(int n) { return QByteArray::number(n).rightJustified(2, '0'); }
+}  // namespace
+
+QByteArray localStamp(const QDateTime& value) {
+    const QDateTime local = value.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int a = std::abs(offset);
+    QByteArray text = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    text += (offset < 0 ? '-' : '+') + twoDigits(a / 3600) + ':' + twoDigits(a / 60 % 60);
+    if (a % 60 != 0) text += ':' + twoDigits(a % 60);
+    return text;
+}
 
 namespace recordset {
 

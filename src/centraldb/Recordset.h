@@ -52,7 +52,9 @@ public:
     // Base table and primary key are discovered when the statement reads one table
     // ("SELECT ... FROM one_table [WHERE ...] [ORDER BY ...]"); when there is no ORDER BY and the
     // select list names columns only (no DISTINCT, no function) the rows come ordered by that key.
-    // A statement that returns no rows leaves the recordset closed without an error.
+    // A statement that returns no rows leaves the recordset closed without an error. A text of
+    // several statements opens on the last one's result, as DbConnection::select() answers it (the
+    // first that fails raises its error; with bound values the server refuses several).
     void open(const QString& sql, const QVariantList& params = {});   // params: see DbConnection::select
     bool isOpen() const { return open_; }
     void close();

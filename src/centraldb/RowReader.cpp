@@ -62,6 +62,30 @@ int trimmedDecimal(const char* text, int length) {
     return e == 0 || (e == 2 && text[0] == '-' && text[1] == '0') ? -1 : e;
 }
 
+// A time stamp in the server's ISO form: a `timestamp` ("2024-03-15 13:45:30.25") is that local
+// time; a `timestamptz` ("2024-03-15 13:45:30.25-06", an offset of hours, minutes and seconds)
+// is the same instant in local time.
+QDateTime serverStamp(const char* text, int length) {
+    int zone = -1;   // where the offset begins: a sign after the date
+    for (int i = length - 1; i > 10 && zone < 0; --i)
+        if (text[i] == '+' || text[i] == '-') zone = i;
+    const QDateTime local = QDateTime::fromString(QLatin1StringView(text, zone < 0 ? length : zone), Qt::ISODate);
+    if (zone < 0 || !local.isValid()) return local;
+    int offset = 0, unit = 3600, part = 0;
+    for (int i = zone + 1; i <= length; ++i) {
+        if (i < length && text[i] >= '0' && text[i] <= '9') {
+            part = part * 10 + (text[i] - '0');
+            continue;
+        }
+        if (i < length && text[i] != ':') return QDateTime();
+        offset += part * unit;
+        part = 0;
+        unit /= 60;
+    }
+    if (text[zone] == '-') offset = -offset;
+    return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, offset).toLocalTime();
+}
+
 // A value of the server's text form, converted as the driver converts it (numbers in high
 // precision), NUMERIC text without its trailing zeros (trimDecimal) when `trim`.
 QVariant serverValue(const PGresult* r, int row, int field, QMetaType type, bool trim = true) {
@@ -93,13 +117,7 @@ QVariant serverValue(const PGresult* r, int row, int field, QMetaType type, bool
         }
         case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
         case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODate));
-        case QMetaType::QDateTime: {
-            const QLatin1StringView stamp(text, length);
-            const QLatin1StringView time = stamp.sliced(std::min<qsizetype>(11, length));
-            if (time.contains(u'-') || time.contains(u'+') || time.endsWith(u'Z'))
-                return QDateTime::fromString(stamp, Qt::ISODate);
-            return QVariant(QDateTime::fromString(stamp + u'Z', Qt::ISODate));
-        }
+        case QMetaType::QDateTime: return serverStamp(text, length);
         case QMetaType::QByteArray: {
             size_t size = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
@@ -143,7 +161,10 @@ Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params)
     con.selectRows(
         sql, params,
         [&](const PGresult* r) {
-            if (PQresultStatus(r) == PGRES_COMMAND_OK) return;
+            // Each statement of the text described anew: the last one's result stands.
+            f = Fetched();
+            const ExecStatusType status = PQresultStatus(r);
+            if (status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE) return;
             f.hasRows = true;
             for (int i = 0; i < PQnfields(r); ++i) {
                 f.names << QString::fromUtf8(PQfname(r, i));

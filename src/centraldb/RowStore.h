@@ -120,8 +120,10 @@ public:
         blocks_.clear();
         used_ = kBlock;
     }
-    // The text's place, or -1 when it is longer than a block or its place is beyond 32 bits.
+    // The text's place, or -1 when it is longer than a block or its place is beyond 32 bits. An
+    // empty text takes no room (at() of any place reads it with its length 0).
     qint64 add(const char* text, int length) {
+        if (length == 0) return 0;
         const bool fresh = used_ + length > kBlock;
         const qint64 place = (qint64(blocks_.size()) - (fresh ? 0 : 1)) * kBlock + (fresh ? 0 : used_);
         if (length > kBlock || place + length > qint64(std::numeric_limits<quint32>::max())) return -1;

@@ -20,8 +20,10 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    ended_ = true;
+    // A commit that was not sent (refused while another statement waited) leaves the transaction
+    // open: the scope's end rolls it back.
     connection_.commitTransaction();
+    ended_ = true;
 }
 
 void Transaction::rollback() {

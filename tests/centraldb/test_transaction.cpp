@@ -142,4 +142,34 @@ TEST_F(TransactionTest, ATransactionLostWithTheSessionEndsWithItsScope) {
     EXPECT_EQ(tables(), "5|");
 }
 
+// A COMMIT or ROLLBACK that meets a lost connection is the first to learn of the loss: it says so,
+// and it still ends the program's transaction (the next one begins once the connection is back).
+TEST_F(TransactionTest, ACommitOrRollbackThatMeetsALostConnectionEndsTheTransaction) {
+    const std::function<void(Transaction&)> ends[] = {
+        [](Transaction& t) { t.commit(); },
+        [](Transaction& t) { t.rollback(); },
+    };
+    int table = 40;
+    for (const auto& end : ends) {
+        {
+            Transaction t(con);
+            con.execute(QStringLiteral("INSERT INTO prueba.Mesa VALUES (%1)").arg(table));
+            QSqlQuery pid = con.select("SELECT pg_backend_pid()");
+            ASSERT_TRUE(pid.next());
+            exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt()));
+            try {
+                end(t);
+                ADD_FAILURE() << "ended on a lost connection";
+            } catch (const DbException& e) {
+                EXPECT_EQ(e.error().number, dberr::ConnectionClosed);
+            }
+            EXPECT_FALSE(con.inTransaction());
+        }
+        con.reconnect();
+        expectUsable(table + 1);
+        table += 10;
+    }
+    EXPECT_EQ(tables(), "41,51|");
+}
+
 }  // namespace

@@ -192,6 +192,17 @@ TEST_F(TicketTest, TheFixtureBillAsLaidOut) {
     EXPECT_EQ(ticket(), spooled(noBranch));
 }
 
+// An item whose name on the bill is empty, the first text the ticket's rows hold, prints as an
+// empty name (a reprint read it through a recordset with bound values).
+TEST_F(TicketTest, AnItemWithoutANameOnTheBill) {
+    exec("UPDATE Producto SET Nombre_Cuenta = '' WHERE ID_Producto = 20");
+    exec("UPDATE Cuenta SET Num_Impresiones = 1 WHERE ID_Comanda = 9");
+    QStringList expected = baseTicket();
+    expected[10] += "<N>Reimpresiones: 1";
+    expected[11] = reports::lineaArticulo(QString(), "2", "50", true, m("100"));
+    EXPECT_EQ(ticket(), spooled(expected));
+}
+
 TEST_F(TicketTest, FeatureSwitches) {
     const QStringList base = baseTicket();
 

@@ -1,0 +1,151 @@
+#include "centraldb/ServerErrors.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace centraldb {
+
+const QString kPostgresSource = QStringLiteral("PostgreSQL");
+
+ServerFields fieldsOf(const PGresult* result) {
+    ServerFields f;
+    if (!result) return f;
+    const auto field = [result](int code) { return QString::fromUtf8(PQresultErrorField(result, code)); };
+    f.sqlState = field(PG_DIAG_SQLSTATE);
+    f.primary = field(PG_DIAG_MESSAGE_PRIMARY);
+    f.schema = field(PG_DIAG_SCHEMA_NAME);
+    f.table = field(PG_DIAG_TABLE_NAME);
+    f.column = field(PG_DIAG_COLUMN_NAME);
+    f.constraint = field(PG_DIAG_CONSTRAINT_NAME);
+    return f;
+}
+
+QSqlError serverError(PGconn* conn, const PGresult* result, const QString& driverText) {
+    QString state = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    if (state.isEmpty() && PQstatus(conn) != CONNECTION_OK) state = QStringLiteral("08006");   // the connection lost
+    return QSqlError(driverText, QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)),
+                     QSqlError::StatementError, state);
+}
+
+QString primaryMessage(const QSqlError& error) {
+    QString text = error.databaseText();
+    if (text.isEmpty()) text = error.driverText();
+    static const QRegularExpression tail(
+        QStringLiteral("\\n(DETAIL|HINT|CONTEXT|LINE \\d+|QUERY|WHERE):.*$|\\n\\([0-9A-Z]{5}\\)\\s*$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    text.remove(tail);
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    text.remove(severity);
+    return text.trimmed();
+}
+
+QString DbConnection::lockRefusedMessage() {
+    return QStringLiteral("Otra sesión está usando la tabla; no se pudo continuar. Intente de nuevo cuando esa sesión "
+                          "termine.");
+}
+
+QString DbConnection::deadlockMessage() {
+    return QStringLiteral("Otra estación estaba trabajando con los mismos registros y no se pudo continuar; no se "
+                          "guardó nada de esta operación. Intente de nuevo.");
+}
+
+QString DbConnection::canceledMessage(bool waitedForLock) {
+    return waitedForLock ? QStringLiteral("Se canceló la operación: esperaba a otra estación.")
+                         : QStringLiteral("Se canceló la operación.");
+}
+
+QString DbConnection::lockWaitMessage(int ms) {
+    const QString seconds = ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
+    return QStringLiteral("Otra sesión está usando la tabla y no la liberó en %1 %2; no se pudo continuar. "
+                          "Intente de nuevo cuando esa sesión termine.")
+        .arg(seconds, ms == 1000 ? QStringLiteral("segundo") : QStringLiteral("segundos"));
+}
+
+QString DbConnection::spelledTableName(const QString& serverName, const QString& schema) const {
+    // The schema's spelling first: a table comment that is the table's name in other letters.
+    if (isPostgres() && isOpen() && !exchanging_ && !copying_ && !serverName.isEmpty()) {
+        const QList<DbErrorEntry> kept = errors_;
+        try {
+            QSqlQuery q = const_cast<DbConnection*>(this)->run(QStringLiteral(
+                "SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c "
+                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
+                "AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid)))"),
+                {serverName, schema, schema});
+            if (q.next()) {
+                const QString comment = q.value(0).toString().trimmed();
+                if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
+            }
+        } catch (const DbException&) {
+            // The server's name stands.
+        }
+        const_cast<DbConnection*>(this)->errors_ = kept;
+    }
+    for (const QString& n : tableNames_)
+        if (n.compare(serverName, Qt::CaseInsensitive) == 0) return n;
+    return serverName;
+}
+
+DbError DbConnection::mapError(const QSqlError& error, const ServerFields& fields) {
+    DbErrorEntry entry;
+    entry.source = kPostgresSource;
+    entry.sqlState = !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
+    entry.description = fields.primary.isEmpty() ? primaryMessage(error) : fields.primary;
+    entry.table = fields.table;
+    entry.constraint = fields.constraint;
+    entry.column = fields.column;
+    const QString state = entry.sqlState;
+
+    PGconn* const conn = pgConnection();
+    const bool lost = !isOpen() || (conn && PQstatus(conn) != CONNECTION_OK) || state.startsWith(QLatin1String("08")) ||
+                      state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
+                      state == QLatin1String("57P03");
+    if (lost) {
+        entry.number = dberr::ConnectionClosed;
+        entry.nativeError = 0;
+        if (entry.description.isEmpty())
+            entry.description = QStringLiteral("Se perdio la conexión con el servidor");
+        markLost();
+    } else if (state == QLatin1String("23505")) {
+        // A primary key's constraint is the table's name and "_pkey"; any other is a unique index.
+        entry.number = dberr::IntegrityError;
+        entry.nativeError = fields.constraint.endsWith(QLatin1String("_pkey"), Qt::CaseInsensitive)
+                                ? dberr::NativeDuplicateKey
+                                : dberr::NativeDuplicateIndex;
+    } else if (state == QLatin1String("23503")) {
+        // The error's table is the referencing one (the one that keeps the row in use).
+        entry.number = dberr::IntegrityError;
+        entry.nativeError = dberr::NativeForeignKey;
+        entry.table = spelledTableName(fields.table, fields.schema);
+        // The logged text names the table between its first two commas.
+        entry.description = QStringLiteral("Conflicto con una restriccion REFERENCE, table %1, restriccion %2: %3")
+                                .arg(entry.table, fields.constraint, entry.description);
+    } else if (state == QLatin1String("55P03")) {
+        // Another session holds a lock the statement waited for up to the session's bound, or
+        // asked for without waiting (NOWAIT) (lock_not_available): said in the user's words
+        // whatever language the server speaks, with the bound only when it waited for it.
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeLockTimeout;
+        entry.description = failedWaitMs_ >= lockWait_ * 9 / 10 ? lockWaitMessage(lockWait_) : lockRefusedMessage();
+    } else if (state == QLatin1String("40P01")) {
+        // The server broke a deadlock with another session by ending this statement.
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeDeadlock;
+        entry.description = deadlockMessage();
+    } else if (state == QLatin1String("57014")) {
+        // Cancelled (query_canceled): by the person while it waited, or by the server's own limits.
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeCanceled;
+        entry.description = canceledMessage(failedCanceled_ && failedOnLock_);
+    } else if (state == QLatin1String("P0001")) {
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeRaised;
+    } else {
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeUnlisted;
+    }
+    errors_ = {entry};
+    return DbError::of(entry);
+}
+
+}  // namespace centraldb

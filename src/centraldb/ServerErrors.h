@@ -1,0 +1,22 @@
+#pragma once
+// The error mapping: a PostgreSQL error (its SQLSTATE and error fields, never its wording) turned
+// into the numbers the program's translator works on (DbError.h), and the user's words for the
+// errors of waiting (a lock, a deadlock, a cancel). DbConnection::mapError is defined here.
+#include "centraldb/DbConnection.h"
+
+#include <QSqlError>
+#include <libpq-fe.h>
+
+namespace centraldb {
+
+extern const QString kPostgresSource;
+
+// The error fields the server sent with a failed statement's result (none without a result).
+ServerFields fieldsOf(const PGresult* result);
+// The server's error of a statement run through libpq, as the driver would have reported it.
+QSqlError serverError(PGconn* conn, const PGresult* result, const QString& driverText);
+// The message of an error without fields (the driver's own): without the severity
+// prefix, the DETAIL/HINT/CONTEXT lines and the "(SQLSTATE)" the driver appends.
+QString primaryMessage(const QSqlError& error);
+
+}  // namespace centraldb

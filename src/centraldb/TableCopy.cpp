@@ -1,0 +1,97 @@
+// COPY: rows sent into a table of the central database in COPY's text or binary form
+// (DbConnection::Copy). While the copy is open the connection is the copy's: a statement begun
+// meanwhile is refused (SQLSTATE 55006), as one begun while another waits for its answer.
+#include "centraldb/DbConnection.h"
+
+#include "centraldb/Exchange.h"
+#include "centraldb/ServerErrors.h"
+
+namespace centraldb {
+
+DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const QStringList& columns, bool binary)
+    : c_(connection) {
+    if (!c_.isOpen()) c_.raiseClosed();
+    conn_ = c_.pgConnection();
+    if (!conn_)
+        throw DbException(DbError{dberr::CommandError, QStringLiteral("COPY solo existe en la base central"),
+                                  kPostgresSource});
+    // Refused, as a statement is, while another statement or copy holds the connection.
+    Exchange exchange(c_, Exchange::Role::CopyStart);
+    if (c_.inTransaction_) savepoint_ = QStringLiteral("kavro_sp_%1").arg(++c_.savepoint_);
+    // The savepoint and the COPY go as one request: the COPY's answer comes last.
+    const QString sql = (savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
+                        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')) +
+                        (binary ? QStringLiteral(" WITH (FORMAT binary)") : QString());
+    try {
+        if (!exchange.send(sql, {})) fail(nullptr, exchange);
+        PGresult* r = nullptr;
+        while ((r = exchange.next()) != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK) PQclear(r);
+        if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r, exchange);
+        PQclear(r);
+    } catch (...) {
+        c_.abandonStatement(exchange, savepoint_);
+        throw;
+    }
+    open_ = true;
+    c_.copying_ = true;
+}
+
+DbConnection::Copy::~Copy() {
+    if (!open_) return;
+    try {
+        abandon();
+    } catch (const DbException&) {
+        // Not abandoned on a connection busy with another statement: it fails with it.
+    }
+}
+
+void DbConnection::Copy::closed() {
+    open_ = false;
+    c_.copying_ = false;
+}
+
+void DbConnection::Copy::add(const QByteArray& rows) {
+    if (!rows.isEmpty() && PQputCopyData(conn_, rows.constData(), int(rows.size())) != 1) {
+        Exchange exchange(c_, Exchange::Role::CopyStep);
+        fail(nullptr, exchange);
+    }
+}
+
+qint64 DbConnection::Copy::finish() {
+    Exchange exchange(c_, Exchange::Role::CopyStep);
+    if (PQputCopyEnd(conn_, nullptr) != 1) fail(nullptr, exchange);
+    closed();
+    try {
+        PGresult* r = exchange.next();
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, exchange);
+        const qint64 added = QByteArray(PQcmdTuples(r)).toLongLong();
+        PQclear(r);
+        while ((r = exchange.next()) != nullptr) PQclear(r);
+        exchange.end();
+        if (!savepoint_.isEmpty()) c_.endStatementSavepoint(savepoint_, false);
+        return added;
+    } catch (...) {
+        c_.abandonStatement(exchange, savepoint_);
+        throw;
+    }
+}
+
+void DbConnection::Copy::abandon() {
+    closed();
+    {
+        Exchange exchange(c_, Exchange::Role::CopyStep);
+        if (PQputCopyEnd(conn_, "abandonada") == 1) exchange.drain();
+    }
+    if (!savepoint_.isEmpty() && c_.isOpen() && PQstatus(conn_) == CONNECTION_OK) c_.endStatementSavepoint(savepoint_, true);
+}
+
+void DbConnection::Copy::fail(PGresult* result, Exchange& exchange) {
+    if (open_) {
+        // The rows sent so far are dropped with the copy's end.
+        closed();
+        if (PQputCopyEnd(conn_, "abandonada") == 1) exchange.drain();
+    }
+    c_.raiseFailure(result, exchange, savepoint_);
+}
+
+}  // namespace centraldb

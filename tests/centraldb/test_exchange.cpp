@@ -1,0 +1,437 @@
+// What a statement's answer means and how its exchange ends, on a session whose zone is not UTC:
+// values read and bound through select() and the recordset, COMMIT of an aborted transaction, a
+// statement while a COPY is open, a text of several statements, the hook's exception, the wait
+// for another session's lock, and a cancel the server never answers.
+#include "centraldb/DbConnection.h"
+#include "centraldb/Recordset.h"
+#include "centraldb/Transaction.h"
+#include "support/DbFixture.h"
+#include "support/ScopedEnv.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace centraldb;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QDateTime& d, std::ostream* os) {
+    *os << d.toString(Qt::ISODateWithMs).toStdString() << " (time kind " << int(d.timeSpec()) << ')';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+constexpr const char* kZone = "America/Mexico_City";   // UTC-6, no daylight saving since 2022
+
+DbError failureOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbException& e) {
+        return e.error();
+    }
+    return {};
+}
+
+class ExchangeTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        zone_.emplace("TZ", kZone);
+        tzset();
+        DbTest::SetUp();
+        exec("CREATE SCHEMA prueba");
+        exec("CREATE TABLE prueba.Valores (ID int PRIMARY KEY, Primero text, Medio text, Ultimo text, Nada text, "
+             "Dia date, Hora timestamp, Instante timestamptz)");
+        exec("INSERT INTO prueba.Valores VALUES "
+             "(1, '', 'medio', '', NULL, '2024-03-15', '2024-03-15 13:45:30.25', '2024-03-15 19:45:30.25+00'), "
+             "(2, 'a', '', 'c', NULL, '2024-03-15', '2000-01-01', '2000-01-01 00:00+00')");
+        exec("CREATE FUNCTION prueba.DiaDe(f date) RETURNS int LANGUAGE sql AS 'SELECT extract(day FROM f)::int'");
+        exec("CREATE FUNCTION prueba.HoraDe(f timestamp) RETURNS int LANGUAGE sql AS 'SELECT extract(hour FROM f)::int'");
+        exec("CREATE FUNCTION prueba.Toma() RETURNS int LANGUAGE sql AS "
+             "'SELECT ID FROM prueba.Valores WHERE ID = 1 FOR UPDATE'");
+        con.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+        con.execute(QStringLiteral("SET TimeZone = '%1'").arg(kZone));
+    }
+    void TearDown() override {
+        con.setLockWaitHook({});
+        DbTest::TearDown();
+        zone_.reset();
+        tzset();
+    }
+    // The stored time stamps of row `id` as the session writes them.
+    QString stamps(int id) {
+        QSqlQuery q = con.select(QStringLiteral("SELECT Hora::text || '|' || Instante::text FROM prueba.Valores WHERE ID = ?"),
+                                 {id});
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    std::optional<testsupport::ScopedEnv> zone_;
+    DbConnection con{QStringLiteral("exchange_test")};
+};
+
+using Rows = QVector<QVector<QVariant>>;
+
+// The two ways the program reads a statement.
+struct Way {
+    const char* what;
+    std::function<Rows(DbConnection&, const QString&, const QVariantList&)> read;
+};
+const Way kWays[] = {
+    {"select()", [](DbConnection& c, const QString& sql, const QVariantList& params) {
+         QSqlQuery q = c.select(sql, params);
+         Rows rows;
+         while (q.next()) {
+             QVector<QVariant> row;
+             for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
+             rows << row;
+         }
+         return rows;
+     }},
+    {"a recordset", [](DbConnection& c, const QString& sql, const QVariantList& params) {
+         Recordset rs(&c);
+         rs.open(sql, params);
+         Rows rows;
+         for (; rs.isOpen() && !rs.eof(); rs.moveNext()) {
+             QVector<QVariant> row;
+             for (int i = 0; i < rs.fieldCount(); ++i) row << rs.value(i);
+             rows << row;
+         }
+         return rows;
+     }},
+};
+
+TEST_F(ExchangeTest, ValuesReadAndBoundMeanWhatTheyMeant) {
+    const QDateTime hora(QDate(2024, 3, 15), QTime(13, 45, 30, 250));   // local time
+    const QDateTime instante(QDate(2024, 3, 15), QTime(19, 45, 30, 250), Qt::UTC);
+    struct Statement {
+        const char* sql;
+        QVariantList params;
+    };
+    const Statement statements[] = {
+        {"SELECT Primero, Medio, Ultimo, Nada, Dia, Hora, Instante FROM prueba.Valores WHERE ID >= 1 ORDER BY ID", {}},
+        {"SELECT Primero, Medio, Ultimo, Nada, Dia, Hora, Instante FROM prueba.Valores WHERE ID >= ? ORDER BY ID", {1}},
+    };
+    for (const Way& way : kWays) {
+        for (const Statement& s : statements) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 bound values").arg(way.what).arg(s.params.size()).toStdString());
+            const Rows rows = way.read(con, QString::fromLatin1(s.sql), s.params);
+            ASSERT_EQ(rows.size(), 2);
+            const QStringList texts[] = {{"", "medio", ""}, {"a", "", "c"}};
+            for (int r = 0; r < 2; ++r) {
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_EQ(rows[r][i].toString(), texts[r][i]);
+                    EXPECT_FALSE(rows[r][i].isNull());
+                    EXPECT_EQ(rows[r][i].typeId(), QMetaType::QString);
+                }
+                EXPECT_TRUE(rows[r][3].isNull());
+                EXPECT_EQ(rows[r][4].toDate(), QDate(2024, 3, 15));
+            }
+            const QDateTime readHora = rows[0][5].toDateTime(), readInstante = rows[0][6].toDateTime();
+            EXPECT_EQ(readHora, hora);
+            EXPECT_EQ(readHora.timeSpec(), Qt::LocalTime);
+            EXPECT_EQ(readInstante, instante);
+            EXPECT_EQ(readInstante.timeSpec(), Qt::LocalTime);
+            EXPECT_EQ(readInstante.time(), QTime(13, 45, 30, 250));
+            // Bound back, they are stored as they were.
+            con.execute("UPDATE prueba.Valores SET Hora = '2000-01-01', Instante = '2000-01-01' WHERE ID = 2");
+            con.execute("UPDATE prueba.Valores SET Hora = ?, Instante = ? WHERE ID = 2", {readHora, readInstante});
+            EXPECT_EQ(stamps(2), stamps(1));
+            EXPECT_EQ(stamps(1), "2024-03-15 13:45:30.25|2024-03-15 13:45:30.25-06");
+        }
+    }
+    // Written back by a recordset's edit.
+    {
+        con.execute("UPDATE prueba.Valores SET Hora = '2000-01-01', Instante = '2000-01-01' WHERE ID = 2");
+        Recordset rs(&con);
+        rs.open("SELECT ID, Hora, Instante FROM prueba.Valores WHERE ID = 2");
+        rs.setValue("Hora", hora);
+        rs.setValue("Instante", instante);
+        rs.update();
+        EXPECT_EQ(stamps(2), stamps(1));
+    }
+    // A bound date and time takes the type the statement gives it: a date column, functions of a
+    // date and of a timestamp.
+    con.execute("UPDATE prueba.Valores SET Hora = '2000-01-01', Instante = '2000-01-01' WHERE ID = 2");
+    struct Bound {
+        const char* sql;
+        QVariant value;
+        QVector<QVariant> row;
+    };
+    const Bound bound[] = {
+        {"SELECT count(*) FROM prueba.Valores WHERE Dia = ?", hora, {2}},
+        {"SELECT count(*) FROM prueba.Valores WHERE Dia = ?", QDate(2024, 3, 15), {2}},
+        {"SELECT count(*) FROM prueba.Valores WHERE Hora = ?", hora, {1}},
+        {"SELECT count(*) FROM prueba.Valores WHERE Instante = ?", instante, {1}},
+        {"SELECT prueba.DiaDe(?)", hora, {15}},
+        {"SELECT prueba.HoraDe(?)", instante, {13}},
+    };
+    for (const Way& way : kWays) {
+        for (const Bound& b : bound) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(way.what, b.sql).toStdString());
+            Rows rows;
+            EXPECT_EQ(failureOf([&] { rows = way.read(con, QString::fromLatin1(b.sql), {b.value}); }).sqlState, "");
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0][0].toInt(), b.row[0].toInt());
+        }
+    }
+}
+
+// A COMMIT the server answers ROLLBACK (its transaction aborted) is a failure, whether a script's
+// own or the program's; the program's transaction is over once it was answered.
+TEST_F(ExchangeTest, ACommitAnsweredRollbackIsAFailure) {
+    con.execute("BEGIN");
+    EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO prueba.Valores (ID) VALUES (10)"); }).number, 0);
+    EXPECT_NE(failureOf([&] { con.execute("SELECT 1/0"); }).number, 0);
+    DbError e = failureOf([&] { con.execute("COMMIT"); });
+    EXPECT_EQ(e.sqlState, "40000");
+    EXPECT_EQ(e.number, dberr::CommandError);
+    EXPECT_EQ(e.nativeError, dberr::NativeUnlisted);
+    ASSERT_EQ(con.errors().size(), 1);
+    EXPECT_EQ(con.errors()[0].sqlState, "40000");
+    EXPECT_FALSE(con.inServerTransactionBlock());
+
+    {
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Valores (ID) VALUES (11)");
+        // A statement that ends the savepoint the program set for it (as a careless script could)
+        // and then fails: the program cannot undo it alone, and the transaction is aborted.
+        EXPECT_NE(failureOf([&] { con.execute("RELEASE SAVEPOINT kavro_sp_2; SELECT 1/0"); }).number, 0);
+        e = failureOf([&] { t.commit(); });
+        EXPECT_EQ(e.sqlState, "40000");
+        EXPECT_FALSE(con.inTransaction());
+    }
+    EXPECT_EQ(count("prueba.Valores", "ID IN (10, 11)"), 0);
+    {
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Valores (ID) VALUES (12)");
+        t.commit();
+    }
+    EXPECT_EQ(count("prueba.Valores", "ID = 12"), 1);
+}
+
+// While a COPY holds the connection, a statement (or another copy) is refused at once with its
+// own error in the list, and the copy goes on.
+TEST_F(ExchangeTest, AStatementDuringAnOpenCopyIsRefused) {
+    DbConnection::Copy copy(con, "prueba.Valores", {"ID", "Primero"});
+    copy.add("20\tveinte\n");
+    const std::function<void()> attempts[] = {
+        [&] { con.select("SELECT 1"); },
+        [&] { con.execute("UPDATE prueba.Valores SET Medio = 'x' WHERE ID = ?", {1}); },
+        [&] { Recordset(&con).open("SELECT * FROM prueba.Valores"); },
+        [&] { DbConnection::Copy(con, "prueba.Valores", {"ID"}); },
+    };
+    for (const auto& attempt : attempts) {
+        con.setErrors({DbErrorEntry(dberr::CommandError, dberr::NativeUnlisted, "división por cero", "PostgreSQL",
+                                    "22012")});
+        QElapsedTimer clock;
+        clock.start();
+        const DbError e = failureOf(attempt);
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(e.sqlState, "55006");
+        ASSERT_EQ(con.errors().size(), 1);
+        EXPECT_EQ(con.errors()[0].sqlState, "55006");
+        EXPECT_EQ(con.errors()[0].description, e.description);
+    }
+    copy.add("21\tveintiuno\n");
+    EXPECT_EQ(copy.finish(), 2);
+    EXPECT_EQ(count("prueba.Valores", "ID IN (20, 21)"), 2);
+    EXPECT_EQ(con.select("SELECT 1").size(), 1);
+}
+
+// A text of several statements gives the last one's result through both ways; the first that
+// fails raises its error; with bound values the server refuses several.
+TEST_F(ExchangeTest, ATextOfSeveralStatementsGivesTheLastOnesResult) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        Rows rows = way.read(con, "SELECT 1 AS a; SELECT 2 AS b, 'dos' AS c", {});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0], (QVector<QVariant>{2, QStringLiteral("dos")}));
+        rows = way.read(con, "SELECT 1 AS a; UPDATE prueba.Valores SET Medio = Medio WHERE ID = 1", {});
+        EXPECT_TRUE(rows.isEmpty());
+        EXPECT_EQ(failureOf([&] { way.read(con, "SELECT 1/0; SELECT 1", {}); }).sqlState, "22012");
+        EXPECT_EQ(failureOf([&] { way.read(con, "SELECT ?; SELECT 2", {1}); }).sqlState, "42601");
+    }
+    QSqlQuery q = con.select("SELECT 1 AS a; SELECT 2 AS b, 'dos' AS c");
+    EXPECT_EQ(q.record().fieldName(0), "b");
+    Recordset rs(&con);
+    rs.open("SELECT 1 AS a; SELECT 2 AS b, 'dos' AS c");
+    EXPECT_EQ(rs.fieldName(0), "b");
+    EXPECT_EQ(rs.fieldCount(), 2);
+    rs.open("SELECT 1 AS a; UPDATE prueba.Valores SET Medio = Medio WHERE ID = 1");
+    EXPECT_FALSE(rs.isOpen());
+}
+
+// An exception thrown by the hook cancels the statement; its answer is read before the exception
+// reaches the caller, and the next statement runs (inside the transaction too).
+TEST_F(ExchangeTest, AnExceptionFromTheHookCancelsAndTheNextStatementRuns) {
+    for (const Way& way : kWays) {
+        for (const bool inTransaction : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1%2").arg(way.what, inTransaction ? " in a transaction" : "").toStdString());
+            con.execute("DELETE FROM prueba.Valores WHERE ID >= 30");
+            std::optional<Transaction> t;
+            if (inTransaction) t.emplace(con);
+            con.execute("INSERT INTO prueba.Valores (ID) VALUES (30)");
+            con.setLockWaitHook([](bool waiting, int waitedMs) -> bool {
+                if (waiting && waitedMs >= 300) throw std::runtime_error("fuera");
+                return false;
+            });
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_THROW(way.read(con, "SELECT pg_sleep(30)", {}), std::runtime_error);
+            EXPECT_LT(clock.elapsed(), 10000);
+            con.setLockWaitHook({});
+            const DbError next = failureOf([&] { con.execute("INSERT INTO prueba.Valores (ID) VALUES (31)"); });
+            EXPECT_EQ(next.number, 0) << next.sqlState.toStdString() << " " << next.description.toStdString();
+            if (t) t->commit();
+            EXPECT_EQ(count("prueba.Valores", "ID IN (30, 31)"), 2);
+        }
+    }
+}
+
+// The connection says it waits for a lock only while another session's lock holds its statement,
+// and a cancel names another station only then.
+TEST_F(ExchangeTest, WaitsForLockOnlyWhileAnotherSessionsLockHoldsTheStatement) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        testsupport::OtherSession other(dbName());
+        other.exec("SELECT 1 FROM prueba.Valores WHERE ID = 1 FOR UPDATE");
+        bool seen = false;
+        con.setLockWaitHook([&](bool waiting, int) {
+            if (waiting && con.waitsForLock()) seen = true;
+            return seen;
+        });
+        const DbError e = failureOf([&] { way.read(con, "SELECT prueba.Toma()", {}); });
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(e.nativeError, dberr::NativeCanceled);
+        EXPECT_EQ(e.description, DbConnection::canceledMessage(true));
+        EXPECT_FALSE(con.waitsForLock());
+    }
+    int looks = 0;
+    bool said = false;
+    con.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (!waiting) return false;
+        ++looks;
+        said = said || con.waitsForLock();
+        return waitedMs >= 2500;   // past more than one look-up
+    });
+    const DbError e = failureOf([&] { con.execute("SELECT pg_sleep(30)"); });
+    EXPECT_GE(looks, 5);
+    EXPECT_FALSE(said);
+    EXPECT_EQ(e.nativeError, dberr::NativeCanceled);
+    EXPECT_EQ(e.description, DbConnection::canceledMessage(false));
+    EXPECT_NE(e.description, DbConnection::canceledMessage(true));
+}
+
+// A unix-socket relay to the server that can stop passing anything (and take no new connection)
+// while it keeps every socket open: a server that has gone silent.
+class SilentRelay {
+public:
+    explicit SilentRelay(const QString& serverSocket) : server_(serverSocket.toStdString()) {
+        path_ = dir_.filePath(QStringLiteral(".s.PGSQL.%1").arg(testsupport::pgPort())).toStdString();
+        listen_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un a = address(path_);
+        if (::bind(listen_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 8) != 0)
+            ADD_FAILURE() << "relay: " << std::strerror(errno);
+        thread_ = std::thread([this] { relay(); });
+    }
+    ~SilentRelay() {
+        stop_ = true;
+        thread_.join();
+        for (int fd : fds_) ::close(fd);
+        ::close(listen_);
+    }
+    QString host() const { return dir_.path(); }
+    void silence() { silent_ = true; }
+
+private:
+    static sockaddr_un address(const std::string& path) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        return a;
+    }
+    void relay() {
+        while (!stop_) {
+            if (silent_) {
+                ::poll(nullptr, 0, 20);
+                continue;
+            }
+            std::vector<pollfd> p{{listen_, POLLIN, 0}};
+            for (int fd : fds_) p.push_back({fd, POLLIN, 0});
+            if (::poll(p.data(), p.size(), 20) <= 0 || silent_) continue;
+            if (p[0].revents & POLLIN) {
+                const int client = ::accept(listen_, nullptr, nullptr);
+                const int upstream = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                const sockaddr_un a = address(server_);
+                ::connect(upstream, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+                fds_.push_back(client);
+                fds_.push_back(upstream);
+                continue;
+            }
+            for (size_t i = 1; i < p.size(); ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+                const size_t k = i - 1, peer = k ^ 1;   // pairs: client, upstream
+                char buffer[8192];
+                const ssize_t n = ::read(fds_[k], buffer, sizeof buffer);
+                if (n > 0) {
+                    for (ssize_t done = 0; done < n;) {
+                        const ssize_t w = ::write(fds_[peer], buffer + done, size_t(n - done));
+                        if (w <= 0) break;
+                        done += w;
+                    }
+                } else {
+                    ::shutdown(fds_[peer], SHUT_WR);
+                }
+            }
+        }
+    }
+    QTemporaryDir dir_;
+    std::string server_, path_;
+    int listen_ = -1;
+    std::vector<int> fds_;
+    std::atomic<bool> stop_{false}, silent_{false};
+    std::thread thread_;
+};
+
+// A cancel the server never answers (it went silent: neither the statement's answer nor the
+// cancel request gets through) holds neither the caller nor the hook: the statement ends with the
+// connection given up, within the cancel's bound.
+TEST_F(ExchangeTest, ACancelTheServerNeverAnswersEndsWithinItsBound) {
+    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    DbConnection far(QStringLiteral("far"));
+    far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
+    EXPECT_EQ(far.select("SELECT 1").size(), 1);
+    int looksAfter = 0;
+    far.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (!waiting || waitedMs < 300) return false;
+        relay.silence();
+        ++looksAfter;
+        return true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const DbError e = failureOf([&] { far.execute("SELECT pg_sleep(30)"); });
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(e.number, dberr::ConnectionClosed);
+    EXPECT_GE(took, DbConnection::kCancelAnswerMs);
+    EXPECT_LT(took, DbConnection::kCancelAnswerMs + 4000);
+    EXPECT_GE(looksAfter, DbConnection::kCancelAnswerMs / DbConnection::kWaitLookMs / 2);   // the wait went on being shown
+    EXPECT_FALSE(far.isOpen());
+}
+
+}  // namespace
