@@ -77,7 +77,7 @@ TEST_F(GruposTest, NewGroupWithARepeatedModifierStoresItOnce) {
 TEST_F(GruposTest, OneCancelarEndsTheWholeSave) {
     modifiers();
     group(1, "SALSAS", {3, 5});
-    setLockWait(QStringLiteral("4"));
+    setLockWait(QStringLiteral("10"));
     auto* w = open<OpGpoModificadores>();
     key(w->TxtNombre, Qt::Key_F6);
     retype(w->TxtNombre, QStringLiteral("picantes"));
@@ -87,14 +87,15 @@ TEST_F(GruposTest, OneCancelarEndsTheWholeSave) {
     {
         testsupport::OtherSession other(dbName());
         other.exec(QStringLiteral("LOCK TABLE TiposXGrupo_Modificadores IN ACCESS EXCLUSIVE MODE"));
-        testsupport::WhenWaitBox when([](QWidget* box) { testsupport::clickCancelar(box); });
+        testsupport::WhenWaitBox when([](QWidget* box) { testsupport::clickCancelar(box); },
+                                      testsupport::namesAnotherStation);
         QElapsedTimer clock;
         clock.start();
         key(w->TxtNombre, Qt::Key_F5);
         EXPECT_TRUE(when.acted());
         EXPECT_LT(when.sinceActed(), 1500);   // over at once, no second wait
-        EXPECT_LT(clock.elapsed(), 3500);
-        EXPECT_EQ(takeBoxes(), QStringList{centraldb::DbConnection::canceledMessage()});
+        EXPECT_LT(clock.elapsed(), 9000);     // never ran out
+        EXPECT_EQ(takeBoxes(), QStringList{centraldb::DbConnection::canceledMessage(true)});
     }
     EXPECT_TRUE(w->formas().Edicion());
     EXPECT_EQ(w->TxtNombre->text(), "PICANTES");

@@ -12,6 +12,7 @@
 #include "shell/frmInicio.h"
 #include "support/Screenshot.h"
 #include "support/Scripted.h"
+#include "support/WaitBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -467,7 +468,8 @@ TEST_F(ScriptWindowTest, AWaitIsStoppedWithCancelarOrEsc) {
         QTimer finder;
         QObject::connect(&finder, &QTimer::timeout, [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->objectName() != QLatin1String("frmEspera") || !top->isVisible() || sinceStop.isValid())
+                if (top->objectName() != QLatin1String("frmEspera") || !top->isVisible() || sinceStop.isValid() ||
+                    !testsupport::namesAnotherStation(top))
                     continue;
                 sinceStop.start();
                 c.stop(top);

@@ -41,6 +41,7 @@ using wintest::settle;
 namespace {
 
 const QString kServidor = QStringLiteral("Esperando la respuesta del servidor...");
+const QString kEstacion = QStringLiteral("Esperando a otra estación que usa los mismos datos...");
 
 // Every permission the menus ask for: every menu shows.
 QString allPermissions() {
@@ -160,14 +161,14 @@ TEST_F(WaitTest, NothingButTheBoxTakesInputWhileASaveWaits) {
             inFront = QApplication::activeWindow() == box && box->isVisible();
             text = testsupport::waitBoxText(box);
             other.end();
-        });
+        }, testsupport::namesAnotherStation);
         press(Qt::Key_F5);
         settle();
         EXPECT_TRUE(when.acted());
         EXPECT_TRUE(alive);
         EXPECT_TRUE(quiet) << boxes().texts().join(" | ").toStdString();
         EXPECT_TRUE(inFront);
-        EXPECT_EQ(text, kServidor);   // a row lock: the box may name the other station once it knows
+        EXPECT_EQ(text, kEstacion);   // a row lock another session holds
         ASSERT_TRUE(w);
         EXPECT_TRUE(boxes().shown().isEmpty()) << boxes().texts().join(" | ").toStdString();
         EXPECT_EQ(nombre(2), nuevo);
@@ -247,7 +248,7 @@ TEST_F(WaitTest, CancelarWorksInsideAModalDialog) {
         testsupport::WhenWaitBox when([&](QWidget* box) {
             EXPECT_EQ(box->parentWidget(), &list);
             testsupport::clickCancelar(box);
-        });
+        }, testsupport::namesAnotherStation);
         onModal([&](QWidget* dialog) {
             ASSERT_EQ(dialog, &list);
             list.cmbBuscarpor->setCurrentIndex(list.cmbBuscarpor->findText(QStringLiteral("Nombre")));
@@ -261,7 +262,7 @@ TEST_F(WaitTest, CancelarWorksInsideAModalDialog) {
         list.exec();
         EXPECT_TRUE(when.acted());
         EXPECT_LT(clock.elapsed(), 6000);
-        EXPECT_EQ(boxes().texts(), QStringList{centraldb::DbConnection::canceledMessage()});
+        EXPECT_EQ(boxes().texts(), QStringList{centraldb::DbConnection::canceledMessage(true)});
         EXPECT_EQ(boxes().shown().value(0).title, list.windowTitle());
     }
     EXPECT_EQ(testsupport::waitBox(), nullptr);

@@ -27,11 +27,15 @@ void clickCancelar(QWidget* box) {
     QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
-WhenWaitBox::WhenWaitBox(std::function<void(QWidget* box)> act) {
+bool namesAnotherStation(QWidget* box) {
+    return waitBoxText(box) == QStringLiteral("Esperando a otra estación que usa los mismos datos...");
+}
+
+WhenWaitBox::WhenWaitBox(std::function<void(QWidget* box)> act, std::function<bool(QWidget* box)> ready) {
     timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
+    QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act), ready = std::move(ready)] {
         QWidget* box = waitBox();
-        if (since_.isValid() || !box || QApplication::activeWindow() != box) return;
+        if (since_.isValid() || !box || QApplication::activeWindow() != box || (ready && !ready(box))) return;
         since_.start();
         act(box);
     });

@@ -11,10 +11,11 @@ class QWidget;
 namespace testsupport {
 
 // Looks for the wait box every few milliseconds while it lives; `act` runs once, on the box
-// found shown and active (the program's input goes to it then), from inside the wait.
+// found shown and active (the program's input goes to it then) and, when `ready` is given, once
+// `ready` says the box is as the case needs it (its text, say), from inside the wait.
 class WhenWaitBox {
 public:
-    explicit WhenWaitBox(std::function<void(QWidget* box)> act);
+    explicit WhenWaitBox(std::function<void(QWidget* box)> act, std::function<bool(QWidget* box)> ready = {});
     ~WhenWaitBox();
     WhenWaitBox(const WhenWaitBox&) = delete;
     WhenWaitBox& operator=(const WhenWaitBox&) = delete;
@@ -29,8 +30,10 @@ private:
 
 // The wait box when one is shown (nullptr otherwise).
 QWidget* waitBox();
-// The box's text.
+// The box's text, and whether it names another station (the statement waits for a lock another
+// session holds, as the connection found out).
 QString waitBoxText(QWidget* box);
+bool namesAnotherStation(QWidget* box);
 // Clicks the box's Cancelar through the box's own window, where a person's click arrives.
 void clickCancelar(QWidget* box);
 
