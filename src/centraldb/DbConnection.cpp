@@ -348,10 +348,7 @@ void DbConnection::commitTransaction() {
     transactionEnded();
     if (answer == "ROLLBACK") {
         // Aborted by a failure whose savepoint could not be undone: the server kept nothing.
-        DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
-                           QStringLiteral("La transacción se deshizo porque una de sus órdenes había fallado; no se "
-                                          "guardó nada de ella."),
-                           kPostgresSource, QStringLiteral("40000")};
+        const DbErrorEntry entry = rolledBackEntry();
         errors_ = {entry};
         throw DbException(DbError::of(entry));
     }

@@ -440,10 +440,7 @@ void DbConnection::raiseRolledBack(Exchange& exchange, const QString& savepoint)
     exchange.markRaised();
     exchange.end();
     endStatementSavepoint(savepoint, true);
-    DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
-                       QStringLiteral("La transacción se deshizo porque una de sus órdenes había fallado; no se "
-                                      "guardó nada de ella."),
-                       kPostgresSource, QStringLiteral("40000")};
+    const DbErrorEntry entry = rolledBackEntry();
     errors_ = {entry};
     throw DbException(DbError::of(entry));
 }

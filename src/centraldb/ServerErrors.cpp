@@ -148,4 +148,11 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
     return DbError::of(entry);
 }
 
+DbErrorEntry rolledBackEntry() {
+    return {dberr::CommandError, dberr::NativeUnlisted,
+            QStringLiteral("La transacción se deshizo porque una de sus órdenes había fallado; no se guardó nada "
+                           "de ella."),
+            kPostgresSource, QStringLiteral("40000")};
+}
+
 }  // namespace centraldb

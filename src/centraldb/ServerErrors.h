@@ -11,6 +11,9 @@ namespace centraldb {
 
 extern const QString kPostgresSource;
 
+// The error of a COMMIT the server answered ROLLBACK (its transaction had been aborted).
+DbErrorEntry rolledBackEntry();
+
 // The error fields the server sent with a failed statement's result (none without a result).
 ServerFields fieldsOf(const PGresult* result);
 // The server's error of a statement run through libpq, as the driver would have reported it.

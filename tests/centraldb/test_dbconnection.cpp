@@ -15,17 +15,9 @@
 #include <thread>
 
 using namespace centraldb;
+using testsupport::failureOf;
 
 namespace {
-
-DbError failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DbException& e) {
-        return e.error();
-    }
-    return {};
-}
 
 // The translator's cut: from 8 characters after the first comma up to the next comma.
 QString translatorTableCut(const QString& description) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 using namespace centraldb;
+using testsupport::failureOf;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -39,15 +40,6 @@ QT_END_NAMESPACE
 namespace {
 
 constexpr const char* kZone = "America/Mexico_City";   // UTC-6, no daylight saving since 2022
-
-DbError failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DbException& e) {
-        return e.error();
-    }
-    return {};
-}
 
 class ExchangeTest : public testsupport::DbTest {
 protected:

@@ -3,12 +3,25 @@
 // (schema, routines and seed rows) on the private cluster named by PGHOST/PGPORT, dropped after
 // the test. The test reaches it through a plain QSqlDatabase (check what the program wrote) and
 // through the program-wide objects (see DbTest::connectProgram, added by the data layer).
+#include "centraldb/DbError.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace testsupport {
+
+// The database error `f` raised (an empty one when it raised none).
+inline centraldb::DbError failureOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const centraldb::DbException& e) {
+        return e.error();
+    }
+    return {};
+}
 
 // Connection words of the private cluster.
 QString pgHost();
