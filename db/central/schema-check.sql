@@ -11,7 +11,9 @@
 --     does (every role; PostgreSQL 14 and earlier gave it so to every new database);
 --   * the schema, or the database (which owns the schema public where PostgreSQL 15 and later made
 --     it, through pg_database_owner, and whose owner may make schemas), belongs to such a role.
--- Only a superuser, or one of those, can change this while the script runs. (On PostgreSQL 15
+-- Only a superuser, or one of those, can change this while the script runs. The owner role is the
+-- one the script found (scripts/dbroles); that nobody logs in as it and no role is a member of it
+-- is checked next (role-check.sql), before any statement meets the schema. (On PostgreSQL 15
 -- and earlier a role with CREATEROLE may make itself a member of any role that is not a
 -- superuser, the owner role among them: such a role is as trusted as a superuser.)
 SET search_path = pg_catalog, pg_temp;
