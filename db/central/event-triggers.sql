@@ -72,7 +72,7 @@ BEGIN
           AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
           AND (NOT u.rolsuper OR h.fn IS NOT NULL)
           AND (c.relname::text IN (SELECT x FROM pg_catalog.regexp_split_to_table(pg_catalog.lower(p.prosrc), '[^[:alnum:]_$]+') x)
-               OR pg_catalog.strpos(p.prosrc, pg_catalog.quote_ident(c.relname)) > 0)
+               OR pg_catalog.strpos(p.prosrc, pg_catalog.format('"%s"', pg_catalog.replace(c.relname, '"', '""'))) > 0)
     ) b
     CROSS JOIN LATERAL (SELECT pg_catalog.concat_ws('; ',
                             CASE WHEN NOT o.super THEN 'a role that is not a superuser' END,
