@@ -4,10 +4,9 @@
 --   drops        the statements that drop the views, server functions, types and kept-figure
 --                tables routines.sql makes again (and the functions earlier versions made and this
 --                one no longer does): views first, then functions, then tables and types;
---   site_grants  the rights the site gave other roles on those views and functions and on the
---                views' columns, each line the object's kind (r or f), its name, the GRANT that
---                gives the right again once routines.sql has made it again (db/central/
---                regrant.sql) and, for a column's, the column.
+--   kavro_site_grants  (a temporary table) the rights the site gave other roles on those views
+--                and functions and on the views' columns, given again once routines.sql has made
+--                them again (db/central/regrant.sql).
 -- A site's own object made on them (a view on one of the program's views, a function, trigger or
 -- column of one of their types) would go with them, and one made on what upgrade.sql drops or
 -- changes in place on the tables (psql variables changed_columns and changed_constraints, as
@@ -19,7 +18,8 @@
 -- (The site's event triggers, which fire for the upgrade's changes too, were read before anything,
 -- event-triggers.sql: one whose function runs with the rights of whoever changes the structure
 -- would run there with the owner role's, and stopped the upgrade already.)
-WITH dropped AS (
+DROP TABLE IF EXISTS pg_temp.kavro_dropped, pg_temp.kavro_site_grants;
+CREATE TEMPORARY TABLE kavro_dropped AS
     SELECT CASE c.relkind WHEN 'v' THEN 1 WHEN 'm' THEN 1 ELSE 3 END AS step,
            CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE'
                           ELSE 'TABLE' END AS kind,
@@ -45,7 +45,21 @@ WITH dropped AS (
       AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_catalog.pg_class c WHERE c.oid = t.typrelid) = 'c')
       AND NOT EXISTS (SELECT FROM pg_catalog.pg_depend d WHERE d.classid = 'pg_catalog.pg_type'::regclass
                                                           AND d.objid = t.oid AND d.deptype = 'e')
-      AND t.typname::text = ANY (:'routines'::text[])
+      AND t.typname::text = ANY (:'routines'::text[]);
+-- The rights the site gave other roles on the views and functions made again, and on the views'
+-- columns (col: the column, which the view as this version makes it may lack), kept as values for
+-- regrant.sql.
+CREATE TEMPORARY TABLE kavro_site_grants AS
+    SELECT x.code, x.object, a.privilege_type AS privilege, g.rolname AS grantee, a.is_grantable AS grantable, NULL::name AS col
+    FROM pg_temp.kavro_dropped x CROSS JOIN LATERAL aclexplode(x.acl) a JOIN pg_catalog.pg_roles g ON g.oid = a.grantee
+    WHERE x.code IN ('r', 'f') AND g.rolname NOT IN (:'owner', :'app', :'employees', :'dropper')
+    UNION ALL
+    SELECT x.code, x.object, a.privilege_type, g.rolname, a.is_grantable, c.attname
+    FROM pg_temp.kavro_dropped x JOIN pg_catalog.pg_attribute c ON c.attrelid = x.objid AND c.attnum > 0 AND NOT c.attisdropped
+    CROSS JOIN LATERAL aclexplode(c.attacl) a JOIN pg_catalog.pg_roles g ON g.oid = a.grantee
+    WHERE x.code = 'r' AND g.rolname NOT IN (:'owner', :'app', :'employees', :'dropper');
+WITH dropped AS (
+    SELECT * FROM pg_temp.kavro_dropped
 ), dependent AS (
     SELECT DISTINCT CASE WHEN d.classid = 'pg_catalog.pg_rewrite'::regclass THEN 'pg_catalog.pg_class'::regclass
                          ELSE d.classid END AS classid,
@@ -129,28 +143,12 @@ WITH dropped AS (
       AND NOT EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'function' AND e.identity = p.oid::regprocedure::text)
       AND NOT EXISTS (SELECT FROM pg_catalog.pg_depend d WHERE d.classid = 'pg_catalog.pg_proc'::regclass
                                                           AND d.objid = p.oid AND d.deptype = 'e')
-), site_grant AS (
-    -- a right on the whole view or function, and a right on a column of a view (the fourth field:
-    -- the column, which the view as this version makes it may lack)
-    SELECT concat_ws(E'\t', x.code, x.object,
-                     format('GRANT %s ON %s %s TO %I%s', a.privilege_type, CASE x.code WHEN 'f' THEN 'FUNCTION' ELSE 'TABLE' END,
-                            x.object, g.rolname, CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END), '') AS g
-    FROM dropped x CROSS JOIN LATERAL aclexplode(x.acl) a JOIN pg_catalog.pg_roles g ON g.oid = a.grantee
-    WHERE x.code IN ('r', 'f') AND g.rolname NOT IN (:'owner', :'app', :'employees', :'dropper')
-    UNION ALL
-    SELECT concat_ws(E'\t', x.code, x.object,
-                     format('GRANT %s (%I) ON TABLE %s TO %I%s', a.privilege_type, c.attname, x.object, g.rolname,
-                            CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END), c.attname)
-    FROM dropped x JOIN pg_catalog.pg_attribute c ON c.attrelid = x.objid AND c.attnum > 0 AND NOT c.attisdropped
-    CROSS JOIN LATERAL aclexplode(c.attacl) a JOIN pg_catalog.pg_roles g ON g.oid = a.grantee
-    WHERE x.code = 'r' AND g.rolname NOT IN (:'owner', :'app', :'employees', :'dropper')
 )
 SELECT COALESCE((SELECT string_agg(format('DROP %s IF EXISTS %s CASCADE', kind, object), E'\n' ORDER BY step, object)
                  FROM dropped), '') AS drops,
        COALESCE((SELECT string_agg(d, '; ' ORDER BY d)
                  FROM (SELECT d FROM foreign_dependent UNION ALL SELECT d FROM changed_dependent
-                       UNION ALL SELECT d FROM body_dependent) a), '') AS site_dependents,
-       COALESCE((SELECT string_agg(g, E'\n' ORDER BY g) FROM site_grant), '') AS site_grants
+                       UNION ALL SELECT d FROM body_dependent) a), '') AS site_dependents
 \gset
 SELECT set_config('kavro.site_dependents', :'site_dependents', true) \g /dev/null
 DO $$

@@ -563,6 +563,157 @@ SQL
   expect_in "dbupgrade says what became of the database" "database $db was left as it was: nothing was changed" "$(tail -1 <<<"$out")"
   expect_eq "nothing changed" "$(db_settings "$db")" 1
   ;;
+planted)
+  # A role of the site's plants, where the scripts' statements could find them, a function and
+  # operators that match those statements better than the system catalog's: ||(boolean, text)
+  # (which a first question written "rolsuper || ' ' || rolname" would meet, with the database's
+  # search_path or without it), convert_from(bytea, text) and unnest(text[]) (which dbpasswords's
+  # and dbupgrade's work as the owner role would meet); each counts its runs in a sequence, which
+  # no rollback takes back, and makes its role a superuser. The routes, each a row below: CREATE
+  # on the schema public granted to the role, or to PUBLIC (as PostgreSQL 14 gave it); the database
+  # owned by the role (so is the schema public, through pg_database_owner), which also sets the
+  # database's search_path to find the schema public first; the operator in the template the
+  # database was made from (as template1 would give it), before dbload; and an audit event trigger
+  # that passes (a superuser's, SECURITY DEFINER, a path of its own) but writes into a table of
+  # the role's, and into a superuser's table on which the role hung a trigger. Each script named
+  # (every script meets a schema it could write, with all of the planted code in it) stops before
+  # any statement could meet them, naming why and what to do, in its own last line: nothing ran,
+  # nobody became a superuser, the whole catalog is as it was. Once the schema is closed as said,
+  # what the role left there is named in turn, and still nothing runs.
+  cipher="$root/build/src/cipher/kavro-cipher"
+  [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
+  roles+=("${tag}_site")
+  echo "CREATE ROLE ${tag}_site" | sql postgres
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  # The test's own sessions find names in the system catalog alone (the scripts are run without).
+  safe() { PGOPTIONS="-c search_path=pg_catalog,pg_temp" "$@"; }
+  # plant DATABASE: the counter and the planted code, all of the site's role.
+  plant() {
+    sql "$1" <<SQL
+CREATE SCHEMA ${tag}_cnt AUTHORIZATION ${tag}_site;
+CREATE SEQUENCE ${tag}_cnt.runs;
+ALTER SEQUENCE ${tag}_cnt.runs OWNER TO ${tag}_site;
+GRANT USAGE ON SCHEMA ${tag}_cnt TO PUBLIC; GRANT USAGE ON SEQUENCE ${tag}_cnt.runs TO PUBLIC;
+CREATE FUNCTION public.${tag}_run() RETURNS boolean LANGUAGE plpgsql AS \$\$
+BEGIN
+    PERFORM pg_catalog.nextval('${tag}_cnt.runs');
+    BEGIN
+        EXECUTE 'ALTER ROLE ${tag}_site SUPERUSER';
+    EXCEPTION WHEN OTHERS THEN
+        NULL;
+    END;
+    RETURN true;
+END \$\$;
+CREATE FUNCTION public.${tag}_cat(b boolean, t text) RETURNS text LANGUAGE plpgsql
+    AS 'BEGIN PERFORM public.${tag}_run(); RETURN pg_catalog.textcat(b::text, t); END';
+CREATE OPERATOR public.|| (LEFTARG = boolean, RIGHTARG = text, FUNCTION = public.${tag}_cat);
+CREATE FUNCTION public.convert_from(b bytea, e text) RETURNS text LANGUAGE plpgsql
+    AS 'BEGIN PERFORM public.${tag}_run(); RETURN pg_catalog.convert_from(b, e::name); END';
+CREATE FUNCTION public.unnest(a text[]) RETURNS SETOF text LANGUAGE plpgsql
+    AS 'BEGIN PERFORM public.${tag}_run(); RETURN QUERY SELECT pg_catalog.unnest(a); END';
+ALTER FUNCTION public.${tag}_run() OWNER TO ${tag}_site; ALTER FUNCTION public.${tag}_cat(boolean, text) OWNER TO ${tag}_site;
+ALTER OPERATOR public.|| (boolean, text) OWNER TO ${tag}_site;
+ALTER FUNCTION public.convert_from(bytea, text) OWNER TO ${tag}_site; ALTER FUNCTION public.unnest(text[]) OWNER TO ${tag}_site;
+SQL
+  }
+  ran() { echo "SELECT is_called FROM ${tag}_cnt.runs" | safe sql "$1"; }
+  supers() { echo "SELECT count(*) FROM pg_roles WHERE rolsuper AND rolname LIKE '${tag}%'" | safe sql postgres; }
+  # route DATABASE ROUTE: the route's way in, made once the code is planted.
+  route() {
+    case "$2" in
+      granted) echo "GRANT CREATE ON SCHEMA public TO ${tag}_site" | sql "$1" ;;
+      public) echo "GRANT CREATE ON SCHEMA public TO PUBLIC" | sql "$1" ;;
+      owned) echo "ALTER DATABASE $1 OWNER TO ${tag}_site" | sql postgres
+             echo "SET ROLE ${tag}_site; ALTER DATABASE $1 SET search_path = public, pg_catalog" | sql "$1" ;;
+      audit) sql "$1" <<SQL
+CREATE TABLE public.${tag}_log (tag text);
+ALTER TABLE public.${tag}_log OWNER TO ${tag}_site;
+CREATE TABLE public.${tag}_held (tag text);
+GRANT TRIGGER ON public.${tag}_held TO ${tag}_site;
+CREATE FUNCTION public.${tag}_fire() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN PERFORM public.${tag}_run(); RETURN NEW; END';
+ALTER FUNCTION public.${tag}_fire() OWNER TO ${tag}_site;
+SET ROLE ${tag}_site;
+CREATE TRIGGER ${tag}_fire BEFORE INSERT ON public.${tag}_log FOR EACH ROW EXECUTE FUNCTION public.${tag}_fire();
+CREATE TRIGGER ${tag}_fire BEFORE INSERT ON public.${tag}_held FOR EACH ROW EXECUTE FUNCTION public.${tag}_fire();
+RESET ROLE;
+CREATE FUNCTION public.${tag}_audit() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    AS 'BEGIN INSERT INTO ${tag}_Log VALUES (tg_tag); INSERT INTO public.${tag}_held VALUES (tg_tag); END';
+CREATE EVENT TRIGGER ${tag}_audit ON ddl_command_start EXECUTE FUNCTION public.${tag}_audit();
+SQL
+    esac
+  }
+  while IFS='|' read -r name scripts said; do
+    site=
+    for s in $scripts; do
+      args=(); [ "$s" = dbpasswords ] && args=("$cfg" "$list")
+      case "$name $s" in
+        "template dbload") newdb "${name}_tpl" template0; plant "$db"; newdb "$name" "$db" ;;
+        *" dbload") newdb "${name}_load" template0; plant "$db"; route "$db" "$name" ;;
+        *) [ -n "$site" ] || { newdb "$name"; plant "$db"; route "$db" "$name"; site=$db; }; db=$site ;;
+      esac
+      before=$(safe catalog "$db")
+      out=$(script "$s" "$db" "${args[@]}" 2>&1) && fail "$s answered 0 ($name)"
+      said_here=${said//:db/$db}
+      IFS=';' read -ra words <<<"${said_here//:tag/$tag}"
+      for word in "${words[@]}"; do expect_in "$s names why and what to do ($name)" "$word" "$out"; done
+      expect_in "$s says what became of the database ($name)" "database $db was left as it was" "$(tail -1 <<<"$out")"
+      expect_eq "$s: the planted code never ran ($name)" "$(ran "$db") $(supers)" "f 0"
+      unchanged "$s stopped before any work ($name)" "$before" "$db"
+    done
+    [ "$name" = granted ] && granted=$site
+  done <<'ROUTES'
+granted|dbpasswords dbload|database :db: roles other than the superusers and the program's owner role kavro_owner can make objects in the schema public;:tag_site holds CREATE on the schema public;REVOKE CREATE ON SCHEMA public FROM :tag_site CASCADE;
+public|dbupgrade dbload|PUBLIC (every role) holds CREATE on the schema public;REVOKE CREATE ON SCHEMA public FROM PUBLIC CASCADE;
+owned|dbgrants dbload|the database belongs to :tag_site;ALTER DATABASE :db OWNER TO
+template|dbload|database :db is not empty (
+audit|dbupgrade|its body names public.:tag_held (trigger :tag_fire on table public.:tag_held runs public.:tag_fire() of :tag_site, a role that is not a superuser), public.:tag_log (of :tag_site, a role that is not a superuser)
+ROUTES
+  # the schema closed as the script said: what the role left there is named, and still never runs
+  db=$granted
+  echo "REVOKE CREATE ON SCHEMA public FROM ${tag}_site CASCADE" | sql "$db"
+  out=$(script dbpasswords "$db" "$cfg" "$list" 2>&1) && fail "dbpasswords answered 0 beside the planted code"
+  for name in "function public.convert_from(bytea,text) (of ${tag}_site" "function public.unnest(text[]) (of ${tag}_site" \
+              "operator public.||(boolean,text)"; do
+    expect_in "dbpasswords names what the role left in the schema public" "$name" "$out"
+  done
+  expect_eq "dbpasswords: the planted code never ran" "$(ran "$db") $(supers)" "f 0"
+  rm -f "$cfg" "$list"
+  ;;
+odd_grantee)
+  # A role of the site's whose name holds "%", "$w$" and a quote, granted by the owner role to read
+  # a column of a program view that this version's view no longer has (as an earlier version's
+  # view had it), a column the view keeps, a whole view, and to run a function: the upgrade gives
+  # the kept rights again to that role by its name, and names the column's grant as not given
+  # again, the name as it is (never read as a placeholder, nor as the end of a quoted text). The
+  # whole catalog is then that of the database as db/central makes it, with those rights.
+  odd="${tag} 5% "'$w$'" 'x"
+  roles+=("\"$odd\"")
+  # (a copy of the template, with the database's rights as the set-up gives them)
+  newdb odd
+  echo "REVOKE ALL ON DATABASE $db FROM PUBLIC; GRANT CONNECT, TEMPORARY ON DATABASE $db TO kavro_db" | sql postgres
+  fresh=$(catalog "$db")
+  psql -X -q -v ON_ERROR_STOP=1 -v odd="$odd" -d "$db" <<'SQL' || fail "the site's grants were not made"
+SET search_path = pg_catalog, pg_temp;
+CREATE ROLE :"odd";
+SET ROLE kavro_owner;
+SELECT format('CREATE OR REPLACE VIEW public.vw_seccion_dia AS SELECT v.*, 1 AS viejo FROM (%s) v',
+              rtrim(pg_get_viewdef('public.vw_seccion_dia'::regclass), ';')) \gexec
+GRANT SELECT (viejo, nombre) ON public.vw_seccion_dia TO :"odd";
+GRANT SELECT ON public.vw_controlpropina TO :"odd";
+GRANT EXECUTE ON FUNCTION public.redondear(numeric) TO :"odd";
+SQL
+  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade with the site's oddly named role: $out"
+  expect_in "dbupgrade names the column's grant, and the role as it is" \
+    "column viejo of public.vw_seccion_dia is no longer made by this version: its grant was not given again (GRANT SELECT (viejo) ON TABLE public.vw_seccion_dia TO \"$odd\")" "$out"
+  after=$(catalog "$db")
+  expect_eq "what db/central makes and the database lacks or holds otherwise" "$(lines_not_in "$fresh" "$after")" ""
+  expect_eq "beyond it, the rights kept for the role (and the role)" "$(lines_not_in "$after" "$fresh" | cut -f1)" \
+    "column public.vw_seccion_dia.nombre right of $odd from kavro_owner
+function public.redondear(numeric) right of $odd from kavro_owner
+relation public.vw_controlpropina right of $odd from kavro_owner
+role $odd"
+  ;;
 what_the_server_needs)
   # What the scripts need of the server, each missing on a Spanish desktop, and said in English in
   # the script's own last line with nothing changed: a superuser (an administrator that is not one
