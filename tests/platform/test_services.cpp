@@ -1,6 +1,7 @@
 // The program's own services behind the doubles the other tests use: the message box a person
 // answers with Enter or Esc, the box of a statement's wait, and the end of the program.
 #include "platform/MessageBox.h"
+#include "platform/LockWait.h"
 #include "platform/System.h"
 
 #include <QAction>
@@ -107,9 +108,8 @@ TEST_F(MessageBoxTest, AConfirmationAnswersNoToEnterAndShowsItsDetail) {
 
 // The box of a statement's wait, told as DbConnection tells it (at each look, `waitedMs` since the
 // statement was sent): nothing before a second; then a modal box, active over the program's
-// window, that names another station only while the statement waits for a lock, takes Esc, keeps
-// the window's shortcut and menu letter from it, and holds back what the program posts until the
-// wait is over.
+// window, that says the program waits for the server, takes Esc, keeps the window's shortcut and
+// menu letter from it, and holds back what the program posts until the wait is over.
 TEST(LockWait, TheBoxIsModalAndSaysWhatItWaitsFor) {
     QMainWindow main;
     QMenu* menu = main.menuBar()->addMenu(QStringLiteral("&Archivo"));
@@ -127,8 +127,7 @@ TEST(LockWait, TheBoxIsModalAndSaysWhatItWaitsFor) {
     };
     const auto text = [&] { return box()->findChild<QLabel*>(QStringLiteral("lblEspera"))->text(); };
 
-    bool forLock = false;
-    const auto look = [&](int waitedMs) { return showLockWait(true, waitedMs, [&] { return forLock; }); };
+    const auto look = [&](int waitedMs) { return showLockWait(true, waitedMs); };
     EXPECT_FALSE(look(200));
     EXPECT_TRUE(insideLockWait());
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
@@ -141,9 +140,6 @@ TEST(LockWait, TheBoxIsModalAndSaysWhatItWaitsFor) {
     EXPECT_EQ(text(), QStringLiteral("Esperando la respuesta del servidor..."));
     for (int ms = kWaitBoxMs + 200; QApplication::activeWindow() != box() && ms < 5000; ms += 200) look(ms);
     EXPECT_EQ(QApplication::activeWindow(), box());
-    forLock = true;
-    look(2000);
-    EXPECT_EQ(text(), QStringLiteral("Esperando a otra estación que usa los mismos datos..."));
     QTest::keyClick(main.windowHandle(), Qt::Key_X, Qt::ControlModifier);
     QTest::keyClick(main.windowHandle(), Qt::Key_A, Qt::AltModifier);
     EXPECT_FALSE(look(2200));

@@ -10,7 +10,7 @@
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/frmBusca_Prod.h"
-#include "platform/System.h"
+#include "platform/LockWait.h"
 #include "reports/sales/Register.h"
 #include "shell/FrmCatEstandariza.h"
 #include "shell/MDIPrincipal.h"
@@ -41,7 +41,6 @@ using wintest::settle;
 namespace {
 
 const QString kServidor = QStringLiteral("Esperando la respuesta del servidor...");
-const QString kEstacion = QStringLiteral("Esperando a otra estación que usa los mismos datos...");
 
 // Every permission the menus ask for: every menu shows.
 QString allPermissions() {
@@ -161,14 +160,14 @@ TEST_F(WaitTest, NothingButTheBoxTakesInputWhileASaveWaits) {
             inFront = QApplication::activeWindow() == box && box->isVisible();
             text = testsupport::waitBoxText(box);
             other.end();
-        }, testsupport::namesAnotherStation);
+        }, testsupport::heldUpBy(other));
         press(Qt::Key_F5);
         settle();
         EXPECT_TRUE(when.acted());
         EXPECT_TRUE(alive);
         EXPECT_TRUE(quiet) << boxes().texts().join(" | ").toStdString();
         EXPECT_TRUE(inFront);
-        EXPECT_EQ(text, kEstacion);   // a row lock another session holds
+        EXPECT_EQ(text, kServidor);
         ASSERT_TRUE(w);
         EXPECT_TRUE(boxes().shown().isEmpty()) << boxes().texts().join(" | ").toStdString();
         EXPECT_EQ(nombre(2), nuevo);
@@ -248,7 +247,7 @@ TEST_F(WaitTest, CancelarWorksInsideAModalDialog) {
         testsupport::WhenWaitBox when([&](QWidget* box) {
             EXPECT_EQ(box->parentWidget(), &list);
             testsupport::clickCancelar(box);
-        }, testsupport::namesAnotherStation);
+        }, testsupport::heldUpBy(other));
         onModal([&](QWidget* dialog) {
             ASSERT_EQ(dialog, &list);
             list.cmbBuscarpor->setCurrentIndex(list.cmbBuscarpor->findText(QStringLiteral("Nombre")));

@@ -1,0 +1,137 @@
+#include "platform/LockWait.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// The box of a long wait: an application-modal dialog, so that Qt itself keeps every input of the
+// program's other windows (keys, shortcuts, menus, clicks, close requests) from them while the
+// statement waits. Its button, Esc and its close only ask to stop: it stays until the wait ends.
+class WaitBox final : public QDialog {
+public:
+    explicit WaitBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+        setObjectName(QStringLiteral("frmEspera"));
+        setWindowTitle(QStringLiteral("Esperando"));
+        setWindowModality(Qt::ApplicationModal);
+        auto* text = new QLabel(QStringLiteral("Esperando la respuesta del servidor..."), this);
+        text->setObjectName(QStringLiteral("lblEspera"));
+        auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+        cancel->setObjectName(QStringLiteral("CmdCancelar"));
+        cancel->setAutoDefault(false);
+        auto* row = new QHBoxLayout(this);
+        row->addWidget(text, 1);
+        row->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, [this] { stop = true; });
+    }
+    bool stop = false;
+
+protected:
+    void reject() override { stop = true; }   // Esc, or the box's close: the box stays
+};
+
+struct WaitState {
+    bool shown = false;   // a wait is being shown: the busy pointer is up
+    QPointer<WaitBox> box;
+    // Calls that came due during the wait, run after it.
+    QList<QPair<QPointer<QObject>, std::function<void()>>> held;
+};
+
+WaitState& waitState() {
+    static WaitState s;
+    return s;
+}
+
+// Where the box stands: over the modal dialog in use (its Cancelar and Esc must work inside it),
+// else over the window in use, else over the program's main window.
+QWidget* waitBoxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active->window();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top)) return top;
+    return nullptr;
+}
+
+void runOrHold(const QPointer<QObject>& context, const std::function<void()>& call) {
+    if (!context) return;
+    if (waitState().shown) {
+        waitState().held.append({context, call});
+        return;
+    }
+    call();
+}
+
+}  // namespace
+
+bool insideLockWait() { return waitState().shown; }
+
+void postAfterWaits(QObject* context, std::function<void()> call) {
+    QPointer<QObject> guard(context);
+    QTimer::singleShot(0, context, [guard, call = std::move(call)] { runOrHold(guard, call); });
+}
+
+bool showLockWait(bool waiting, int waitedMs) {
+    WaitState& s = waitState();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    if (!waiting) {
+        // The window the box stood over is the active one again (as the window system does where
+        // there is one): the next key goes where the person was working.
+        const QPointer<QWidget> back = s.box ? s.box->parentWidget() : nullptr;
+        const bool active = s.box && s.box->isActiveWindow();
+        delete s.box.data();
+        if (active && back) back->activateWindow();
+        if (s.shown) QApplication::restoreOverrideCursor();
+        s.shown = false;
+        // What came due meanwhile runs from the event loop again (and waits again for a wait
+        // that has begun by then).
+        const auto held = std::exchange(s.held, {});
+        for (const auto& [context, call] : held)
+            if (context) postAfterWaits(context, call);
+        return false;
+    }
+    if (!s.shown) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        // A popup open when the statement began (a menu, a combo's list) would take the input
+        // past the box: it closes.
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            if (!popup->close()) break;
+        }
+    }
+    s.shown = true;
+    // Painted at once, each window whole with what it shows now (what a closed menu or another
+    // program's window left on the screen goes); no event is taken from the queue. A window's own
+    // repaint leaves its opaque parts (the work area) as they are on the screen: every part is
+    // marked first.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w == s.box) continue;
+        for (QWidget* part : w->findChildren<QWidget*>())
+            if (part->isVisible()) part->update();
+        w->repaint();
+    }
+    if (waitedMs < kWaitBoxMs) return false;
+    if (!s.box) {
+        s.box = new WaitBox(waitBoxParent());
+        s.box->show();
+    }
+    // In front of the program's windows and active (a window's shortcuts act only while it is the
+    // active one).
+    if (!s.box->isActiveWindow()) {
+        s.box->raise();
+        s.box->activateWindow();
+    }
+    // The box's own events; Qt's modality keeps every other window's input from them.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return s.box && s.box->stop;
+}
+
+}  // namespace platform
