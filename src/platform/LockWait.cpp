@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <utility>
 
 namespace platform {
@@ -40,11 +41,19 @@ protected:
     void reject() override { stop = true; }   // Esc, or the box's close: the box stays
 };
 
+// A call posted through postAfterWaits, numbered in the order of posting.
+struct Posted {
+    quint64 number;
+    QPointer<QObject> context;
+    std::function<void()> call;
+};
+
 struct WaitState {
-    bool shown = false;   // a wait is being shown: the busy pointer is up
+    bool shown = false;     // a wait is being shown: the busy pointer is up
     QPointer<WaitBox> box;
-    // Calls that came due during the wait, run after it.
-    QList<QPair<QPointer<QObject>, std::function<void()>>> held;
+    // Posted calls not run yet, in the order of posting.
+    std::deque<Posted> posted;
+    quint64 lastPosted = 0;
 };
 
 WaitState& waitState() {
@@ -62,13 +71,15 @@ QWidget* waitBoxParent() {
     return nullptr;
 }
 
-void runOrHold(const QPointer<QObject>& context, const std::function<void()>& call) {
-    if (!context) return;
-    if (waitState().shown) {
-        waitState().held.append({context, call});
-        return;
+// Runs the posted calls up to number `last` in order, unless a wait is being shown (they run
+// after it). A call whose context is gone is dropped.
+void runPosted(quint64 last) {
+    WaitState& s = waitState();
+    while (!s.shown && !s.posted.empty() && s.posted.front().number <= last) {
+        Posted next = std::move(s.posted.front());
+        s.posted.pop_front();
+        if (next.context) next.call();
     }
-    call();
 }
 
 }  // namespace
@@ -76,8 +87,11 @@ void runOrHold(const QPointer<QObject>& context, const std::function<void()>& ca
 bool insideLockWait() { return waitState().shown; }
 
 void postAfterWaits(QObject* context, std::function<void()> call) {
-    QPointer<QObject> guard(context);
-    QTimer::singleShot(0, context, [guard, call = std::move(call)] { runOrHold(guard, call); });
+    if (!context) return;
+    WaitState& s = waitState();
+    const quint64 number = ++s.lastPosted;
+    s.posted.push_back({number, context, std::move(call)});
+    QTimer::singleShot(0, context, [number] { runPosted(number); });
 }
 
 bool showLockWait(bool waiting, int waitedMs) {
@@ -92,11 +106,12 @@ bool showLockWait(bool waiting, int waitedMs) {
         if (active && back) back->activateWindow();
         if (s.shown) QApplication::restoreOverrideCursor();
         s.shown = false;
-        // What came due meanwhile runs from the event loop again (and waits again for a wait
-        // that has begun by then).
-        const auto held = std::exchange(s.held, {});
-        for (const auto& [context, call] : held)
-            if (context) postAfterWaits(context, call);
+        // What came due meanwhile runs from the event loop again, in its order (and waits again
+        // for a wait that has begun by then).
+        if (!s.posted.empty()) {
+            const quint64 last = s.lastPosted;
+            QTimer::singleShot(0, qApp, [last] { runPosted(last); });
+        }
         return false;
     }
     if (!s.shown) {

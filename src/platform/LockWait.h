@@ -28,7 +28,8 @@
 // - Cancelar, Esc or the box's close ask to stop: the hook returns true, the connection sends a
 //   cancel request and the statement ends with the cancel error (SQLSTATE 57014). The box stays
 //   until the statement is over.
-// - What is held: calls posted through postAfterWaits that come due; they run after the wait.
+// - What is held: calls posted through postAfterWaits that come due; they run after the wait, in
+//   the order they were posted, before any call posted later.
 // - The keyboard: the box is kept active and in front of the program's windows; when the wait
 //   ends, the window it stood over is activated again.
 #include <functional>
@@ -47,7 +48,7 @@ constexpr int kWaitBoxMs = 1000;
 // showLockWait(false) that ends it).
 bool insideLockWait();
 // Runs `call` from the event loop (as QTimer::singleShot(0) on `context` does), never inside a
-// statement's wait. Nothing runs once `context` is gone. For calls the
+// statement's wait, in the order of posting. Nothing runs once `context` is gone. For calls the
 // program posts that run statements, open popups or message boxes.
 void postAfterWaits(QObject* context, std::function<void()> call);
 
