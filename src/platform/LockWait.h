@@ -30,8 +30,13 @@
 //   until the statement is over.
 // - What is held: calls posted through postAfterWaits that come due; they run after the wait, in
 //   the order they were posted, before any call posted later.
-// - The keyboard: the box is kept active and in front of the program's windows; when the wait
-//   ends, the window it stood over is activated again.
+// - The keyboard: the box stays in front of the program's windows and takes the keyboard only
+//   while the program is the active application (one of its windows is active); when the person
+//   goes to another application it asks for attention (QApplication::alert) and never takes the
+//   keyboard back nor comes to the front by itself. When the wait ends (done, failed or cancelled)
+//   and the program is the active application, the window, its active MDI child and the field
+//   that had the keyboard when the wait began have it again (what is gone by then is skipped), so
+//   the next key goes where the person was working; a message about the outcome comes after.
 #include <functional>
 
 class QObject;
