@@ -233,6 +233,7 @@ TEST_F(WaitTest, WhenAWaitEndsTheKeyboardIsWhereItWasAndPostedCallsRunInOrder) {
         EXPECT_EQ(QApplication::focusWidget(), had.data()) << named(QApplication::focusWidget());
         press(Qt::Key_F6);
         EXPECT_TRUE(w->formas().Edicion());
+        if (waits) testsupport::snap(main, QStringLiteral("categorias_f6_tras_espera"));
         press(Qt::Key_Escape);
         main->closeActiveChild();
         settle();
