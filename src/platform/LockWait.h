@@ -10,21 +10,23 @@
 //   DbConnection::kWaitLookMs, `waitedMs` since the statement was sent) and once more when the
 //   statement is over, before its outcome goes back to the caller (DbConnection::setLockWaitHook).
 //   The program's hook is showLockWait below; data::ClsAdo::restoreWaitHook gives it to the shared
-//   connection (and gives it back after a test replaced it). Nothing else of the program runs.
+//   connection (and gives it back after a test replaced it). Until kWaitBoxMs the hook handles
+//   no event at all; from then on the event loop runs for the box: input reaches the box alone
+//   (below), while timers and posted events still run. That is why the program posts what could
+//   start a statement, open a popup or a message box through postAfterWaits (held, below).
 // - What is refused: a statement begun on the connection meanwhile (SQLSTATE 55006, the connection
 //   busy with the caller's statement): nothing below lets input start one. A window asked to close
 //   stays (forms::WindowEvents for the record and report windows, shell::MDIPrincipal::closeEvent
 //   for the program), because its code may be the code running the statement.
-// - The busy pointer is over the program and its windows are painted anew at each look. Until
-//   kWaitBoxMs no event is handled at all. From then on a small box (object name "frmEspera", its
-//   text "lblEspera", its button "CmdCancelar") says that the program waits for the server's
-//   answer; it says nothing more, as the program cannot tell a lock from a slow server without
-//   asking the server again (a lock wait that runs out, the session's lock_timeout, is told by its
-//   own message). Only the box's events are handled: it is an application-modal dialog over the
-//   modal dialog in use (else the active window, else the main window), so Qt's modality keeps
-//   every key, shortcut, menu, click and close request from every other window of the program.
-//   Popups open when the statement began (a menu, a combo's list) are closed, as they would take
-//   input past the box.
+// - The busy pointer is over the program and its windows are painted anew at each look. From
+//   kWaitBoxMs on a small box (object name "frmEspera", its text "lblEspera", its button
+//   "CmdCancelar") says that the program waits for the server's answer; it says nothing more, as
+//   the program cannot tell a lock from a slow server without asking the server again (a lock
+//   wait that runs out, the session's lock_timeout, is told by its own message). Input reaches
+//   the box alone: it is an application-modal dialog over the modal dialog in use (else the
+//   active window, else the main window), so Qt's modality keeps every key, shortcut, menu, click
+//   and close request from every other window of the program. Popups open when the statement
+//   began (a menu, a combo's list) are closed, as they would take input past the box.
 // - Cancelar, Esc or the box's close ask to stop: the hook returns true, the connection sends a
 //   cancel request and the statement ends with the cancel error (SQLSTATE 57014). The box stays
 //   until the statement is over.
