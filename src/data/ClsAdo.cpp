@@ -1,6 +1,7 @@
 #include "data/ClsAdo.h"
 
 #include "data/ClsBitacora.h"
+#include "platform/LockWait.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
@@ -125,12 +126,10 @@ centraldb::DbConnection& ClsAdo::Conexion() {
 }
 
 void ClsAdo::restoreWaitHook() {
-    // The windows' statements: while one waits, the busy pointer, the windows painted anew and the
-    // program modal under the wait box, which names another station only while the statement
-    // waits for a lock another session holds.
+    // The windows' statements: while one waits, the program as platform/LockWait.h says.
     centraldb::DbConnection* const connection = &Conexion();
     connection->setLockWaitHook([connection](bool waiting, int waitedMs) {
-        return platform::showLockWait(waiting, waitedMs, [connection] { return connection->waitsForLock(); });
+        return platform::showLockWait(waiting, waitedMs);
     });
 }
 

@@ -31,9 +31,9 @@ public:
 
     // The shared connection (created empty when there is none).
     centraldb::DbConnection& Conexion();
-    // Gives the connection the program's wait hook again (Conexion() gives it when it creates the
-    // connection; tests that replaced it put it back): platform::showLockWait, told whether the
-    // statement waits for another session's lock.
+    // Gives the connection the program's wait hook, platform::showLockWait (Conexion() gives it
+    // when it creates the connection; tests that replaced it put it back). What may happen while a
+    // statement waits, and why: platform/LockWait.h.
     void restoreWaitHook();
 
     // Opens the shared connection. A failure with the generic code 0x80004005 is retried once

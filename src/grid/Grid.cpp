@@ -1,6 +1,6 @@
 #include "grid/GridImpl.h"
+#include "platform/LockWait.h"
 #include "platform/MessageBox.h"
-#include "platform/System.h"
 
 #include <QComboBox>
 #include <QEvent>

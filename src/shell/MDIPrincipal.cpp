@@ -4,8 +4,9 @@
 #include "data/Routines.h"
 #include "forms/framework/WindowProtocol.h"
 #include "platform/FileDialog.h"
+#include "platform/LockWait.h"
 #include "platform/MessageBox.h"
-#include "platform/System.h"
+#include "platform/Settings.h"
 #include "shell/Arrange.h"
 #include "shell/FrmAcerca.h"
 #include "shell/FrmCatEstandariza.h"
@@ -505,7 +506,7 @@ bool MDIPrincipal::unsavedWorkAnswered() {
 }
 
 void MDIPrincipal::closeEvent(QCloseEvent* event) {
-    // Never while a statement waits: the windows' code that runs it is under way.
+    // Never while a statement waits (platform/LockWait.h).
     if (platform::insideLockWait()) {
         event->ignore();
         return;

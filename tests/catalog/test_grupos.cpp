@@ -88,7 +88,7 @@ TEST_F(GruposTest, OneCancelarEndsTheWholeSave) {
         testsupport::OtherSession other(dbName());
         other.exec(QStringLiteral("LOCK TABLE TiposXGrupo_Modificadores IN ACCESS EXCLUSIVE MODE"));
         testsupport::WhenWaitBox when([](QWidget* box) { testsupport::clickCancelar(box); },
-                                      testsupport::namesAnotherStation);
+                                      testsupport::heldUpBy(other));
         QElapsedTimer clock;
         clock.start();
         key(w->TxtNombre, Qt::Key_F5);

@@ -1,18 +1,22 @@
 // The program's own services behind the doubles the other tests use: the message box a person
 // answers with Enter or Esc, the box of a statement's wait, and the end of the program.
+#include "platform/LockWait.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -107,60 +111,76 @@ TEST_F(MessageBoxTest, AConfirmationAnswersNoToEnterAndShowsItsDetail) {
 
 // The box of a statement's wait, told as DbConnection tells it (at each look, `waitedMs` since the
 // statement was sent): nothing before a second; then a modal box, active over the program's
-// window, that names another station only while the statement waits for a lock, takes Esc, keeps
-// the window's shortcut and menu letter from it, and holds back what the program posts until the
-// wait is over.
-TEST(LockWait, TheBoxIsModalAndSaysWhatItWaitsFor) {
+// window, that says the program waits for the server, takes Esc and keeps the window's shortcut
+// and menu letter from it. What the program posts meanwhile runs after the wait, in the order of
+// posting (also before what is posted later), and the field that had the keyboard has it again;
+// one deleted meanwhile is skipped.
+TEST(LockWait, TheBoxIsModalAndHoldsWhatTheProgramPosts) {
     QMainWindow main;
     QMenu* menu = main.menuBar()->addMenu(QStringLiteral("&Archivo"));
     QAction* cerrar = menu->addAction(QStringLiteral("&Cerrar"));
-    cerrar->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+    cerrar->setShortcut(QKeySequence(QStringLiteral("Ctrl+F4")));
     int triggered = 0;
     QObject::connect(cerrar, &QAction::triggered, [&] { ++triggered; });
+    auto* fields = new QWidget;
+    auto* column = new QVBoxLayout(fields);
+    QPointer<QLineEdit> first = new QLineEdit, second = new QLineEdit;
+    column->addWidget(first);
+    column->addWidget(second);
+    main.setCentralWidget(fields);
     main.show();
     main.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    second->setFocus();
     const auto box = [] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String("frmEspera") && top->isVisible()) return top;
         return static_cast<QWidget*>(nullptr);
     };
-    const auto text = [&] { return box()->findChild<QLabel*>(QStringLiteral("lblEspera"))->text(); };
+    QStringList ran;
+    const auto post = [&](const char* call) { postAfterWaits(&main, [&ran, call] { ran << call; }); };
 
-    bool forLock = false;
-    const auto look = [&](int waitedMs) { return showLockWait(true, waitedMs, [&] { return forLock; }); };
-    EXPECT_FALSE(look(200));
+    EXPECT_FALSE(showLockWait(true, 200));
     EXPECT_TRUE(insideLockWait());
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(box(), nullptr);
-    bool ran = false;
-    postAfterWaits(&main, [&] { ran = true; });
-    EXPECT_FALSE(look(kWaitBoxMs));
+    post("A");
+    EXPECT_FALSE(showLockWait(true, kWaitBoxMs));
     ASSERT_NE(box(), nullptr);
     EXPECT_EQ(box()->parentWidget(), &main);
-    EXPECT_EQ(text(), QStringLiteral("Esperando la respuesta del servidor..."));
-    for (int ms = kWaitBoxMs + 200; QApplication::activeWindow() != box() && ms < 5000; ms += 200) look(ms);
+    EXPECT_EQ(box()->findChild<QLabel*>(QStringLiteral("lblEspera"))->text(),
+              QStringLiteral("Esperando la respuesta del servidor..."));
+    for (int ms = kWaitBoxMs + 200; QApplication::activeWindow() != box() && ms < 5000; ms += 200) showLockWait(true, ms);
     EXPECT_EQ(QApplication::activeWindow(), box());
-    forLock = true;
-    look(2000);
-    EXPECT_EQ(text(), QStringLiteral("Esperando a otra estación que usa los mismos datos..."));
-    QTest::keyClick(main.windowHandle(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(main.windowHandle(), Qt::Key_F4, Qt::ControlModifier);
     QTest::keyClick(main.windowHandle(), Qt::Key_A, Qt::AltModifier);
-    EXPECT_FALSE(look(2200));
+    EXPECT_FALSE(showLockWait(true, 2200));
     EXPECT_EQ(triggered, 0);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_FALSE(ran);
+    EXPECT_TRUE(ran.isEmpty());
     QTest::keyClick(box()->windowHandle(), Qt::Key_Escape);
-    EXPECT_TRUE(look(2400));
+    EXPECT_TRUE(showLockWait(true, 2400));
     EXPECT_NE(box(), nullptr);   // until the statement is over
+    post("B");                   // not yet due when the wait ends
     EXPECT_FALSE(showLockWait(false, 2600));
+    post("C");
     EXPECT_FALSE(insideLockWait());
     EXPECT_EQ(box(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
-    QTest::keyClick(main.windowHandle(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), second.data());
+    QTest::keyClick(main.windowHandle(), Qt::Key_F4, Qt::ControlModifier);
     EXPECT_EQ(triggered, 1);
+
+    // The field with the keyboard deleted during the wait: the window has the keyboard again.
+    for (int ms = 0; ms <= kWaitBoxMs + 200; ms += 200) showLockWait(true, ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { showLockWait(true, 2000); return QApplication::activeWindow() == box(); }));
+    delete second.data();
+    EXPECT_FALSE(showLockWait(false, 2200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    EXPECT_TRUE(main.isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST(ProgramEnd, WithoutAHandlerTheProcessEndsWithTheCode) {

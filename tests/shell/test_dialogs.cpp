@@ -34,7 +34,7 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include "centraldb/DbConnection.h"
-#include "platform/System.h"
+#include "platform/LockWait.h"
 #include "support/DbFixture.h"
 #include <future>
 #include <thread>
@@ -469,7 +469,7 @@ TEST_F(ScriptWindowTest, AWaitIsStoppedWithCancelarOrEsc) {
         QObject::connect(&finder, &QTimer::timeout, [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top->objectName() != QLatin1String("frmEspera") || !top->isVisible() || sinceStop.isValid() ||
-                    !testsupport::namesAnotherStation(top))
+                    !other.holdsUpAnother())
                     continue;
                 sinceStop.start();
                 c.stop(top);

@@ -10,13 +10,14 @@
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/frmBusca_Prod.h"
-#include "platform/System.h"
+#include "platform/LockWait.h"
 #include "reports/sales/Register.h"
 #include "shell/FrmCatEstandariza.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/MenuTree.h"
 #include "shell/WindowRegistry.h"
 #include "support/Rows.h"
+#include "support/Screenshot.h"
 #include "support/Scripted.h"
 #include "support/WaitBox.h"
 
@@ -41,7 +42,6 @@ using wintest::settle;
 namespace {
 
 const QString kServidor = QStringLiteral("Esperando la respuesta del servidor...");
-const QString kEstacion = QStringLiteral("Esperando a otra estación que usa los mismos datos...");
 
 // Every permission the menus ask for: every menu shows.
 QString allPermissions() {
@@ -52,6 +52,12 @@ QString allPermissions() {
             if (item.permission) list += QString::fromLatin1(item.permission) + u'|';
     }
     return list;
+}
+
+// A widget as a failure names it.
+std::string named(const QWidget* w) {
+    return w ? QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName()).toStdString()
+             : std::string("none");
 }
 
 // A click on a menu bar's title or a menu's item, through the window it stands in.
@@ -161,14 +167,14 @@ TEST_F(WaitTest, NothingButTheBoxTakesInputWhileASaveWaits) {
             inFront = QApplication::activeWindow() == box && box->isVisible();
             text = testsupport::waitBoxText(box);
             other.end();
-        }, testsupport::namesAnotherStation);
+        }, testsupport::heldUpBy(other));
         press(Qt::Key_F5);
         settle();
         EXPECT_TRUE(when.acted());
         EXPECT_TRUE(alive);
         EXPECT_TRUE(quiet) << boxes().texts().join(" | ").toStdString();
         EXPECT_TRUE(inFront);
-        EXPECT_EQ(text, kEstacion);   // a row lock another session holds
+        EXPECT_EQ(text, kServidor);
         ASSERT_TRUE(w);
         EXPECT_TRUE(boxes().shown().isEmpty()) << boxes().texts().join(" | ").toStdString();
         EXPECT_EQ(nombre(2), nuevo);
@@ -180,6 +186,127 @@ TEST_F(WaitTest, NothingButTheBoxTakesInputWhileASaveWaits) {
         main->closeActiveChild();
         settle();
     }
+}
+
+// When a save's wait ends, the next key goes where the person was working, as after a save that
+// did not wait: the record window in the same MDI child, the field that had the keyboard, so F6
+// starts editing at once. What the program posted during the wait runs after it in the order of
+// posting, before what it posts later: A comes due during the wait, B is posted as the wait ends
+// (not yet due), C after it.
+TEST_F(WaitTest, WhenAWaitEndsTheKeyboardIsWhereItWasAndPostedCallsRunInOrder) {
+    setLockWait(QStringLiteral("10"));
+    centraldb::DbConnection& program = data::Acceso_Datos().Conexion();
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "a save that waited" : "a save that did not wait");
+        const QString nuevo = waits ? QStringLiteral("DULCES") : QStringLiteral("HELADOS");
+        QPointer<catalog::OpCategoria> w = categoriasEditing(nuevo);
+        ASSERT_TRUE(w);
+        const QPointer<QWidget> had = QApplication::focusWidget();
+        ASSERT_TRUE(had && w->isAncestorOf(had));
+        boxes().clear();
+        QStringList ran;
+        const auto post = [&](const char* call) { platform::postAfterWaits(main, [&ran, call] { ran << call; }); };
+        testsupport::OtherSession other(dbName());
+        if (waits) {
+            other.exec(QStringLiteral("SELECT 1 FROM Categoria WHERE ID_Categoria=2 FOR UPDATE"));
+            int looks = 0;   // since the box took the keyboard
+            program.setLockWaitHook([&](bool waiting, int waitedMs) {
+                if (!waiting) post("B");
+                const bool stop = platform::showLockWait(waiting, waitedMs);
+                QWidget* box = testsupport::waitBox();
+                if (waiting && box && QApplication::activeWindow() == box && ++looks == 1) post("A");
+                if (looks >= 3 && other.holdsUpAnother()) other.end();
+                return stop;
+            });
+        }
+        press(Qt::Key_F5);
+        data::Acceso_Datos().restoreWaitHook();
+        post("C");
+        settle();
+        EXPECT_TRUE(boxes().shown().isEmpty()) << boxes().texts().join(" | ").toStdString();
+        EXPECT_EQ(nombre(2), nuevo);
+        ASSERT_TRUE(w);
+        EXPECT_FALSE(w->formas().Edicion());
+        EXPECT_EQ(ran, waits ? (QStringList{"A", "B", "C"}) : QStringList{"C"});
+        EXPECT_EQ(QApplication::activeWindow(), main);
+        EXPECT_EQ(main->area()->activeSubWindow(), w->parentWidget());
+        EXPECT_EQ(QApplication::focusWidget(), had.data()) << named(QApplication::focusWidget());
+        press(Qt::Key_F6);
+        EXPECT_TRUE(w->formas().Edicion());
+        if (waits) testsupport::snap(main, QStringLiteral("categorias_f6_tras_espera"));
+        press(Qt::Key_Escape);
+        main->closeActiveChild();
+        settle();
+    }
+}
+
+// A person who goes to another application during a save's wait keeps the keyboard there: the
+// box neither takes it back nor comes to the front, so Esc typed there does not cancel the save.
+// Back in the program (its main window activated, as a click on it does), the box is the active
+// window again, and once the save is over the record window has the keyboard.
+// Offscreen there is no other process's window: the other application's window is a window of
+// the window system that is none of the program's widget windows, activated as the window system
+// activates it; the keys go to the window that has the keyboard, as a window system sends them.
+TEST_F(WaitTest, AnotherApplicationKeepsTheKeyboardDuringAWait) {
+    setLockWait(QStringLiteral("10"));
+    QPointer<catalog::OpCategoria> w = categoriasEditing(QStringLiteral("DULCES"));
+    ASSERT_TRUE(w);
+    const QPointer<QWidget> had = QApplication::focusWidget();
+    boxes().clear();
+    testsupport::OtherSession other(dbName());
+    other.exec(QStringLiteral("SELECT 1 FROM Categoria WHERE ID_Categoria=2 FOR UPDATE"));
+    QWindow elsewhere;
+    elsewhere.setTitle(QStringLiteral("Otra aplicación"));
+    elsewhere.resize(300, 200);
+    enum { inProgram, away, back, over } phase = inProgram;
+    int looks = 0, stolen = 0;
+    bool boxBack = false;
+    data::Acceso_Datos().Conexion().setLockWaitHook([&](bool waiting, int waitedMs) {
+        const bool stop = platform::showLockWait(waiting, waitedMs);
+        QWidget* box = testsupport::waitBox();
+        if (!waiting || !box) return stop;
+        switch (phase) {
+        case inProgram:
+            if (QApplication::activeWindow() == box && other.holdsUpAnother()) {
+                elsewhere.show();
+                elsewhere.requestActivate();
+                phase = away;
+                looks = 0;
+            }
+            break;
+        case away:
+            if (QGuiApplication::focusWindow() != &elsewhere) ++stolen;
+            if (++looks == 5) {
+                testsupport::snap(box, QStringLiteral("espera_otra_aplicacion"));
+                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+                main->activateWindow();
+                phase = back;
+                looks = 0;
+            }
+            break;
+        case back:
+            boxBack = QApplication::activeWindow() == box;
+            if (boxBack || ++looks == 10) {
+                other.end();
+                phase = over;
+            }
+            break;
+        case over:
+            break;
+        }
+        return stop;
+    });
+    press(Qt::Key_F5);
+    data::Acceso_Datos().restoreWaitHook();
+    settle();
+    EXPECT_EQ(phase, over);
+    EXPECT_EQ(stolen, 0);
+    EXPECT_TRUE(boxBack);
+    EXPECT_TRUE(boxes().shown().isEmpty()) << boxes().texts().join(" | ").toStdString();
+    EXPECT_EQ(nombre(2), "DULCES");   // the Esc did not cancel it
+    ASSERT_TRUE(w);
+    EXPECT_EQ(QApplication::activeWindow(), main);
+    EXPECT_EQ(QApplication::focusWidget(), had.data()) << named(QApplication::focusWidget());
 }
 
 // A report chosen from the menu during a save's wait that then runs out: the report never opens,
@@ -248,7 +375,7 @@ TEST_F(WaitTest, CancelarWorksInsideAModalDialog) {
         testsupport::WhenWaitBox when([&](QWidget* box) {
             EXPECT_EQ(box->parentWidget(), &list);
             testsupport::clickCancelar(box);
-        }, testsupport::namesAnotherStation);
+        }, testsupport::heldUpBy(other));
         onModal([&](QWidget* dialog) {
             ASSERT_EQ(dialog, &list);
             list.cmbBuscarpor->setCurrentIndex(list.cmbBuscarpor->findText(QStringLiteral("Nombre")));

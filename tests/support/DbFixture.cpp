@@ -103,6 +103,13 @@ QVariant OtherSession::scalar(const QString& sql) {
     return q.next() ? q.value(0) : QVariant();
 }
 
+bool OtherSession::holdsUpAnother() {
+    // pg_locks is read anew at each call (pg_stat_activity would stay as the transaction first saw it).
+    return scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE NOT granted AND "
+                                 "pg_backend_pid() = ANY (pg_blocking_pids(pid)))"))
+        .toBool();
+}
+
 void OtherSession::end() {
     if (!open_) return;
     QSqlQuery q(QSqlDatabase::database(name_, false));

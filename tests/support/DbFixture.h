@@ -62,6 +62,9 @@ public:
     void exec(const QString& sql);
     // First column of the first row of a query run in the session.
     QVariant scalar(const QString& sql);
+    // Whether a statement of another session waits for a lock this session holds (the server's
+    // lock table, read now).
+    bool holdsUpAnother();
     // Ends the transaction (committed): what it held is free.
     void end();
 

@@ -1,5 +1,7 @@
 #include "support/WaitBox.h"
 
+#include "support/DbFixture.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -27,8 +29,8 @@ void clickCancelar(QWidget* box) {
     QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
-bool namesAnotherStation(QWidget* box) {
-    return waitBoxText(box) == QStringLiteral("Esperando a otra estación que usa los mismos datos...");
+std::function<bool(QWidget*)> heldUpBy(OtherSession& holder) {
+    return [&holder](QWidget*) { return holder.holdsUpAnother(); };
 }
 
 WhenWaitBox::WhenWaitBox(std::function<void(QWidget* box)> act, std::function<bool(QWidget* box)> ready) {

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace testsupport {
 
+class OtherSession;
+
 // Looks for the wait box every few milliseconds while it lives; `act` runs once, on the box
 // found shown and active (the program's input goes to it then) and, when `ready` is given, once
 // `ready` says the box is as the case needs it (its text, say), from inside the wait.
@@ -28,12 +30,13 @@ private:
     QElapsedTimer since_;
 };
 
+// For WhenWaitBox's `ready`: the program's statement is seen from `holder`'s side to wait for a
+// lock `holder` holds (OtherSession::holdsUpAnother), so that the case proves the wait was the lock's.
+std::function<bool(QWidget* box)> heldUpBy(OtherSession& holder);
+
 // The wait box when one is shown (nullptr otherwise).
 QWidget* waitBox();
-// The box's text, and whether it names another station (the statement waits for a lock another
-// session holds, as the connection found out).
 QString waitBoxText(QWidget* box);
-bool namesAnotherStation(QWidget* box);
 // Clicks the box's Cancelar through the box's own window, where a person's click arrives.
 void clickCancelar(QWidget* box);
 

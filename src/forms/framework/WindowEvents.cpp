@@ -5,7 +5,7 @@
 #include "forms/framework/WindowProtocol.h"
 #include "centraldb/DbError.h"
 #include "data/ClsAdo.h"
-#include "platform/System.h"
+#include "platform/LockWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,7 +103,7 @@ bool WindowEvents::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case QEvent::Close:
         if (watched == window_) {
-            // Never while a statement waits: the code that runs it may be this window's.
+            // Never while a statement waits (platform/LockWait.h).
             if (platform::insideLockWait()) {
                 event->ignore();
                 return true;

@@ -4,8 +4,8 @@
 #include "forms/framework/ReportData.h"
 #include "forms/framework/ReportRows.h"
 #include "grid/Grid.h"
+#include "platform/LockWait.h"
 #include "platform/MessageBox.h"
-#include "platform/System.h"
 #include "reports/staff/Horas.h"
 
 #include <QComboBox>
