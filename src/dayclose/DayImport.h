@@ -9,15 +9,20 @@
 //      terminal's rows. The text goes to a temporary staging table through COPY only when a
 //      statement needs it there (a possible conflict, a key the central table may hold, a file
 //      imported before, a row refused, a sum the server adds up);
-//   2. the reconciliation measures: each terminal's counts and sums (as staging took them) are
+//   2. renumber: the orders, payments and sold lines whose numbers stand for other sales (of another
+//      terminal staged, or central) take new numbers (numberClashes), and so does the order a bill,
+//      line or payment names that is not its terminal's (those rows come in apart); the caller keeps
+//      them for the terminal and stages it again, and every reading of its file applies them
+//      (DayTablesRead), its live file keeping its own numbers;
+//   3. the reconciliation measures: each terminal's counts and sums (as staging took them) are
 //      recorded in the two reconciliation tables, and the closed day's counts and sums read from
 //      the central tables;
-//   3. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
+//   4. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
 //      central row is another sale (a sold line or payment of another order or bill, an order of
 //      another work date) is reported, naming both; those terminals are not imported. The staged
 //      keys are grouped only when two of their hashes are equal, and looked up in the central
 //      table only when a central key lies in a terminal's range;
-//   4. import, each table in a few statements: when no central key lies in the terminals' ranges,
+//   5. import, each table in a few statements: when no central key lies in the terminals' ranges,
 //      every staged row is new and goes in by COPY of the text staging sent; otherwise each staged
 //      row looks its key up in the central table; the rows the central database lacks are
 //      inserted, and the others go through INSERT ... ON CONFLICT (key) DO UPDATE, which updates by
@@ -25,7 +30,11 @@
 //      is ever deleted.
 //
 // Every temporary table has a name of its own to this object and is dropped when it goes.
+// The parts live in files of their own: NewNumbers.cpp (the new numbers and their text),
+// DayTablesRead.cpp (reading a terminal's day), DayStaging.cpp (staging, COPY and the reconciliation
+// measures), DayClashes.cpp (conflicts and number clashes), DayUpsert.cpp (writing the rows).
 #include "centraldb/DbConnection.h"
+#include "dayclose/NewNumbers.h"
 
 #include <QList>
 #include <QMap>
@@ -54,36 +63,6 @@ struct DayConflict {
     QString text;           // what is wrong, naming the terminals, the table and the key
     QString table;
     bool central = false;   // the key's central row differs from the terminal's in what never changes
-};
-
-// What the central database keeps of a terminal's numbers: the new numbers its orders, payments and
-// sold lines took (the number its file holds -> the number the sale goes by centrally), and the
-// orders it brought (by the numbers they go by centrally), which are its own sales. The terminal's
-// live file is never renumbered: the new numbers are kept centrally (DayRecord) for as long as the
-// terminal may still write under its old numbers (its file now, and the one it had before: a sale
-// still on its screen when it got its new file), and every reading of its fetched copy applies them
-// (DayTablesRead), to the rows written before the renumbering and after.
-struct NewNumbers {
-    QMap<qint64, qint64> orders;
-    QMap<qint64, qint64> payments;
-    QMap<qint64, qint64> lines;   // sold-line keys, ID_ProductosXCuenta
-    QSet<qint64> owned;           // the orders the terminal brought, as numbered centrally
-    // Of `orders`, the numbers its bills, lines or payments named for an order that is not in its
-    // file nor its own centrally: they came in apart, under a number of their own (not kept as text).
-    QSet<qint64> apart;
-    bool empty() const { return orders.isEmpty() && payments.isEmpty() && lines.isEmpty(); }
-    // Those of `more` added (a number already given keeps the one it has).
-    void add(const NewNumbers& more);
-    // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number", and the
-    // orders owned as ranges, "T <tab> lowest <tab> highest".
-    QByteArray text() const;
-    static NewNumbers fromText(QByteArrayView text);
-    // "CAJA1: comanda 99500, ahora -1", one for each, orders, payments, then sold lines.
-    QStringList told(const QString& terminal) const;
-    // Of one kind (orders with those owned): the lowest number named, old or new (0 at most); the
-    // highest old number (0 at least).
-    qint64 lowest(QMap<qint64, qint64> NewNumbers::*kind) const;
-    qint64 highestOld(QMap<qint64, qint64> NewNumbers::*kind) const;
 };
 
 // A terminal's seven day tables being read from its file (a fetched copy opened checked), each
@@ -165,6 +144,7 @@ public:
                            QList<std::pair<int, QString>>* overwritten = nullptr);
 
 private:
+    class Clashes;   // the steps of numberClashes (DayClashes.cpp)
     void drop();
     qint64 importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                       QList<std::pair<int, QString>>* overwritten);
