@@ -8,6 +8,7 @@
 #include "data/ClsAdo.h"
 #include "data/ClsBitacora.h"
 #include "data/Routines.h"
+#include "dayclose/DayImport.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
 #include "dayclose/EndOfDay.h"
@@ -439,12 +440,14 @@ public:
     // Every sale, as its terminal recorded it and whatever numbers it goes by (a sale given new
     // numbers is the same sale, told apart by its lines, whose numbers never change): its day and
     // when it was opened; each bill with its total; each line with its number, product and price,
-    // and its courtesies, taxes and modifiers; each payment with its bill, type, amount and tip. An
-    // order without lines is told apart by its number. `rows` runs a query on the central database
-    // or on a terminal's file; times and amounts are made exact as the import makes them, so that a
-    // sale reads the same in both (every value read as text: the central driver reads a NULL number
-    // as 0).
-    static QStringList salesIn(const std::function<QStringList(const QString&)>& rows) {
+    // whether it was voided, and its courtesies, taxes and modifiers (with the tax they contain); each
+    // payment with its bill, type, amount and tip. An order without lines is told apart by its
+    // number. `rows` runs a query on the central database or on a terminal's file; times and amounts
+    // are made exact as the import makes them, so that a sale reads the same in both (every value
+    // read as text: the central driver reads a NULL number as 0). Rows naming an order that is not
+    // there are a sale without an order; `apartOn`: in a terminal's file, on that day, as the run
+    // brings them in apart (an order of their own on their file's day, nothing else known of it).
+    static QStringList salesIn(const std::function<QStringList(const QString&)>& rows, const QString& apartOn = QString()) {
         const auto exact = [](const QString& value, ValueForm form) {
             const dayclose::DayValue v = dayclose::readDayValue(value.isEmpty() ? QVariant() : QVariant(value), form);
             return v.null ? QStringLiteral("NULL") : v.ok() ? QString::fromUtf8(v.text) : QStringLiteral("?") + value;
@@ -461,20 +464,23 @@ public:
         }
         QSet<QString> withLines;
         QMap<QString, QStringList> extras;   // per sold line
-        for (const QString& r : rows("SELECT CAST(ID_ProductosXCuenta AS TEXT), 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT) "
-                                     "FROM Cortesia UNION ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'impuesto ' || "
-                                     "ID_Tipo_Impuesto, CAST(Monto_ImpuestosXCuenta AS TEXT) FROM ImpuestosXCuenta UNION "
+        for (const QString& r : rows("SELECT CAST(ID_ProductosXCuenta AS TEXT), 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT), "
+                                     "NULL FROM Cortesia UNION ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'impuesto ' || "
+                                     "ID_Tipo_Impuesto, CAST(Monto_ImpuestosXCuenta AS TEXT), NULL FROM ImpuestosXCuenta UNION "
                                      "ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'modificador ' || ID_Tipo_Modificador, "
-                                     "CAST(Precio_Modificador AS TEXT) FROM Modificador")) {
+                                     "CAST(Precio_Modificador AS TEXT), CAST(Impuesto_Modificador AS TEXT) FROM Modificador")) {
             const QStringList c = r.split(u'|');
-            extras[c[0]] << c[1] + u' ' + exact(c[2], ValueForm::Amount);
+            extras[c[0]] << c[1] + u' ' + exact(c[2], ValueForm::Amount) +
+                                (c[1].startsWith("modificador") ? " impuesto " + exact(c[3], ValueForm::Amount) : QString());
         }
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_ProductosXCuenta AS "
-                                     "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT) FROM ProductosXCuenta")) {
+                                     "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT), CAST(ID_Tipo_Anulacion AS "
+                                     "TEXT) FROM ProductosXCuenta")) {
             const QStringList c = r.split(u'|');
             QStringList line = extras.value(c[2]);
             line.sort();
-            line.prepend(QStringLiteral("renglon %1 %2 producto %3 %4").arg(c[1], c[2], c[3], exact(c[4], ValueForm::Amount)));
+            line.prepend(QStringLiteral("renglon %1 %2 producto %3 %4%5")
+                             .arg(c[1], c[2], c[3], exact(c[4], ValueForm::Amount), c[5].isEmpty() ? "" : " anulado"));
             parts[c[0]] << line.join(QStringLiteral(", "));
             withLines.insert(c[0]);
         }
@@ -484,13 +490,14 @@ public:
             parts[c[0]] << QStringLiteral("pago cuenta %1 tipo %2 %3 propina %4")
                                .arg(c[1], c[2], exact(c[3], ValueForm::Amount), exact(c[4], ValueForm::Amount));
         }
+        const QString withoutOrder = apartOn.isEmpty() ? QStringLiteral("sin comanda") : "comanda " + apartOn + " NULL";
         QStringList out;
         QSet<QString> numbers(orders.keyBegin(), orders.keyEnd());
         for (auto it = parts.keyBegin(); it != parts.keyEnd(); ++it) numbers.insert(*it);
         for (const QString& order : std::as_const(numbers)) {
             QStringList sale = parts.value(order);
             sale.sort();
-            sale.prepend(orders.value(order, QStringLiteral("sin comanda")) +
+            sale.prepend(orders.value(order, withoutOrder) +
                          (withLines.contains(order) ? QString() : QStringLiteral(" número ") + order));
             out << sale.join(QStringLiteral(" | "));
         }
@@ -524,6 +531,75 @@ public:
             for (const QString& sale : salesIn([&f](const QString& sql) { return f.rows(sql); })) out.insert(sale);
         }
         return out;
+    }
+    // After a finished run: every sale there is (central, or still in a terminal's file) is one of
+    // `all`, each central sale is there once, and every day's totals hold its sales' money.
+    void expectJudged(const QSet<QString>& all) const {
+        EXPECT_EQ(sorted(sales()), sorted(all));
+        const QStringList central = centralSales();
+        EXPECT_EQ(QSet<QString>(central.cbegin(), central.cend()).size(), central.size()) << "a sale twice";
+        expectDayTotals();
+    }
+    // Every day a central sale is on, as the judged sales (centralSales) hold it: its orders, its
+    // lines (count and sum) and its payments (count and sum) are what the run's reconciliation
+    // measures of the day (through the order's work date), and its net sales (lines not voided with
+    // their modifiers less the tax they contain) and payments are what the sales sheet counts for it.
+    // A sale on no day (its order deleted by hand) counts on none.
+    void expectDayTotals() const {
+        struct Day {
+            qint64 orders = 0, lines = 0, lineUnits = 0, netUnits = 0, payments = 0, paymentUnits = 0;
+        };
+        // An exact amount in ten-thousandths ("NULL" counts nothing).
+        const auto units = [](QString amount) {
+            if (amount == "NULL" || amount.isEmpty()) return qint64(0);
+            const qsizetype point = amount.indexOf(u'.');
+            if (point < 0) amount += ".0000";
+            else amount = amount.left(point + 1) + amount.mid(point + 1).leftJustified(4, u'0').left(4);
+            return amount.remove(u'.').toLongLong();
+        };
+        QMap<QString, Day> days;
+        for (const QString& sale : centralSales()) {
+            QStringList parts = sale.split(" | ");
+            const QStringList head = parts.takeFirst().split(u' ');
+            if (head[0] != "comanda" || !dayclose::parseWorkDate(head[1])) continue;
+            Day& day = days[head[1]];
+            ++day.orders;
+            for (const QString& part : std::as_const(parts)) {
+                QStringList pieces = part.split(", ");
+                const QStringList words = pieces.takeFirst().split(u' ');
+                if (words[0] == "pago") {
+                    ++day.payments;
+                    day.paymentUnits += units(words[5]);
+                } else if (words[0] == "renglon") {
+                    ++day.lines;
+                    day.lineUnits += units(words[5]);
+                    if (words.size() > 6) continue;   // voided
+                    day.netUnits += units(words[5]);
+                    for (const QString& extra : std::as_const(pieces)) {
+                        const QStringList e = extra.split(u' ');
+                        if (e[0] == "modificador" && e[2] != "NULL" && e[4] != "NULL") day.netUnits += units(e[2]) - units(e[4]);
+                    }
+                }
+            }
+        }
+        centraldb::DbConnection& c = data::Acceso_Datos().Conexion();
+        dayclose::DayImport import(c);
+        for (auto it = days.cbegin(); it != days.cend(); ++it) {
+            SCOPED_TRACE("the day " + it.key().toStdString());
+            const dayclose::DayMeasures m = import.centralMeasures(it.key());
+            EXPECT_EQ(m.rows[0], it->orders);
+            EXPECT_EQ(m.rows[2], it->lines);
+            EXPECT_EQ(units(m.sums[2]), it->lineUnits);
+            EXPECT_EQ(m.rows[6], it->payments);
+            EXPECT_EQ(units(m.sums[6]), it->paymentUnits);
+            const QString shown = it.key().left(2) + u'/' + it.key().mid(2, 2) + u'/' + it.key().mid(4);
+            EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Ventas_Netas), 0)::numeric(19,4) FROM "
+                                               "Reporte_Ventas('%1', '%1')").arg(shown))),
+                      it->netUnits);
+            EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Monto), 0)::numeric(19,4) FROM "
+                                               "Reporte_Ventas_Pagos('%1', '%1')").arg(shown))),
+                      it->paymentUnits);
+        }
     }
     // "!ON" is queued for the terminal since the last "!OFF " (this station's own terminal is told
     // nothing and goes on), and it is not recorded as left stopped: it sells.
@@ -605,6 +681,7 @@ public:
         ASSERT_TRUE(boxes().texts().endsWith(kDone)) << boxes().texts().join(" / ").toStdString();
         expectTerminalsOn();
         EXPECT_EQ(sorted(centralSales()), sorted(all));
+        expectDayTotals();
 
         const QString day = workDate();
         sellNext(activeTerminals(), true);
@@ -614,6 +691,7 @@ public:
         EXPECT_EQ(boxes().texts(), QStringList(kDone));
         EXPECT_EQ(workDate(), dayclose::formatWorkDate(dayclose::nextWorkDay(*dayclose::parseWorkDate(day))));
         EXPECT_EQ(sorted(centralSales()), sorted(expected));
+        expectDayTotals();
         expectTerminalsOn();
     }
 
