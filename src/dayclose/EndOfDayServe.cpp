@@ -60,7 +60,9 @@ QString Run::noticeText(const QString& heading, const QStringList& lines) {
                              QStringLiteral("\r\n\r\n"))
                                 .toUtf8();
     // Written whole, or the box shows every line: the list is never only in a file that is not there.
-    if (!out.open(QIODevice::Append) || out.write(text) != text.size() || !out.flush()) {
+    // Made with the rights of the system log beside it.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append, data::kLogFilePermissions) || out.write(text) != text.size() ||
+        !out.flush()) {
         log({QStringLiteral("Fin de día: no se pudo escribir "), file, out.errorString()});
         return all;
     }

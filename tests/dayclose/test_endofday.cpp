@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -2632,6 +2633,12 @@ TEST_F(EndOfDayTest, TheWholeListOfRenumberedSalesIsWhereTheBoxSays) {
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(renumbered(lines) + "\r\n"));
     EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(logFolder()).absolutePath());
     EXPECT_EQ(logLines(), logged);   // the system log wrote nothing
+    // Made with the rights of the logs the program writes beside it.
+    ASSERT_TRUE(data::Escribe_Bitacora(QStringLiteral(" fin de día")));
+    const QFileInfo daily(QDir(logFolder()).filePath(
+        QStringLiteral("KavroComTra%1.log").arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")))));
+    ASSERT_TRUE(daily.exists());
+    EXPECT_EQ(QFileInfo(file).permissions(), daily.permissions());
     EXPECT_EQ(sorted(centralSales()), sorted(all));
 }
 
