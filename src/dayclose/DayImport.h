@@ -122,6 +122,8 @@ public:
     // terminals never give those out). Reads the central tables only when a staged number may be
     // there or repeated.
     QMap<int, NewNumbers> numberClashes(const QMap<int, NewNumbers>& kept = {});
+    // The highest order and payment numbers any staged row names (0 at least).
+    std::pair<qint64, qint64> highestNamed() const { return {highestNamed_[0], highestNamed_[1]}; }
     // The orders of the staged terminal, by the numbers they go by centrally.
     QList<qint64> stagedOrders(int id) const;
 
@@ -204,10 +206,12 @@ private:
     };
     std::vector<Staged> staged_;
     // Per terminal: its orders; the orders its bills, lines and payments name that are not among
-    // them. And the lowest order, payment and sold-line number any staged row names (0 or less).
+    // them. And the lowest order, payment and sold-line number any staged row names (0 or less), and
+    // the highest (0 or more).
     QMap<int, std::vector<qint64>> orders_;
     QMap<int, QSet<qint64>> named_;
     qint64 lowestNamed_[3] = {0, 0, 0};
+    qint64 highestNamed_[3] = {0, 0, 0};
 };
 
 }  // namespace dayclose

@@ -86,7 +86,8 @@ struct TableText {
     std::vector<quint64> keys;
     std::optional<std::pair<qint64, qint64>> range;
     qint64 count = 0, units = 0, cancelledLines = 0;
-    qint64 lowest[3] = {0, 0, 0};
+    qint64 lowest[3] = {0, 0, 0};    // the lowest order, payment and sold-line number named (0 at most)
+    qint64 highest[3] = {0, 0, 0};   // the highest (0 at least)
     std::vector<qint64> orders;   // the order number of each row (its own, or the one it names)
     bool exact = true;
     quint64 hash;

@@ -150,12 +150,13 @@ void DayRecord::recordNewNumbers(int id, const QByteArray& numbers) {
                      {id, kNewNumbers, QString::fromUtf8(numbers)});
 }
 
-std::pair<qint64, qint64> DayRecord::highestRenumbered() {
+std::pair<qint64, qint64> DayRecord::highestKept() {
+    // C and P lines: the number in the file; T lines: the highest order of the range.
     QSqlQuery q = central_.select(QStringLiteral(
-        "SELECT COALESCE(MAX(split_part(l,E'\\t',2)::bigint) FILTER (WHERE l LIKE 'C%'),0),"
-        "COALESCE(MAX(split_part(l,E'\\t',2)::bigint) FILTER (WHERE l LIKE 'P%'),0) FROM Fin_Dia_Importado f "
-        "CROSS JOIN LATERAL regexp_split_to_table(f.Filas,E'\\n') l WHERE f.Tabla IN (?,?) AND "
-        "l ~ E'^[CP]\\t-?[0-9]{1,18}\\t'"),
+        "SELECT COALESCE(MAX(split_part(l,E'\\t',CASE WHEN l LIKE 'T%' THEN 3 ELSE 2 END)::bigint) FILTER (WHERE l LIKE "
+        "'C%' OR l LIKE 'T%'),0),COALESCE(MAX(split_part(l,E'\\t',2)::bigint) FILTER (WHERE l LIKE 'P%'),0) FROM "
+        "Fin_Dia_Importado f CROSS JOIN LATERAL regexp_split_to_table(f.Filas,E'\\n') l WHERE f.Tabla IN (?,?) AND "
+        "l ~ E'^[CPT]\\t-?[0-9]{1,18}\\t-?[0-9]{1,18}$'"),
         {kNewNumbers, kEarlierNumbers});
     if (!q.next()) return {0, 0};
     return {q.value(0).toLongLong(), q.value(1).toLongLong()};

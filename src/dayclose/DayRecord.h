@@ -81,9 +81,10 @@ public:
     QMap<int, KeptNumbers> newNumbers();
     // A terminal's, of its file now, in place of those recorded before (in the transaction of its import).
     void recordNewNumbers(int id, const QByteArray& numbers);
-    // The highest order and payment numbers a terminal's file held under which its sales took new
-    // numbers (0 when none), kept for any terminal: never to be given out again.
-    std::pair<qint64, qint64> highestRenumbered();
+    // The highest order and payment numbers kept for any terminal, of its file now or before (0 when
+    // none): the numbers its file held under which its sales took new numbers, and the orders it
+    // brought; never to be given out again, as it may still write under them.
+    std::pair<qint64, qint64> highestKept();
 
     // The notices: rows both changed (overwritten), terminals not imported and sales given new
     // numbers (renumbered), in their order.

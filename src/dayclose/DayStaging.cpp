@@ -150,13 +150,17 @@ QString DayImport::stage(DayTablesRead tables, int id, const std::function<void(
                                                           : std::pair(std::min(it->first, text.range->first),
                                                                       std::max(it->second, text.range->second)));
     }
-    // Its orders, the orders its other rows name that are not among them, and the lowest numbers named.
+    // Its orders, the orders its other rows name that are not among them, and the lowest and highest
+    // numbers named.
     std::vector<qint64>& own = orders_[id];
     own.insert(own.end(), staged[0]->orders.cbegin(), staged[0]->orders.cend());
     std::sort(own.begin(), own.end());
     QSet<qint64>& named = named_[id];
     for (int ti = 0; ti < kTables; ++ti) {
-        for (int kind = 0; kind < 3; ++kind) lowestNamed_[kind] = std::min(lowestNamed_[kind], staged[ti]->lowest[kind]);
+        for (int kind = 0; kind < 3; ++kind) {
+            lowestNamed_[kind] = std::min(lowestNamed_[kind], staged[ti]->lowest[kind]);
+            highestNamed_[kind] = std::max(highestNamed_[kind], staged[ti]->highest[kind]);
+        }
         if (ti == 0) continue;
         for (const qint64 n : staged[ti]->orders)
             if (!std::binary_search(own.cbegin(), own.cend(), n)) named.insert(n);

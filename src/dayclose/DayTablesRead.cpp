@@ -61,6 +61,7 @@ void TableText::noted(int c, qsizetype at) {
         qint64 number = 0;
         std::from_chars(text.data(), text.data() + text.size(), number);
         lowest[kind] = std::min(lowest[kind], number);
+        highest[kind] = std::max(highest[kind], number);
         if (c == orderColumn) orders.push_back(number);
     }
     if (t->columns[size_t(c)].role != ColumnRole::Key) return;

@@ -124,6 +124,8 @@ bool Run::stage(DayImport& import, Terminal& t, CopyRead& read, qint64& rows) {
     }
     t.folio = read.folio;
     t.content = read.content;
+    const auto [orders, payments] = import.highestNamed();
+    stagedHighest_ = {std::max(stagedHighest_.first, orders), std::max(stagedHighest_.second, payments)};
     rows += staged;
     return true;
 }
@@ -244,7 +246,7 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
             return notLeft(kNotImportedWhy);
         }
         // The next numbers past what came in (the terminals' files take them as each is prepared).
-        resetFolios(central_);
+        resetFolios(central_, stagedHighest_);
         record_.recordCollectedAgain(t.id, t.content, t.folio);
         recordNewNumbers({t.id}, &import);
         recordNotices();

@@ -142,6 +142,8 @@ private:
     QMap<int, NewNumbers> numbers_;
     QMap<int, NewNumbers> keptNow_;
     QMap<int, NewNumbers> given_;
+    // The highest order and payment numbers the rows staged in this run name: never a next number.
+    std::pair<qint64, qint64> stagedHighest_;
 };
 
 }  // namespace dayclose::endofday

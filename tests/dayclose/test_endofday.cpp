@@ -420,6 +420,18 @@ public:
         TerminalFile::read(live(terminal)).comanda(99500, "01022026").cuenta(99500, 1, price)
             .vendido(line, 99500, 1, product, price).pago(99500, 99500, 1, type, price);
     }
+    // CAJA01 sells 99499 and 99500, the highest orders of the day: each a bill, a line and its payment.
+    void soldTheHighest() const {
+        TerminalFile::read(live("CAJA01")).comanda(99499, "01022026").cuenta(99499, 1, "20")
+            .vendido(1004, 99499, 1, 10, "20").pago(99499, 99499, 1, 1, "20");
+        sold99500("CAJA01", 1005, 10, "45");
+    }
+    // A parameter of the terminal's live file: its number.
+    qint64 fileParameter(const QString& terminal, const char* id) const {
+        return TerminalFile::read(live(terminal))
+            .scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'").arg(QLatin1String(id)))
+            .toLongLong();
+    }
     // The day closed while the terminal's share is out of reach (Ignore): it is left stopped, its
     // share back, what the run told cleared.
     void closeOutOfReach(const QString& terminal) {
@@ -2597,6 +2609,43 @@ TEST_F(EndOfDayTest, ANewNumberIsBelowEveryNumberStillNamedNotOnlyEveryOrder) {
                   "ProductosXCuenta WHERE ID_Comanda = -1) || ' ' || (SELECT COUNT(*) FROM Pago WHERE ID_comanda = -1)"),
               "1 1 1");
     expectNextDayClean();
+}
+
+// CAJA01's sale 99500, deleted by hand from the central database, whole.
+const char* const kSale99500Deleted =
+    "DELETE FROM Comanda WHERE ID_Comanda = 99500; DELETE FROM Cuenta WHERE ID_Comanda = 99500; DELETE FROM "
+    "ProductosXCuenta WHERE ID_Comanda = 99500; DELETE FROM Pago WHERE ID_comanda = 99500";
+
+// CAJA01 sells 99499 and 99500, the highest orders, TERRAZA19 out of reach at the close. By hand, either
+// sale 99500's order row alone is deleted (its bill, line and payment still name 99500) or the whole
+// sale (CAJA01, which brought it, may still write under it). TERRAZA19, served alone, gets next
+// numbers past every number still named: order 99501 either way; payment 99501 past the payment left,
+// or 99500 when nothing names that number. Every sale is judged after every run, and the next days
+// follow.
+TEST_F(EndOfDayTest, ATerminalServedAloneGetsNextNumbersPastEveryNumberStillNamed) {
+    const struct {
+        const char* what;
+        const char* deleted;
+        qint64 payment;   // TERRAZA19's next payment number
+    } cases[] = {
+        {"the order row alone", "DELETE FROM Comanda WHERE ID_Comanda = 99500", 99501},
+        {"the whole sale", kSale99500Deleted, 99500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        soldTheHighest();
+        closeOutOfReach("TERRAZA19");
+        exec(c.deleted);
+        const QSet<QString> all = sales();
+        boxes().clear();
+        run();
+        ASSERT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
+        EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOCOMANDA"), 99501);
+        EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOPAGO"), c.payment);
+        expectJudged(all);
+        expectNextDayClean();
+    }
 }
 
 // A busy day: 180 of TERRAZA19's sales came under CAJA01's numbers. With the system log started as
