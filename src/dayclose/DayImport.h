@@ -155,19 +155,27 @@ private:
     // - rows all new (no central key in the terminals' ranges, nothing imported before): by COPY;
     qint64 copyNewRows(int table, const QList<int>& ids);
     // - rows whose key the central table may hold: each looks its key up; new keys are inserted,
-    //   the others upserted (reimport: against the rows kept from the earlier import);
-    qint64 upsertStaged(int table, const QString& terminals, bool reimport, QList<std::pair<int, QString>>* overwritten);
-    // - a file imported before: the condition (" AND ...", on staged rows s) of a row the terminal
-    //   changed since; `overwritten` hears the rows both changed;
-    QString changedSinceImported(int table, const QString& terminals, QList<std::pair<int, QString>>* overwritten);
+    //   the others upserted (reimport: against the rows kept from the earlier import; `earlier`: the
+    //   terminals' files before have rows recorded, which a row of theirs the central table holds is
+    //   compared with when this file brought none under its key);
+    qint64 upsertStaged(int table, const QString& terminals, bool reimport, bool earlier,
+                        QList<std::pair<int, QString>>* overwritten);
+    // - a file imported before, or a row written under a key its terminal's file before brought:
+    //   the condition (" AND ...", on staged rows s) of a row the terminal changed since;
+    //   `overwritten` hears the rows both changed (`earlierOf`: the terminals, as an array literal,
+    //   whose file before counts);
+    QString changedSinceImported(int table, const QString& terminals, const QString& earlierOf,
+                                 QList<std::pair<int, QString>>* overwritten);
     // - the table's import failed: its rows one by one until the one the central database refuses,
     //   whose key and reason go into `refusal`.
     void findRefusedRow(int table, const QString& terminals, Refusal& refusal);
     // INSERT ... ON CONFLICT of the table's staged rows of the terminals that meet `rowCondition`.
     QString upsertStatement(int table, const QString& rowCondition) const;
     // The terminals' rows of the table recorded as imported before (DayRecord), in a temporary table
-    // of the table's columns and Terminal_Origen, whose name it returns.
-    QString loadImported(int table, const QString& terminals);
+    // of the table's columns, Terminal_Origen and Anterior, whose name it returns; with those of the
+    // files the terminals `earlierOf` (an array literal) had before (Anterior), under the keys their
+    // file now brought no row under.
+    QString loadImported(int table, const QString& terminals, const QString& earlierOf = QString());
     // The terminals' rows of the table as read, recorded as imported (DayRecord).
     void recordImported(int table, const QString& terminals, bool reimport);
     // The table's staged rows into its staging table (those not sent yet), for the statements that

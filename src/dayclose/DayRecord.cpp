@@ -18,6 +18,8 @@ const QString kRenumbered = QStringLiteral("RENUMERADO");
 // named so): of its file now, and of the file it had before.
 const QString kNewNumbers = QStringLiteral("Numeros_Nuevos");
 const QString kEarlierNumbers = QStringLiteral("Numeros_Anteriores");
+// The rows of a day table imported of the file a terminal had before: the table's name after this.
+const QString kEarlierFile = QStringLiteral("Anterior:");
 
 }  // namespace
 
@@ -99,19 +101,21 @@ QMap<int, QString> DayRecord::recordedNames() {
     return out;
 }
 
-bool DayRecord::importedBefore(const QString& terminals) {
+bool DayRecord::importedBefore(const QString& terminals, bool earlierFile) {
     QSqlQuery before = central_.select(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
-                       "Tabla NOT IN (?,?))"),
-        {terminals, kNewNumbers, kEarlierNumbers});
+        earlierFile ? QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                     "starts_with(Tabla,?))")
+                    : QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                     "Tabla NOT IN (?,?) AND NOT starts_with(Tabla,?))"),
+        earlierFile ? QVariantList{terminals, kEarlierFile} : QVariantList{terminals, kNewNumbers, kEarlierNumbers, kEarlierFile});
     return before.next() && before.value(0).toBool();
 }
 
-QList<QByteArray> DayRecord::imported(const QString& terminals, const QString& table) {
+QList<QByteArray> DayRecord::imported(const QString& terminals, const QString& table, bool earlierFile) {
     QList<QByteArray> out;
     QSqlQuery rows = central_.select(
         QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
-        {terminals, table});
+        {terminals, earlierFile ? kEarlierFile + table : table});
     while (rows.next()) out << rows.value(0).toString().toUtf8();
     return out;
 }
@@ -126,7 +130,12 @@ void DayRecord::recordImported(const QString& terminals, const QString& table, c
 }
 
 void DayRecord::servedNewFile(int id) {
-    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=? AND Tabla<>?"), {id, kNewNumbers});
+    // What was kept of the file before goes; what was kept of the file replaced becomes that of the
+    // file before.
+    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=? AND (Tabla=? OR starts_with(Tabla,?))"),
+                     {id, kEarlierNumbers, kEarlierFile});
+    central_.execute(QStringLiteral("UPDATE Fin_Dia_Importado SET Tabla=?||Tabla WHERE ID_Terminal=? AND Tabla<>?"),
+                     {kEarlierFile, id, kNewNumbers});
     central_.execute(QStringLiteral("UPDATE Fin_Dia_Importado SET Tabla=? WHERE ID_Terminal=? AND Tabla=?"),
                      {kEarlierNumbers, id, kNewNumbers});
 }

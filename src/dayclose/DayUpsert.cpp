@@ -34,12 +34,15 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
     // Whether these terminals' rows were imported before (their files kept since): then what was
     // imported is known, row by row.
     const bool reimport = DayRecord(central_).importedBefore(terminals);
+    // Whether rows of the files they had before are recorded: a row a terminal writes in its new file
+    // under a key its file before brought (a sale still on its screen) is compared with that row.
+    const bool earlier = DayRecord(central_).importedBefore(terminals, true);
     for (int ti = 0; ti < kTables; ++ti) {
         try {
             // When no central key lies in the terminals' key ranges, every staged row is new. A file
             // imported before comes the other way whole, so that a row deleted centrally is known.
             written += !reimport && !centralMayHold(ti, ids) ? copyNewRows(ti, ids)
-                                                             : upsertStaged(ti, terminals, reimport, overwritten);
+                                                             : upsertStaged(ti, terminals, reimport, earlier, overwritten);
             recordImported(ti, terminals, reimport);
             if (progress) progress(written);
         } catch (const DbException& e) {
@@ -90,7 +93,7 @@ qint64 DayImport::copyNewRows(int table, const QList<int>& ids) {
     return copy.finish();
 }
 
-qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimport,
+qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimport, bool earlier,
                                QList<std::pair<int, QString>>* overwritten) {
     const DayTable& t = kDayTables[table];
     QStringList sameKey;
@@ -102,7 +105,19 @@ qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimpor
                                     "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
                          .arg(staging_[table], name(t.name), sameKey.join(QStringLiteral(" AND "))),
                      {terminals});
-    const QString unchanged = reimport ? changedSinceImported(table, terminals, overwritten) : QString();
+    // The terminals whose rows the central table holds already, when their files before are recorded:
+    // those rows are compared with what their file before brought.
+    QString earlierOf;
+    if (earlier) {
+        QSqlQuery holding = central_.select(QStringLiteral("SELECT array_agg(DISTINCT Terminal_Origen)::text FROM %1 WHERE "
+                                                           "Existente AND Terminal_Origen=ANY(?::integer[])")
+                                                .arg(staging_[table]),
+                                            {terminals});
+        if (holding.next() && !holding.value(0).isNull()) earlierOf = holding.value(0).toString();
+    }
+    const QString unchanged = reimport || !earlierOf.isEmpty()
+                                  ? changedSinceImported(table, terminals, earlierOf, overwritten)
+                                  : QString();
     // The rows whose key is new go in as plain inserts, but for a row imported before and deleted
     // centrally since, which stays deleted unless the terminal changed it; the others through the
     // upsert.
@@ -114,7 +129,8 @@ qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimpor
     return written;
 }
 
-QString DayImport::changedSinceImported(int table, const QString& terminals, QList<std::pair<int, QString>>* overwritten) {
+QString DayImport::changedSinceImported(int table, const QString& terminals, const QString& earlierOf,
+                                        QList<std::pair<int, QString>>* overwritten) {
     const DayTable& t = kDayTables[table];
     const QString central = name(t.name);
     const QStringList keys = columns(t, {ColumnRole::Key});
@@ -123,12 +139,16 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, QLi
     auto values = [&](const QString& prefix) {
         return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
     };
-    const QString earlier = loadImported(table, terminals);
+    // Each staged row's row as imported: of its file, or else of its terminal's file before (Anterior),
+    // which counts only for a row the central table holds (a row the new file writes where the
+    // central one was deleted is the terminal's own new write).
+    const QString earlier = loadImported(table, terminals, earlierOf);
     QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")}, sameKey;
     for (const QString& k : keys) {
         sameRow << QStringLiteral("a.%1=s.%1").arg(k);
         sameKey << QStringLiteral("c.%1=s.%1").arg(k);
     }
+    sameRow << QStringLiteral("(NOT a.Anterior OR s.Existente)");
     if (overwritten) {
         // Rows corrected centrally and changed by the terminal since; rows deleted centrally and
         // changed by the terminal since.
@@ -148,19 +168,39 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, QLi
         .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")), values(QStringLiteral("s.")));
 }
 
-QString DayImport::loadImported(int table, const QString& terminals) {
+QString DayImport::loadImported(int table, const QString& terminals, const QString& earlierOf) {
     const DayTable& t = kDayTables[table];
     const QString earlier = staging_[table] + QStringLiteral("_Antes");
     // Made again when a rolled back transaction took it away.
-    central_.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (Terminal_Origen integer NOT NULL, LIKE %2)")
+    central_.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (Terminal_Origen integer NOT NULL, Anterior boolean "
+                                    "NOT NULL DEFAULT false, LIKE %2)")
                          .arg(earlier, name(t.name)));
     if (!created_.contains(earlier)) created_ << earlier;
     central_.execute(QStringLiteral("TRUNCATE ") + earlier);
     // Read before the copy begins: the connection runs nothing else during a copy.
-    const QList<QByteArray> rows = DayRecord(central_).imported(terminals, name(t.name));
-    centraldb::DbConnection::Copy copy(central_, earlier, QStringList(QStringLiteral("Terminal_Origen")) + columns(t));
-    for (const QByteArray& row : rows) copy.add(row);
-    copy.finish();
+    DayRecord record(central_);
+    const QList<QByteArray> before = earlierOf.isEmpty() ? QList<QByteArray>() : record.imported(earlierOf, name(t.name), true);
+    const QList<QByteArray> rows = record.imported(terminals, name(t.name));
+    const QStringList copied = QStringList(QStringLiteral("Terminal_Origen")) + columns(t);
+    if (!before.isEmpty()) {
+        centraldb::DbConnection::Copy copy(central_, earlier, copied);
+        for (const QByteArray& row : before) copy.add(row);
+        copy.finish();
+        central_.execute(QStringLiteral("UPDATE %1 SET Anterior=true").arg(earlier));
+    }
+    {
+        centraldb::DbConnection::Copy copy(central_, earlier, copied);
+        for (const QByteArray& row : rows) copy.add(row);
+        copy.finish();
+    }
+    if (!before.isEmpty()) {
+        // A key the file now brought a row under is compared with that row alone.
+        QStringList sameKey;
+        for (const QString& k : columns(t, {ColumnRole::Key})) sameKey << QStringLiteral("n.%1=p.%1").arg(k);
+        central_.execute(QStringLiteral("DELETE FROM %1 p WHERE p.Anterior AND EXISTS (SELECT 1 FROM %1 n WHERE NOT "
+                                        "n.Anterior AND n.Terminal_Origen=p.Terminal_Origen AND %2)")
+                             .arg(earlier, sameKey.join(QStringLiteral(" AND "))));
+    }
     return earlier;
 }
 

@@ -420,6 +420,14 @@ public:
         TerminalFile::read(live(terminal)).comanda(99500, "01022026").cuenta(99500, 1, price)
             .vendido(line, 99500, 1, product, price).pago(99500, 99500, 1, type, price);
     }
+    // TERRAZA19's sale 99500 of the closed day, still open: its bill unpaid (60), one line (192).
+    void openSale99500() const {
+        TerminalFile::read(live("TERRAZA19"))
+            .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
+                                {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
+            .insert("Cuenta", {{"ID_Comanda", 99500}, {"Num_Cuenta", 1}, {"Pagada", 0}, {"Total", 60}})
+            .vendido(192, 99500, 1, 20, "60");
+    }
     // CAJA01 sells 99499 and 99500, the highest orders of the day: each a bill, a line and its payment.
     void soldTheHighest() const {
         TerminalFile::read(live("CAJA01")).comanda(99499, "01022026").cuenta(99499, 1, "20")
@@ -706,6 +714,34 @@ public:
         EXPECT_EQ(sorted(centralSales()), sorted(expected));
         expectDayTotals();
         expectTerminalsOn();
+    }
+
+    // What a terminal writes under its order `order`, the sale still on its screen: a line of `line`
+    // and a payment (type 2) of `paid` on bill 1, under the numbers its file gives out; and the
+    // statement that moves those numbers on.
+    std::pair<QString, QString> writtenUnder(const QString& terminal, int order, const QString& line,
+                                             const QString& paid) const {
+        const TerminalFile f = TerminalFile::read(live(terminal));
+        const auto parameter = [&f](const char* id) {
+            return f.scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'").arg(QLatin1String(id)))
+                .toLongLong();
+        };
+        return {QStringLiteral("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
+                               "Precio_Venta, Precio_Original) VALUES (%1, %2, 1, 10, %3, %3); INSERT INTO Pago (ID_Pago, "
+                               "ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, Propina) VALUES (%4, %2, 1, 2, %5, 0);")
+                    .arg(parameter("TERMINAL") * 10000000 + parameter("FOLIOPRODUCTOSX"))
+                    .arg(order)
+                    .arg(line)
+                    .arg(parameter("FOLIOPAGO"))
+                    .arg(paid),
+                QStringLiteral("UPDATE Parametros SET Valor_Num = Valor_Num + 1 WHERE ID_Parametro IN ('FOLIOPRODUCTOSX', "
+                               "'FOLIOPAGO');")};
+    }
+    // The same written into the terminal's file, statement by statement.
+    void writeUnder(const QString& terminal, int order, const QString& line, const QString& paid) const {
+        const auto [rows, folios] = writtenUnder(terminal, order, line, paid);
+        TerminalFile file = TerminalFile::read(live(terminal));
+        for (const QString& statement : (rows + u' ' + folios).split(u';', Qt::SkipEmptyParts)) file.exec(statement);
     }
 
     std::unique_ptr<TerminalShares> shares;
@@ -1992,7 +2028,9 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
         EXPECT_EQ(workDate(), "03022026");
         EXPECT_TRUE(served("CAJA01", 1));
         EXPECT_EQ(queue(), kQueued);
-        EXPECT_EQ(row("SELECT COUNT(*) FROM Fin_Dia_Importado"), "0");   // served: its rows never come again
+        // Served: the rows of the files they have now never come again; those of the files they had
+        // before are kept, for the rows they may still write under them.
+        EXPECT_EQ(row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE NOT starts_with(Tabla, 'Anterior:')"), "0");
         EXPECT_EQ(count("Fin_Dia_Pendiente") + count("Fin_Dia_Aviso"), 0);
         expectNextDayClean();
     }
@@ -2320,11 +2358,7 @@ TEST_F(EndOfDayTest, ASaleFinishedUnderItsOldNumberAfterItsRenumberingStaysItsTe
         SCOPED_TRACE(c.what);
         arrange();
         sold99500("CAJA01", 1005, 10, "45");
-        TerminalFile::read(live("TERRAZA19"))
-            .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
-                                {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
-            .insert("Cuenta", {{"ID_Comanda", 99500}, {"Num_Cuenta", 1}, {"Pagada", 0}, {"Total", 60}})
-            .vendido(192, 99500, 1, 20, "60");
+        openSale99500();
         if (c.held) holder = std::make_unique<testsupport::TerminalProcess>(live("TERRAZA19"));
         const auto pay = [&] {
             if (holder) {
@@ -2491,11 +2525,7 @@ TEST_F(EndOfDayTest, WritesUnderAnOldNumberAfterTheNewFileComeInOnTheTerminalsOw
                                  .toStdString());
                 arrange();
                 if (clash) sold99500("CAJA01", 1005, 10, "45");
-                TerminalFile::read(live("TERRAZA19"))
-                    .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
-                                        {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
-                    .insert("Cuenta", {{"ID_Comanda", 99500}, {"Num_Cuenta", 1}, {"Pagada", 0}, {"Total", 60}})
-                    .vendido(192, 99500, 1, 20, "60");
+                openSale99500();
                 QTemporaryDir scratch;
                 const QString sheWrote = scratch.filePath("TERRAZA19.mdb");
                 ASSERT_TRUE(QFile::copy(live("TERRAZA19"), sheWrote));
@@ -2505,27 +2535,9 @@ TEST_F(EndOfDayTest, WritesUnderAnOldNumberAfterTheNewFileComeInOnTheTerminalsOw
                 // As the terminal writes them: a line and a payment under the numbers its new file gives
                 // out, naming 99500; the same rows beside its old sale in `sheWrote`.
                 const auto write = [&] {
-                    const TerminalFile f = TerminalFile::read(live("TERRAZA19"));
-                    const auto parameter = [&f](const char* id) {
-                        return f.scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'")
-                                            .arg(QLatin1String(id))).toLongLong();
-                    };
-                    const QString rows =
-                        QStringLiteral("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, "
-                                       "ID_Producto, Precio_Venta, Precio_Original) VALUES (%1, 99500, 1, 10, 27, 27); "
-                                       "INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, "
-                                       "Propina) VALUES (%2, 99500, 1, 2, 87, 0);")
-                            .arg(190000000 + parameter("FOLIOPRODUCTOSX"))
-                            .arg(parameter("FOLIOPAGO"));
-                    const QString folios = QStringLiteral("UPDATE Parametros SET Valor_Num = Valor_Num + 1 WHERE "
-                                                          "ID_Parametro IN ('FOLIOPRODUCTOSX', 'FOLIOPAGO');");
-                    if (holder) {
-                        holder->say(rows + u' ' + folios);
-                    } else {
-                        TerminalFile file = TerminalFile::read(live("TERRAZA19"));
-                        for (const QString& statement : (rows + u' ' + folios).split(u';', Qt::SkipEmptyParts))
-                            file.exec(statement);
-                    }
+                    const auto [rows, folios] = writtenUnder("TERRAZA19", 99500, "27", "87");
+                    if (holder) holder->say(rows + u' ' + folios);
+                    else writeUnder("TERRAZA19", 99500, "27", "87");
                     TerminalFile copy = TerminalFile::read(sheWrote);
                     for (const QString& statement : rows.split(u';', Qt::SkipEmptyParts)) copy.exec(statement);
                 };
@@ -2644,6 +2656,85 @@ TEST_F(EndOfDayTest, ATerminalServedAloneGetsNextNumbersPastEveryNumberStillName
         EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOCOMANDA"), 99501);
         EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOPAGO"), c.payment);
         expectJudged(all);
+        expectNextDayClean();
+    }
+}
+
+// TERRAZA19's sale 99500 takes a new number (CAJA01 sold its own 99500), its bill still open. Its bill
+// is then corrected centrally (printed 9 times), and TERRAZA19, the sale still on its screen, writes a
+// line and a payment under 99500 in its new file, and that bill paid and printed once: in the file the
+// close brings, or in that file after a close imported it once (TERRAZA19 left stopped on it). The
+// terminal's bill takes the place of the correction and the run's notice names it; with the bill not
+// written, the correction stays and nothing is named. Every sale is judged after every run.
+TEST_F(EndOfDayTest, ACentralCorrectionThatATerminalsLaterWriteReplacesIsNamed) {
+    const QString bill = "INSERT OR REPLACE INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total) VALUES "
+                         "(99500, 1, 1, 1, 87)";
+    const QString named = "Estos registros se corrigieron en la base central y la terminal también los cambió después; "
+                          "quedaron como los trae la terminal:\r\nTERRAZA19: Cuenta (ID_Comanda -1, Num_Cuenta 1)";
+    const struct {
+        const char* what;
+        bool bill;           // the bill written
+        bool importedOnce;   // after a close imported the file it is written in
+    } cases[] = {
+        {"the bill written in its new file", true, false},
+        {"a line and a payment written, not the bill", false, false},
+        {"the bill written in its new file after a close imported that file", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        sold99500("CAJA01", 1005, 10, "45");
+        openSale99500();
+        // TERRAZA19's sale as it stands on its screen: its old rows and what it writes since.
+        QTemporaryDir scratch;
+        const QString sheWrote = scratch.filePath("TERRAZA19.mdb");
+        ASSERT_TRUE(QFile::copy(live("TERRAZA19"), sheWrote));
+        const QStringList before = salesIn([&](const QString& sql) { return TerminalFile::read(sheWrote).rows(sql); });
+        QSet<QString> all = sales();
+        const auto expected = [&] {
+            QSet<QString> out = all;
+            for (const QString& sale : before) out.remove(sale);
+            for (const QString& sale : salesIn([&](const QString& sql) { return TerminalFile::read(sheWrote).rows(sql); }))
+                out.insert(sale);
+            return sorted(out);
+        };
+        run();
+        ASSERT_EQ(boxes().texts(), QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1"}), kDone}));
+        expectJudged(all);
+        exec("UPDATE Cuenta SET Num_Impresiones = 9 WHERE ID_Comanda = -1");
+
+        const auto [rows, folios] = writtenUnder("TERRAZA19", 99500, "27", "87");
+        writeUnder("TERRAZA19", 99500, "27", "87");
+        for (const QString& statement : rows.split(u';', Qt::SkipEmptyParts)) TerminalFile::read(sheWrote).exec(statement);
+        if (c.importedOnce) {
+            // The close imports the file; TERRAZA19's share is out of reach when it is to be replaced.
+            dayclose::EndOfDayOptions options = quick();
+            bool hidden = false;
+            options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+                if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
+                hidden = true;
+                hideShare("TERRAZA19");
+            };
+            boxes().clear();
+            run(options);
+            showShare("TERRAZA19");
+            ASSERT_TRUE(hidden);
+            // Its rows are central on its own sale; its file is still the one it wrote them in.
+            EXPECT_EQ(sorted(centralSales()), expected());
+            expectDayTotals();
+        }
+        if (c.bill) {
+            TerminalFile::read(live("TERRAZA19")).exec(bill);
+            TerminalFile::read(sheWrote).exec(bill);
+        }
+        boxes().clear();
+        run();
+        const QString last = c.importedOnce ? servedAlone({"TERRAZA19 (ventas del 02/02/2026)"}, "03/02/2026") : kDone;
+        EXPECT_EQ(boxes().texts(), c.bill ? QStringList({named, last}) : QStringList(last));
+        EXPECT_EQ(row("SELECT Pagada || ' ' || Num_Impresiones || ' ' || Total FROM Cuenta WHERE ID_Comanda = -1"),
+                  c.bill ? "1 1 87.0000" : "0 9 60.0000");
+        const QStringList now = expected();
+        expectJudged(QSet<QString>(now.cbegin(), now.cend()));
         expectNextDayClean();
     }
 }
