@@ -6,6 +6,7 @@
 #include "dayclose/DayImportParts.h"
 #include "dayclose/DayRecord.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace dayclose {
@@ -158,9 +159,10 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
 // found step by step (find), each step adding to the numbers to renumber; then their new numbers.
 class DayImport::Clashes {
 public:
-    Clashes(DayImport& import, const QMap<int, NewNumbers>& kept)
-        : import_(import), kept_(kept), ids_(import.staged_[size_t(tableIndex("Comanda"))].texts.keys()),
-          terminals_(arrayText(ids_)) {}
+    Clashes(DayImport& import, const QMap<int, NewNumbers>& kept, const QMap<int, NewNumbers>& reading,
+            const QMap<int, QString>& days)
+        : import_(import), kept_(kept), reading_(reading), days_(days),
+          ids_(import.staged_[size_t(tableIndex("Comanda"))].texts.keys()), terminals_(arrayText(ids_)) {}
 
     QMap<int, NewNumbers> find() {
         if (ids_.isEmpty()) return out_;
@@ -174,7 +176,9 @@ public:
         // A sold line of the same order: two terminals' keys made before their first close can be one
         // ("1"+"21756", "12"+"1756").
         partsOfAnOrder(tableIndex("ProductosXCuenta"), QStringLiteral("c.ID_Comanda=s.ID_Comanda"), &NewNumbers::lines);
-        if (!out_.isEmpty()) giveNewNumbers();
+        if (out_.isEmpty()) return out_;
+        giveNewNumbers();
+        inFileNumbers();
         return out_;
     }
 
@@ -269,14 +273,51 @@ private:
     }
 
     // Bills, lines and payments naming an order that is not in their terminal's file: on its own
-    // sale when the terminal brought that order, else apart, under a number of their own.
+    // sale when the terminal brought that order and it is still its own (ownSale), else apart, under
+    // a number of their own, with an order on the terminal's day.
     void rowsApart() {
+        const QSet<qint64> standing = standingOrders();
         for (int id : std::as_const(ids_))
             for (const qint64 number : import_.named_.value(id))
-                if (!out_.value(id).orders.contains(number) && !broughtBy(id).all.contains(number)) {
+                if (!out_.value(id).orders.contains(number) && !ownSale(id, number, standing)) {
                     out_[id].orders.insert(number, 0);
-                    out_[id].apart.insert(number);
+                    out_[id].apart.insert(number, days_.value(id));
                 }
+    }
+
+    // Of the orders named that their terminals brought, those whose order row the central table holds.
+    QSet<qint64> standingOrders() {
+        QList<qint64> brought;
+        for (int id : std::as_const(ids_))
+            for (const qint64 number : import_.named_.value(id))
+                if (broughtBy(id).all.contains(number)) brought << number;
+        QSet<qint64> out;
+        if (brought.isEmpty()) return out;
+        QSqlQuery q = import_.central_.select(QStringLiteral("SELECT ID_Comanda FROM Comanda WHERE ID_Comanda=ANY(?::bigint[])"),
+                                              {arrayText(brought)});
+        while (q.next()) out.insert(q.value(0).toLongLong());
+        return out;
+    }
+
+    // Whether the order the terminal's rows name is its own sale still: it brought it, its order row
+    // stands centrally (`standing`) and no other terminal brought an order under that number (kept
+    // as its own, or given as a new number) or stages one (after a sale deleted by hand, its number
+    // may be another terminal's now).
+    bool ownSale(int terminal, qint64 number, const QSet<qint64>& standing) {
+        if (!broughtBy(terminal).all.contains(number) || !standing.contains(number)) return false;
+        for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
+            if (it.key() == terminal) continue;
+            if (it->owned.contains(number)) return false;
+            for (const qint64 n : it->orders)
+                if (n == number) return false;
+        }
+        for (int other : std::as_const(ids_)) {
+            const auto orders = import_.orders_.constFind(other);
+            if (other != terminal && orders != import_.orders_.cend() &&
+                std::binary_search(orders->cbegin(), orders->cend(), number))
+                return false;
+        }
+        return true;
     }
 
     // Payments and sold lines. Each staged one whose number the central table holds: the terminal's
@@ -335,14 +376,47 @@ private:
         }
     }
 
+    // The numbers found are those of the staged rows, some of which the terminal's numbers were read
+    // as new ones already (reading_): each goes back to the number its file holds, which every
+    // reading of the file renumbers.
+    void inFileNumbers() {
+        for (auto it = out_.begin(); it != out_.end(); ++it) {
+            const NewNumbers& read = reading_.value(it.key());
+            it->orders = inFile(it->orders, read.orders, &it->apart);
+            it->payments = inFile(it->payments, read.payments);
+            it->lines = inFile(it->lines, read.lines);
+        }
+    }
+
+    static QMap<qint64, qint64> inFile(const QMap<qint64, qint64>& found, const QMap<qint64, qint64>& read,
+                                       QMap<qint64, QString>* apart = nullptr) {
+        if (found.isEmpty() || read.isEmpty()) return found;
+        QHash<qint64, qint64> back;
+        for (auto it = read.cbegin(); it != read.cend(); ++it) back.insert(it.value(), it.key());
+        QMap<qint64, qint64> out;
+        QMap<qint64, QString> groups;
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            const qint64 number = back.value(it.key(), it.key());
+            out.insert(number, it.value());
+            if (apart && apart->contains(it.key())) groups.insert(number, apart->value(it.key()));
+        }
+        if (apart) *apart = groups;
+        return out;
+    }
+
     DayImport& import_;
     const QMap<int, NewNumbers>& kept_;
+    const QMap<int, NewNumbers>& reading_;
+    const QMap<int, QString>& days_;
     const QList<int> ids_;
     const QString terminals_;
     std::optional<QMap<int, Brought>> brought_;
     QMap<int, NewNumbers> out_;
 };
 
-QMap<int, NewNumbers> DayImport::numberClashes(const QMap<int, NewNumbers>& kept) { return Clashes(*this, kept).find(); }
+QMap<int, NewNumbers> DayImport::numberClashes(const QMap<int, NewNumbers>& kept, const QMap<int, NewNumbers>& reading,
+                                               const QMap<int, QString>& days) {
+    return Clashes(*this, kept, reading, days).find();
+}
 
 }  // namespace dayclose

@@ -11,9 +11,10 @@
 //      imported before, a row refused, a sum the server adds up);
 //   2. renumber: the orders, payments and sold lines whose numbers stand for other sales (of another
 //      terminal staged, or central) take new numbers (numberClashes), and so does the order a bill,
-//      line or payment names that is not its terminal's (those rows come in apart); the caller keeps
-//      them for the terminal and stages it again, and every reading of its file applies them
-//      (DayTablesRead), its live file keeping its own numbers;
+//      line or payment names that is not its terminal's own sale (those rows come in apart, their
+//      group with an order of its own on a work day); the caller keeps them for the terminal and
+//      stages it again, and every reading of its file applies them (DayTablesRead, which reads each
+//      group's order as if the file held it), its live file keeping its own numbers;
 //   3. the reconciliation measures: each terminal's counts and sums (as staging took them) are
 //      recorded in the two reconciliation tables, and the closed day's counts and sums read from
 //      the central tables;
@@ -106,22 +107,28 @@ public:
     QList<DayConflict> conflicts(const QMap<int, QString>& names);
 
     // The orders, payments and sold lines of the staged terminals whose numbers stand for other
-    // sales, with the new numbers they are to take, per terminal. A sale is told apart from the
-    // same sale collected again by what its terminal recorded, never by its number alone, by the
-    // digits of a key nor by when it was opened. A staged order is the central order under its
-    // number when its terminal imported it of the file it has now (Fin_Dia_Importado); a terminal's
-    // own orders are those and the ones `kept` says it brought; a staged payment is the central one when its terminal imported it before, or when both
-    // are of the same bill of an order of that terminal's own that keeps its number (never a payment
-    // without an order); a staged sold line is the central one when its terminal imported it
-    // before, or when the central line is of the terminal's own order that keeps its number. Of the
-    // terminals staging one number, the one whose sale the central row is keeps it (none when it is
-    // another sale), else the lowest terminal. A bill, line or payment naming an order that is not
-    // in its terminal's file nor that terminal's own comes in apart: its order number takes a new
-    // number (`apart`). Every other takes a new number below every number named anywhere: central
-    // orders, bills, lines and payments, staged or kept for any terminal (`kept`: negative, the
-    // terminals never give those out). Reads the central tables only when a staged number may be
-    // there or repeated.
-    QMap<int, NewNumbers> numberClashes(const QMap<int, NewNumbers>& kept = {});
+    // sales, with the new numbers they are to take, per terminal, each under the number its file
+    // holds (the staged rows read some numbers as new ones already: `reading`, per terminal, the
+    // numbers its rows were read with). A sale is told apart from the same sale collected again by
+    // what its terminal recorded, never by its number alone, by the digits of a key nor by when it
+    // was opened. A staged order is the central order under its number when its terminal imported
+    // it of the file it has now (Fin_Dia_Importado); a terminal's own orders are those and the ones
+    // `kept` says it brought; a staged payment is the central one when its terminal imported it
+    // before, or when both are of the same bill of an order of that terminal's own that keeps its
+    // number (never a payment without an order); a staged sold line is the central one when its
+    // terminal imported it before, or when the central line is of the terminal's own order that
+    // keeps its number. Of the terminals staging one number, the one whose sale the central row is
+    // keeps it (none when it is another sale), else the lowest terminal. A bill, line or payment
+    // naming an order that is not in its terminal's file joins that order only when the terminal
+    // brought it, its order row still stands centrally and no other terminal brought or stages an
+    // order under that number; else it comes in apart: its order number takes a new number
+    // (`apart`), its group an order on the terminal's day in `days` ("ddmmyyyy"). Every other takes
+    // a new number below every number named anywhere: central orders, bills, lines and payments (a
+    // line's number in its courtesies, taxes and modifiers), staged or kept for any terminal
+    // (`kept`, every terminal's, of both files kept: negative, the terminals never give those out).
+    // Reads the central tables only when a staged number may be there or repeated.
+    QMap<int, NewNumbers> numberClashes(const QMap<int, NewNumbers>& kept, const QMap<int, NewNumbers>& reading,
+                                        const QMap<int, QString>& days);
     // The highest order and payment numbers any staged row names (0 at least).
     std::pair<qint64, qint64> highestNamed() const { return {highestNamed_[0], highestNamed_[1]}; }
     // The orders of the staged terminal, by the numbers they go by centrally.

@@ -180,7 +180,10 @@ void DayRecord::addNotImported(const QString& text) {
 }
 
 void DayRecord::addRenumbered(const QString& text) {
-    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kRenumbered, text});
+    // Told once: a group apart is told again by each import of its file, which may come twice in a run.
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) SELECT ?,? WHERE NOT EXISTS (SELECT 1 FROM "
+                                    "Fin_Dia_Aviso WHERE Clase=? AND Texto=?)"),
+                     {kRenumbered, text, kRenumbered, text});
 }
 
 DayRecord::Notices DayRecord::notices() {

@@ -87,7 +87,7 @@ public:
     std::pair<qint64, qint64> highestKept();
 
     // The notices: rows both changed (overwritten), terminals not imported and sales given new
-    // numbers (renumbered), in their order.
+    // numbers (renumbered, each text once), in their order.
     void addOverwritten(const QString& text);
     void addNotImported(const QString& text);
     void addRenumbered(const QString& text);

@@ -94,6 +94,40 @@ const QMap<qint64, qint64>* renumbered(const NewNumbers& numbers, const QString&
     return nullptr;
 }
 
+// The orders of the groups that came in apart (numbers.apart), read as if the file held them: each
+// under its new number, on its day, with the control number its bills, lines and payments carry (the
+// readers match an order's rows by it), closed and without guests; nothing else is known of it.
+// Appended to the statement that reads the orders (the numbers and days are the program's own,
+// written as numbers and digits).
+QString apartOrders(const QStringList& cols, const NewNumbers& numbers) {
+    QString out;
+    for (auto it = numbers.apart.cbegin(); it != numbers.apart.cend(); ++it) {
+        const auto group = numbers.orders.constFind(it.key());
+        const QString& day = it.value();
+        if (group == numbers.orders.cend() || day.size() != 8 ||
+            !std::all_of(day.cbegin(), day.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        QStringList values;
+        for (const QString& c : cols) {
+            if (c == QLatin1String("ID_Comanda"))
+                values << QString::number(*group);
+            else if (c == QLatin1String("Fecha_Trabajo"))
+                values << u'\'' + day + u'\'';
+            else if (c == QLatin1String("Control"))
+                values << QStringLiteral("(SELECT Control FROM (SELECT Control FROM Cuenta WHERE ID_Comanda=%1 UNION ALL "
+                                         "SELECT Control FROM ProductosXCuenta WHERE ID_Comanda=%1 UNION ALL SELECT Control "
+                                         "FROM Pago WHERE ID_comanda=%1) WHERE Control IS NOT NULL LIMIT 1)")
+                              .arg(it.key());
+            else if (c == QLatin1String("Abierta") || c == QLatin1String("CantHuespedes"))
+                values << QStringLiteral("0");
+            else
+                values << QStringLiteral("NULL");
+        }
+        out += QStringLiteral(" UNION ALL SELECT ") + values.join(u',');
+    }
+    return out;
+}
+
 // The statement that reads a day table's columns, each number of `numbers` read as its new number
 // (the numbers are the program's own, written as numbers).
 QString readStatement(const QStringList& cols, const QString& table, const NewNumbers& numbers) {
@@ -112,7 +146,8 @@ QString readStatement(const QStringList& cols, const QString& table, const NewNu
         select << QStringLiteral("COALESCE((SELECT n FROM %1 WHERE v=%2),%2)").arg(list, c);
     }
     return (with.isEmpty() ? QString() : QStringLiteral("WITH ") + with.join(u',') + u' ') +
-           QStringLiteral("SELECT %1 FROM %2").arg(select.join(u','), table);
+           QStringLiteral("SELECT %1 FROM %2").arg(select.join(u','), table) +
+           (table == QLatin1String("Comanda") ? apartOrders(cols, numbers) : QString());
 }
 
 TableRead readTable(const QString& file, int table, int terminal, const QString& terminalName,

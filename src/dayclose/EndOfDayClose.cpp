@@ -46,6 +46,7 @@ void Run::closeDay() {
                                         "ddmmaaaa; el fin de día no continuó.")
                              .arg(closed)};
     const QString next = formatWorkDate(nextWorkDay(*day));
+    closing_ = closed;
     readLocations();
 
     progress_->setPhase(QStringLiteral("Avisando a las terminales que se detengan"));

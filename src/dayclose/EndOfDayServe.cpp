@@ -162,7 +162,7 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
     for (const ServedTerminal& t : served) servable.insert(t.id);
     for (const TerminalDelivery& d : report.deliveries)
         if (servable.contains(d.id) && d.result != TerminalDelivery::Result::Served)
-            leave({d.id, d.name, {}, 0}, d.description);
+            leave({d.id, d.name, {}, 0, {}}, d.description);
     showNotices();
     return out;
 }
@@ -206,6 +206,7 @@ QList<ServedTerminal> Run::collectHeld(const QMap<int, std::pair<QString, QStrin
     QList<ServedTerminal> out;
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         if (skip.contains(it.key())) continue;
+        heldDays_.insert(it.key(), it->second);
         progress_->setTerminal(it->first);
         QString why;
         if (!data::isValidTerminalName(it->first)) {
@@ -215,7 +216,7 @@ QList<ServedTerminal> Run::collectHeld(const QMap<int, std::pair<QString, QStrin
             continue;
         }
         triedHeld_.insert(it.key(), why);
-        leave({it.key(), it->first, {}, 0}, why);
+        leave({it.key(), it->first, {}, 0, {}}, why);
     }
     return out;
 }
@@ -301,6 +302,7 @@ bool Run::serveHeld() {
 // left stopped that it reaches.
 void Run::finish(const QString& closed, bool resumed) {
     if (!locations_) readLocations();
+    closing_ = closed;
     // The run, as its new databases name it: the day it closed and the instant its import was recorded.
     const QString mark = record_.runMark();
     // The terminals an earlier run left stopped: this run says which it serves.

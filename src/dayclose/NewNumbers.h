@@ -22,22 +22,27 @@ struct NewNumbers {
     QMap<qint64, qint64> payments;
     QMap<qint64, qint64> lines;   // sold-line keys, ID_ProductosXCuenta
     QSet<qint64> owned;           // the orders the terminal brought, as numbered centrally
-    // Of `orders`, the numbers its bills, lines or payments named for an order that is not in its
-    // file nor its own centrally: they came in apart, under a number of their own (not kept as text).
-    QSet<qint64> apart;
+    // Of `orders`, the numbers its bills, lines or payments named for an order that is not its own
+    // sale (not in its file, and not an order it brought that still stands centrally as its own
+    // alone): those rows came in apart, under the new number, with an order of their own on the work
+    // day given here ("ddmmyyyy"), read as if the file held it (DayTablesRead). Kept for the file that
+    // brought them alone: rows a later file writes under that number are another group.
+    QMap<qint64, QString> apart;
     bool empty() const { return orders.isEmpty() && payments.isEmpty() && lines.isEmpty(); }
     // Those of `more` added (a number already given keeps the one it has).
     void add(const NewNumbers& more);
-    // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number", and the
-    // orders owned as ranges, "T <tab> lowest <tab> highest".
+    // The same without the groups that came in apart (what a later file of the terminal is read with).
+    NewNumbers withoutApart() const;
+    // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number", the orders
+    // owned as ranges, "T <tab> lowest <tab> highest", and the groups apart, "A <tab> number in the
+    // file <tab> day".
     QByteArray text() const;
     static NewNumbers fromText(QByteArrayView text);
-    // "CAJA1: comanda 99500, ahora -1", one for each, orders, payments, then sold lines.
+    // "CAJA1: comanda 99500, ahora -1", one for each, orders, payments, then sold lines; a group apart
+    // with its new number and its day.
     QStringList told(const QString& terminal) const;
-    // Of one kind (orders with those owned): the lowest number named, old or new (0 at most); the
-    // highest old number (0 at least).
+    // Of one kind (orders with those owned): the lowest number named, old or new (0 at most).
     qint64 lowest(QMap<qint64, qint64> NewNumbers::*kind) const;
-    qint64 highestOld(QMap<qint64, qint64> NewNumbers::*kind) const;
 };
 
 }  // namespace dayclose
