@@ -74,7 +74,9 @@ SELECT ID_Seccion_dia, Nombre,
   FROM Seccion_dia;
 
 -- The taxes, modifiers and courtesies of a set of sold lines are read by blocks of 1024 line
--- numbers (block n: the numbers n*1024 to n*1024+1023): one index range per block instead of one
+-- numbers (block n: the numbers whose id / 1024 is n, a division that cuts toward zero: n*1024 to
+-- n*1024+1023 for n above 0, n*1024-1023 to n*1024 below it, -1023 to 1023 for 0, so that the
+-- negative numbers the end of day gives lines are read too): one index range per block instead of one
 -- index probe per line. A terminal numbers its lines in sequence, so the lines of a period fill
 -- few blocks, nearly all of each; the rows of other lines that share a block are dropped by the
 -- caller's join with its own lines. The OFFSET 0 keeps that join out of the per-block reads.
@@ -83,7 +85,8 @@ CREATE FUNCTION Impuestos_En_Bloques(bloques BIGINT[]) RETURNS SETOF ImpuestosXC
 LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT i.* FROM unnest(bloques) AS b(n)
      CROSS JOIN LATERAL (SELECT * FROM ImpuestosXCuenta x
-                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) i
+                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 - CASE WHEN b.n > 0 THEN 0 ELSE 1023 END
+                                                      AND b.n * 1024 + CASE WHEN b.n < 0 THEN 0 ELSE 1023 END OFFSET 0) i
     OFFSET 0;
 END;
 
@@ -91,7 +94,8 @@ CREATE FUNCTION Modificadores_En_Bloques(bloques BIGINT[]) RETURNS SETOF Modific
 LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT m.* FROM unnest(bloques) AS b(n)
      CROSS JOIN LATERAL (SELECT * FROM Modificador x
-                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) m
+                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 - CASE WHEN b.n > 0 THEN 0 ELSE 1023 END
+                                                      AND b.n * 1024 + CASE WHEN b.n < 0 THEN 0 ELSE 1023 END OFFSET 0) m
     OFFSET 0;
 END;
 
@@ -99,7 +103,8 @@ CREATE FUNCTION Cortesias_En_Bloques(bloques BIGINT[]) RETURNS SETOF Cortesia
 LANGUAGE sql STABLE BEGIN ATOMIC
     SELECT c.* FROM unnest(bloques) AS b(n)
      CROSS JOIN LATERAL (SELECT * FROM Cortesia x
-                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 AND b.n * 1024 + 1023 OFFSET 0) c
+                          WHERE x.ID_ProductosXCuenta BETWEEN b.n * 1024 - CASE WHEN b.n > 0 THEN 0 ELSE 1023 END
+                                                      AND b.n * 1024 + CASE WHEN b.n < 0 THEN 0 ELSE 1023 END OFFSET 0) c
     OFFSET 0;
 END;
 

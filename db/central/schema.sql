@@ -595,14 +595,16 @@ CREATE TABLE Fin_Dia_Terminal (
     Siguiente_Renglon    BIGINT                                   -- its next sold-line running number
 );
 
--- What the end of day imported of each terminal whose file it has not replaced since: per day
+-- What the end of day imported of each terminal's file, and of the file it had before: per day
 -- table, the terminal's rows as the import read them (COPY's text form, the terminal's id first).
 -- When the same file comes again, a row the terminal did not change since is left as the central
 -- database holds it. Tabla 'Numeros_Nuevos': the new numbers its sales took (one line each: C, P
 -- or L for an order, payment or sold line, the number in its file, the new number) and the orders
--- it brought (T lines: a range of central order numbers), read into every later import of that
--- file. A terminal's rows go once its file is replaced, but for those: they become its
--- 'Numeros_Anteriores' (the one before goes), as the terminal may still write under them.
+-- it brought (T lines: a range of central order numbers; A lines: an order number its rows named
+-- that came in apart, and the day of the group's order), read into every later import of that
+-- file. Once its file is replaced, a terminal's rows become its file before's ('Anterior:' and the
+-- table's name, with which a row it writes again under their keys is compared) and its numbers its
+-- 'Numeros_Anteriores', as the terminal may still write under them; those of the file before go.
 CREATE TABLE Fin_Dia_Importado (
     ID_Terminal  INTEGER NOT NULL,
     Tabla        TEXT NOT NULL,

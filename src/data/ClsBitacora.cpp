@@ -120,7 +120,7 @@ void ClsBitacora::Manda_Log(const QVariantList& Pargs) {
         }
         QFile file(sArchivoLog);
         // A file that cannot be opened (in use, no permission) loses the line silently.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kLogFilePermissions)) return;
         file.write((line + QStringLiteral("\r\n")).toUtf8());
         file.close();
     }
@@ -183,7 +183,7 @@ bool Escribe_Bitacora(const QString& texto) {
     const QDateTime now = QDateTime::currentDateTime();
     QFile file(QDir(folder).filePath(QStringLiteral("KavroComTra") + now.toString(QStringLiteral("ddMMyyyy")) +
                                      QStringLiteral(".log")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kLogFilePermissions))
         return false;
     const QByteArray line = (now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + texto + QStringLiteral("\r\n")).toUtf8();
     const bool ok = file.write(line) == line.size();

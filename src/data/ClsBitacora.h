@@ -3,6 +3,7 @@
 // user, application user, then the items of the call, each followed by a tab) to one log file in
 // the log folder, and can show each line in a message box. The daily log (Escribe_Bitacora)
 // appends a date-stamped line to "KavroComTra<ddmmyyyy>.log" in the log folder.
+#include <QFileDevice>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -57,6 +58,8 @@ void resetBitacoraSistema();
 
 // The path of a log file of this name in the log folder ("C:\KAVRO.log" -> <folder>/KAVRO.log).
 QString logFilePath(const QString& fileName);
+// The rights a log file of the log folder is made with: its owner alone reads and writes it.
+inline constexpr QFileDevice::Permissions kLogFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Daily log: appends the current date and time followed by the text to
 // "<log folder>/KavroComTra<ddmmyyyy>.log". A folder that cannot be created is reported in a

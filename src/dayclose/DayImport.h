@@ -9,15 +9,21 @@
 //      terminal's rows. The text goes to a temporary staging table through COPY only when a
 //      statement needs it there (a possible conflict, a key the central table may hold, a file
 //      imported before, a row refused, a sum the server adds up);
-//   2. the reconciliation measures: each terminal's counts and sums (as staging took them) are
+//   2. renumber: the orders, payments and sold lines whose numbers stand for other sales (of another
+//      terminal staged, or central) take new numbers (numberClashes), and so does the order a bill,
+//      line or payment names that is not its terminal's own sale (those rows come in apart, their
+//      group with an order of its own on a work day); the caller keeps them for the terminal and
+//      stages it again, and every reading of its file applies them (DayTablesRead, which reads each
+//      group's order as if the file held it), its live file keeping its own numbers;
+//   3. the reconciliation measures: each terminal's counts and sums (as staging took them) are
 //      recorded in the two reconciliation tables, and the closed day's counts and sums read from
 //      the central tables;
-//   3. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
+//   4. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
 //      central row is another sale (a sold line or payment of another order or bill, an order of
 //      another work date) is reported, naming both; those terminals are not imported. The staged
 //      keys are grouped only when two of their hashes are equal, and looked up in the central
 //      table only when a central key lies in a terminal's range;
-//   4. import, each table in a few statements: when no central key lies in the terminals' ranges,
+//   5. import, each table in a few statements: when no central key lies in the terminals' ranges,
 //      every staged row is new and goes in by COPY of the text staging sent; otherwise each staged
 //      row looks its key up in the central table; the rows the central database lacks are
 //      inserted, and the others go through INSERT ... ON CONFLICT (key) DO UPDATE, which updates by
@@ -25,7 +31,11 @@
 //      is ever deleted.
 //
 // Every temporary table has a name of its own to this object and is dropped when it goes.
+// The parts live in files of their own: NewNumbers.cpp (the new numbers and their text),
+// DayTablesRead.cpp (reading a terminal's day), DayStaging.cpp (staging, COPY and the reconciliation
+// measures), DayClashes.cpp (conflicts and number clashes), DayUpsert.cpp (writing the rows).
 #include "centraldb/DbConnection.h"
+#include "dayclose/NewNumbers.h"
 
 #include <QList>
 #include <QMap>
@@ -54,36 +64,6 @@ struct DayConflict {
     QString text;           // what is wrong, naming the terminals, the table and the key
     QString table;
     bool central = false;   // the key's central row differs from the terminal's in what never changes
-};
-
-// What the central database keeps of a terminal's numbers: the new numbers its orders, payments and
-// sold lines took (the number its file holds -> the number the sale goes by centrally), and the
-// orders it brought (by the numbers they go by centrally), which are its own sales. The terminal's
-// live file is never renumbered: the new numbers are kept centrally (DayRecord) for as long as the
-// terminal may still write under its old numbers (its file now, and the one it had before: a sale
-// still on its screen when it got its new file), and every reading of its fetched copy applies them
-// (DayTablesRead), to the rows written before the renumbering and after.
-struct NewNumbers {
-    QMap<qint64, qint64> orders;
-    QMap<qint64, qint64> payments;
-    QMap<qint64, qint64> lines;   // sold-line keys, ID_ProductosXCuenta
-    QSet<qint64> owned;           // the orders the terminal brought, as numbered centrally
-    // Of `orders`, the numbers its bills, lines or payments named for an order that is not in its
-    // file nor its own centrally: they came in apart, under a number of their own (not kept as text).
-    QSet<qint64> apart;
-    bool empty() const { return orders.isEmpty() && payments.isEmpty() && lines.isEmpty(); }
-    // Those of `more` added (a number already given keeps the one it has).
-    void add(const NewNumbers& more);
-    // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number", and the
-    // orders owned as ranges, "T <tab> lowest <tab> highest".
-    QByteArray text() const;
-    static NewNumbers fromText(QByteArrayView text);
-    // "CAJA1: comanda 99500, ahora -1", one for each, orders, payments, then sold lines.
-    QStringList told(const QString& terminal) const;
-    // Of one kind (orders with those owned): the lowest number named, old or new (0 at most); the
-    // highest old number (0 at least).
-    qint64 lowest(QMap<qint64, qint64> NewNumbers::*kind) const;
-    qint64 highestOld(QMap<qint64, qint64> NewNumbers::*kind) const;
 };
 
 // A terminal's seven day tables being read from its file (a fetched copy opened checked), each
@@ -127,22 +107,30 @@ public:
     QList<DayConflict> conflicts(const QMap<int, QString>& names);
 
     // The orders, payments and sold lines of the staged terminals whose numbers stand for other
-    // sales, with the new numbers they are to take, per terminal. A sale is told apart from the
-    // same sale collected again by what its terminal recorded, never by its number alone, by the
-    // digits of a key nor by when it was opened. A staged order is the central order under its
-    // number when its terminal imported it of the file it has now (Fin_Dia_Importado); a terminal's
-    // own orders are those and the ones `kept` says it brought; a staged payment is the central one when its terminal imported it before, or when both
-    // are of the same bill of an order of that terminal's own that keeps its number (never a payment
-    // without an order); a staged sold line is the central one when its terminal imported it
-    // before, or when the central line is of the terminal's own order that keeps its number. Of the
-    // terminals staging one number, the one whose sale the central row is keeps it (none when it is
-    // another sale), else the lowest terminal. A bill, line or payment naming an order that is not
-    // in its terminal's file nor that terminal's own comes in apart: its order number takes a new
-    // number (`apart`). Every other takes a new number below every number named anywhere: central
-    // orders, bills, lines and payments, staged or kept for any terminal (`kept`: negative, the
-    // terminals never give those out). Reads the central tables only when a staged number may be
-    // there or repeated.
-    QMap<int, NewNumbers> numberClashes(const QMap<int, NewNumbers>& kept = {});
+    // sales, with the new numbers they are to take, per terminal, each under the number its file
+    // holds (the staged rows read some numbers as new ones already: `reading`, per terminal, the
+    // numbers its rows were read with). A sale is told apart from the same sale collected again by
+    // what its terminal recorded, never by its number alone, by the digits of a key nor by when it
+    // was opened. A staged order is the central order under its number when its terminal imported
+    // it of the file it has now (Fin_Dia_Importado); a terminal's own orders are those and the ones
+    // `kept` says it brought; a staged payment is the central one when its terminal imported it
+    // before, or when both are of the same bill of an order of that terminal's own that keeps its
+    // number (never a payment without an order); a staged sold line is the central one when its
+    // terminal imported it before, or when the central line is of the terminal's own order that
+    // keeps its number. Of the terminals staging one number, the one whose sale the central row is
+    // keeps it (none when it is another sale), else the lowest terminal. A bill, line or payment
+    // naming an order that is not in its terminal's file joins that order only when the terminal
+    // brought it, its order row still stands centrally and no other terminal brought or stages an
+    // order under that number; else it comes in apart: its order number takes a new number
+    // (`apart`), its group an order on the terminal's day in `days` ("ddmmyyyy"). Every other takes
+    // a new number below every number named anywhere: central orders, bills, lines and payments (a
+    // line's number in its courtesies, taxes and modifiers), staged or kept for any terminal
+    // (`kept`, every terminal's, of both files kept: negative, the terminals never give those out).
+    // Reads the central tables only when a staged number may be there or repeated.
+    QMap<int, NewNumbers> numberClashes(const QMap<int, NewNumbers>& kept, const QMap<int, NewNumbers>& reading,
+                                        const QMap<int, QString>& days);
+    // The highest order and payment numbers any staged row names (0 at least).
+    std::pair<qint64, qint64> highestNamed() const { return {highestNamed_[0], highestNamed_[1]}; }
     // The orders of the staged terminal, by the numbers they go by centrally.
     QList<qint64> stagedOrders(int id) const;
 
@@ -165,6 +153,7 @@ public:
                            QList<std::pair<int, QString>>* overwritten = nullptr);
 
 private:
+    class Clashes;   // the steps of numberClashes (DayClashes.cpp)
     void drop();
     qint64 importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                       QList<std::pair<int, QString>>* overwritten);
@@ -173,19 +162,27 @@ private:
     // - rows all new (no central key in the terminals' ranges, nothing imported before): by COPY;
     qint64 copyNewRows(int table, const QList<int>& ids);
     // - rows whose key the central table may hold: each looks its key up; new keys are inserted,
-    //   the others upserted (reimport: against the rows kept from the earlier import);
-    qint64 upsertStaged(int table, const QString& terminals, bool reimport, QList<std::pair<int, QString>>* overwritten);
-    // - a file imported before: the condition (" AND ...", on staged rows s) of a row the terminal
-    //   changed since; `overwritten` hears the rows both changed;
-    QString changedSinceImported(int table, const QString& terminals, QList<std::pair<int, QString>>* overwritten);
+    //   the others upserted (reimport: against the rows kept from the earlier import; `earlier`: the
+    //   terminals' files before have rows recorded, which a row of theirs the central table holds is
+    //   compared with when this file brought none under its key);
+    qint64 upsertStaged(int table, const QString& terminals, bool reimport, bool earlier,
+                        QList<std::pair<int, QString>>* overwritten);
+    // - a file imported before, or a row written under a key its terminal's file before brought:
+    //   the condition (" AND ...", on staged rows s) of a row the terminal changed since;
+    //   `overwritten` hears the rows both changed (`earlierOf`: the terminals, as an array literal,
+    //   whose file before counts);
+    QString changedSinceImported(int table, const QString& terminals, const QString& earlierOf,
+                                 QList<std::pair<int, QString>>* overwritten);
     // - the table's import failed: its rows one by one until the one the central database refuses,
     //   whose key and reason go into `refusal`.
     void findRefusedRow(int table, const QString& terminals, Refusal& refusal);
     // INSERT ... ON CONFLICT of the table's staged rows of the terminals that meet `rowCondition`.
     QString upsertStatement(int table, const QString& rowCondition) const;
     // The terminals' rows of the table recorded as imported before (DayRecord), in a temporary table
-    // of the table's columns and Terminal_Origen, whose name it returns.
-    QString loadImported(int table, const QString& terminals);
+    // of the table's columns, Terminal_Origen and Anterior, whose name it returns; with those of the
+    // files the terminals `earlierOf` (an array literal) had before (Anterior), under the keys their
+    // file now brought no row under.
+    QString loadImported(int table, const QString& terminals, const QString& earlierOf = QString());
     // The terminals' rows of the table as read, recorded as imported (DayRecord).
     void recordImported(int table, const QString& terminals, bool reimport);
     // The table's staged rows into its staging table (those not sent yet), for the statements that
@@ -224,10 +221,12 @@ private:
     };
     std::vector<Staged> staged_;
     // Per terminal: its orders; the orders its bills, lines and payments name that are not among
-    // them. And the lowest order, payment and sold-line number any staged row names (0 or less).
+    // them. And the lowest order, payment and sold-line number any staged row names (0 or less), and
+    // the highest (0 or more).
     QMap<int, std::vector<qint64>> orders_;
     QMap<int, QSet<qint64>> named_;
     qint64 lowestNamed_[3] = {0, 0, 0};
+    qint64 highestNamed_[3] = {0, 0, 0};
 };
 
 }  // namespace dayclose

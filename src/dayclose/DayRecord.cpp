@@ -18,6 +18,8 @@ const QString kRenumbered = QStringLiteral("RENUMERADO");
 // named so): of its file now, and of the file it had before.
 const QString kNewNumbers = QStringLiteral("Numeros_Nuevos");
 const QString kEarlierNumbers = QStringLiteral("Numeros_Anteriores");
+// The rows of a day table imported of the file a terminal had before: the table's name after this.
+const QString kEarlierFile = QStringLiteral("Anterior:");
 
 }  // namespace
 
@@ -99,19 +101,21 @@ QMap<int, QString> DayRecord::recordedNames() {
     return out;
 }
 
-bool DayRecord::importedBefore(const QString& terminals) {
+bool DayRecord::importedBefore(const QString& terminals, bool earlierFile) {
     QSqlQuery before = central_.select(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
-                       "Tabla NOT IN (?,?))"),
-        {terminals, kNewNumbers, kEarlierNumbers});
+        earlierFile ? QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                     "starts_with(Tabla,?))")
+                    : QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND "
+                                     "Tabla NOT IN (?,?) AND NOT starts_with(Tabla,?))"),
+        earlierFile ? QVariantList{terminals, kEarlierFile} : QVariantList{terminals, kNewNumbers, kEarlierNumbers, kEarlierFile});
     return before.next() && before.value(0).toBool();
 }
 
-QList<QByteArray> DayRecord::imported(const QString& terminals, const QString& table) {
+QList<QByteArray> DayRecord::imported(const QString& terminals, const QString& table, bool earlierFile) {
     QList<QByteArray> out;
     QSqlQuery rows = central_.select(
         QStringLiteral("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal=ANY(?::integer[]) AND Tabla=?"),
-        {terminals, table});
+        {terminals, earlierFile ? kEarlierFile + table : table});
     while (rows.next()) out << rows.value(0).toString().toUtf8();
     return out;
 }
@@ -126,7 +130,12 @@ void DayRecord::recordImported(const QString& terminals, const QString& table, c
 }
 
 void DayRecord::servedNewFile(int id) {
-    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=? AND Tabla<>?"), {id, kNewNumbers});
+    // What was kept of the file before goes; what was kept of the file replaced becomes that of the
+    // file before.
+    central_.execute(QStringLiteral("DELETE FROM Fin_Dia_Importado WHERE ID_Terminal=? AND (Tabla=? OR starts_with(Tabla,?))"),
+                     {id, kEarlierNumbers, kEarlierFile});
+    central_.execute(QStringLiteral("UPDATE Fin_Dia_Importado SET Tabla=?||Tabla WHERE ID_Terminal=? AND Tabla<>?"),
+                     {kEarlierFile, id, kNewNumbers});
     central_.execute(QStringLiteral("UPDATE Fin_Dia_Importado SET Tabla=? WHERE ID_Terminal=? AND Tabla=?"),
                      {kEarlierNumbers, id, kNewNumbers});
 }
@@ -150,12 +159,13 @@ void DayRecord::recordNewNumbers(int id, const QByteArray& numbers) {
                      {id, kNewNumbers, QString::fromUtf8(numbers)});
 }
 
-std::pair<qint64, qint64> DayRecord::highestRenumbered() {
+std::pair<qint64, qint64> DayRecord::highestKept() {
+    // C and P lines: the number in the file; T lines: the highest order of the range.
     QSqlQuery q = central_.select(QStringLiteral(
-        "SELECT COALESCE(MAX(split_part(l,E'\\t',2)::bigint) FILTER (WHERE l LIKE 'C%'),0),"
-        "COALESCE(MAX(split_part(l,E'\\t',2)::bigint) FILTER (WHERE l LIKE 'P%'),0) FROM Fin_Dia_Importado f "
-        "CROSS JOIN LATERAL regexp_split_to_table(f.Filas,E'\\n') l WHERE f.Tabla IN (?,?) AND "
-        "l ~ E'^[CP]\\t-?[0-9]{1,18}\\t'"),
+        "SELECT COALESCE(MAX(split_part(l,E'\\t',CASE WHEN l LIKE 'T%' THEN 3 ELSE 2 END)::bigint) FILTER (WHERE l LIKE "
+        "'C%' OR l LIKE 'T%'),0),COALESCE(MAX(split_part(l,E'\\t',2)::bigint) FILTER (WHERE l LIKE 'P%'),0) FROM "
+        "Fin_Dia_Importado f CROSS JOIN LATERAL regexp_split_to_table(f.Filas,E'\\n') l WHERE f.Tabla IN (?,?) AND "
+        "l ~ E'^[CPT]\\t-?[0-9]{1,18}\\t-?[0-9]{1,18}$'"),
         {kNewNumbers, kEarlierNumbers});
     if (!q.next()) return {0, 0};
     return {q.value(0).toLongLong(), q.value(1).toLongLong()};
@@ -170,7 +180,10 @@ void DayRecord::addNotImported(const QString& text) {
 }
 
 void DayRecord::addRenumbered(const QString& text) {
-    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kRenumbered, text});
+    // Told once: a group apart is told again by each import of its file, which may come twice in a run.
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) SELECT ?,? WHERE NOT EXISTS (SELECT 1 FROM "
+                                    "Fin_Dia_Aviso WHERE Clase=? AND Texto=?)"),
+                     {kRenumbered, text, kRenumbered, text});
 }
 
 DayRecord::Notices DayRecord::notices() {

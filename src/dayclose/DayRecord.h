@@ -2,10 +2,9 @@
 // What the end of day records of itself in the central database, read and written here alone: the
 // state of the run (Fin_Dia: the day closed, its phase), the terminals of that day (Fin_Dia_Terminal:
 // imported, served, the content fetched and the next sold-line number), the rows of each terminal as
-// they were imported, kept until the terminal has its new database, and what is kept of its numbers
-// (Fin_Dia_Importado), the notices
-// the run that finishes shows (Fin_Dia_Aviso) and the terminals left stopped on their old database
-// (Fin_Dia_Pendiente, with the day their file sold on and why). Statements on the given connection,
+// they were imported and what is kept of its numbers, of its file now and of the one before
+// (Fin_Dia_Importado), the notices the run that finishes shows (Fin_Dia_Aviso) and the terminals left
+// stopped on their old database (Fin_Dia_Pendiente, with the day their file sold on and why). Statements on the given connection,
 // inside whatever transaction the caller holds; failures raise centraldb::DbException.
 #include <QByteArray>
 #include <QList>
@@ -60,17 +59,18 @@ public:
     QMap<int, QString> recordedNames();
 
     // Whether rows of any of the terminals (`terminals`: their ids as an array literal) are recorded as
-    // imported.
-    bool importedBefore(const QString& terminals);
-    // The rows of the terminals recorded as imported into `table`, in COPY's text form.
-    QList<QByteArray> imported(const QString& terminals, const QString& table);
+    // imported (`earlierFile`: of the files they had before).
+    bool importedBefore(const QString& terminals, bool earlierFile = false);
+    // The rows of the terminals recorded as imported into `table`, in COPY's text form (`earlierFile`:
+    // those of the files they had before).
+    QList<QByteArray> imported(const QString& terminals, const QString& table, bool earlierFile = false);
     // The terminals' rows of `table` recorded as imported: those of the importer's table `read` (columns
     // ID_Terminal, Tabla, Filas), in place of those recorded before when `again`.
     void recordImported(const QString& terminals, const QString& table, const QString& read, bool again);
-    // A terminal's file was replaced: what was imported of it is forgotten (those rows never come
-    // again), and what is kept of its numbers (NewNumbers' text: the new numbers its sales took and
-    // the orders it brought) becomes that of its file before, which it may still write under (a sale
-    // still on its screen); that of the file before that goes.
+    // A terminal's file was replaced: what was imported of it (its rows, and what is kept of its
+    // numbers: NewNumbers' text, the new numbers its sales took and the orders it brought) becomes
+    // that of its file before, which it may still write under (a sale still on its screen: a row it
+    // writes again is compared with the row imported of that file); that of the file before that goes.
     void servedNewFile(int id);
     // What is kept of the terminals' numbers, by terminal id: of their files now (not replaced since)
     // and of the files they had before.
@@ -81,12 +81,13 @@ public:
     QMap<int, KeptNumbers> newNumbers();
     // A terminal's, of its file now, in place of those recorded before (in the transaction of its import).
     void recordNewNumbers(int id, const QByteArray& numbers);
-    // The highest order and payment numbers a terminal's file held under which its sales took new
-    // numbers (0 when none), kept for any terminal: never to be given out again.
-    std::pair<qint64, qint64> highestRenumbered();
+    // The highest order and payment numbers kept for any terminal, of its file now or before (0 when
+    // none): the numbers its file held under which its sales took new numbers, and the orders it
+    // brought; never to be given out again, as it may still write under them.
+    std::pair<qint64, qint64> highestKept();
 
     // The notices: rows both changed (overwritten), terminals not imported and sales given new
-    // numbers (renumbered), in their order.
+    // numbers (renumbered, each text once), in their order.
     void addOverwritten(const QString& text);
     void addNotImported(const QString& text);
     void addRenumbered(const QString& text);

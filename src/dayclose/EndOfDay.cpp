@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace dayclose {
 
@@ -228,20 +229,25 @@ void Run::recordLeft(const QString& closed) {
 
 }  // namespace endofday
 
-QList<std::pair<QString, qint64>> nextNumbers(centraldb::DbConnection& central) {
-    // New numbers given to sales that came with numbers in use are negative: never a next number.
-    // Past the numbers under which a terminal's sales took new ones too: a terminal may still write
-    // under those, so they are never given out again (whatever was deleted centrally since).
-    QSqlQuery q = central.select(QStringLiteral("SELECT (SELECT GREATEST(COALESCE(MAX(ID_Comanda),0),0)+1 FROM Comanda),"
-                                                "(SELECT GREATEST(COALESCE(MAX(ID_Pago),0),0)+1 FROM Pago)"));
+QList<std::pair<QString, qint64>> nextNumbers(centraldb::DbConnection& central, std::pair<qint64, qint64> staged) {
+    // Past every order number a central row still names (an order, or a bill, line or payment whose
+    // order row was deleted by hand) and every payment. New numbers given to sales that came with
+    // numbers in use are negative: never a next number. Past the numbers kept for any terminal too:
+    // those under which its sales took new ones and the orders it brought, which it may still write
+    // under, whatever was deleted centrally since; and past the numbers staged rows name (of a
+    // terminal left stopped, which still holds them).
+    QSqlQuery q = central.select(QStringLiteral(
+        "SELECT GREATEST(0,(SELECT MAX(ID_Comanda) FROM Comanda),(SELECT MAX(ID_Comanda) FROM Cuenta),(SELECT "
+        "MAX(ID_Comanda) FROM ProductosXCuenta),(SELECT MAX(ID_comanda) FROM Pago))+1,GREATEST(0,(SELECT MAX(ID_Pago) FROM "
+        "Pago))+1"));
     if (!q.next()) return {};
-    const auto [orders, payments] = DayRecord(central).highestRenumbered();
-    return {{QStringLiteral("FOLIOCOMANDA"), std::max(q.value(0).toLongLong(), orders + 1)},
-            {QStringLiteral("FOLIOPAGO"), std::max(q.value(1).toLongLong(), payments + 1)}};
+    const auto [orders, payments] = DayRecord(central).highestKept();
+    return {{QStringLiteral("FOLIOCOMANDA"), std::max({q.value(0).toLongLong(), orders + 1, staged.first + 1})},
+            {QStringLiteral("FOLIOPAGO"), std::max({q.value(1).toLongLong(), payments + 1, staged.second + 1})}};
 }
 
-void resetFolios(centraldb::DbConnection& central) {
-    for (const auto& [parameter, value] : nextNumbers(central))
+void resetFolios(centraldb::DbConnection& central, std::pair<qint64, qint64> staged) {
+    for (const auto& [parameter, value] : nextNumbers(central, staged))
         central.execute(QStringLiteral("UPDATE Parametros SET Valor_Num=? WHERE ID_Parametro=?"), {value, parameter});
 }
 

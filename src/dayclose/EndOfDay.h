@@ -120,11 +120,14 @@ void showOutcome(const EndOfDayOutcome& outcome);
 // "&Fin día" of the main window's "P&rocesos" menu.
 void mnuUtlProcFin_Click();
 
-// The next order and payment numbers, past every central order and payment: FOLIOCOMANDA and
-// FOLIOPAGO (parameter, value), each the highest number plus one, 1 when there is none above 0.
-QList<std::pair<QString, qint64>> nextNumbers(centraldb::DbConnection& central);
+// The next order and payment numbers, past every number a row still names: FOLIOCOMANDA and
+// FOLIOPAGO (parameter, value), each the highest number plus one, 1 when there is none above 0. The
+// numbers named: central orders, and the orders central bills, lines and payments name; central
+// payments; those kept for any terminal (its numbers that took new ones, the orders it brought) and
+// `staged`, the highest order and payment numbers staged rows name.
+QList<std::pair<QString, qint64>> nextNumbers(centraldb::DbConnection& central, std::pair<qint64, qint64> staged = {});
 // The folios the terminals continue from: FOLIOCOMANDA and FOLIOPAGO of the central database become
 // nextNumbers.
-void resetFolios(centraldb::DbConnection& central);
+void resetFolios(centraldb::DbConnection& central, std::pair<qint64, qint64> staged = {});
 
 }  // namespace dayclose

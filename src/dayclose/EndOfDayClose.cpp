@@ -46,6 +46,7 @@ void Run::closeDay() {
                                         "ddmmaaaa; el fin de día no continuó.")
                              .arg(closed)};
     const QString next = formatWorkDate(nextWorkDay(*day));
+    closing_ = closed;
     readLocations();
 
     progress_->setPhase(QStringLiteral("Avisando a las terminales que se detengan"));
@@ -116,7 +117,7 @@ void Run::closeDay() {
         if (central_.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"),
                              {next}) != 1)
             throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};
-        resetFolios(central_);
+        resetFolios(central_, stagedHighest_);
         QList<DayRecord::Collected> recorded;
         for (const Terminal& t : std::as_const(collected))
             recorded << DayRecord::Collected{t.id, t.name, imported.contains(t.id), t.content, t.folio};

@@ -2,6 +2,7 @@
 // and sold lines whose numbers stand for other sales given new numbers, kept centrally and applied
 // to every reading of the terminal's fetched copy (its live file keeps its numbers); one terminal
 // collected again on its own (waited for while its file is still written).
+#include "data/SiteParameters.h"
 #include "data/TerminalNames.h"
 #include "dayclose/EndOfDayRun.h"
 #include "dayclose/WorkDate.h"
@@ -61,7 +62,7 @@ void Run::collect(DayImport& import, QList<Terminal>& collected) {
     QList<Terminal> active;
     QSqlQuery list = central_.select(QStringLiteral(
         "SELECT ID_Terminal,Nombre_Terminal FROM Terminal WHERE Estado_Terminal='A' ORDER BY ID_Terminal"));
-    while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, 0});
+    while (list.next()) active.append({list.value(0).toInt(), list.value(1).toString(), {}, 0, {}});
     for (const Terminal& t : std::as_const(active)) names_.insert(t.id, t.name);
     readNewNumbers();
     // Each terminal's fetch and the reading of its copy go ahead of its turn, a few terminals at a
@@ -72,7 +73,7 @@ void Run::collect(DayImport& import, QList<Terminal>& collected) {
         const Terminal& t = active[i];
         ahead[size_t(i)] = std::async(std::launch::async, gather, locations_->liveFile(t.name),
                                       locations_->fetchedFile(t.name), options_.retry.waitMs, t.id, t.name,
-                                      numbers_.value(t.id));
+                                      readingNumbers(t.id));
     };
     for (int i = 0; i < kGatheredAhead; ++i) gatherAhead(i);
     qint64 rows = 0;
@@ -124,6 +125,9 @@ bool Run::stage(DayImport& import, Terminal& t, CopyRead& read, qint64& rows) {
     }
     t.folio = read.folio;
     t.content = read.content;
+    t.day = parseWorkDate(read.day) ? read.day : QString();
+    const auto [orders, payments] = import.highestNamed();
+    stagedHighest_ = {std::max(stagedHighest_.first, orders), std::max(stagedHighest_.second, payments)};
     rows += staged;
     return true;
 }
@@ -198,7 +202,7 @@ bool Run::fetch(Terminal& t, bool first, const FetchResult* firstTry) {
 std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const QString& mark, QString& why,
                                          bool changed) {
     progress_->setPhase(QStringLiteral("Recogiendo de nuevo la base de datos de ") + name);
-    Terminal t{id, name, {}, 0};
+    Terminal t{id, name, {}, 0, {}};
     auto notLeft = [&](const QString& reason) -> std::optional<ServedTerminal> {
         why = left_.contains(t.id) ? left_.value(t.id).second : reason;
         left_.remove(t.id);
@@ -244,7 +248,7 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
             return notLeft(kNotImportedWhy);
         }
         // The next numbers past what came in (the terminals' files take them as each is prepared).
-        resetFolios(central_);
+        resetFolios(central_, stagedHighest_);
         record_.recordCollectedAgain(t.id, t.content, t.folio);
         recordNewNumbers({t.id}, &import);
         recordNotices();
@@ -295,13 +299,20 @@ bool Run::waitQuiet(const Terminal& t) {
 }
 
 // The orders, payments and sold lines of the staged terminals whose numbers stand for other sales
-// (DayImport::numberClashes) take new numbers: kept for the terminal (numbers_), to be read with
-// them when it is staged again. Nothing is written into a terminal's file. With `mayRenumber` false
-// (rounds spent: it cannot happen, as new numbers never meet another sale's) a terminal that still
-// needs them is left stopped.
+// (DayImport::numberClashes) take new numbers, and so do the orders that rows coming in apart name
+// (their group's order on the day of the file that brought them): kept for the terminal (given_), to
+// be read with them when it is staged again. Nothing is written into a terminal's file. With
+// `mayRenumber` false (rounds spent: it cannot happen, as new numbers never meet another sale's) a
+// terminal that still needs them is left stopped.
 Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber) {
     Settled settled;
-    const QMap<int, NewNumbers> clashes = import.numberClashes(numbers_);
+    QMap<int, NewNumbers> reading;
+    QMap<int, QString> days;
+    for (const Terminal& t : terminals) {
+        reading.insert(t.id, readingNumbers(t.id));
+        days.insert(t.id, apartDay(t));
+    }
+    const QMap<int, NewNumbers> clashes = import.numberClashes(everyKept(), reading, days);
     for (const Terminal& t : terminals) {
         const NewNumbers numbers = clashes.value(t.id);
         if (numbers.empty()) continue;
@@ -310,8 +321,10 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
             settled.left.insert(t.id);
             continue;
         }
-        numbers_[t.id].add(numbers);
-        given_[t.id].add(numbers);
+        // The newest first: a number of the file read as another new number before takes this one.
+        NewNumbers given = numbers;
+        given.add(given_.value(t.id));
+        given_.insert(t.id, given);
         log({QStringLiteral("Fin de día: números nuevos a las ventas de la terminal "), t.name,
              numbers.told(t.name).join(QStringLiteral("; "))});
         settled.again.insert(t.id);
@@ -319,54 +332,76 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
     return settled;
 }
 
-// What is kept centrally of the terminals' numbers (of their files now and of the files they had
-// before, which they may still write under), with the new numbers this run gave and has not recorded yet.
+// What is kept centrally of the terminals' numbers: of their files now and of the files they had
+// before, which they may still write under.
 void Run::readNewNumbers() {
     const QMap<int, DayRecord::KeptNumbers> recorded = record_.newNumbers();
-    numbers_.clear();
     keptNow_.clear();
+    keptBefore_.clear();
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         keptNow_.insert(it.key(), NewNumbers::fromText(it->now));
-        NewNumbers all = NewNumbers::fromText(it->before);
-        all.add(keptNow_.value(it.key()));
-        numbers_.insert(it.key(), all);
+        keptBefore_.insert(it.key(), NewNumbers::fromText(it->before));
     }
-    for (auto it = given_.cbegin(); it != given_.cend(); ++it) numbers_[it.key()].add(it.value());
+}
+
+// The numbers a terminal's file is read with: those this run gave it, those kept of its file now,
+// then those of its file before but for its groups apart (a number keeps the first it has).
+NewNumbers Run::readingNumbers(int id) const {
+    NewNumbers numbers = given_.value(id);
+    numbers.add(keptNow_.value(id));
+    numbers.add(keptBefore_.value(id).withoutApart());
+    return numbers;
+}
+
+// Every terminal's numbers, its groups apart of its file before included: numbers named, and orders
+// brought, for DayImport::numberClashes.
+QMap<int, NewNumbers> Run::everyKept() const {
+    QMap<int, NewNumbers> out;
+    for (const QMap<int, NewNumbers>* kept : {&given_, &keptNow_, &keptBefore_})
+        for (auto it = kept->cbegin(); it != kept->cend(); ++it) out[it.key()].add(it.value());
+    return out;
+}
+
+// The day the rows of the terminal that come in apart go on: the work day of its file, or, when it
+// names none, the day they are imported into (the day closed; for a terminal left stopped, the day
+// it sold on).
+QString Run::apartDay(const Terminal& t) const {
+    if (!t.day.isEmpty()) return t.day;
+    const QString held = heldDays_.value(t.id);
+    if (parseWorkDate(held)) return held;
+    if (parseWorkDate(closing_)) return closing_;
+    return data::parameterText(QStringLiteral("FECHA_TRABAJO")).trimmed();
 }
 
 // The terminal's fetched copy read, its sales by the new numbers they go by.
 CopyRead Run::readFetched(const Terminal& t) {
-    return readCopy(locations_->fetchedFile(t.name), t.id, t.name, numbers_.value(t.id));
+    return readCopy(locations_->fetchedFile(t.name), t.id, t.name, readingNumbers(t.id));
 }
 
 // What is kept of the numbers of each terminal `imported` is recorded with its import (inside its
 // transaction): the new numbers this run gave its sales, named in the run's notice, and the orders
-// it brought (`import`), its own from now on. New numbers given to a terminal not imported are
-// dropped (its sales are not central: the run that imports them gives them again).
+// it brought (`import`), its own from now on. Its groups apart, given before, are named again: an
+// import of their file again may bring more of their rows. New numbers given to a terminal not
+// imported are dropped (its sales are not central: the run that imports them gives them again).
 void Run::recordNewNumbers(const QSet<int>& imported, const DayImport* import) {
     for (const int id : imported) {
-        NewNumbers kept = keptNow_.value(id);
         const NewNumbers given = given_.value(id);
-        kept.add(given);
-        kept.apart.clear();
+        NewNumbers kept = given;
+        kept.add(keptNow_.value(id));
         if (import)
             for (const qint64 order : import->stagedOrders(id)) kept.owned.insert(order);
         const QByteArray text = kept.text();
         if (!text.isEmpty() && text != keptNow_.value(id).text()) record_.recordNewNumbers(id, text);
+        NewNumbers told = given;
+        for (auto it = kept.apart.cbegin(); it != kept.apart.cend(); ++it)
+            if (!told.orders.contains(it.key())) {
+                told.orders.insert(it.key(), kept.orders.value(it.key()));
+                told.apart.insert(it.key(), it.value());
+            }
         keptNow_.insert(id, kept);
-        numbers_[id].add(kept);
-        for (const QString& line : given.told(names_.value(id, QString::number(id)))) record_.addRenumbered(line);
+        for (const QString& line : told.told(names_.value(id, QString::number(id)))) record_.addRenumbered(line);
     }
-    for (auto it = given_.begin(); it != given_.end();) {
-        if (!imported.contains(it.key())) {
-            // What was recorded before stays.
-            NewNumbers kept = NewNumbers::fromText(record_.newNumbers().value(it.key()).before);
-            kept.add(keptNow_.value(it.key()));
-            if (kept.empty() && kept.owned.isEmpty()) numbers_.remove(it.key());
-            else numbers_.insert(it.key(), kept);
-        }
-        it = given_.erase(it);
-    }
+    given_.clear();
 }
 
 // The conflicts that leave their terminals out, for the run's notice; an order or payment whose

@@ -52,6 +52,7 @@ struct Terminal {
     QString name;
     QByteArray content;   // the fetched content's digest
     qint64 folio = 0;     // the next running number of its sold lines
+    QString day;          // the work day its file sells on (its FECHA_TRABAJO), "" when it names none
 };
 
 class Run {
@@ -95,6 +96,9 @@ private:
     bool waitQuiet(const Terminal& t);
     Settled settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber);
     void readNewNumbers();
+    NewNumbers readingNumbers(int id) const;
+    QMap<int, NewNumbers> everyKept() const;
+    QString apartDay(const Terminal& t) const;
     CopyRead readFetched(const Terminal& t);
     void recordNewNumbers(const QSet<int>& imported, const DayImport* import);
     void refused(const QList<DayConflict>& conflicts, const QMap<int, QString>& names);
@@ -137,11 +141,19 @@ private:
     QMap<int, QString> fileDays_;
     QString servedDay(int id, const QString& leftOn) const { return fileDays_.value(id, leftOn); }
     // The new numbers the terminals' sales go by and the orders they brought, per terminal: those
-    // kept centrally (of their files now, `keptNow_`, and before) and those this run gave (`given_`,
-    // recorded with the terminal's import, and named then).
-    QMap<int, NewNumbers> numbers_;
+    // kept centrally, of their files now (`keptNow_`) and before (`keptBefore_`), and those this run
+    // gave (`given_`, recorded with the terminal's import, and named then). A terminal's file is read
+    // with the newest first (readingNumbers); the groups that came in apart of its file before are no
+    // part of that reading: what it writes under those numbers now is another group.
     QMap<int, NewNumbers> keptNow_;
+    QMap<int, NewNumbers> keptBefore_;
     QMap<int, NewNumbers> given_;
+    // The highest order and payment numbers the rows staged in this run name: never a next number.
+    std::pair<qint64, qint64> stagedHighest_;
+    // The day a close imports into (rows that come in apart from a file that names no work day go
+    // on it), and the day each terminal left stopped sold on (the same for it, served alone).
+    QString closing_;
+    QMap<int, QString> heldDays_;
 };
 
 }  // namespace dayclose::endofday

@@ -60,7 +60,9 @@ QString Run::noticeText(const QString& heading, const QStringList& lines) {
                              QStringLiteral("\r\n\r\n"))
                                 .toUtf8();
     // Written whole, or the box shows every line: the list is never only in a file that is not there.
-    if (!out.open(QIODevice::Append) || out.write(text) != text.size() || !out.flush()) {
+    // Made with the rights of the system log beside it.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append, data::kLogFilePermissions) || out.write(text) != text.size() ||
+        !out.flush()) {
         log({QStringLiteral("Fin de día: no se pudo escribir "), file, out.errorString()});
         return all;
     }
@@ -129,7 +131,7 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
             record_.recordFresh(d.id, fresh);
         };
     hooks.collectAgain = [&](const TerminalDelivery& d, QString& why) { return collectOne(d.id, d.name, mark, why, true); };
-    hooks.numbers = [this] { return nextNumbers(central_); };
+    hooks.numbers = [this] { return nextNumbers(central_, stagedHighest_); };
     if (options_.replacing)
         hooks.replacing = [&](const TerminalDelivery& d, terminalfiles::ReplaceStep step) { options_.replacing(d.name, step); };
     const BuildReport report = buildAndDistribute(served, options_.retry, hooks);
@@ -160,7 +162,7 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
     for (const ServedTerminal& t : served) servable.insert(t.id);
     for (const TerminalDelivery& d : report.deliveries)
         if (servable.contains(d.id) && d.result != TerminalDelivery::Result::Served)
-            leave({d.id, d.name, {}, 0}, d.description);
+            leave({d.id, d.name, {}, 0, {}}, d.description);
     showNotices();
     return out;
 }
@@ -173,7 +175,7 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
 void Run::handOutNumbers(const QMap<int, QString>& served) {
     if (served.isEmpty()) return;
     progress_->setPhase(QStringLiteral("Dando a las terminales sus siguientes números"));
-    const QList<std::pair<QString, qint64>> numbers = nextNumbers(central_);
+    const QList<std::pair<QString, qint64>> numbers = nextNumbers(central_, stagedHighest_);
     // Each number's highest in the terminal's own file.
     const QMap<QString, QString> own = {{QStringLiteral("FOLIOCOMANDA"), QStringLiteral("SELECT MAX(ID_Comanda) FROM Comanda")},
                                         {QStringLiteral("FOLIOPAGO"), QStringLiteral("SELECT MAX(ID_Pago) FROM Pago")}};
@@ -204,6 +206,7 @@ QList<ServedTerminal> Run::collectHeld(const QMap<int, std::pair<QString, QStrin
     QList<ServedTerminal> out;
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         if (skip.contains(it.key())) continue;
+        heldDays_.insert(it.key(), it->second);
         progress_->setTerminal(it->first);
         QString why;
         if (!data::isValidTerminalName(it->first)) {
@@ -213,7 +216,7 @@ QList<ServedTerminal> Run::collectHeld(const QMap<int, std::pair<QString, QStrin
             continue;
         }
         triedHeld_.insert(it.key(), why);
-        leave({it.key(), it->first, {}, 0}, why);
+        leave({it.key(), it->first, {}, 0, {}}, why);
     }
     return out;
 }
@@ -299,6 +302,7 @@ bool Run::serveHeld() {
 // left stopped that it reaches.
 void Run::finish(const QString& closed, bool resumed) {
     if (!locations_) readLocations();
+    closing_ = closed;
     // The run, as its new databases name it: the day it closed and the instant its import was recorded.
     const QString mark = record_.runMark();
     // The terminals an earlier run left stopped: this run says which it serves.

@@ -8,6 +8,7 @@
 #include "data/ClsAdo.h"
 #include "data/ClsBitacora.h"
 #include "data/Routines.h"
+#include "dayclose/DayImport.h"
 #include "dayclose/DayTables.h"
 #include "dayclose/DayValues.h"
 #include "dayclose/EndOfDay.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -418,6 +420,26 @@ public:
         TerminalFile::read(live(terminal)).comanda(99500, "01022026").cuenta(99500, 1, price)
             .vendido(line, 99500, 1, product, price).pago(99500, 99500, 1, type, price);
     }
+    // TERRAZA19's sale 99500 of the closed day, still open: its bill unpaid (60), one line (192).
+    void openSale99500() const {
+        TerminalFile::read(live("TERRAZA19"))
+            .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
+                                {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
+            .insert("Cuenta", {{"ID_Comanda", 99500}, {"Num_Cuenta", 1}, {"Pagada", 0}, {"Total", 60}})
+            .vendido(192, 99500, 1, 20, "60");
+    }
+    // CAJA01 sells 99499 and 99500, the highest orders of the day: each a bill, a line and its payment.
+    void soldTheHighest() const {
+        TerminalFile::read(live("CAJA01")).comanda(99499, "01022026").cuenta(99499, 1, "20")
+            .vendido(1004, 99499, 1, 10, "20").pago(99499, 99499, 1, 1, "20");
+        sold99500("CAJA01", 1005, 10, "45");
+    }
+    // A parameter of the terminal's live file: its number.
+    qint64 fileParameter(const QString& terminal, const char* id) const {
+        return TerminalFile::read(live(terminal))
+            .scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'").arg(QLatin1String(id)))
+            .toLongLong();
+    }
     // The day closed while the terminal's share is out of reach (Ignore): it is left stopped, its
     // share back, what the run told cleared.
     void closeOutOfReach(const QString& terminal) {
@@ -439,12 +461,14 @@ public:
     // Every sale, as its terminal recorded it and whatever numbers it goes by (a sale given new
     // numbers is the same sale, told apart by its lines, whose numbers never change): its day and
     // when it was opened; each bill with its total; each line with its number, product and price,
-    // and its courtesies, taxes and modifiers; each payment with its bill, type, amount and tip. An
-    // order without lines is told apart by its number. `rows` runs a query on the central database
-    // or on a terminal's file; times and amounts are made exact as the import makes them, so that a
-    // sale reads the same in both (every value read as text: the central driver reads a NULL number
-    // as 0).
-    static QStringList salesIn(const std::function<QStringList(const QString&)>& rows) {
+    // whether it was voided, and its courtesies, taxes and modifiers (with the tax they contain); each
+    // payment with its bill, type, amount and tip. An order without lines is told apart by its
+    // number. `rows` runs a query on the central database or on a terminal's file; times and amounts
+    // are made exact as the import makes them, so that a sale reads the same in both (every value
+    // read as text: the central driver reads a NULL number as 0). Rows naming an order that is not
+    // there are a sale without an order; `apartOn`: in a terminal's file, on that day, as the run
+    // brings them in apart (an order of their own on their file's day, nothing else known of it).
+    static QStringList salesIn(const std::function<QStringList(const QString&)>& rows, const QString& apartOn = QString()) {
         const auto exact = [](const QString& value, ValueForm form) {
             const dayclose::DayValue v = dayclose::readDayValue(value.isEmpty() ? QVariant() : QVariant(value), form);
             return v.null ? QStringLiteral("NULL") : v.ok() ? QString::fromUtf8(v.text) : QStringLiteral("?") + value;
@@ -461,20 +485,23 @@ public:
         }
         QSet<QString> withLines;
         QMap<QString, QStringList> extras;   // per sold line
-        for (const QString& r : rows("SELECT CAST(ID_ProductosXCuenta AS TEXT), 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT) "
-                                     "FROM Cortesia UNION ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'impuesto ' || "
-                                     "ID_Tipo_Impuesto, CAST(Monto_ImpuestosXCuenta AS TEXT) FROM ImpuestosXCuenta UNION "
+        for (const QString& r : rows("SELECT CAST(ID_ProductosXCuenta AS TEXT), 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT), "
+                                     "NULL FROM Cortesia UNION ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'impuesto ' || "
+                                     "ID_Tipo_Impuesto, CAST(Monto_ImpuestosXCuenta AS TEXT), NULL FROM ImpuestosXCuenta UNION "
                                      "ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'modificador ' || ID_Tipo_Modificador, "
-                                     "CAST(Precio_Modificador AS TEXT) FROM Modificador")) {
+                                     "CAST(Precio_Modificador AS TEXT), CAST(Impuesto_Modificador AS TEXT) FROM Modificador")) {
             const QStringList c = r.split(u'|');
-            extras[c[0]] << c[1] + u' ' + exact(c[2], ValueForm::Amount);
+            extras[c[0]] << c[1] + u' ' + exact(c[2], ValueForm::Amount) +
+                                (c[1].startsWith("modificador") ? " impuesto " + exact(c[3], ValueForm::Amount) : QString());
         }
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_ProductosXCuenta AS "
-                                     "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT) FROM ProductosXCuenta")) {
+                                     "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT), CAST(ID_Tipo_Anulacion AS "
+                                     "TEXT) FROM ProductosXCuenta")) {
             const QStringList c = r.split(u'|');
             QStringList line = extras.value(c[2]);
             line.sort();
-            line.prepend(QStringLiteral("renglon %1 %2 producto %3 %4").arg(c[1], c[2], c[3], exact(c[4], ValueForm::Amount)));
+            line.prepend(QStringLiteral("renglon %1 %2 producto %3 %4%5")
+                             .arg(c[1], c[2], c[3], exact(c[4], ValueForm::Amount), c[5].isEmpty() ? "" : " anulado"));
             parts[c[0]] << line.join(QStringLiteral(", "));
             withLines.insert(c[0]);
         }
@@ -484,13 +511,14 @@ public:
             parts[c[0]] << QStringLiteral("pago cuenta %1 tipo %2 %3 propina %4")
                                .arg(c[1], c[2], exact(c[3], ValueForm::Amount), exact(c[4], ValueForm::Amount));
         }
+        const QString withoutOrder = apartOn.isEmpty() ? QStringLiteral("sin comanda") : "comanda " + apartOn + " NULL";
         QStringList out;
         QSet<QString> numbers(orders.keyBegin(), orders.keyEnd());
         for (auto it = parts.keyBegin(); it != parts.keyEnd(); ++it) numbers.insert(*it);
         for (const QString& order : std::as_const(numbers)) {
             QStringList sale = parts.value(order);
             sale.sort();
-            sale.prepend(orders.value(order, QStringLiteral("sin comanda")) +
+            sale.prepend(orders.value(order, withoutOrder) +
                          (withLines.contains(order) ? QString() : QStringLiteral(" número ") + order));
             out << sale.join(QStringLiteral(" | "));
         }
@@ -515,15 +543,88 @@ public:
             return out;
         });
     }
-    // Every sale there is, in the central database or still in a terminal's file, once.
+    // Every sale there is, in the central database or still in a terminal's file, once. Rows of a
+    // file naming an order the file does not hold are a sale on the file's work day (the work date
+    // when it names none), as they come in apart.
     QSet<QString> sales() const {
         const QStringList central = centralSales();
         QSet<QString> out(central.cbegin(), central.cend());
         for (const QString& name : activeTerminals()) {
             const TerminalFile f = TerminalFile::read(live(name));
-            for (const QString& sale : salesIn([&f](const QString& sql) { return f.rows(sql); })) out.insert(sale);
+            const QString day = f.scalar("SELECT Valor_Cad FROM Parametros WHERE ID_Parametro = 'FECHA_TRABAJO'").toString();
+            const QString apartOn = dayclose::parseWorkDate(day) ? day : workDate();
+            for (const QString& sale : salesIn([&f](const QString& sql) { return f.rows(sql); }, apartOn)) out.insert(sale);
         }
         return out;
+    }
+    // After a finished run: every sale there is (central, or still in a terminal's file) is one of
+    // `all`, each central sale is there once, and every day's totals hold its sales' money.
+    void expectJudged(const QSet<QString>& all) const {
+        EXPECT_EQ(sorted(sales()), sorted(all));
+        const QStringList central = centralSales();
+        EXPECT_EQ(QSet<QString>(central.cbegin(), central.cend()).size(), central.size()) << "a sale twice";
+        expectDayTotals();
+    }
+    // Every day a central sale is on, as the judged sales (centralSales) hold it: its orders, its
+    // lines (count and sum) and its payments (count and sum) are what the run's reconciliation
+    // measures of the day (through the order's work date), and its net sales (lines not voided with
+    // their modifiers less the tax they contain) and payments are what the sales sheet counts for it.
+    // A sale on no day (its order deleted by hand) counts on none.
+    void expectDayTotals() const {
+        struct Day {
+            qint64 orders = 0, lines = 0, lineUnits = 0, netUnits = 0, payments = 0, paymentUnits = 0;
+        };
+        // An exact amount in ten-thousandths ("NULL" counts nothing).
+        const auto units = [](QString amount) {
+            if (amount == "NULL" || amount.isEmpty()) return qint64(0);
+            const qsizetype point = amount.indexOf(u'.');
+            if (point < 0) amount += ".0000";
+            else amount = amount.left(point + 1) + amount.mid(point + 1).leftJustified(4, u'0').left(4);
+            return amount.remove(u'.').toLongLong();
+        };
+        QMap<QString, Day> days;
+        for (const QString& sale : centralSales()) {
+            QStringList parts = sale.split(" | ");
+            const QStringList head = parts.takeFirst().split(u' ');
+            if (head[0] != "comanda" || !dayclose::parseWorkDate(head[1])) continue;
+            Day& day = days[head[1]];
+            ++day.orders;
+            for (const QString& part : std::as_const(parts)) {
+                QStringList pieces = part.split(", ");
+                const QStringList words = pieces.takeFirst().split(u' ');
+                if (words[0] == "pago") {
+                    ++day.payments;
+                    day.paymentUnits += units(words[5]);
+                } else if (words[0] == "renglon") {
+                    ++day.lines;
+                    day.lineUnits += units(words[5]);
+                    if (words.size() > 6) continue;   // voided
+                    day.netUnits += units(words[5]);
+                    for (const QString& extra : std::as_const(pieces)) {
+                        const QStringList e = extra.split(u' ');
+                        if (e[0] == "modificador" && e[2] != "NULL" && e[4] != "NULL") day.netUnits += units(e[2]) - units(e[4]);
+                    }
+                }
+            }
+        }
+        centraldb::DbConnection& c = data::Acceso_Datos().Conexion();
+        dayclose::DayImport import(c);
+        for (auto it = days.cbegin(); it != days.cend(); ++it) {
+            SCOPED_TRACE("the day " + it.key().toStdString());
+            const dayclose::DayMeasures m = import.centralMeasures(it.key());
+            EXPECT_EQ(m.rows[0], it->orders);
+            EXPECT_EQ(m.rows[2], it->lines);
+            EXPECT_EQ(units(m.sums[2]), it->lineUnits);
+            EXPECT_EQ(m.rows[6], it->payments);
+            EXPECT_EQ(units(m.sums[6]), it->paymentUnits);
+            const QString shown = it.key().left(2) + u'/' + it.key().mid(2, 2) + u'/' + it.key().mid(4);
+            EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Ventas_Netas), 0)::numeric(19,4) FROM "
+                                               "Reporte_Ventas('%1', '%1')").arg(shown))),
+                      it->netUnits);
+            EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Monto), 0)::numeric(19,4) FROM "
+                                               "Reporte_Ventas_Pagos('%1', '%1')").arg(shown))),
+                      it->paymentUnits);
+        }
     }
     // "!ON" is queued for the terminal since the last "!OFF " (this station's own terminal is told
     // nothing and goes on), and it is not recorded as left stopped: it sells.
@@ -605,6 +706,7 @@ public:
         ASSERT_TRUE(boxes().texts().endsWith(kDone)) << boxes().texts().join(" / ").toStdString();
         expectTerminalsOn();
         EXPECT_EQ(sorted(centralSales()), sorted(all));
+        expectDayTotals();
 
         const QString day = workDate();
         sellNext(activeTerminals(), true);
@@ -614,7 +716,36 @@ public:
         EXPECT_EQ(boxes().texts(), QStringList(kDone));
         EXPECT_EQ(workDate(), dayclose::formatWorkDate(dayclose::nextWorkDay(*dayclose::parseWorkDate(day))));
         EXPECT_EQ(sorted(centralSales()), sorted(expected));
+        expectDayTotals();
         expectTerminalsOn();
+    }
+
+    // What a terminal writes under its order `order`, the sale still on its screen: a line of `line`
+    // and a payment (type 2) of `paid` on bill 1, under the numbers its file gives out; and the
+    // statement that moves those numbers on.
+    std::pair<QString, QString> writtenUnder(const QString& terminal, int order, const QString& line,
+                                             const QString& paid) const {
+        const TerminalFile f = TerminalFile::read(live(terminal));
+        const auto parameter = [&f](const char* id) {
+            return f.scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'").arg(QLatin1String(id)))
+                .toLongLong();
+        };
+        return {QStringLiteral("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
+                               "Precio_Venta, Precio_Original) VALUES (%1, %2, 1, 10, %3, %3); INSERT INTO Pago (ID_Pago, "
+                               "ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, Propina) VALUES (%4, %2, 1, 2, %5, 0);")
+                    .arg(parameter("TERMINAL") * 10000000 + parameter("FOLIOPRODUCTOSX"))
+                    .arg(order)
+                    .arg(line)
+                    .arg(parameter("FOLIOPAGO"))
+                    .arg(paid),
+                QStringLiteral("UPDATE Parametros SET Valor_Num = Valor_Num + 1 WHERE ID_Parametro IN ('FOLIOPRODUCTOSX', "
+                               "'FOLIOPAGO');")};
+    }
+    // The same written into the terminal's file, statement by statement.
+    void writeUnder(const QString& terminal, int order, const QString& line, const QString& paid) const {
+        const auto [rows, folios] = writtenUnder(terminal, order, line, paid);
+        TerminalFile file = TerminalFile::read(live(terminal));
+        for (const QString& statement : (rows + u' ' + folios).split(u';', Qt::SkipEmptyParts)) file.exec(statement);
     }
 
     std::unique_ptr<TerminalShares> shares;
@@ -661,6 +792,13 @@ QString renumbered(const QStringList& sales) {
            "importaron con números nuevos, con todo lo que su terminal registre de ellas (la terminal las sigue viendo "
            "con sus números hasta que recibe su base de datos nueva):\r\n" +
            sales.join("\r\n");
+}
+// A run's word on rows of `terminal` naming its order `order` that came in apart, with an order of their
+// own, `now`, on the day `day` (as shown).
+QString apart(const QString& terminal, int order, int now, const QString& day) {
+    return QStringLiteral("%1: cuentas, renglones o pagos de la comanda %2, que no está en su base de datos ni es suya en "
+                          "la base central, ahora comanda %3 del %4, aparte")
+        .arg(terminal).arg(order).arg(now).arg(day);
 }
 // What the notice of a terminal refused for a sale changed by hand in the central database says to do.
 QString changedAdvice(const QString& terminal) {
@@ -1901,7 +2039,9 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
         EXPECT_EQ(workDate(), "03022026");
         EXPECT_TRUE(served("CAJA01", 1));
         EXPECT_EQ(queue(), kQueued);
-        EXPECT_EQ(row("SELECT COUNT(*) FROM Fin_Dia_Importado"), "0");   // served: its rows never come again
+        // Served: the rows of the files they have now never come again; those of the files they had
+        // before are kept, for the rows they may still write under them.
+        EXPECT_EQ(row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE NOT starts_with(Tabla, 'Anterior:')"), "0");
         EXPECT_EQ(count("Fin_Dia_Pendiente") + count("Fin_Dia_Aviso"), 0);
         expectNextDayClean();
     }
@@ -2229,11 +2369,7 @@ TEST_F(EndOfDayTest, ASaleFinishedUnderItsOldNumberAfterItsRenumberingStaysItsTe
         SCOPED_TRACE(c.what);
         arrange();
         sold99500("CAJA01", 1005, 10, "45");
-        TerminalFile::read(live("TERRAZA19"))
-            .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
-                                {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
-            .insert("Cuenta", {{"ID_Comanda", 99500}, {"Num_Cuenta", 1}, {"Pagada", 0}, {"Total", 60}})
-            .vendido(192, 99500, 1, 20, "60");
+        openSale99500();
         if (c.held) holder = std::make_unique<testsupport::TerminalProcess>(live("TERRAZA19"));
         const auto pay = [&] {
             if (holder) {
@@ -2400,11 +2536,7 @@ TEST_F(EndOfDayTest, WritesUnderAnOldNumberAfterTheNewFileComeInOnTheTerminalsOw
                                  .toStdString());
                 arrange();
                 if (clash) sold99500("CAJA01", 1005, 10, "45");
-                TerminalFile::read(live("TERRAZA19"))
-                    .insert("Comanda", {{"ID_Comanda", 99500}, {"ID_Empleado", 1}, {"Num_Mesa", 8}, {"Abierta", -1},
-                                        {"Fecha_Apertura", "2026-02-01 13:00:00"}, {"Fecha_Trabajo", "01022026"}})
-                    .insert("Cuenta", {{"ID_Comanda", 99500}, {"Num_Cuenta", 1}, {"Pagada", 0}, {"Total", 60}})
-                    .vendido(192, 99500, 1, 20, "60");
+                openSale99500();
                 QTemporaryDir scratch;
                 const QString sheWrote = scratch.filePath("TERRAZA19.mdb");
                 ASSERT_TRUE(QFile::copy(live("TERRAZA19"), sheWrote));
@@ -2414,27 +2546,9 @@ TEST_F(EndOfDayTest, WritesUnderAnOldNumberAfterTheNewFileComeInOnTheTerminalsOw
                 // As the terminal writes them: a line and a payment under the numbers its new file gives
                 // out, naming 99500; the same rows beside its old sale in `sheWrote`.
                 const auto write = [&] {
-                    const TerminalFile f = TerminalFile::read(live("TERRAZA19"));
-                    const auto parameter = [&f](const char* id) {
-                        return f.scalar(QStringLiteral("SELECT Valor_Num FROM Parametros WHERE ID_Parametro = '%1'")
-                                            .arg(QLatin1String(id))).toLongLong();
-                    };
-                    const QString rows =
-                        QStringLiteral("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, "
-                                       "ID_Producto, Precio_Venta, Precio_Original) VALUES (%1, 99500, 1, 10, 27, 27); "
-                                       "INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, "
-                                       "Propina) VALUES (%2, 99500, 1, 2, 87, 0);")
-                            .arg(190000000 + parameter("FOLIOPRODUCTOSX"))
-                            .arg(parameter("FOLIOPAGO"));
-                    const QString folios = QStringLiteral("UPDATE Parametros SET Valor_Num = Valor_Num + 1 WHERE "
-                                                          "ID_Parametro IN ('FOLIOPRODUCTOSX', 'FOLIOPAGO');");
-                    if (holder) {
-                        holder->say(rows + u' ' + folios);
-                    } else {
-                        TerminalFile file = TerminalFile::read(live("TERRAZA19"));
-                        for (const QString& statement : (rows + u' ' + folios).split(u';', Qt::SkipEmptyParts))
-                            file.exec(statement);
-                    }
+                    const auto [rows, folios] = writtenUnder("TERRAZA19", 99500, "27", "87");
+                    if (holder) holder->say(rows + u' ' + folios);
+                    else writeUnder("TERRAZA19", 99500, "27", "87");
                     TerminalFile copy = TerminalFile::read(sheWrote);
                     for (const QString& statement : rows.split(u';', Qt::SkipEmptyParts)) copy.exec(statement);
                 };
@@ -2471,24 +2585,25 @@ TEST_F(EndOfDayTest, WritesUnderAnOldNumberAfterTheNewFileComeInOnTheTerminalsOw
 }
 
 // A bill, a line or a payment naming an order its terminal never brought (the order is CAJA01's, or
-// nobody's) never joins that order: it comes in apart, under an order number of its own, and the
-// run's notice says so.
+// nobody's) never joins that order: it comes in apart, under an order number of its own on the day
+// closed (the terminal's file names no work day), and the run's notice says so, with that day.
 TEST_F(EndOfDayTest, RowsNamingAnOrderThatIsNotTheirTerminalsComeInApartAndAreTold) {
     arrange();
     TerminalFile::read(live("TERRAZA19")).vendido(193, 501, 1, 20, "12").pago(703, 88000, 1, 1, "9");
     const QSet<QString> all = sales();
     run();
-    EXPECT_EQ(boxes().texts(),
-              QStringList({renumbered({"TERRAZA19: cuentas, renglones o pagos de la comanda 501, que no está en su base "
-                                       "de datos ni es suya en la base central, ahora comanda -1, aparte",
-                                       "TERRAZA19: cuentas, renglones o pagos de la comanda 88000, que no está en su base "
-                                       "de datos ni es suya en la base central, ahora comanda -2, aparte"}),
-                           kDone}));
+    EXPECT_EQ(boxes().texts(), QStringList({renumbered({apart("TERRAZA19", 501, -1, "01/02/2026"),
+                                                        apart("TERRAZA19", 88000, -2, "01/02/2026")}),
+                                            kDone}));
     EXPECT_EQ(row("SELECT string_agg(ID_Comanda::text, ',' ORDER BY ID_ProductosXCuenta) FROM ProductosXCuenta WHERE "
                   "ID_ProductosXCuenta IN (1001, 193)"),
               "-1,501");
     EXPECT_EQ(row("SELECT ID_comanda FROM Pago WHERE ID_Pago = 703"), "-2");
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo || ' ' || Control, ',' ORDER BY ID_Comanda) FROM "
+                  "Comanda WHERE ID_Comanda < 0"),
+              "-2 01022026 0,-1 01022026 0");
     EXPECT_EQ(sorted(centralSales()).join(u'/').replace("número -2", "número 88000"), sorted(all).join(u'/'));
+    expectDayTotals();
     expectNextDayClean();
 }
 
@@ -2518,6 +2633,215 @@ TEST_F(EndOfDayTest, ANewNumberIsBelowEveryNumberStillNamedNotOnlyEveryOrder) {
                   "ProductosXCuenta WHERE ID_Comanda = -1) || ' ' || (SELECT COUNT(*) FROM Pago WHERE ID_comanda = -1)"),
               "1 1 1");
     expectNextDayClean();
+}
+
+// CAJA01's sale 99500, deleted by hand from the central database, whole.
+const char* const kSale99500Deleted =
+    "DELETE FROM Comanda WHERE ID_Comanda = 99500; DELETE FROM Cuenta WHERE ID_Comanda = 99500; DELETE FROM "
+    "ProductosXCuenta WHERE ID_Comanda = 99500; DELETE FROM Pago WHERE ID_comanda = 99500";
+
+// CAJA01 sells 99499 and 99500, the highest orders, TERRAZA19 out of reach at the close. By hand, either
+// sale 99500's order row alone is deleted (its bill, line and payment still name 99500) or the whole
+// sale (CAJA01, which brought it, may still write under it). TERRAZA19, served alone, gets next
+// numbers past every number still named: order 99501 either way; payment 99501 past the payment left,
+// or 99500 when nothing names that number. Every sale is judged after every run, and the next days
+// follow.
+TEST_F(EndOfDayTest, ATerminalServedAloneGetsNextNumbersPastEveryNumberStillNamed) {
+    const struct {
+        const char* what;
+        const char* deleted;
+        qint64 payment;   // TERRAZA19's next payment number
+    } cases[] = {
+        {"the order row alone", "DELETE FROM Comanda WHERE ID_Comanda = 99500", 99501},
+        {"the whole sale", kSale99500Deleted, 99500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        soldTheHighest();
+        closeOutOfReach("TERRAZA19");
+        exec(c.deleted);
+        const QSet<QString> all = sales();
+        boxes().clear();
+        run();
+        ASSERT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
+        EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOCOMANDA"), 99501);
+        EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOPAGO"), c.payment);
+        expectJudged(all);
+        expectNextDayClean();
+    }
+}
+
+// CAJA01's sale 99500 (its highest) is deleted by hand, whole, while TERRAZA19 is left stopped; served
+// alone, TERRAZA19 gets next numbers past it, but sells under 99500 all the same (a terminal counting on
+// its own). CAJA01, the sale still on its screen, adds a line and a payment of 44.44 under 99500 in its
+// new file: in the close that brings TERRAZA19's sale, or after it (CAJA01 out of reach at that close,
+// served alone later). CAJA01's rows never join TERRAZA19's sale: they come in apart, with an order of
+// their own on the day of CAJA01's file, and the notice says so. Every sale is judged after every run.
+TEST_F(EndOfDayTest, AWriteUnderASaleDeletedByHandWhoseNumberAnotherTerminalTookComesInApart) {
+    for (const bool sameClose : {true, false}) {
+        SCOPED_TRACE(sameClose ? "in the close that brings TERRAZA19's sale" : "in a run after it");
+        arrange();
+        soldTheHighest();
+        closeOutOfReach("TERRAZA19");
+        exec(kSale99500Deleted);
+        QSet<QString> all = sales();
+        boxes().clear();
+        run();
+        ASSERT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
+        EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOCOMANDA"), 99501);
+        expectJudged(all);
+
+        TerminalFile::read(live("TERRAZA19")).comanda(99500, "02022026").cuenta(99500, 1, "60")
+            .vendido(191000000, 99500, 1, 20, "60").pago(99500, 99500, 1, 1, "60");
+        if (!sameClose) {
+            all = sales();
+            closeOutOfReach("CAJA01");
+            expectJudged(all);
+        }
+        writeUnder("CAJA01", 99500, "27", "44.44");
+        all = sales();
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(),
+                  QStringList({renumbered({apart("CAJA01", 99500, -1, "02/02/2026")}),
+                               sameClose ? kDone : servedAlone({"CAJA01 (ventas del 02/02/2026)"}, "03/02/2026")}));
+        expectJudged(all);
+        EXPECT_EQ(row("SELECT string_agg(ID_comanda || ' ' || Monto_Pago, ',' ORDER BY ID_comanda) FROM Pago WHERE "
+                      "Monto_Pago IN (44.44, 60)"),
+                  "-1 44.4400,99500 60.0000");
+        EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Precio_Venta, ',' ORDER BY ID_Comanda) FROM ProductosXCuenta "
+                      "WHERE Precio_Venta IN (27, 60)"),
+                  "-1 27.0000,99500 60.0000");
+        EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda WHERE "
+                      "ID_Comanda IN (-1, 99500)"),
+                  "-1 02022026,99500 02022026");
+        expectNextDayClean();
+    }
+}
+
+// TERRAZA19's sale 99500 is still open when its file is collected (with CAJA01's own 99500 central, so
+// that it takes a new number, or without). TERRAZA19 keeps it on its screen through three replaces of
+// its file: what it writes under 99500 after the second and after the third comes in apart, each group
+// with an order of its own on the day of the file that brought it (its money in that day's sales sheet
+// and in the run's reconciliation), told with its number and day; the third's never joins the second's.
+// Every sale is judged after every run.
+TEST_F(EndOfDayTest, LateWritesAfterTwoAndThreeReplacesComeInApartEachOnItsFilesDay) {
+    for (const bool clash : {true, false}) {
+        SCOPED_TRACE(clash ? "its sale took a new number" : "its sale kept its number");
+        arrange();
+        if (clash) sold99500("CAJA01", 1005, 10, "45");
+        openSale99500();
+        for (int i = 0; i < 2; ++i) {
+            const QSet<QString> all = sales();
+            boxes().clear();
+            run();
+            ASSERT_TRUE(boxes().texts().endsWith(kDone)) << boxes().texts().join(" / ").toStdString();
+            expectJudged(all);
+        }
+        const int first = clash ? -2 : -1;
+        const struct {
+            const char* line;
+            const char* paid;
+            int group;
+            const char* day;
+        } writes[] = {{"27", "33.33", first, "03/02/2026"}, {"28", "44.44", first - 1, "04/02/2026"}};
+        for (const auto& w : writes) {
+            SCOPED_TRACE(w.day);
+            writeUnder("TERRAZA19", 99500, w.line, w.paid);
+            const QSet<QString> all = sales();
+            boxes().clear();
+            run();
+            EXPECT_EQ(boxes().texts(), QStringList({renumbered({apart("TERRAZA19", 99500, w.group, w.day)}), kDone}));
+            expectJudged(all);
+            EXPECT_EQ(row(QStringLiteral("SELECT SUM(Monto)::numeric(19,4) FROM Reporte_Ventas_Pagos('%1', '%1')").arg(w.day)),
+                      QString(w.paid) + "00");
+        }
+        EXPECT_EQ(row("SELECT string_agg(p.ID_comanda || ' ' || p.Monto_Pago || ' ' || c.Fecha_Trabajo, ',' ORDER BY "
+                      "p.Monto_Pago) FROM Pago p JOIN Comanda c ON c.ID_Comanda = p.ID_comanda WHERE p.Monto_Pago IN "
+                      "(33.33, 44.44)"),
+                  QStringLiteral("%1 33.3300 03022026,%2 44.4400 04022026").arg(first).arg(first - 1));
+        expectNextDayClean();
+    }
+}
+
+// TERRAZA19's sale 99500 takes a new number (CAJA01 sold its own 99500), its bill still open. Its bill
+// is then corrected centrally (printed 9 times), and TERRAZA19, the sale still on its screen, writes a
+// line and a payment under 99500 in its new file, and that bill paid and printed once: in the file the
+// close brings, or in that file after a close imported it once (TERRAZA19 left stopped on it). The
+// terminal's bill takes the place of the correction and the run's notice names it; with the bill not
+// written, the correction stays and nothing is named. Every sale is judged after every run.
+TEST_F(EndOfDayTest, ACentralCorrectionThatATerminalsLaterWriteReplacesIsNamed) {
+    const QString bill = "INSERT OR REPLACE INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total) VALUES "
+                         "(99500, 1, 1, 1, 87)";
+    const QString named = "Estos registros se corrigieron en la base central y la terminal también los cambió después; "
+                          "quedaron como los trae la terminal:\r\nTERRAZA19: Cuenta (ID_Comanda -1, Num_Cuenta 1)";
+    const struct {
+        const char* what;
+        bool bill;           // the bill written
+        bool importedOnce;   // after a close imported the file it is written in
+    } cases[] = {
+        {"the bill written in its new file", true, false},
+        {"a line and a payment written, not the bill", false, false},
+        {"the bill written in its new file after a close imported that file", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        sold99500("CAJA01", 1005, 10, "45");
+        openSale99500();
+        // TERRAZA19's sale as it stands on its screen: its old rows and what it writes since.
+        QTemporaryDir scratch;
+        const QString sheWrote = scratch.filePath("TERRAZA19.mdb");
+        ASSERT_TRUE(QFile::copy(live("TERRAZA19"), sheWrote));
+        const QStringList before = salesIn([&](const QString& sql) { return TerminalFile::read(sheWrote).rows(sql); });
+        QSet<QString> all = sales();
+        const auto expected = [&] {
+            QSet<QString> out = all;
+            for (const QString& sale : before) out.remove(sale);
+            for (const QString& sale : salesIn([&](const QString& sql) { return TerminalFile::read(sheWrote).rows(sql); }))
+                out.insert(sale);
+            return sorted(out);
+        };
+        run();
+        ASSERT_EQ(boxes().texts(), QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1"}), kDone}));
+        expectJudged(all);
+        exec("UPDATE Cuenta SET Num_Impresiones = 9 WHERE ID_Comanda = -1");
+
+        const auto [rows, folios] = writtenUnder("TERRAZA19", 99500, "27", "87");
+        writeUnder("TERRAZA19", 99500, "27", "87");
+        for (const QString& statement : rows.split(u';', Qt::SkipEmptyParts)) TerminalFile::read(sheWrote).exec(statement);
+        if (c.importedOnce) {
+            // The close imports the file; TERRAZA19's share is out of reach when it is to be replaced.
+            dayclose::EndOfDayOptions options = quick();
+            bool hidden = false;
+            options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+                if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
+                hidden = true;
+                hideShare("TERRAZA19");
+            };
+            boxes().clear();
+            run(options);
+            showShare("TERRAZA19");
+            ASSERT_TRUE(hidden);
+            // Its rows are central on its own sale; its file is still the one it wrote them in.
+            EXPECT_EQ(sorted(centralSales()), expected());
+            expectDayTotals();
+        }
+        if (c.bill) {
+            TerminalFile::read(live("TERRAZA19")).exec(bill);
+            TerminalFile::read(sheWrote).exec(bill);
+        }
+        boxes().clear();
+        run();
+        const QString last = c.importedOnce ? servedAlone({"TERRAZA19 (ventas del 02/02/2026)"}, "03/02/2026") : kDone;
+        EXPECT_EQ(boxes().texts(), c.bill ? QStringList({named, last}) : QStringList(last));
+        EXPECT_EQ(row("SELECT Pagada || ' ' || Num_Impresiones || ' ' || Total FROM Cuenta WHERE ID_Comanda = -1"),
+                  c.bill ? "1 1 87.0000" : "0 9 60.0000");
+        const QStringList now = expected();
+        expectJudged(QSet<QString>(now.cbegin(), now.cend()));
+        expectNextDayClean();
+    }
 }
 
 // A busy day: 180 of TERRAZA19's sales came under CAJA01's numbers. With the system log started as
@@ -2554,6 +2878,12 @@ TEST_F(EndOfDayTest, TheWholeListOfRenumberedSalesIsWhereTheBoxSays) {
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(renumbered(lines) + "\r\n"));
     EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(logFolder()).absolutePath());
     EXPECT_EQ(logLines(), logged);   // the system log wrote nothing
+    // Made with the rights of the logs the program writes beside it.
+    ASSERT_TRUE(data::Escribe_Bitacora(QStringLiteral(" fin de día")));
+    const QFileInfo daily(QDir(logFolder()).filePath(
+        QStringLiteral("KavroComTra%1.log").arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")))));
+    ASSERT_TRUE(daily.exists());
+    EXPECT_EQ(QFileInfo(file).permissions(), daily.permissions());
     EXPECT_EQ(sorted(centralSales()), sorted(all));
 }
 

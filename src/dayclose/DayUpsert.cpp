@@ -1,0 +1,231 @@
+// Writing the staged rows into the central tables, inside the caller's transaction: each table by
+// COPY when every row is new, else through a look-up of each key, plain inserts and INSERT ... ON
+// CONFLICT DO UPDATE; a file imported before overwrites only the rows its terminal changed since
+// (the rows both changed named); what was imported recorded (DayRecord); the row the central
+// database refuses found.
+#include "dayclose/DayImportParts.h"
+#include "dayclose/DayRecord.h"
+
+#include <QSqlQuery>
+
+namespace dayclose {
+
+using centraldb::DbException;
+using namespace importparts;
+
+qint64 DayImport::importTerminals(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
+                                  QList<std::pair<int, QString>>* overwritten) {
+    // A failure leaves the caller to roll back what this wrote, the rows sent to the staging tables
+    // with it: they are sent again when needed.
+    std::vector<QSet<int>> sent;
+    for (const Staged& known : staged_) sent.push_back(known.sent);
+    try {
+        return importRows(ids, refusal, progress, overwritten);
+    } catch (...) {
+        for (size_t ti = 0; ti < staged_.size(); ++ti) staged_[ti].sent = sent[ti];
+        throw;
+    }
+}
+
+qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
+                             QList<std::pair<int, QString>>* overwritten) {
+    const QString terminals = arrayText(ids);
+    qint64 written = 0;
+    // Whether these terminals' rows were imported before (their files kept since): then what was
+    // imported is known, row by row.
+    const bool reimport = DayRecord(central_).importedBefore(terminals);
+    // Whether rows of the files they had before are recorded: a row a terminal writes in its new file
+    // under a key its file before brought (a sale still on its screen) is compared with that row.
+    const bool earlier = DayRecord(central_).importedBefore(terminals, true);
+    for (int ti = 0; ti < kTables; ++ti) {
+        try {
+            // When no central key lies in the terminals' key ranges, every staged row is new. A file
+            // imported before comes the other way whole, so that a row deleted centrally is known.
+            written += !reimport && !centralMayHold(ti, ids) ? copyNewRows(ti, ids)
+                                                             : upsertStaged(ti, terminals, reimport, earlier, overwritten);
+            recordImported(ti, terminals, reimport);
+            if (progress) progress(written);
+        } catch (const DbException& e) {
+            if (refusal) {
+                *refusal = {name(kDayTables[ti].name), QString(), e.error().description};
+                findRefusedRow(ti, terminals, *refusal);
+            }
+            throw;
+        }
+    }
+    return written;
+}
+
+QString DayImport::upsertStatement(int table, const QString& rowCondition) const {
+    const DayTable& t = kDayTables[table];
+    const QStringList all = columns(t);
+    const QStringList keys = columns(t, {ColumnRole::Key});
+    const QStringList updated = columns(t, {ColumnRole::Updated});
+    QStringList set;
+    for (const QString& c : updated) set << QStringLiteral("%1=EXCLUDED.%1").arg(c);
+    // Insert what is missing; update by the key alone what differs (compared as text, so that a
+    // change of letter case is written too); leave identical rows alone.
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE Terminal_Origen=ANY(?::integer[])%4 "
+                          "ON CONFLICT (%5) DO UPDATE SET %6 WHERE ROW(%7) IS DISTINCT FROM ROW(%8)")
+        .arg(name(t.name), all.join(u','), staging_[table], rowCondition, keys.join(u','), set.join(u','),
+             qualified(updated, name(t.name) + u'.', QStringLiteral(","), QStringLiteral("::text")),
+             qualified(updated, QStringLiteral("EXCLUDED."), QStringLiteral(","), QStringLiteral("::text")));
+}
+
+qint64 DayImport::copyNewRows(int table, const QList<int>& ids) {
+    // The rows go in by COPY, as staging sent them (without the terminal's number).
+    const DayTable& t = kDayTables[table];
+    centraldb::DbConnection::Copy copy(central_, name(t.name), columns(t));
+    QByteArray block;
+    for (int id : ids) {
+        const QByteArray text = staged_[size_t(table)].texts.value(id);
+        for (qsizetype line = 0; line < text.size();) {
+            const qsizetype tab = text.indexOf('\t', line), end = text.indexOf('\n', line) + 1;
+            block.append(text.constData() + tab + 1, end - tab - 1);
+            line = end;
+            if (block.size() >= kBlock) {
+                copy.add(block);
+                block.resize(0);
+            }
+        }
+    }
+    copy.add(block);
+    return copy.finish();
+}
+
+qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimport, bool earlier,
+                               QList<std::pair<int, QString>>* overwritten) {
+    const DayTable& t = kDayTables[table];
+    QStringList sameKey;
+    for (const QString& k : columns(t, {ColumnRole::Key})) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+    // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per row, so
+    // that neither table is read whole, whatever the planner thinks of their sizes).
+    sendStaged(table);
+    central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
+                                    "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
+                         .arg(staging_[table], name(t.name), sameKey.join(QStringLiteral(" AND "))),
+                     {terminals});
+    // The terminals whose rows the central table holds already, when their files before are recorded:
+    // those rows are compared with what their file before brought.
+    QString earlierOf;
+    if (earlier) {
+        QSqlQuery holding = central_.select(QStringLiteral("SELECT array_agg(DISTINCT Terminal_Origen)::text FROM %1 WHERE "
+                                                           "Existente AND Terminal_Origen=ANY(?::integer[])")
+                                                .arg(staging_[table]),
+                                            {terminals});
+        if (holding.next() && !holding.value(0).isNull()) earlierOf = holding.value(0).toString();
+    }
+    const QString unchanged = reimport || !earlierOf.isEmpty()
+                                  ? changedSinceImported(table, terminals, earlierOf, overwritten)
+                                  : QString();
+    // The rows whose key is new go in as plain inserts, but for a row imported before and deleted
+    // centrally since, which stays deleted unless the terminal changed it; the others through the
+    // upsert.
+    qint64 written = central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE "
+                                                     "Terminal_Origen=ANY(?::integer[]) AND NOT Existente%4")
+                                          .arg(name(t.name), columns(t).join(u','), staging_[table], unchanged),
+                                      {terminals});
+    written += central_.execute(upsertStatement(table, QStringLiteral(" AND Existente") + unchanged), {terminals});
+    return written;
+}
+
+QString DayImport::changedSinceImported(int table, const QString& terminals, const QString& earlierOf,
+                                        QList<std::pair<int, QString>>* overwritten) {
+    const DayTable& t = kDayTables[table];
+    const QString central = name(t.name);
+    const QStringList keys = columns(t, {ColumnRole::Key});
+    const QStringList updated = columns(t, {ColumnRole::Updated});
+    // The updated values of a row, compared as text.
+    auto values = [&](const QString& prefix) {
+        return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
+    };
+    // Each staged row's row as imported: of its file, or else of its terminal's file before (Anterior),
+    // which counts only for a row the central table holds (a row the new file writes where the
+    // central one was deleted is the terminal's own new write).
+    const QString earlier = loadImported(table, terminals, earlierOf);
+    QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")}, sameKey;
+    for (const QString& k : keys) {
+        sameRow << QStringLiteral("a.%1=s.%1").arg(k);
+        sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+    }
+    sameRow << QStringLiteral("(NOT a.Anterior OR s.Existente)");
+    if (overwritten) {
+        // Rows corrected centrally and changed by the terminal since; rows deleted centrally and
+        // changed by the terminal since.
+        QSqlQuery both = central_.select(
+            QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 LEFT JOIN %5 c ON %6 "
+                           "WHERE s.Terminal_Origen=ANY(?::integer[]) AND %7 IS DISTINCT FROM %8 AND "
+                           "(s.Existente AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 OR "
+                           "NOT s.Existente) ORDER BY s.Terminal_Origen,%10")
+                .arg(described(keys, QStringLiteral("s.")), staging_[table], earlier, sameRow.join(QStringLiteral(" AND ")),
+                     central, sameKey.join(QStringLiteral(" AND ")), values(QStringLiteral("s.")),
+                     values(QStringLiteral("a.")), values(QStringLiteral("c.")), qualified(keys, QStringLiteral("s."))),
+            {terminals});
+        while (both.next())
+            overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(central, both.value(1).toString())});
+    }
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
+        .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")), values(QStringLiteral("s.")));
+}
+
+QString DayImport::loadImported(int table, const QString& terminals, const QString& earlierOf) {
+    const DayTable& t = kDayTables[table];
+    const QString earlier = staging_[table] + QStringLiteral("_Antes");
+    // Made again when a rolled back transaction took it away.
+    central_.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (Terminal_Origen integer NOT NULL, Anterior boolean "
+                                    "NOT NULL DEFAULT false, LIKE %2)")
+                         .arg(earlier, name(t.name)));
+    if (!created_.contains(earlier)) created_ << earlier;
+    central_.execute(QStringLiteral("TRUNCATE ") + earlier);
+    // Read before the copy begins: the connection runs nothing else during a copy.
+    DayRecord record(central_);
+    const QList<QByteArray> before = earlierOf.isEmpty() ? QList<QByteArray>() : record.imported(earlierOf, name(t.name), true);
+    const QList<QByteArray> rows = record.imported(terminals, name(t.name));
+    const QStringList copied = QStringList(QStringLiteral("Terminal_Origen")) + columns(t);
+    if (!before.isEmpty()) {
+        centraldb::DbConnection::Copy copy(central_, earlier, copied);
+        for (const QByteArray& row : before) copy.add(row);
+        copy.finish();
+        central_.execute(QStringLiteral("UPDATE %1 SET Anterior=true").arg(earlier));
+    }
+    {
+        centraldb::DbConnection::Copy copy(central_, earlier, copied);
+        for (const QByteArray& row : rows) copy.add(row);
+        copy.finish();
+    }
+    if (!before.isEmpty()) {
+        // A key the file now brought a row under is compared with that row alone.
+        QStringList sameKey;
+        for (const QString& k : columns(t, {ColumnRole::Key})) sameKey << QStringLiteral("n.%1=p.%1").arg(k);
+        central_.execute(QStringLiteral("DELETE FROM %1 p WHERE p.Anterior AND EXISTS (SELECT 1 FROM %1 n WHERE NOT "
+                                        "n.Anterior AND n.Terminal_Origen=p.Terminal_Origen AND %2)")
+                             .arg(earlier, sameKey.join(QStringLiteral(" AND "))));
+    }
+    return earlier;
+}
+
+void DayImport::recordImported(int table, const QString& terminals, bool reimport) {
+    DayRecord(central_).recordImported(terminals, name(kDayTables[table].name), read_, reimport);
+}
+
+void DayImport::findRefusedRow(int table, const QString& terminals, Refusal& refusal) {
+    const QStringList keys = columns(kDayTables[table], {ColumnRole::Key});
+    // Row by row until the one the central database refuses comes.
+    sendStaged(table);
+    QSqlQuery rows = central_.select(QStringLiteral("SELECT ctid::text,%1 FROM %2 WHERE Terminal_Origen=ANY(?::integer[]) "
+                                                    "ORDER BY %3")
+                                         .arg(described(keys, QString()), staging_[table], keys.join(u',')),
+                                     {terminals});
+    const QString one = upsertStatement(table, QStringLiteral(" AND ctid=?::tid"));
+    while (rows.next()) {
+        try {
+            central_.execute(one, {terminals, rows.value(0)});
+        } catch (const DbException& row) {
+            refusal.key = rows.value(1).toString();
+            refusal.reason = row.error().description;
+            break;
+        }
+    }
+}
+
+}  // namespace dayclose

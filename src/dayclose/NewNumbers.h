@@ -1,0 +1,48 @@
+#pragma once
+// What the central database keeps of a terminal's numbers (the new numbers its sales took, the orders
+// it brought) and their text form, as Fin_Dia_Importado keeps them (DayRecord).
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace dayclose {
+
+// What the central database keeps of a terminal's numbers: the new numbers its orders, payments and
+// sold lines took (the number its file holds -> the number the sale goes by centrally), and the
+// orders it brought (by the numbers they go by centrally), which are its own sales. The terminal's
+// live file is never renumbered: the new numbers are kept centrally (DayRecord) for as long as the
+// terminal may still write under its old numbers (its file now, and the one it had before: a sale
+// still on its screen when it got its new file), and every reading of its fetched copy applies them
+// (DayTablesRead), to the rows written before the renumbering and after.
+struct NewNumbers {
+    QMap<qint64, qint64> orders;
+    QMap<qint64, qint64> payments;
+    QMap<qint64, qint64> lines;   // sold-line keys, ID_ProductosXCuenta
+    QSet<qint64> owned;           // the orders the terminal brought, as numbered centrally
+    // Of `orders`, the numbers its bills, lines or payments named for an order that is not its own
+    // sale (not in its file, and not an order it brought that still stands centrally as its own
+    // alone): those rows came in apart, under the new number, with an order of their own on the work
+    // day given here ("ddmmyyyy"), read as if the file held it (DayTablesRead). Kept for the file that
+    // brought them alone: rows a later file writes under that number are another group.
+    QMap<qint64, QString> apart;
+    bool empty() const { return orders.isEmpty() && payments.isEmpty() && lines.isEmpty(); }
+    // Those of `more` added (a number already given keeps the one it has).
+    void add(const NewNumbers& more);
+    // The same without the groups that came in apart (what a later file of the terminal is read with).
+    NewNumbers withoutApart() const;
+    // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number", the orders
+    // owned as ranges, "T <tab> lowest <tab> highest", and the groups apart, "A <tab> number in the
+    // file <tab> day".
+    QByteArray text() const;
+    static NewNumbers fromText(QByteArrayView text);
+    // "CAJA1: comanda 99500, ahora -1", one for each, orders, payments, then sold lines; a group apart
+    // with its new number and its day.
+    QStringList told(const QString& terminal) const;
+    // Of one kind (orders with those owned): the lowest number named, old or new (0 at most).
+    qint64 lowest(QMap<qint64, qint64> NewNumbers::*kind) const;
+};
+
+}  // namespace dayclose
