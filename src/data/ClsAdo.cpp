@@ -130,7 +130,7 @@ void ClsAdo::restoreWaitHook() {
     // waits for a lock another session holds.
     centraldb::DbConnection* const connection = &Conexion();
     connection->setLockWaitHook([connection](bool waiting, int waitedMs) {
-        return platform::showLockWait(waiting, waitedMs, [connection] { return connection->waitsForLock(); });
+        return platform::showLockWait(waiting, waitedMs);
     });
 }
 

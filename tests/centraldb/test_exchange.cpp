@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -295,42 +296,10 @@ TEST_F(ExchangeTest, AnExceptionFromTheHookCancelsAndTheNextStatementRuns) {
     }
 }
 
-// The connection says it waits for a lock only while another session's lock holds its statement,
-// and a cancel names another station only then.
-TEST_F(ExchangeTest, WaitsForLockOnlyWhileAnotherSessionsLockHoldsTheStatement) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.what);
-        testsupport::OtherSession other(dbName());
-        other.exec("SELECT 1 FROM prueba.Valores WHERE ID = 1 FOR UPDATE");
-        bool seen = false;
-        con.setLockWaitHook([&](bool waiting, int) {
-            if (waiting && con.waitsForLock()) seen = true;
-            return seen;
-        });
-        const DbError e = failureOf([&] { way.read(con, "SELECT prueba.Toma()", {}); });
-        EXPECT_TRUE(seen);
-        EXPECT_EQ(e.nativeError, dberr::NativeCanceled);
-        EXPECT_EQ(e.description, DbConnection::canceledMessage(true));
-        EXPECT_FALSE(con.waitsForLock());
-    }
-    int looks = 0;
-    bool said = false;
-    con.setLockWaitHook([&](bool waiting, int waitedMs) {
-        if (!waiting) return false;
-        ++looks;
-        said = said || con.waitsForLock();
-        return waitedMs >= 2500;   // past more than one look-up
-    });
-    const DbError e = failureOf([&] { con.execute("SELECT pg_sleep(30)"); });
-    EXPECT_GE(looks, 5);
-    EXPECT_FALSE(said);
-    EXPECT_EQ(e.nativeError, dberr::NativeCanceled);
-    EXPECT_EQ(e.description, DbConnection::canceledMessage(false));
-    EXPECT_NE(e.description, DbConnection::canceledMessage(true));
-}
-
 // A unix-socket relay to the server that can stop passing anything (and take no new connection)
-// while it keeps every socket open: a server that has gone silent.
+// while it keeps every socket open: a server that has gone silent. Or it can hold the connections
+// made meanwhile (taken, nothing passed) while the others go on, until release(): a server slow
+// to take a cancel request.
 class SilentRelay {
 public:
     explicit SilentRelay(const QString& serverSocket) : server_(serverSocket.toStdString()) {
@@ -345,10 +314,14 @@ public:
         stop_ = true;
         thread_.join();
         for (int fd : fds_) ::close(fd);
+        for (int fd : heldFds_) ::close(fd);
         ::close(listen_);
     }
     QString host() const { return dir_.path(); }
     void silence() { silent_ = true; }
+    void holdNew() { holding_ = true; }
+    void release() { holding_ = false; }
+    int held() const { return held_; }
 
 private:
     static sockaddr_un address(const std::string& path) {
@@ -363,16 +336,21 @@ private:
                 ::poll(nullptr, 0, 20);
                 continue;
             }
+            if (!holding_) {
+                for (int client : heldFds_) pass(client);
+                heldFds_.clear();
+            }
             std::vector<pollfd> p{{listen_, POLLIN, 0}};
             for (int fd : fds_) p.push_back({fd, POLLIN, 0});
             if (::poll(p.data(), p.size(), 20) <= 0 || silent_) continue;
             if (p[0].revents & POLLIN) {
                 const int client = ::accept(listen_, nullptr, nullptr);
-                const int upstream = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                const sockaddr_un a = address(server_);
-                ::connect(upstream, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-                fds_.push_back(client);
-                fds_.push_back(upstream);
+                if (holding_) {
+                    heldFds_.push_back(client);
+                    ++held_;
+                } else {
+                    pass(client);
+                }
                 continue;
             }
             for (size_t i = 1; i < p.size(); ++i) {
@@ -392,8 +370,19 @@ private:
             }
         }
     }
+    // Connects a client to the server, its bytes passed from now on.
+    void pass(int client) {
+        const int upstream = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un a = address(server_);
+        ::connect(upstream, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        fds_.push_back(client);
+        fds_.push_back(upstream);
+    }
     QTemporaryDir dir_;
     std::string server_, path_;
+    std::vector<int> heldFds_;
+    std::atomic<int> held_{0};
+    std::atomic<bool> holding_{false};
     int listen_ = -1;
     std::vector<int> fds_;
     std::atomic<bool> stop_{false}, silent_{false};
@@ -424,6 +413,64 @@ TEST_F(ExchangeTest, ACancelTheServerNeverAnswersEndsWithinItsBound) {
     EXPECT_LT(took, DbConnection::kCancelAnswerMs + 4000);
     EXPECT_GE(looksAfter, DbConnection::kCancelAnswerMs / DbConnection::kWaitLookMs / 2);   // the wait went on being shown
     EXPECT_FALSE(far.isOpen());
+}
+
+// A cancel request the server takes late (held by the relay, as a slow fork of the server or a
+// lost packet would hold it) ends with the statement it was sent for, here one that ended on its
+// own first: the next statement waits for the server to take the request (its wait told to the
+// hook), and then runs whole, never stopped by it. Held past the cancel's bound, the connection
+// is given up as lost and said so, nothing of the next statement sent; opened again, it runs.
+TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
+    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    DbConnection far(QStringLiteral("far"));
+    far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
+    struct Case {
+        const char* what;
+        int heldMs;   // from the cancel request on
+        bool runs;
+    };
+    // Past the 2 s the statement's end once waited for the request, and past the bound.
+    const Case cases[] = {{"taken after 3 s", 3000, true},
+                          {"taken after the bound", DbConnection::kCancelAnswerMs + 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        relay.holdNew();
+        QElapsedTimer sinceCancel;
+        far.setLockWaitHook([&](bool waiting, int waitedMs) {
+            if (!waiting || waitedMs < 200 || sinceCancel.isValid()) return false;
+            sinceCancel.start();
+            return true;
+        });
+        EXPECT_EQ(failureOf([&] { far.execute("SELECT pg_sleep(0.6)"); }).number, 0);   // done before the cancel came
+        ASSERT_TRUE(sinceCancel.isValid());
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs - sinceCancel.elapsed()));
+            relay.release();
+        });
+        int looks = 0;
+        far.setLockWaitHook([&](bool waiting, int) {
+            looks += waiting;
+            return false;
+        });
+        const DbError next = failureOf([&] {
+            far.execute(QStringLiteral("INSERT INTO prueba.Valores (ID) VALUES (%1); SELECT pg_sleep(1.5)").arg(c.heldMs));
+        });
+        release.join();
+        far.setLockWaitHook({});
+        EXPECT_EQ(relay.held(), c.runs ? 1 : 2);
+        EXPECT_GE(looks, 5);
+        if (c.runs) {
+            EXPECT_EQ(next.number, 0) << next.sqlState.toStdString() << " " << next.description.toStdString();
+            EXPECT_EQ(count("prueba.Valores", QStringLiteral("ID = %1").arg(c.heldMs)), 1);
+            continue;
+        }
+        EXPECT_EQ(next.number, dberr::ConnectionClosed);
+        EXPECT_EQ(next.sqlState, "08006");
+        EXPECT_FALSE(far.isOpen());
+        EXPECT_EQ(count("prueba.Valores", QStringLiteral("ID = %1").arg(c.heldMs)), 0);
+        far.reconnect();
+        EXPECT_EQ(failureOf([&] { far.execute("SELECT pg_sleep(0.3)"); }).number, 0);
+    }
 }
 
 }  // namespace
