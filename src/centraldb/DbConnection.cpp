@@ -379,11 +379,11 @@ void DbConnection::commitTransaction() {
 }
 
 void DbConnection::transactionEnded() {
+    // The transaction stays the program's while the server's session holds its block: a COMMIT
+    // or ROLLBACK refused before it was sent (another statement in flight: PQTRANS_ACTIVE), or
+    // one after which the block is still open, leaves it to the caller's next commit or rollback.
     PGconn* const conn = pgConnection();
-    if (conn && isOpen() && PQstatus(conn) == CONNECTION_OK) {
-        const PGTransactionStatusType status = PQtransactionStatus(conn);
-        if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR) return;   // not sent: still open
-    }
+    if (conn && isOpen() && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) return;
     // Answered, or lost with the connection (which the caller learns from this statement).
     inTransaction_ = false;
     transactionLost_ = false;

@@ -172,9 +172,11 @@ public:
 
     // Begins the program's transaction. Transactions do not nest: a begin inside an open one, or
     // inside one lost and not yet ended by its caller, raises DbException (SQLSTATE 25001) and
-    // leaves the open one as it was. The transaction is the program's until its COMMIT or
-    // ROLLBACK was answered (or met a lost connection, which ends it too); a COMMIT the server
-    // answers ROLLBACK raises DbException (SQLSTATE 40000).
+    // leaves the open one as it was. The transaction is the program's for as long as its block is
+    // open on the server: until its COMMIT or ROLLBACK was answered, or met a lost connection
+    // (which ends it too). One refused before it was sent (55006, begun while a statement waits)
+    // raises its error and leaves the transaction open and the program's: a later commit sends
+    // its COMMIT. A COMMIT the server answers ROLLBACK raises DbException (SQLSTATE 40000).
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
@@ -228,8 +230,8 @@ private:
     // A statement left by an exception that is not its own failure (the hook's, the reader's):
     // the rest of its answer read, its savepoint undone.
     void abandonStatement(Exchange& exchange, const QString& savepoint);
-    // After a COMMIT or ROLLBACK of the program's transaction, answered or not: the transaction
-    // is over unless the server's session still holds it (the statement was never sent).
+    // After a COMMIT or ROLLBACK of the program's transaction, answered, refused or lost: the
+    // transaction is over once the server's session is out of its block, or gone.
     void transactionEnded();
     // The error of a failed statement (its result, taken), raised after the statement's savepoint
     // was undone; a deadlock inside the program's transaction ends that transaction.
