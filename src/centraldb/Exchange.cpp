@@ -60,20 +60,11 @@ QByteArray boundText(const QVariant& v) {
     }
 }
 
-// Whether a text's first statement is a COMMIT (COMMIT, END, or PREPARE TRANSACTION), whose
-// "ROLLBACK" answer says its transaction was undone.
-bool isCommit(const QString& sql) {
-    QString word;
-    bool done = false;
-    scanSql(sql, [&](qsizetype i, bool quoted) {
-        if (done) return;
-        const QChar c = sql[i];
-        if (!quoted && c.isLetter()) {
-            word += c.toUpper();
-        } else if (!word.isEmpty() || quoted || !c.isSpace()) {
-            done = true;
-        }
-    });
+// Whether a result is that of a COMMIT (COMMIT, END or PREPARE TRANSACTION; the `statement`th of
+// `sql`) the server answered ROLLBACK: its transaction had been aborted, nothing of it kept.
+bool rolledBackCommit(PGresult* result, const QString& sql, int statement) {
+    if (qstrcmp(PQcmdStatus(result), "ROLLBACK") != 0) return false;
+    const QString word = statementWords(sql).value(statement);
     return word == QLatin1String("COMMIT") || word == QLatin1String("END") || word == QLatin1String("PREPARE");
 }
 
@@ -381,17 +372,22 @@ QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
     Exchange exchange(*this);
     try {
         if (!exchange.send(sql, params)) raiseFailure(nullptr, exchange, savepoint);
-        // The last result of the text's statements; the first that failed ends it.
+        // The last result of the text's statements; the first that failed ends it. A COMMIT
+        // answered ROLLBACK is raised wherever it stands in the text.
         ResultPtr last = owned(nullptr);
+        int statement = 0;
+        bool rolledBack = false;
         while (PGresult* next = exchange.next()) {
             if (last && failed(last.get())) {
                 PQclear(next);
                 continue;
             }
             last = owned(next);
+            if (!failed(next) && rolledBackCommit(next, sql, statement)) rolledBack = true;
+            ++statement;
         }
+        if (rolledBack) raiseRolledBack(exchange, savepoint);
         if (!last || failed(last.get())) raiseFailure(last.release(), exchange, savepoint);
-        if (qstrcmp(PQcmdStatus(last.get()), "ROLLBACK") == 0 && isCommit(sql)) raiseRolledBack(exchange, savepoint);
         exchange.end();
         endStatementSavepoint(savepoint, false);
         return QSqlQuery(new FetchedResult(database().driver(), last.release(), sql));
@@ -502,14 +498,16 @@ void DbConnection::selectRows(const QString& sql, const QVariantList& params,
         PQsetSingleRowMode(exchange.conn());
         // Each statement's rows as they come, its description first: a text of several statements
         // is described again for each, so that the last one's stands.
-        bool described = false, inResult = false;
-        QByteArray command;
+        bool described = false, inResult = false, rolledBack = false;
+        int statement = 0;
         while (PGresult* next = exchange.next()) {
             ResultPtr r = owned(next);
             const ExecStatusType status = PQresultStatus(next);
             if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK &&
-                status != PGRES_EMPTY_QUERY)
+                status != PGRES_EMPTY_QUERY) {
+                if (rolledBack) raiseRolledBack(exchange, savepoint);   // it came first
                 raiseFailure(r.release(), exchange, savepoint);
+            }
             if (!inResult) {
                 inResult = described = true;
                 fields(next);
@@ -520,10 +518,10 @@ void DbConnection::selectRows(const QString& sql, const QVariantList& params,
             }
             for (int i = 0; i < PQntuples(next); ++i) row(next, i);
             inResult = false;
-            command = PQcmdStatus(next);
+            if (rolledBackCommit(next, sql, statement++)) rolledBack = true;
         }
+        if (rolledBack) raiseRolledBack(exchange, savepoint);
         if (!described) raiseFailure(nullptr, exchange, savepoint);
-        if (command == "ROLLBACK" && isCommit(sql)) raiseRolledBack(exchange, savepoint);
         exchange.end();
         endStatementSavepoint(savepoint, false);
     } catch (...) {

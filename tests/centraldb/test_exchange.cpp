@@ -4,6 +4,7 @@
 // for another session's lock, and a cancel the server never answers.
 #include "centraldb/DbConnection.h"
 #include "centraldb/Recordset.h"
+#include "centraldb/SqlText.h"
 #include "centraldb/Transaction.h"
 #include "support/DbFixture.h"
 #include "support/ScopedEnv.h"
@@ -215,6 +216,62 @@ TEST_F(ExchangeTest, ACommitAnsweredRollbackIsAFailure) {
         t.commit();
     }
     EXPECT_EQ(count("prueba.Valores", "ID = 12"), 1);
+
+    // Also where other statements follow it in the text, through both ways.
+    for (const Way& way : kWays) {
+        for (const char* text : {"COMMIT; SELECT 1", "END; SELECT 2; SELECT 3", "COMMIT; SELECT 1/0"}) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(way.what, text).toStdString());
+            con.execute("BEGIN");
+            con.execute("INSERT INTO prueba.Valores (ID) VALUES (13)");
+            EXPECT_NE(failureOf([&] { con.execute("SELECT 1/0"); }).number, 0);
+            EXPECT_EQ(failureOf([&] { way.read(con, QString::fromLatin1(text), {}); }).sqlState, "40000");
+            EXPECT_FALSE(con.inServerTransactionBlock());
+            EXPECT_EQ(count("prueba.Valores", "ID = 13"), 0);
+        }
+        // A COMMIT that commits, and a ROLLBACK, are no failure.
+        con.execute("BEGIN");
+        EXPECT_EQ(way.read(con, "COMMIT; SELECT 1", {}).size(), 1);
+        con.execute("BEGIN");
+        EXPECT_EQ(way.read(con, "ROLLBACK; SELECT 1", {}).size(), 1);
+    }
+}
+
+// The statements of a text, as the server takes them apart: the first word of each, comments and
+// empty statements left out, a routine's BEGIN ... END body whole.
+TEST(StatementWords, OneWordForEachStatementTheServerRuns) {
+    const struct {
+        const char* text;
+        QStringList words;
+    } cases[] = {
+        {"commit; select 1", {"COMMIT", "SELECT"}},
+        {"  ;; -- nada ;\n /* ; */ end ;", {"END"}},
+        {"SELECT ';'; (SELECT 1); \"x\"", {"SELECT", "", ""}},
+        {"SELECT $$;$$; com/* */mit", {"SELECT", "COM"}},
+        {"CREATE OR REPLACE FUNCTION f(begin int) RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT CASE WHEN true "
+         "THEN 1 END; SELECT 2; END; COMMIT",
+         {"CREATE", "COMMIT"}},
+        {"BEGIN; SELECT 1; END", {"BEGIN", "SELECT", "END"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(statementWords(QString::fromLatin1(c.text)), c.words) << c.text;
+}
+
+// A statement's own COPY ... FROM STDIN is refused and said so (never as a cancel nobody made), in
+// a transaction too, which goes on; through both ways.
+TEST_F(ExchangeTest, ACopyFromStdinInAStatementIsRefusedInItsOwnWords) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Valores (ID) VALUES (50)");
+        const DbError e = failureOf([&] { way.read(con, "SELECT 1; COPY prueba.Valores (ID) FROM STDIN; SELECT 2", {}); });
+        EXPECT_EQ(e.sqlState, "0A000");
+        EXPECT_EQ(e.number, dberr::CommandError);
+        EXPECT_NE(e.nativeError, dberr::NativeCanceled);
+        EXPECT_TRUE(e.description.startsWith("Una orden COPY ... FROM STDIN")) << e.description.toStdString();
+        con.execute("INSERT INTO prueba.Valores (ID) VALUES (51)");
+        t.commit();
+        EXPECT_EQ(count("prueba.Valores", "ID IN (50, 51)"), 2);
+        con.execute("DELETE FROM prueba.Valores WHERE ID IN (50, 51)");
+    }
 }
 
 // While a COPY holds the connection, a statement (or another copy) is refused at once with its
