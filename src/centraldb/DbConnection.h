@@ -108,14 +108,14 @@ public:
     // fails raises its error); with bound values the text must be one statement (the server
     // refuses several). The recordset (selectRows) follows the same rule. Bound values go as the
     // driver's prepared statement takes them, their types left to the statement: a date
-    // "yyyy-MM-dd", a date and time with its own digits and its offset from UTC (the program's
-    // local times: the local digits and offset; a `timestamp` or `date` takes the digits, a
-    // `timestamptz` the same instant), a null text or date as NULL; an invalid date and time
-    // (a local time the program's zone skips, a missing date) is refused (SQLSTATE 22007), nothing
-    // sent. Read back, a `timestamptz` is the same instant in local time and a `timestamp` that
-    // local time; a `timestamp` the program's zone skips (the hour its clocks jump over) keeps its
-    // digits, with the offset in force before the jump, so that it reads, shows and is written
-    // back as it is held. An empty text is an empty text, never NULL.
+    // "yyyy-MM-dd", a date and time as the program's local time with its offset from UTC (a
+    // `timestamp` or `date` takes its local digits, a `timestamptz` the same instant), a null
+    // text or date as NULL; an invalid date and time (a local time the program's zone skips, a
+    // date that does not exist) is refused (SQLSTATE 22007), nothing sent. Read back, a
+    // `timestamptz` is the same instant in local time and a `timestamp` that local time; a
+    // `timestamp` the program's zone skips (the hour its clocks jump over) keeps its digits, with
+    // the offset in force before the jump, so that it reads, shows and is written back as it is
+    // held. An empty text is an empty text, never NULL.
     // A COMMIT (or END) the server answers ROLLBACK, its transaction aborted by an earlier
     // failure, raises DbException (SQLSTATE 40000): nothing of that transaction was kept; also
     // when other statements follow it in the text. A `COPY ... FROM STDIN` in the text is refused

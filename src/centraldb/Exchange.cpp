@@ -41,7 +41,7 @@ bool isNullValue(const QVariant& v) {
 
 // A bound value in the server's text form, as QtSql's PostgreSQL driver writes it into the
 // statement it runs. Its type is left to the statement, as the driver's prepared statement
-// leaves it: a date "yyyy-MM-dd", a date and time as localStamp writes it.
+// leaves it: a date "yyyy-MM-dd", a date and time as stampText writes it.
 QByteArray boundText(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Bool: return v.toBool() ? "true" : "false";
@@ -54,7 +54,7 @@ QByteArray boundText(const QVariant& v) {
         }
         case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
         case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
-        case QMetaType::QDateTime: return localStamp(v.toDateTime());
+        case QMetaType::QDateTime: return stampText(v.toDateTime());
         case QMetaType::QByteArray: return "\\x" + v.toByteArray().toHex();
         default: return v.toString().toUtf8();
     }
@@ -357,10 +357,18 @@ void DbConnection::checkValues(const QString& sql, const QVariantList& params) {
     if (params.isEmpty()) return;
     int marks = 0;
     numberedMarks(sql, &marks);
-    if (marks == params.size()) return;
-    DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
-                       QStringLiteral("La orden tiene %1 valores por dar y se dieron %2").arg(marks).arg(params.size()),
-                       kPostgresSource, QStringLiteral("07001")};
+    DbErrorEntry entry;
+    if (marks != params.size()) {
+        entry = DbErrorEntry{dberr::CommandError, dberr::NativeUnlisted,
+                             QStringLiteral("La orden tiene %1 valores por dar y se dieron %2").arg(marks).arg(params.size()),
+                             kPostgresSource, QStringLiteral("07001")};
+    } else if (std::any_of(params.begin(), params.end(), [](const QVariant& v) {
+                   return v.typeId() == QMetaType::QDateTime && !isNullValue(v) && !v.toDateTime().isValid();
+               })) {
+        entry = invalidDateTimeEntry();
+    } else {
+        return;
+    }
     errors_ = {entry};
     throw DbException(DbError::of(entry));
 }

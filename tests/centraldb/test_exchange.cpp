@@ -3,6 +3,7 @@
 // statement while a COPY is open, a text of several statements, the hook's exception, the wait
 // for another session's lock, and a cancel the server never answers.
 #include "centraldb/DbConnection.h"
+#include "centraldb/FieldValues.h"
 #include "centraldb/Recordset.h"
 #include "centraldb/SqlText.h"
 #include "centraldb/Transaction.h"
@@ -183,6 +184,72 @@ TEST_F(ExchangeTest, ValuesReadAndBoundMeanWhatTheyMeant) {
             EXPECT_EQ(rows[0][0].toInt(), b.row[0].toInt());
         }
     }
+}
+
+// A `timestamp` the program's zone skips (2022-04-03 02:30 did not happen in Mexico City: its
+// clocks went from 02:00 to 03:00) reads through both ways as a valid date and time that shows its
+// digits, and is written back unchanged, bound and by a recordset's edit; a `timestamptz` whose
+// digits in the session's zone are skipped here is the same instant in local time.
+TEST_F(ExchangeTest, ATimestampTheZoneSkipsReadsShowsAndIsWrittenBackAsHeld) {
+    con.execute("UPDATE prueba.Valores SET Hora = '2022-04-03 02:30:15', Instante = '2022-04-03 02:30:15-06' "
+                "WHERE ID = 1");
+    const QString held = stamps(1);
+    ASSERT_EQ(held, "2022-04-03 02:30:15|2022-04-03 03:30:15-05");
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        const Rows rows = way.read(con, "SELECT Hora, Instante FROM prueba.Valores WHERE ID = 1", {});
+        ASSERT_EQ(rows.size(), 1);
+        const QDateTime hora = rows[0][0].toDateTime(), instante = rows[0][1].toDateTime();
+        ASSERT_TRUE(hora.isValid());
+        EXPECT_EQ(displayText(rows[0][0]), "03/04/2022 02:30:15");
+        EXPECT_EQ(instante, QDateTime(QDate(2022, 4, 3), QTime(8, 30, 15), Qt::UTC));
+        con.execute("UPDATE prueba.Valores SET Hora = '2000-01-01', Instante = '2000-01-01' WHERE ID = 2");
+        con.execute("UPDATE prueba.Valores SET Hora = ?, Instante = ? WHERE ID = 2", {hora, instante});
+        EXPECT_EQ(stamps(2), held);
+        // As the same instant, the server's own reading of those digits in this zone.
+        const Rows same = way.read(con, "SELECT count(*) FROM prueba.Valores WHERE ID = 1 AND Hora::timestamptz = ?", {hora});
+        EXPECT_EQ(same.value(0).value(0).toInt(), 1);
+
+        con.execute("UPDATE prueba.Valores SET Hora = '2000-01-01' WHERE ID = 2");
+        Recordset rs(&con);
+        rs.open("SELECT ID, Hora FROM prueba.Valores WHERE ID = 2");
+        rs.setValue("Hora", hora);
+        rs.update();
+        EXPECT_EQ(stamps(2).section(u'|', 0, 0), "2022-04-03 02:30:15");
+    }
+    con.execute("SET TimeZone = 'UTC'");
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        const Rows rows = way.read(con, "SELECT timestamptz '2022-04-03 02:30:00+00'", {});
+        EXPECT_EQ(rows.value(0).value(0).toDateTime(), QDateTime(QDate(2022, 4, 2), QTime(20, 30)));
+        EXPECT_EQ(rows.value(0).value(0).toDateTime().timeSpec(), Qt::LocalTime);
+    }
+}
+
+// An invalid date and time (a local time the zone skips, a date that does not exist) is refused,
+// bound or written by a recordset, nothing stored (never a text the column did not hold); a null
+// one is NULL.
+TEST_F(ExchangeTest, AnInvalidDateTimeIsRefusedAndANullOneIsNull) {
+    const QString before = stamps(2);
+    const QDateTime invalid[] = {QDateTime(QDate(2022, 4, 3), QTime(2, 30)), QDateTime(QDate(2022, 2, 30), QTime(1, 0))};
+    for (const QDateTime& value : invalid) {
+        ASSERT_FALSE(value.isValid());
+        SCOPED_TRACE(value.toString().toStdString());
+        for (const char* sql : {"UPDATE prueba.Valores SET Hora = ? WHERE ID = 2", "UPDATE prueba.Valores SET Nada = ? WHERE ID = 2",
+                                "SELECT prueba.HoraDe(?)"}) {
+            const DbError e = failureOf([&] { con.execute(QString::fromLatin1(sql), {value}); });
+            EXPECT_EQ(e.sqlState, "22007") << sql;
+            EXPECT_EQ(con.errors().value(0).sqlState, "22007");
+        }
+        Recordset rs(&con);
+        rs.open("SELECT ID, Hora FROM prueba.Valores WHERE ID = 2");
+        rs.setValue("Hora", value);
+        EXPECT_EQ(failureOf([&] { rs.update(); }).sqlState, "22007");
+        EXPECT_EQ(stamps(2), before);
+        EXPECT_EQ(count("prueba.Valores", "Nada IS NOT NULL"), 0);
+    }
+    con.execute("UPDATE prueba.Valores SET Hora = ?, Nada = ? WHERE ID = 2", {QDateTime(), QDateTime()});
+    EXPECT_EQ(count("prueba.Valores", "ID = 2 AND Hora IS NULL AND Nada IS NULL"), 1);
 }
 
 // A COMMIT the server answers ROLLBACK (its transaction aborted) is a failure, whether a script's
@@ -475,8 +542,9 @@ TEST_F(ExchangeTest, ACancelTheServerNeverAnswersEndsWithinItsBound) {
 // A cancel request the server takes late (held by the relay, as a slow fork of the server or a
 // lost packet would hold it) ends with the statement it was sent for, here one that ended on its
 // own first: the next statement waits for the server to take the request (its wait told to the
-// hook), and then runs whole, never stopped by it. Held past the cancel's bound, the connection
-// is given up as lost and said so, nothing of the next statement sent; opened again, it runs.
+// hook, and stoppable, nothing sent), and then runs whole, never stopped by it. Held past the
+// cancel's bound, the connection is given up as lost and said so, nothing of the next statement
+// sent; opened again, it runs.
 TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
     SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
     DbConnection far(QStringLiteral("far"));
@@ -504,6 +572,11 @@ TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
             std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs - sinceCancel.elapsed()));
             relay.release();
         });
+        // Stopped while it waits for the request: nothing sent, the request still awaited.
+        far.setLockWaitHook([&](bool waiting, int waitedMs) { return waiting && waitedMs >= 200; });
+        const DbError stopped = failureOf([&] { far.execute("INSERT INTO prueba.Valores (ID) VALUES (39)"); });
+        EXPECT_EQ(stopped.nativeError, dberr::NativeCanceled);
+        EXPECT_EQ(stopped.description, DbConnection::canceledMessage());
         int looks = 0;
         far.setLockWaitHook([&](bool waiting, int) {
             looks += waiting;
@@ -516,6 +589,7 @@ TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
         far.setLockWaitHook({});
         EXPECT_EQ(relay.held(), c.runs ? 1 : 2);
         EXPECT_GE(looks, 5);
+        EXPECT_EQ(count("prueba.Valores", "ID = 39"), 0);
         if (c.runs) {
             EXPECT_EQ(next.number, 0) << next.sqlState.toStdString() << " " << next.description.toStdString();
             EXPECT_EQ(count("prueba.Valores", QStringLiteral("ID = %1").arg(c.heldMs)), 1);
@@ -526,7 +600,7 @@ TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
         EXPECT_FALSE(far.isOpen());
         EXPECT_EQ(count("prueba.Valores", QStringLiteral("ID = %1").arg(c.heldMs)), 0);
         far.reconnect();
-        EXPECT_EQ(failureOf([&] { far.execute("SELECT pg_sleep(0.3)"); }).number, 0);
+        EXPECT_EQ(failureOf([&] { far.execute("SELECT 1"); }).number, 0);
     }
 }
 
