@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // libpq's connection and result (PGconn, PGresult).
 struct pg_conn;
@@ -246,9 +247,9 @@ private:
     void markLost();
     // The line to the server taken by an exchange (Exchange.cpp): refused (55006) while another
     // statement's answer is awaited, or while a COPY holds it but for the COPY's own steps;
-    // raises the closed error when there is no connection. Given back with the cancel request
-    // of its statement that the server has not taken yet, which the next statement waits for.
-    ::pg_conn* takeLine(bool copyStep);
+    // raises the closed error when there is no connection. Taken with the cancel request the
+    // server has not taken yet (of the statement before), given back with that of its own.
+    std::pair<::pg_conn*, std::shared_ptr<CancelRequest>> takeLine(bool copyStep);
     void giveBackLine(std::shared_ptr<CancelRequest> pendingCancel);
     // Closes the connection as lost (the server answered neither a statement nor its cancel).
     void dropAsLost();

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -93,7 +94,7 @@ struct DbConnection::CancelRequest {
     }
 };
 
-PGconn* DbConnection::takeLine(bool copyStep) {
+std::pair<PGconn*, std::shared_ptr<DbConnection::CancelRequest>> DbConnection::takeLine(bool copyStep) {
     if (exchanging_ || (copying_ && !copyStep)) {
         // A statement begun while another one waits for its answer (from an event handled during
         // the wait), or while a COPY holds the connection: refused, the other one goes on.
@@ -106,7 +107,7 @@ PGconn* DbConnection::takeLine(bool copyStep) {
     PGconn* const conn = pgConnection();
     if (!conn) raiseClosed();
     exchanging_ = true;
-    return conn;
+    return {conn, std::move(pendingCancel_)};
 }
 
 void DbConnection::giveBackLine(std::shared_ptr<CancelRequest> pendingCancel) {
@@ -120,10 +121,10 @@ void DbConnection::dropAsLost() {
 }
 
 DbConnection::Exchange::Exchange(DbConnection& c, Role role)
-    : c_(c), conn_(c.takeLine(role == Role::CopyStep)), role_(role),
-      phase_(role == Role::CopyStep ? Phase::Awaiting : Phase::Ready) {
+    : c_(c), role_(role), phase_(role == Role::CopyStep ? Phase::Awaiting : Phase::Ready) {
     // A step of the open COPY was sent by the copy itself; no cancel is pending while a COPY is
     // open (one stopped at its start ends it).
+    std::tie(conn_, cancel_) = c_.takeLine(role == Role::CopyStep);
     since_.start();
 }
 
@@ -178,7 +179,6 @@ bool DbConnection::Exchange::awaitEarlierCancel() {
     // The session takes a cancel request whenever it comes: once the server took it, the session
     // has it before anything else is sent, and, idle, drops it (PostgreSQL ignores a cancel that
     // comes while the session reads its next statement). Sent earlier, it could stop this one.
-    cancel_ = std::move(c_.pendingCancel_);
     if (!cancel_) return true;
     while (!cancel_->awaitTaken(std::min(nextLook_ - since_.elapsed(), cancel_->bound.remainingTime()))) {
         if (cancel_->bound.hasExpired()) {

@@ -102,7 +102,7 @@ private:
     bool awaitResult(bool quiet);
 
     DbConnection& c_;
-    PGconn* conn_;
+    PGconn* conn_ = nullptr;
     const Role role_;
     Phase phase_;
     Told told_ = Told::Nothing;
