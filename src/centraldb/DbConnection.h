@@ -81,6 +81,8 @@ public:
     // server refuses the login (SQLSTATE class 28, or a password it asked for and was not
     // given), Unspecified when the server cannot be reached or refuses for another reason. The
     // error list's entry holds the server's message (or libpq's, when no server answered).
+    // The login is tried on a short connection first, whose session the server has ended before
+    // the connection the program keeps is opened: one station holds one session of its login.
     void open(const QString& server, const QString& database, const QString& user,
               const QString& password);
     // The session settings the program's statements rely on (DateStyle, standard_conforming_strings,
