@@ -262,9 +262,9 @@ TEST_F(DbConnectionTest, ADeadlockIsToldAndTheOtherStationCommits) {
 }
 
 // A statement waiting for another session's lock takes no other session of the login: with a
-// connection limit of two, a second station logs in and works while the first waits (past the
-// half second when a look-up of the lock once took a session of its own); stopped, the first
-// station's statement says so in the one cancel message, and the station goes on.
+// connection limit of two, a second station logs in and works while the first has waited for a
+// second and a half; stopped, the first station's statement says so in the one cancel message,
+// and the station goes on.
 TEST_F(DbConnectionTest, AStationLogsInWhileAnotherWaitsForALock) {
     const QString role = dbName() + QStringLiteral("_estacion");
     exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));

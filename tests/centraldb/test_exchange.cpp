@@ -1,7 +1,8 @@
 // What a statement's answer means and how its exchange ends, on a session whose zone is not UTC:
-// values read and bound through select() and the recordset, COMMIT of an aborted transaction, a
-// statement while a COPY is open, a text of several statements, the hook's exception, the wait
-// for another session's lock, and a cancel the server never answers.
+// values read and bound through select() and the recordset (time stamps in an hour the zone
+// skips, invalid date-times), COMMIT of an aborted transaction, a COPY FROM STDIN in a statement,
+// a statement while a COPY is open, a text of several statements, the hook's exception, and a
+// cancel the server never answers or takes late.
 #include "centraldb/DbConnection.h"
 #include "centraldb/FieldValues.h"
 #include "centraldb/Recordset.h"
