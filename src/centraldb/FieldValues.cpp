@@ -12,23 +12,28 @@ namespace centraldb {
 namespace {
 QByteArray twoDigits(int n) { return QByteArray::number(n).rightJustified(2, '0'); }
 
-// Whether the program's zone skips these digits: its clocks jump over them.
-bool skippedLocally(QDate date, QTime time) {
-    const QDateTime local(date, time);
-    return !local.isValid() || local.date() != date || local.time() != time;
+// Whether a local time made of these digits holds them: false when the program's zone skips them
+// (its clocks jump over them).
+bool holds(const QDateTime& local, QDate date, QTime time) {
+    return local.isValid() && local.date() == date && local.time() == time;
 }
 }  // namespace
 
 QDateTime heldLocalTime(QDate date, QTime time) {
-    if (!skippedLocally(date, time)) return QDateTime(date, time);
+    const QDateTime local(date, time);
+    if (holds(local, date, time)) return local;
     const int before = QDateTime(date, time, Qt::UTC).addDays(-1).toLocalTime().offsetFromUtc();
     return QDateTime(date, time, Qt::OffsetFromUTC, before);
 }
 
 QByteArray stampText(const QDateTime& value) {
     if (!value.isValid()) throw DbException(DbError::of(invalidDateTimeEntry()));
-    const QDateTime written =
-        value.timeSpec() == Qt::OffsetFromUTC && skippedLocally(value.date(), value.time()) ? value : value.toLocalTime();
+    // Written as the program's local time; one read from a `timestamp` in an hour the zone skips
+    // (heldLocalTime) keeps its own digits and offset.
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const bool skipped = value.timeSpec() == Qt::OffsetFromUTC && !holds(QDateTime(date, time), date, time);
+    const QDateTime written = skipped ? value : value.toLocalTime();
     const int offset = written.offsetFromUtc();
     const int a = std::abs(offset);
     QByteArray text = written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
