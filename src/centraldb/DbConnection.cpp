@@ -13,6 +13,7 @@
 #include <chrono>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <unistd.h>
 
 namespace centraldb {
 
@@ -81,6 +82,28 @@ QByteArray sessionOptions(int lockWaitMs) {
     return QByteArray(kSessionOptions) + " -c lock_timeout=" + QByteArray::number(lockWaitMs);
 }
 
+// Ends a connection of libpq's and waits, up to kTrialEndMs, until its server session is gone: the
+// server closes its end of the connection only after the session left the server's list of
+// sessions, which the login's connection limit counts. The program's own connection, opened next,
+// is then never refused for a session of its own that is still ending.
+constexpr int kTrialEndMs = 2000;
+void finishAndAwaitEnd(PGconn* conn) {
+    const int fd = PQstatus(conn) == CONNECTION_OK ? ::dup(PQsocket(conn)) : -1;
+    PQfinish(conn);
+    if (fd < 0) return;
+    const QDeadlineTimer deadline(kTrialEndMs);
+    char buffer[512];
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);   // the end, or what came before it
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    ::close(fd);
+}
+
 // Connects straight through libpq to learn how a connection attempt ends. libpq keeps the
 // server's error of a refused connection to itself (no result to read its fields from); in
 // verbose mode it writes the error's SQLSTATE after the severity ("FATAL:  28P01: ..."), which
@@ -94,7 +117,7 @@ std::optional<ConnectFailure> tryConnect(const QString& host, int port, const QS
     const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "options", nullptr};
     const char* values[] = {h.constData(), p.constData(), d.constData(), u.constData(), w.constData(), "UTF8",
                             o.constData(), nullptr};
-    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectStartParams(keys, values, 0), PQfinish);
+    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectStartParams(keys, values, 0), finishAndAwaitEnd);
     if (!conn) return ConnectFailure{QString(), QStringLiteral("Sin memoria para la conexión"), false};
     PQsetErrorVerbosity(conn.get(), PQERRORS_VERBOSE);
     // libpq leaves the time limit of a started connection to its caller.
@@ -253,6 +276,7 @@ bool DbConnection::isOpen() const {
 void DbConnection::close() {
     inTransaction_ = false;
     savepoint_ = 0;
+    pendingCancel_.reset();   // its session ends with the connection
     if (!QSqlDatabase::contains(name_)) return;
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     if (db.isOpen()) db.close();
@@ -355,11 +379,11 @@ void DbConnection::commitTransaction() {
 }
 
 void DbConnection::transactionEnded() {
+    // The transaction stays the program's while the server's session holds its block: a COMMIT
+    // or ROLLBACK refused before it was sent (another statement in flight: PQTRANS_ACTIVE), or
+    // one after which the block is still open, leaves it to the caller's next commit or rollback.
     PGconn* const conn = pgConnection();
-    if (conn && isOpen() && PQstatus(conn) == CONNECTION_OK) {
-        const PGTransactionStatusType status = PQtransactionStatus(conn);
-        if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR) return;   // not sent: still open
-    }
+    if (conn && isOpen() && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) return;
     // Answered, or lost with the connection (which the caller learns from this statement).
     inTransaction_ = false;
     transactionLost_ = false;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // libpq's connection and result (PGconn, PGresult).
 struct pg_conn;
@@ -49,40 +50,30 @@ public:
     static constexpr int kDefaultLockWaitSeconds = 10;
     // Every statement reaches the server once: the program waits for its answer on the
     // connection's socket, and looks up every kWaitLookMs while there is none.
+    // What may happen while a statement waits, and why: platform/LockWait.h.
     static constexpr int kWaitLookMs = 200;
-    // Told at each look while a statement waits for its answer (`waiting` true, `waitedMs` since it
-    // was sent), and once with `waiting` false when the statement that waited is over, before its
-    // outcome goes back to the caller. Returns true when the person asked to stop the statement:
-    // a cancel request goes to the server, and the statement ends with the cancel error
-    // (SQLSTATE 57014, native NativeCanceled). An exception thrown by the hook cancels the
-    // statement too; its answer is read (the connection free for the next statement) before the
-    // exception goes on to the caller. The hook must run no statement and let no input be handled
-    // that could start one: the connection is in the middle of the caller's work (a statement
-    // begun meanwhile is refused, SQLSTATE 55006).
+    // Told at each look while a statement waits (`waiting` true, `waitedMs` since it was begun),
+    // and once with `waiting` false when that statement is over, before its outcome goes back to
+    // the caller. Returns true when the person asked to stop the statement: it ends with the cancel
+    // error (SQLSTATE 57014, native NativeCanceled). An exception thrown by the hook stops it too,
+    // and goes on to the caller once the statement is over. A statement begun meanwhile on this
+    // connection (from the hook, or from input it let through) is refused, SQLSTATE 55006.
     using LockWaitHook = std::function<bool(bool waiting, int waitedMs)>;
     void setLockWaitHook(LockWaitHook hook) { lockWaitHook_ = std::move(hook); }
-    // Whether the statement whose answer is awaited is known to wait for a lock another session
-    // holds; false otherwise, and once the statement is over. From kLockLookMs of waiting on (and
-    // every kLockLookEveryMs after) it is looked up on a short connection of its own, off the
-    // calling thread (pg_blocking_pids of the session); a look that fails leaves it false. The
-    // hook reads it to say what the program is waiting for.
-    bool waitsForLock() const { return waitsForLock_; }
-    static constexpr int kLockLookMs = 600;
-    static constexpr int kLockLookEveryMs = 1000;
-    // A cancel request is sent from a thread of its own, never holding the caller; when the
-    // server has not answered the cancelled statement kCancelAnswerMs later, the connection is
-    // given up as lost (ConnectionClosed, 3709). The statement's end waits up to kCancelSendMs
-    // for the request to be taken, so that it cannot stop the next statement.
+    // A statement stopped while the server works on it gets a cancel request, sent from a thread
+    // of its own (the caller never held by it). The request ends with that statement, never with
+    // the next: the next statement is sent only once the server has taken the request (its
+    // wait told to the hook as any wait). A request the server has not taken kCancelAnswerMs after
+    // it was made, or a stopped statement it has not answered by then, gives the connection up
+    // as lost (ConnectionClosed, 3709).
     static constexpr int kCancelAnswerMs = 5000;
-    static constexpr int kCancelSendMs = 2000;
     // What the user is told when a statement stopped waiting for a lock after `ms`, when a lock it
     // asked for was refused without a wait, when the server broke a deadlock it was part of, and
-    // when the person cancelled it while it waited (naming another station only when the statement
-    // was known to wait for another session's lock: `waitedForLock`).
+    // when the person stopped it while it waited.
     static QString lockWaitMessage(int ms);
     static QString lockRefusedMessage();
     static QString deadlockMessage();
-    static QString canceledMessage(bool waitedForLock = false);
+    static QString canceledMessage();
     // Opens the central database: the server word is the PostgreSQL host (a name, an address or
     // a socket folder); the port is centralPort(). The session runs with DateStyle 'ISO, DMY',
     // standard_conforming_strings on, no JIT, and READ COMMITTED transactions (also after RESET
@@ -90,6 +81,8 @@ public:
     // server refuses the login (SQLSTATE class 28, or a password it asked for and was not
     // given), Unspecified when the server cannot be reached or refuses for another reason. The
     // error list's entry holds the server's message (or libpq's, when no server answered).
+    // The login is tried on a short connection first, whose session the server has ended before
+    // the connection the program keeps is opened: one station holds one session of its login.
     void open(const QString& server, const QString& database, const QString& user,
               const QString& password);
     // The session settings the program's statements rely on (DateStyle, standard_conforming_strings,
@@ -120,10 +113,16 @@ public:
     // driver's prepared statement takes them, their types left to the statement: a date
     // "yyyy-MM-dd", a date and time as the program's local time with its offset from UTC (a
     // `timestamp` or `date` takes its local digits, a `timestamptz` the same instant), a null
-    // text or date as NULL. Read back, a `timestamp` is that local time and a `timestamptz` the
-    // same instant in local time; an empty text is an empty text, never NULL.
+    // text or date as NULL; an invalid date and time (a local time the program's zone skips, a
+    // date that does not exist) is refused (SQLSTATE 22007), nothing sent. Read back, a
+    // `timestamptz` is the same instant in local time and a `timestamp` that local time; a
+    // `timestamp` the program's zone skips (the hour its clocks jump over) keeps its digits, with
+    // the offset in force before the jump, so that it reads, shows and is written back as it is
+    // held. An empty text is an empty text, never NULL.
     // A COMMIT (or END) the server answers ROLLBACK, its transaction aborted by an earlier
-    // failure, raises DbException (SQLSTATE 40000): nothing of that transaction was kept.
+    // failure, raises DbException (SQLSTATE 40000): nothing of that transaction was kept; also
+    // when other statements follow it in the text. A `COPY ... FROM STDIN` in the text is refused
+    // and said so (SQLSTATE 0A000): rows come in through Copy.
     QSqlQuery select(const QString& sql, const QVariantList& params = {});
     // Runs a statement (`params` bound as select() binds them) and reads its result as the server
     // sends it: `fields` gets the result's description first (libpq's result: PQnfields,
@@ -176,9 +175,11 @@ public:
 
     // Begins the program's transaction. Transactions do not nest: a begin inside an open one, or
     // inside one lost and not yet ended by its caller, raises DbException (SQLSTATE 25001) and
-    // leaves the open one as it was. The transaction is the program's until its COMMIT or
-    // ROLLBACK was answered (or met a lost connection, which ends it too); a COMMIT the server
-    // answers ROLLBACK raises DbException (SQLSTATE 40000).
+    // leaves the open one as it was. The transaction is the program's for as long as its block is
+    // open on the server: until its COMMIT or ROLLBACK was answered, or met a lost connection
+    // (which ends it too). One refused before it was sent (55006, begun while a statement waits)
+    // raises its error and leaves the transaction open and the program's: a later commit sends
+    // its COMMIT. A COMMIT the server answers ROLLBACK raises DbException (SQLSTATE 40000).
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
@@ -209,26 +210,31 @@ public:
     // Expires when the connection object is destroyed (recordsets that outlive it stop using it).
     std::weak_ptr<int> lifetimeToken() const { return alive_; }
 
-    // Turns a failed QSqlQuery / QSqlDatabase error into the translator's error and fills the
-    // error list; the connection lost becomes ConnectionClosed (3709). Every decision is taken
-    // from the SQLSTATE and the error's fields (the server's messages may be in any language).
-    DbError mapError(const class QSqlError& error, const ServerFields& fields = {});
-
 private:
+    // A cancel request on its way to the server, shared with the thread that sends it (Exchange.cpp).
+    struct CancelRequest;
+
+    // Turns a statement's failure (the driver's error, the server's fields, and how long the
+    // statement waited for its answer) into the translator's error and fills the error list; the
+    // connection lost becomes ConnectionClosed (3709). Every decision is taken from the SQLSTATE
+    // and the error's fields (the server's messages may be in any language).
+    DbError mapError(const class QSqlError& error, const ServerFields& fields, int waitedMs);
+
     // A statement run under its savepoint (inside a transaction); its last result, kept.
     QSqlQuery run(const QString& sql, const QVariantList& params = {});
     // A statement of the connection's own (a savepoint, BEGIN, COMMIT): its error raised; its
     // last result's command status returned.
     QByteArray runPlain(const QString& sql);
-    // Raises the error of a statement whose "?" marks are not as many as its values.
-    void checkMarks(const QString& sql, const QVariantList& params);
+    // Raises the error of a statement whose "?" marks are not as many as its values, or whose
+    // values hold an invalid date and time.
+    void checkValues(const QString& sql, const QVariantList& params);
     // A COMMIT answered ROLLBACK: raised as a failure.
     [[noreturn]] void raiseRolledBack(Exchange& exchange, const QString& savepoint);
     // A statement left by an exception that is not its own failure (the hook's, the reader's):
     // the rest of its answer read, its savepoint undone.
     void abandonStatement(Exchange& exchange, const QString& savepoint);
-    // After a COMMIT or ROLLBACK of the program's transaction, answered or not: the transaction
-    // is over unless the server's session still holds it (the statement was never sent).
+    // After a COMMIT or ROLLBACK of the program's transaction, answered, refused or lost: the
+    // transaction is over once the server's session is out of its block, or gone.
     void transactionEnded();
     // The error of a failed statement (its result, taken), raised after the statement's savepoint
     // was undone; a deadlock inside the program's transaction ends that transaction.
@@ -241,6 +247,14 @@ private:
     void endStatementSavepoint(const QString& savepoint, bool undo);
     ::pg_conn* pgConnection() const;   // the driver's libpq connection, or nullptr
     void markLost();
+    // The line to the server taken by an exchange (Exchange.cpp): refused (55006) while another
+    // statement's answer is awaited, or while a COPY holds it but for the COPY's own steps;
+    // raises the closed error when there is no connection. Taken with the cancel request the
+    // server has not taken yet (of the statement before), given back with that of its own.
+    std::pair<::pg_conn*, std::shared_ptr<CancelRequest>> takeLine(bool copyStep);
+    void giveBackLine(std::shared_ptr<CancelRequest> pendingCancel);
+    // Closes the connection as lost (the server answered neither a statement nor its cancel).
+    void dropAsLost();
 
     QString name_;
     struct Words {
@@ -254,14 +268,9 @@ private:
     int savepoint_ = 0;
     int openings_ = 0;
     int lockWait_ = kDefaultLockWaitSeconds * 1000;   // the open session's bound, for its message
-    // Of the statement whose error is being mapped: how long it waited, and whether the person
-    // cancelled it.
-    int failedWaitMs_ = 0;
-    bool failedCanceled_ = false;
-    bool failedOnLock_ = false;                       // ... known then to wait for a lock
     bool exchanging_ = false;                         // a statement's answer is awaited
-    bool waitsForLock_ = false;                       // ... and it waits for another session's lock
     bool copying_ = false;                            // a COPY holds the connection
+    std::shared_ptr<CancelRequest> pendingCancel_;    // not yet taken by the server
     QString lostWhy_;                                 // why the transaction was lost
     LockWaitHook lockWaitHook_;
     QList<DbErrorEntry> errors_;

@@ -6,20 +6,20 @@
 #include "centraldb/SqlText.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTime>
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <poll.h>
-#include <string>
-#include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,7 +42,7 @@ bool isNullValue(const QVariant& v) {
 
 // A bound value in the server's text form, as QtSql's PostgreSQL driver writes it into the
 // statement it runs. Its type is left to the statement, as the driver's prepared statement
-// leaves it: a date "yyyy-MM-dd", a date and time as localStamp writes it.
+// leaves it: a date "yyyy-MM-dd", a date and time as stampText writes it.
 QByteArray boundText(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Bool: return v.toBool() ? "true" : "false";
@@ -55,59 +55,76 @@ QByteArray boundText(const QVariant& v) {
         }
         case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
         case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
-        case QMetaType::QDateTime: return localStamp(v.toDateTime());
+        case QMetaType::QDateTime: return stampText(v.toDateTime());
         case QMetaType::QByteArray: return "\\x" + v.toByteArray().toHex();
         default: return v.toString().toUtf8();
     }
 }
 
-// Whether a text's first statement is a COMMIT (COMMIT, END, or PREPARE TRANSACTION), whose
-// "ROLLBACK" answer says its transaction was undone.
-bool isCommit(const QString& sql) {
-    QString word;
-    bool done = false;
-    scanSql(sql, [&](qsizetype i, bool quoted) {
-        if (done) return;
-        const QChar c = sql[i];
-        if (!quoted && c.isLetter()) {
-            word += c.toUpper();
-        } else if (!word.isEmpty() || quoted || !c.isSpace()) {
-            done = true;
-        }
-    });
+// Whether a result is that of a COMMIT (COMMIT, END or PREPARE TRANSACTION; the `statement`th of
+// `sql`) the server answered ROLLBACK: its transaction had been aborted, nothing of it kept.
+bool rolledBackCommit(PGresult* result, const QString& sql, int statement) {
+    if (qstrcmp(PQcmdStatus(result), "ROLLBACK") != 0) return false;
+    const QString word = statementWords(sql).value(statement);
     return word == QLatin1String("COMMIT") || word == QLatin1String("END") || word == QLatin1String("PREPARE");
 }
 
 }  // namespace
 
-// The look-up of whether the awaited statement waits for another session's lock, shared with the
-// thread that does it.
-// A cancel request's sending, shared with the thread that sends it.
-struct DbConnection::Exchange::CancelSend {
+// A cancel request on its way to the server, shared with the thread that sends it: taken once
+// libpq's PQcancel returned, which waits until the server has passed the request on to the
+// session (or the request could not be made). Past `bound` the connection is given up.
+struct DbConnection::CancelRequest {
+    QDeadlineTimer bound{DbConnection::kCancelAnswerMs};
     std::mutex mutex;
-    std::condition_variable sent;
-    bool done = false;
+    std::condition_variable done;
+    bool taken = false;
+
+    // Waits up to `ms` for the request to be taken; whether it was.
+    bool awaitTaken(qint64 ms) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return done.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(ms, 0)), [this] { return taken; });
+    }
+    void markTaken() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            taken = true;
+        }
+        done.notify_all();
+    }
 };
 
-struct DbConnection::Exchange::LockLook {
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stop = false;
-    std::atomic<bool> waits{false};
-};
-
-DbConnection::Exchange::Exchange(DbConnection& c, Role role) : c_(c), conn_(c.pgConnection()), role_(role) {
-    if (c_.exchanging_ || (c_.copying_ && role != Role::CopyStep)) {
+std::pair<PGconn*, std::shared_ptr<DbConnection::CancelRequest>> DbConnection::takeLine(bool copyStep) {
+    if (exchanging_ || (copying_ && !copyStep)) {
         // A statement begun while another one waits for its answer (from an event handled during
         // the wait), or while a COPY holds the connection: refused, the other one goes on.
         DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
                            QStringLiteral("La conexión espera la respuesta de otra orden; intente de nuevo."),
                            QStringLiteral("Conexión"), QStringLiteral("55006")};
-        c_.errors_ = {entry};
+        errors_ = {entry};
         throw DbException(DbError::of(entry));
     }
-    if (!conn_) c_.raiseClosed();
-    c_.exchanging_ = true;
+    PGconn* const conn = pgConnection();
+    if (!conn) raiseClosed();
+    exchanging_ = true;
+    return {conn, std::move(pendingCancel_)};
+}
+
+void DbConnection::giveBackLine(std::shared_ptr<CancelRequest> pendingCancel) {
+    exchanging_ = false;
+    pendingCancel_ = std::move(pendingCancel);
+}
+
+void DbConnection::dropAsLost() {
+    markLost();
+    close();
+}
+
+DbConnection::Exchange::Exchange(DbConnection& c, Role role)
+    : c_(c), role_(role), phase_(role == Role::CopyStep ? Phase::Awaiting : Phase::Ready) {
+    // A step of the open COPY was sent by the copy itself; no cancel is pending while a COPY is
+    // open (one stopped at its start ends it).
+    std::tie(conn_, cancel_) = c_.takeLine(role == Role::CopyStep);
     since_.start();
 }
 
@@ -124,39 +141,74 @@ bool DbConnection::Exchange::usable() const {
 }
 
 bool DbConnection::Exchange::send(const QString& sql, const QVariantList& params) {
-    if (params.isEmpty()) return PQsendQuery(conn_, sql.toUtf8().constData()) == 1;
-    const QByteArray text = numberedMarks(sql).toUtf8();
-    std::vector<QByteArray> values;
-    std::vector<const char*> pointers;
-    values.reserve(size_t(params.size()));
-    for (const QVariant& v : params) {
-        if (isNullValue(v)) {
-            values.emplace_back();
-            pointers.push_back(nullptr);
-            continue;
+    if (!awaitEarlierCancel()) {
+        if (hookFailure_) {
+            end();
+            std::rethrow_exception(std::exchange(hookFailure_, nullptr));
         }
-        values.push_back(boundText(v));
-        pointers.push_back(values.back().constData());
+        return false;
     }
-    return PQsendQueryParams(conn_, text.constData(), int(params.size()), nullptr, pointers.data(), nullptr, nullptr,
-                             0) == 1;
+    bool sent = false;
+    if (params.isEmpty()) {
+        sent = PQsendQuery(conn_, sql.toUtf8().constData()) == 1;
+    } else {
+        const QByteArray text = numberedMarks(sql).toUtf8();
+        std::vector<QByteArray> values;
+        std::vector<const char*> pointers;
+        values.reserve(size_t(params.size()));
+        for (const QVariant& v : params) {
+            if (isNullValue(v)) {
+                values.emplace_back();
+                pointers.push_back(nullptr);
+                continue;
+            }
+            values.push_back(boundText(v));
+            pointers.push_back(values.back().constData());
+        }
+        sent = PQsendQueryParams(conn_, text.constData(), int(params.size()), nullptr, pointers.data(), nullptr,
+                                 nullptr, 0) == 1;
+    }
+    if (sent) {
+        phase_ = Phase::Awaiting;
+        sentAt_ = int(since_.elapsed());
+    }
+    return sent;
+}
+
+bool DbConnection::Exchange::awaitEarlierCancel() {
+    // The session takes a cancel request whenever it comes: once the server took it, the session
+    // has it before anything else is sent, and, idle, drops it (PostgreSQL ignores a cancel that
+    // comes while the session reads its next statement). Sent earlier, it could stop this one.
+    if (!cancel_) return true;
+    while (!cancel_->awaitTaken(std::min(nextLook_ - since_.elapsed(), cancel_->bound.remainingTime()))) {
+        if (cancel_->bound.hasExpired()) {
+            giveUp();
+            return false;
+        }
+        if (since_.elapsed() >= nextLook_ && look()) {
+            phase_ = Phase::Stopped;   // the request still pending, for the next statement
+            return false;
+        }
+    }
+    cancel_.reset();
+    return true;
 }
 
 bool DbConnection::Exchange::awaitResult(bool quiet) {
     while (conn_ && PQisBusy(conn_)) {
-        if (canceled_ && since_.elapsed() - canceledAt_ >= kCancelAnswerMs) {
+        if (phase_ == Phase::Canceling && cancel_->bound.hasExpired()) {
             giveUp();
             return false;
         }
         pollfd wait{PQsocket(conn_), POLLIN, 0};
         if (wait.fd < 0) break;
         qint64 until = quiet ? qint64(kWaitLookMs) : nextLook_ - since_.elapsed();
-        if (canceled_) until = std::min(until, canceledAt_ + kCancelAnswerMs - since_.elapsed());
+        if (phase_ == Phase::Canceling) until = std::min(until, cancel_->bound.remainingTime());
         const int ready = until <= 0 ? 0 : ::poll(&wait, 1, int(until));
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0 && PQconsumeInput(conn_) == 0) break;   // lost: PQgetResult says so
-        if (!quiet && since_.elapsed() >= nextLook_) {
-            look();
+        if (!quiet && since_.elapsed() >= nextLook_ && look()) {
+            if (phase_ == Phase::Awaiting) cancel();
             if (hookFailure_) return true;
         }
     }
@@ -180,10 +232,14 @@ PGresult* DbConnection::Exchange::next() {
         dropCopyOut();
         return next();
     }
-    if (status == PGRES_COPY_IN && role_ == Role::Statement) {
-        // Rows from the program come through DbConnection::Copy only: refused, the server says so.
+    if (status == PGRES_COPY_IN && (role_ == Role::Statement || phase_ == Phase::Canceling)) {
+        // Rows from the program come through DbConnection::Copy only: a statement's own COPY
+        // FROM STDIN is refused (the server ends it with an error), and a COPY the person stopped
+        // while it waited to begin is ended as stopped.
         PQclear(r);
-        if (PQputCopyEnd(conn_, "COPY FROM STDIN solo por DbConnection::Copy") != 1) giveUp();
+        refusedCopy_ = role_ == Role::Statement;
+        if (PQputCopyEnd(conn_, refusedCopy_ ? "COPY FROM STDIN solo por DbConnection::Copy" : "cancelada") != 1)
+            giveUp();
         return next();
     }
     return r;
@@ -206,172 +262,140 @@ void DbConnection::Exchange::dropCopyOut() {
 }
 
 void DbConnection::Exchange::end() {
-    if (ended_) return;
-    ended_ = true;
-    stopLockLook();
-    if (cancelSend_ && !gaveUp_) {
-        // The server signals the cancel to the session more than once; its request answered, the
-        // session has it before the next statement is sent, so that it cannot stop that one.
-        std::unique_lock<std::mutex> lock(cancelSend_->mutex);
-        cancelSend_->sent.wait_for(lock, std::chrono::milliseconds(kCancelSendMs), [&] { return cancelSend_->done; });
-    }
-    cancelSend_.reset();
-    c_.waitsForLock_ = false;
-    c_.exchanging_ = false;
-    if (!told_ || !c_.lockWaitHook_) return;
-    if (!hookThrew_) {
-        c_.lockWaitHook_(false, waitedMs());
+    if (phase_ == Phase::Over || phase_ == Phase::Raised) return;
+    // A cancel request the server has not taken yet stays with the connection: the next
+    // statement is sent once it was taken.
+    const bool pending = cancel_ && phase_ != Phase::GivenUp && !cancel_->awaitTaken(0);
+    phase_ = Phase::Over;
+    c_.giveBackLine(pending ? std::move(cancel_) : nullptr);
+    cancel_.reset();
+    if (told_ == Told::Nothing || !c_.lockWaitHook_) return;
+    if (told_ == Told::Waiting) {
+        c_.lockWaitHook_(false, int(since_.elapsed()));
         return;
     }
     try {
-        c_.lockWaitHook_(false, waitedMs());
+        c_.lockWaitHook_(false, int(since_.elapsed()));
     } catch (...) {
         // Its first exception is the one that goes on.
     }
 }
 
-void DbConnection::Exchange::look() {
+bool DbConnection::Exchange::look() {
     nextLook_ = since_.elapsed() + kWaitLookMs;
-    if (!c_.lockWaitHook_ || hookThrew_) return;
-    told_ = true;
-    if (!lockLook_ && since_.elapsed() >= kLockLookMs) startLockLook();
-    c_.waitsForLock_ = lockLook_ && lockLook_->waits.load();
-    bool stop = false;
+    if (!c_.lockWaitHook_ || told_ == Told::Threw) return false;
+    told_ = Told::Waiting;
     try {
-        stop = c_.lockWaitHook_(true, waitedMs());
+        return c_.lockWaitHook_(true, int(since_.elapsed()));
     } catch (...) {
-        hookThrew_ = true;
+        told_ = Told::Threw;
         hookFailure_ = std::current_exception();
-        stop = true;
+        return true;
     }
-    if (stop && !canceled_) cancel();
 }
 
 void DbConnection::Exchange::cancel() {
-    canceled_ = true;
-    canceledAt_ = since_.elapsed();
-    canceledOnLock_ = c_.waitsForLock_;
+    phase_ = Phase::Canceling;
+    cancel_ = std::make_shared<CancelRequest>();
     // Sent from a thread of its own: a server that does not take the request holds that thread,
-    // never this one (the answer's wait is bounded by kCancelAnswerMs, the sending's by
-    // kCancelSendMs).
+    // never this one (the wait for the statement's answer, and the next statement's for the
+    // request, are bounded by kCancelAnswerMs).
     PGcancel* request = PQgetCancel(conn_);
-    if (!request) return;
-    auto send = std::make_shared<CancelSend>();
+    if (!request) {
+        cancel_->markTaken();   // none made: nothing can reach the session
+        return;
+    }
     try {
-        std::thread([request, send] {
+        std::thread([request, sent = cancel_] {
             char error[256];
             PQcancel(request, error, int(sizeof error));
             PQfreeCancel(request);
-            const std::lock_guard<std::mutex> lock(send->mutex);
-            send->done = true;
-            send->sent.notify_all();
+            sent->markTaken();
         }).detach();
-        cancelSend_ = std::move(send);
     } catch (const std::system_error&) {
         PQfreeCancel(request);
+        cancel_->markTaken();
     }
 }
 
 void DbConnection::Exchange::giveUp() {
-    // The server answered neither the statement nor its cancel: the connection is given up, as a
-    // lost one (the server undoes what the session left unfinished).
-    gaveUp_ = true;
-    stopLockLook();
+    // The server answered neither the statement nor its cancel (or did not take the cancel of the
+    // statement before): the connection is given up, as a lost one (the server undoes what the
+    // session left unfinished).
+    phase_ = Phase::GivenUp;
     conn_ = nullptr;
-    c_.markLost();
-    c_.close();
+    c_.dropAsLost();
 }
 
-void DbConnection::Exchange::startLockLook() {
-    lockLook_ = std::make_shared<LockLook>();
-    // The connection's own words (its password among them) for a short connection of the look's;
-    // the program's session options are not needed there.
-    std::vector<std::string> keys, values;
-    PQconninfoOption* info = PQconninfo(conn_);
-    if (!info) return;
-    for (const PQconninfoOption* o = info; o->keyword; ++o) {
-        const std::string_view key(o->keyword);
-        if (!o->val || !*o->val || key == "options" || key == "connect_timeout") continue;
-        keys.emplace_back(key);
-        values.emplace_back(o->val);
+DbConnection::Exchange::Failure DbConnection::Exchange::failure(const PGresult* result) const {
+    const QString driverText = QStringLiteral("QPSQL: Unable to create query");
+    if (phase_ == Phase::GivenUp) {
+        return {QSqlError(driverText,
+                          QStringLiteral("El servidor no respondió a la cancelación en %1 segundos; se cerró la conexión")
+                              .arg(kCancelAnswerMs / 1000),
+                          QSqlError::StatementError, QStringLiteral("08006")),
+                {}};
     }
-    PQconninfoFree(info);
-    keys.emplace_back("connect_timeout");
-    values.emplace_back("2");
-    keys.emplace_back("options");
-    values.emplace_back("-c statement_timeout=2000 -c lock_timeout=2000");
-    const std::string pid = std::to_string(PQbackendPID(conn_));
-    try {
-        std::thread([look = lockLook_, keys = std::move(keys), values = std::move(values), pid] {
-            std::vector<const char*> k, v;
-            for (size_t i = 0; i < keys.size(); ++i) {
-                k.push_back(keys[i].c_str());
-                v.push_back(values[i].c_str());
-            }
-            k.push_back(nullptr);
-            v.push_back(nullptr);
-            PGconn* other = PQconnectdbParams(k.data(), v.data(), 0);
-            const char* param[] = {pid.c_str()};
-            while (PQstatus(other) == CONNECTION_OK) {
-                PGresult* r = PQexecParams(other, "SELECT pg_catalog.cardinality(pg_catalog.pg_blocking_pids($1::integer)) > 0",
-                                           1, nullptr, param, nullptr, nullptr, 0);
-                const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-                look->waits = ok && PQgetvalue(r, 0, 0)[0] == 't';
-                PQclear(r);
-                if (!ok) break;
-                std::unique_lock<std::mutex> lock(look->mutex);
-                if (look->wake.wait_for(lock, std::chrono::milliseconds(kLockLookEveryMs), [&] { return look->stop; }))
-                    break;
-            }
-            PQfinish(other);
-        }).detach();
-    } catch (const std::system_error&) {
-        // Not looked up: the statement is not said to wait for a lock.
+    if (phase_ == Phase::Stopped) {
+        ServerFields fields;
+        fields.sqlState = QStringLiteral("57014");
+        fields.primary = canceledMessage();
+        return {QSqlError(driverText, fields.primary, QSqlError::StatementError, fields.sqlState), fields};
     }
-}
-
-void DbConnection::Exchange::stopLockLook() {
-    if (!lockLook_) return;
-    {
-        const std::lock_guard<std::mutex> lock(lockLook_->mutex);
-        lockLook_->stop = true;
+    if (refusedCopy_) {
+        ServerFields fields;
+        fields.sqlState = QStringLiteral("0A000");
+        fields.primary = copyFromStdinRefusedMessage();
+        return {QSqlError(driverText, fields.primary, QSqlError::StatementError, fields.sqlState), fields};
     }
-    lockLook_->wake.notify_all();
-    lockLook_.reset();
+    return {serverError(conn_, result, driverText), fieldsOf(result)};
 }
 
 // ---- the connection's statements -------------------------------------------------------------
 
-void DbConnection::checkMarks(const QString& sql, const QVariantList& params) {
+void DbConnection::checkValues(const QString& sql, const QVariantList& params) {
     if (params.isEmpty()) return;
     int marks = 0;
     numberedMarks(sql, &marks);
-    if (marks == params.size()) return;
-    DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
-                       QStringLiteral("La orden tiene %1 valores por dar y se dieron %2").arg(marks).arg(params.size()),
-                       kPostgresSource, QStringLiteral("07001")};
+    DbErrorEntry entry;
+    if (marks != params.size()) {
+        entry = DbErrorEntry{dberr::CommandError, dberr::NativeUnlisted,
+                             QStringLiteral("La orden tiene %1 valores por dar y se dieron %2").arg(marks).arg(params.size()),
+                             kPostgresSource, QStringLiteral("07001")};
+    } else if (std::any_of(params.begin(), params.end(), [](const QVariant& v) {
+                   return v.typeId() == QMetaType::QDateTime && !isNullValue(v) && !v.toDateTime().isValid();
+               })) {
+        entry = invalidDateTimeEntry();
+    } else {
+        return;
+    }
     errors_ = {entry};
     throw DbException(DbError::of(entry));
 }
 
 QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
     checkUsable();
-    checkMarks(sql, params);
+    checkValues(sql, params);
     const QString savepoint = statementSavepoint();
     Exchange exchange(*this);
     try {
         if (!exchange.send(sql, params)) raiseFailure(nullptr, exchange, savepoint);
-        // The last result of the text's statements; the first that failed ends it.
+        // The last result of the text's statements; the first that failed ends it. A COMMIT
+        // answered ROLLBACK is raised wherever it stands in the text.
         ResultPtr last = owned(nullptr);
+        int statement = 0;
+        bool rolledBack = false;
         while (PGresult* next = exchange.next()) {
             if (last && failed(last.get())) {
                 PQclear(next);
                 continue;
             }
             last = owned(next);
+            if (!failed(next) && rolledBackCommit(next, sql, statement)) rolledBack = true;
+            ++statement;
         }
+        if (rolledBack) raiseRolledBack(exchange, savepoint);
         if (!last || failed(last.get())) raiseFailure(last.release(), exchange, savepoint);
-        if (qstrcmp(PQcmdStatus(last.get()), "ROLLBACK") == 0 && isCommit(sql)) raiseRolledBack(exchange, savepoint);
         exchange.end();
         endStatementSavepoint(savepoint, false);
         return QSqlQuery(new FetchedResult(database().driver(), last.release(), sql));
@@ -395,26 +419,17 @@ QByteArray DbConnection::runPlain(const QString& sql) {
 }
 
 void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QString& savepoint) {
-    exchange.markRaised();
-    const QSqlError error =
-        exchange.gaveUp()
-            ? QSqlError(QStringLiteral("QPSQL: Unable to create query"),
-                        QStringLiteral("El servidor no respondió a la cancelación en %1 segundos; se cerró la conexión")
-                            .arg(kCancelAnswerMs / 1000),
-                        QSqlError::StatementError, QStringLiteral("08006"))
-            : serverError(exchange.conn(), result, QStringLiteral("QPSQL: Unable to create query"));
-    const ServerFields fields = fieldsOf(result);
-    if (result) PQclear(result);
+    const ResultPtr failedResult = owned(result);
+    const Exchange::Failure failure = exchange.failure(result);
     exchange.drain();
-    failedWaitMs_ = exchange.waitedMs();
-    failedCanceled_ = exchange.canceled();
-    failedOnLock_ = exchange.canceledOnLock();
+    const int waitedMs = exchange.answerWaitedMs();
     try {
         exchange.end();
     } catch (...) {
         // The statement's own failure is what the caller learns.
     }
-    if (exchange.usable() && fields.sqlState == QLatin1String("40P01") && inTransaction_) {
+    exchange.markRaised();
+    if (exchange.usable() && failure.fields.sqlState == QLatin1String("40P01") && inTransaction_) {
         // The deadlock's loser gives up its whole transaction, as the server's other session
         // waits for the rows it took before: nothing of it is kept, and what the caller still
         // does in it fails until the caller ends it.
@@ -429,16 +444,13 @@ void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QStr
     } else if (exchange.usable()) {
         endStatementSavepoint(savepoint, true);
     }
-    const DbError mapped = mapError(error, fields);
-    failedWaitMs_ = 0;
-    failedCanceled_ = false;
-    failedOnLock_ = false;
-    throw DbException(mapped);
+    throw DbException(mapError(failure.error, failure.fields, waitedMs));
 }
 
 void DbConnection::raiseRolledBack(Exchange& exchange, const QString& savepoint) {
-    exchange.markRaised();
+    exchange.drain();
     exchange.end();
+    exchange.markRaised();
     endStatementSavepoint(savepoint, true);
     const DbErrorEntry entry = rolledBackEntry();
     errors_ = {entry};
@@ -486,7 +498,7 @@ void DbConnection::selectRows(const QString& sql, const QVariantList& params,
                               const std::function<void(const PGresult*)>& fields,
                               const std::function<void(const PGresult*, int row)>& row) {
     checkUsable();
-    checkMarks(sql, params);
+    checkValues(sql, params);
     const QString savepoint = statementSavepoint();
     Exchange exchange(*this);
     try {
@@ -494,14 +506,16 @@ void DbConnection::selectRows(const QString& sql, const QVariantList& params,
         PQsetSingleRowMode(exchange.conn());
         // Each statement's rows as they come, its description first: a text of several statements
         // is described again for each, so that the last one's stands.
-        bool described = false, inResult = false;
-        QByteArray command;
+        bool described = false, inResult = false, rolledBack = false;
+        int statement = 0;
         while (PGresult* next = exchange.next()) {
             ResultPtr r = owned(next);
             const ExecStatusType status = PQresultStatus(next);
             if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK &&
-                status != PGRES_EMPTY_QUERY)
+                status != PGRES_EMPTY_QUERY) {
+                if (rolledBack) raiseRolledBack(exchange, savepoint);   // it came first
                 raiseFailure(r.release(), exchange, savepoint);
+            }
             if (!inResult) {
                 inResult = described = true;
                 fields(next);
@@ -512,10 +526,10 @@ void DbConnection::selectRows(const QString& sql, const QVariantList& params,
             }
             for (int i = 0; i < PQntuples(next); ++i) row(next, i);
             inResult = false;
-            command = PQcmdStatus(next);
+            if (rolledBackCommit(next, sql, statement++)) rolledBack = true;
         }
+        if (rolledBack) raiseRolledBack(exchange, savepoint);
         if (!described) raiseFailure(nullptr, exchange, savepoint);
-        if (command == "ROLLBACK" && isCommit(sql)) raiseRolledBack(exchange, savepoint);
         exchange.end();
         endStatementSavepoint(savepoint, false);
     } catch (...) {

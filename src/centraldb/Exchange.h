@@ -6,6 +6,7 @@
 #include "centraldb/DbConnection.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <exception>
 #include <libpq-fe.h>
 #include <memory>
@@ -22,20 +23,19 @@ inline bool failed(const PGresult* r) {
            status != PGRES_COPY_IN && status != PGRES_EMPTY_QUERY;
 }
 
-// One statement sent to the server and its answer waited for on the connection's socket. While
-// no answer comes, the lock-wait hook is told at each look (kWaitLookMs), and from kLockLookMs on
-// whether the statement waits for another session's lock is looked up on a connection of its own,
-// off this thread (DbConnection::waitsForLock). When the person asks to stop, or the hook throws,
-// a cancel request goes to the server from a thread of its own, and the answer (the cancel error)
-// is waited for up to kCancelAnswerMs: a server that does not answer by then is given up (the
-// connection closed, as lost); the exchange ends once the request was taken (up to
-// kCancelSendMs), so that it cannot stop the next statement. Nothing is ever sent again. Only one at a time on a connection,
-// and none while a COPY holds it but the COPY's own.
+// One statement sent to the server and its answer waited for on the connection's socket, the hook
+// told at each look (kWaitLookMs). Only one at a time on a connection, and none while a COPY holds
+// it but the COPY's own steps (refused, 55006). A statement is sent once, and only after the server
+// took the cancel request of the statement before it, if that one was stopped (so that the request
+// cannot stop this one). When the person asks to stop, or the hook throws, a cancel request goes to
+// the server from a thread of its own; a server that has taken neither the request nor answered
+// the statement kCancelAnswerMs later is given up (the connection closed, as lost).
+// What may happen while a statement waits, and why: platform/LockWait.h.
 class DbConnection::Exchange {
 public:
     // A statement, or a COPY's start (refused, as a statement is, while a COPY holds the
     // connection), or a step of the open COPY (its rows, its end). A COPY begun by a statement's
-    // own text is ended at once (refused by the server), never left holding the connection.
+    // own text is ended at once (refused), never left holding the connection.
     enum class Role { Statement, CopyStart, CopyStep };
     explicit Exchange(DbConnection& c, Role role = Role::Statement);
     ~Exchange();
@@ -46,55 +46,73 @@ public:
     PGconn* conn() const { return conn_; }
     // Whether the connection is still fit for a statement (not lost, not given up).
     bool usable() const;
-    int waitedMs() const { return int(since_.elapsed()); }
-    bool canceled() const { return canceled_; }
-    // Whether the statement was known to wait for another session's lock when it was cancelled.
-    bool canceledOnLock() const { return canceledOnLock_; }
-    bool gaveUp() const { return gaveUp_; }
+    // How long the statement has waited for its answer since it was sent.
+    int answerWaitedMs() const { return int(since_.elapsed()) - sentAt_; }
 
-    // Sends the statement, its "?" marks bound to `params`; false when it could not be sent.
+    // Sends the statement, its "?" marks bound to `params`, once the cancel request of the
+    // statement before was taken; false when it was not sent (stopped meanwhile, the connection
+    // given up, or libpq refused it). When the hook threw meanwhile, its exception goes on from
+    // here, nothing sent.
     bool send(const QString& sql, const QVariantList& params);
     // The answer's next result (nullptr at its end), waited for. When the hook threw, the
     // statement is cancelled and its whole answer read first; then the hook's exception goes on
     // from here (the exchange over, the connection free).
     PGresult* next();
-    // The answer is over: the wait's end told (once), the connection free for the next statement.
-    void end();
     // Reads and drops the rest of the answer (a COPY still open is ended as abandoned).
     void drain();
-    // The caller raised the statement's failure itself (raiseFailure): nothing more to undo.
-    void markRaised() { raised_ = true; }
-    bool raised() const { return raised_; }
+    // The answer is over: the connection free for the next statement, the wait's end told (once).
+    void end();
+    // The error of the statement's failure, while the exchange is not over: the server's (of its
+    // failed result, or of the connection when there is none), or the exchange's own when it
+    // ended without one (given up, stopped before it was sent, a COPY FROM STDIN refused).
+    struct Failure {
+        QSqlError error;
+        ServerFields fields;
+    };
+    Failure failure(const PGresult* result) const;
+    // The caller raised the statement's failure itself (its savepoint undone): nothing more to undo.
+    void markRaised() { phase_ = Phase::Raised; }
+    bool raised() const { return phase_ == Phase::Raised; }
 
 private:
-    struct CancelSend;
-    struct LockLook;
-    void look();
+    // Where the exchange stands.
+    enum class Phase {
+        Ready,       // made; nothing sent (the cancel of the statement before may be awaited first)
+        Awaiting,    // sent; its answer awaited
+        Canceling,   // stopped while the server works on it: a cancel requested, its answer awaited
+        Stopped,     // stopped before it was sent: nothing sent
+        GivenUp,     // the server took neither its answer nor the cancel in time: the connection closed
+        Over,        // the answer read (or none to read): the connection free, the wait's end told
+        Raised,      // over, its failure raised by the connection
+    };
+    // What the hook was told of this exchange's wait.
+    enum class Told { Nothing, Waiting, Threw };
+
+    // Tells the hook of the wait when a look is due; true when the person asked to stop (or the
+    // hook threw: hookFailure_).
+    bool look();
+    // Waits until the server took the cancel request of the statement before; false when the
+    // person asked to stop meanwhile or the connection was given up.
+    bool awaitEarlierCancel();
     void cancel();
     void giveUp();
-    void startLockLook();
-    void stopLockLook();
     void dropCopyOut();
     // Waits until the connection has a result to give, telling the hook while it waits (`quiet`:
     // not told, after the hook threw); false when the connection was given up.
     bool awaitResult(bool quiet);
 
     DbConnection& c_;
-    PGconn* conn_;
-    Role role_;
-    QElapsedTimer since_;
+    PGconn* conn_ = nullptr;
+    const Role role_;
+    Phase phase_;
+    Told told_ = Told::Nothing;
+    bool refusedCopy_ = false;        // the statement's text began a COPY FROM STDIN, ended at once
+    QElapsedTimer since_;             // since the exchange was made
+    int sentAt_ = 0;                  // ... when the statement was sent
     qint64 nextLook_ = kWaitLookMs;
-    qint64 canceledAt_ = -1;
-    bool told_ = false;
-    bool canceled_ = false;
-    bool canceledOnLock_ = false;
-    bool gaveUp_ = false;
-    bool ended_ = false;
-    bool raised_ = false;
-    bool hookThrew_ = false;
-    std::exception_ptr hookFailure_;   // not yet sent on
-    std::shared_ptr<CancelSend> cancelSend_;
-    std::shared_ptr<LockLook> lockLook_;
+    std::exception_ptr hookFailure_;  // not yet sent on
+    // The cancel request of this statement, or of the statement before until the server took it.
+    std::shared_ptr<CancelRequest> cancel_;
 };
 
 }  // namespace centraldb

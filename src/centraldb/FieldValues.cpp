@@ -11,16 +11,42 @@ namespace centraldb {
 
 namespace {
 QByteArray twoDigits(int n) { return QByteArray::number(n).rightJustified(2, '0'); }
+
+// Whether a local time made of these digits holds them: false when the program's zone skips them
+// (its clocks jump over them).
+bool holds(const QDateTime& local, QDate date, QTime time) {
+    return local.isValid() && local.date() == date && local.time() == time;
+}
 }  // namespace
 
-QByteArray localStamp(const QDateTime& value) {
-    const QDateTime local = value.toLocalTime();
-    const int offset = local.offsetFromUtc();
+QDateTime heldLocalTime(QDate date, QTime time) {
+    const QDateTime local(date, time);
+    if (holds(local, date, time)) return local;
+    const int before = QDateTime(date, time, Qt::UTC).addDays(-1).toLocalTime().offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, before);
+}
+
+QByteArray stampText(const QDateTime& value) {
+    if (!value.isValid()) throw DbException(DbError::of(invalidDateTimeEntry()));
+    // Written as the program's local time; one read from a `timestamp` in an hour the zone skips
+    // (heldLocalTime) keeps its own digits and offset.
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const bool skipped = value.timeSpec() == Qt::OffsetFromUTC && !holds(QDateTime(date, time), date, time);
+    const QDateTime written = skipped ? value : value.toLocalTime();
+    const int offset = written.offsetFromUtc();
     const int a = std::abs(offset);
-    QByteArray text = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    QByteArray text = written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
     text += (offset < 0 ? '-' : '+') + twoDigits(a / 3600) + ':' + twoDigits(a / 60 % 60);
     if (a % 60 != 0) text += ':' + twoDigits(a % 60);
     return text;
+}
+
+DbErrorEntry invalidDateTimeEntry() {
+    return {dberr::CommandError, dberr::NativeUnlisted,
+            QStringLiteral("La fecha y hora no es válida (una hora que el reloj de este equipo salta, o una fecha "
+                           "que no existe); no se guardó."),
+            QStringLiteral("Conexión"), QStringLiteral("22007")};
 }
 
 namespace recordset {

@@ -53,7 +53,7 @@ QString literal(const QVariant& v) {
             return v.toString();
         case QMetaType::Double: case QMetaType::Float: return quoted(v.toString());
         case QMetaType::QDate: return quoted(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-        case QMetaType::QDateTime: return quoted(QString::fromLatin1(localStamp(v.toDateTime())));
+        case QMetaType::QDateTime: return quoted(QString::fromLatin1(stampText(v.toDateTime())));
         case QMetaType::QTime: return quoted(v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")));
         case QMetaType::QByteArray:
             return QStringLiteral("'\\x") + QString::fromLatin1(v.toByteArray().toHex()) + u'\'';

@@ -63,14 +63,19 @@ int trimmedDecimal(const char* text, int length) {
 }
 
 // A time stamp in the server's ISO form: a `timestamp` ("2024-03-15 13:45:30.25") is that local
-// time; a `timestamptz` ("2024-03-15 13:45:30.25-06", an offset of hours, minutes and seconds)
-// is the same instant in local time.
+// time (heldLocalTime); a `timestamptz` ("2024-03-15 13:45:30.25-06", an offset of hours, minutes and
+// seconds) is the same instant in local time. Invalid when it is no date and time (infinity, a
+// year before Christ).
 QDateTime serverStamp(const char* text, int length) {
     int zone = -1;   // where the offset begins: a sign after the date
     for (int i = length - 1; i > 10 && zone < 0; --i)
         if (text[i] == '+' || text[i] == '-') zone = i;
-    const QDateTime local = QDateTime::fromString(QLatin1StringView(text, zone < 0 ? length : zone), Qt::ISODate);
-    if (zone < 0 || !local.isValid()) return local;
+    const QString stamp = QString::fromLatin1(text, zone < 0 ? length : zone);
+    const qsizetype gap = stamp.indexOf(QLatin1Char(' '));
+    const QDate date = QDate::fromString(stamp.left(gap), Qt::ISODate);
+    const QTime time = gap < 0 ? QTime(0, 0) : QTime::fromString(stamp.sliced(gap + 1), Qt::ISODate);
+    if (!date.isValid() || !time.isValid()) return QDateTime();
+    if (zone < 0) return heldLocalTime(date, time);
     int offset = 0, unit = 3600, part = 0;
     for (int i = zone + 1; i <= length; ++i) {
         if (i < length && text[i] >= '0' && text[i] <= '9') {
@@ -83,7 +88,7 @@ QDateTime serverStamp(const char* text, int length) {
         unit /= 60;
     }
     if (text[zone] == '-') offset = -offset;
-    return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, offset).toLocalTime();
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
 }
 
 // A value of the server's text form, converted as the driver converts it (numbers in high

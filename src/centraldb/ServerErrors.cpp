@@ -49,9 +49,10 @@ QString DbConnection::deadlockMessage() {
                           "guardó nada de esta operación. Intente de nuevo.");
 }
 
-QString DbConnection::canceledMessage(bool waitedForLock) {
-    return waitedForLock ? QStringLiteral("Se canceló la operación: esperaba a otra estación.")
-                         : QStringLiteral("Se canceló la operación.");
+QString DbConnection::canceledMessage() { return QStringLiteral("Se canceló la operación."); }
+
+QString copyFromStdinRefusedMessage() {
+    return QStringLiteral("Una orden COPY ... FROM STDIN no puede recibir renglones desde aquí; no se copió nada.");
 }
 
 QString DbConnection::lockWaitMessage(int ms) {
@@ -86,7 +87,7 @@ QString DbConnection::spelledTableName(const QString& serverName, const QString&
     return serverName;
 }
 
-DbError DbConnection::mapError(const QSqlError& error, const ServerFields& fields) {
+DbError DbConnection::mapError(const QSqlError& error, const ServerFields& fields, int waitedMs) {
     DbErrorEntry entry;
     entry.source = kPostgresSource;
     entry.sqlState = !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
@@ -126,7 +127,7 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         // whatever language the server speaks, with the bound only when it waited for it.
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeLockTimeout;
-        entry.description = failedWaitMs_ >= lockWait_ * 9 / 10 ? lockWaitMessage(lockWait_) : lockRefusedMessage();
+        entry.description = waitedMs >= lockWait_ * 9 / 10 ? lockWaitMessage(lockWait_) : lockRefusedMessage();
     } else if (state == QLatin1String("40P01")) {
         // The server broke a deadlock with another session by ending this statement.
         entry.number = dberr::CommandError;
@@ -136,7 +137,7 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         // Cancelled (query_canceled): by the person while it waited, or by the server's own limits.
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeCanceled;
-        entry.description = canceledMessage(failedCanceled_ && failedOnLock_);
+        entry.description = canceledMessage();
     } else if (state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;

@@ -13,6 +13,8 @@ extern const QString kPostgresSource;
 
 // The error of a COMMIT the server answered ROLLBACK (its transaction had been aborted).
 DbErrorEntry rolledBackEntry();
+// What a statement's own COPY ... FROM STDIN, refused, says (rows come in through DbConnection::Copy).
+QString copyFromStdinRefusedMessage();
 
 // The error fields the server sent with a failed statement's result (none without a result).
 ServerFields fieldsOf(const PGresult* result);

@@ -91,6 +91,58 @@ void scanSql(const QString& s, const std::function<void(qsizetype i, bool quoted
     }
 }
 
+QStringList statementWords(const QString& sql) {
+    QStringList firsts;
+    QStringList lead;     // the statement's first words, up to what tells a routine's body
+    QString word;
+    bool content = false;
+    int parens = 0, blocks = 0;   // open parentheses; BEGIN (and CASE) blocks of a routine's body
+    qsizetype last = -1;
+    const auto endWord = [&] {
+        if (word.isEmpty()) return;
+        const QString w = word.toUpper();
+        word.clear();
+        if (lead.size() < 4) lead << w;
+        const auto at = [&](int i) { return lead.value(i); };
+        const bool routine =
+            at(0) == QLatin1String("CREATE") &&
+            (at(1) == QLatin1String("FUNCTION") || at(1) == QLatin1String("PROCEDURE") ||
+             (at(1) == QLatin1String("OR") && at(2) == QLatin1String("REPLACE") &&
+              (at(3) == QLatin1String("FUNCTION") || at(3) == QLatin1String("PROCEDURE"))));
+        if (!routine || parens > 0) return;
+        if (w == QLatin1String("BEGIN") || (w == QLatin1String("CASE") && blocks > 0)) ++blocks;
+        else if (w == QLatin1String("END") && blocks > 0) --blocks;
+    };
+    const auto endStatement = [&] {
+        if (content) firsts << lead.value(0);
+        lead.clear();
+        content = false;
+        parens = blocks = 0;
+    };
+    scanSql(sql, [&](qsizetype i, bool quoted) {
+        const QChar c = sql[i];
+        if (i != last + 1) endWord();   // a comment or a quoted text between
+        last = i;
+        if (!quoted) {
+            if (c.isLetterOrNumber() || c == QLatin1Char('_') || (c == QLatin1Char('$') && !word.isEmpty())) {
+                word += c;
+                content = true;
+                return;
+            }
+            endWord();
+            if (c.isSpace()) return;
+            if (c == QLatin1Char(';') && blocks == 0) return endStatement();
+            if (c == QLatin1Char('(')) ++parens;
+            else if (c == QLatin1Char(')') && parens > 0) --parens;
+        }
+        if (!content) lead << QString();   // it begins with no word
+        content = true;
+    });
+    endWord();
+    endStatement();
+    return firsts;
+}
+
 QString numberedMarks(const QString& sql, int* marks) {
     QString out;
     out.reserve(sql.size() + 16);

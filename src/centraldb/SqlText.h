@@ -3,6 +3,7 @@
 // ("..."), dollar-quoted texts ($$...$$, $tag$...$tag$) and comments (-- and nested /* */) are no
 // part of the statement's code.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace centraldb {
@@ -11,6 +12,13 @@ namespace centraldb {
 // quoted text, quoted name or dollar-quoted text (whose other characters are skipped), false for a
 // character of the statement's code.
 void scanSql(const QString& sql, const std::function<void(qsizetype i, bool quoted)>& at);
+
+// The first word of each statement of the text, in capitals ("" when it begins otherwise), in the
+// order the server runs them: the statements end at the semicolons of their code, those holding
+// nothing but blanks and comments left out, as the server leaves them out. A semicolon inside the
+// body of a CREATE FUNCTION or PROCEDURE (BEGIN ... END) does not end the statement, as in the
+// server's own command-line client.
+QStringList statementWords(const QString& sql);
 
 // The statement with its "?" marks (those of its code) numbered $1, $2, ... as the server takes
 // bound values; `marks` gets how many there were.

@@ -261,6 +261,52 @@ TEST_F(DbConnectionTest, ADeadlockIsToldAndTheOtherStationCommits) {
               QStringLiteral("%1 %1").arg(winner * 10));
 }
 
+// A statement waiting for another session's lock takes no other session of the login: with a
+// connection limit of two, a second station logs in and works while the first has waited for a
+// second and a half; stopped, the first station's statement says so in the one cancel message,
+// and the station goes on.
+TEST_F(DbConnectionTest, AStationLogsInWhileAnotherWaitsForALock) {
+    const QString role = dbName() + QStringLiteral("_estacion");
+    exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    exec(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 2").arg(role));
+    exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(dbName(), role));
+    exec(QStringLiteral("GRANT USAGE ON SCHEMA prueba TO %1; GRANT SELECT, UPDATE ON prueba.Grupo_Trabajo TO %1").arg(role));
+    {
+        testsupport::OtherSession other(dbName());
+        other.exec("SELECT 1 FROM prueba.Grupo_Trabajo WHERE ID_Grupo = 1 FOR UPDATE");
+        DbConnection first(QStringLiteral("first_station"));
+        ASSERT_EQ(failureOf([&] { first.open(testsupport::pgHost(), dbName(), role, QString()); }).number, 0);
+        DbError login{-1, QStringLiteral("not tried"), QString()};
+        int read = 0;
+        first.setLockWaitHook([&](bool waiting, int waitedMs) {
+            if (!waiting || waitedMs < 1500) return false;
+            if (login.number == -1) {
+                DbConnection second(QStringLiteral("second_station"));
+                login = failureOf([&] {
+                    second.open(testsupport::pgHost(), dbName(), role, QString());
+                    read = second.select("SELECT Nombre FROM prueba.Grupo_Trabajo").size();
+                });
+            }
+            return true;
+        });
+        const DbError waited =
+            failureOf([&] { first.execute("UPDATE prueba.Grupo_Trabajo SET Nombre = 'Caja' WHERE ID_Grupo = 1"); });
+        EXPECT_EQ(login.number, 0) << login.sqlState.toStdString() << " " << login.description.toStdString();
+        EXPECT_EQ(read, 1);
+        EXPECT_EQ(waited.nativeError, dberr::NativeCanceled);
+        EXPECT_EQ(waited.description, DbConnection::canceledMessage());
+        first.setLockWaitHook({});
+        other.end();
+        EXPECT_EQ(failureOf([&] { first.execute("UPDATE prueba.Grupo_Trabajo SET Nombre = 'Caja' WHERE ID_Grupo = 1"); })
+                      .number,
+                  0);
+    }
+    EXPECT_EQ(scalar("SELECT Nombre FROM prueba.Grupo_Trabajo WHERE ID_Grupo = 1").toString(), "Caja");
+    exec(QStringLiteral("REVOKE ALL ON prueba.Grupo_Trabajo FROM %1; REVOKE ALL ON SCHEMA prueba FROM %1").arg(role));
+    exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM %2").arg(dbName(), role));
+    exec(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
 // Transactions begin in one place and do not nest: a begin inside an open transaction, or inside
 // one lost and not yet ended, is refused and leaves the open one as it was.
 TEST_F(DbConnectionTest, ABeginInsideATransactionIsRefused) {

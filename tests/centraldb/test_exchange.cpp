@@ -1,9 +1,12 @@
 // What a statement's answer means and how its exchange ends, on a session whose zone is not UTC:
-// values read and bound through select() and the recordset, COMMIT of an aborted transaction, a
-// statement while a COPY is open, a text of several statements, the hook's exception, the wait
-// for another session's lock, and a cancel the server never answers.
+// values read and bound through select() and the recordset (time stamps in an hour the zone
+// skips, invalid date-times), COMMIT of an aborted transaction, a COPY FROM STDIN in a statement,
+// a statement while a COPY is open, a text of several statements, the hook's exception, and a
+// cancel the server never answers or takes late.
 #include "centraldb/DbConnection.h"
+#include "centraldb/FieldValues.h"
 #include "centraldb/Recordset.h"
+#include "centraldb/SqlText.h"
 #include "centraldb/Transaction.h"
 #include "support/DbFixture.h"
 #include "support/ScopedEnv.h"
@@ -15,6 +18,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -183,6 +187,72 @@ TEST_F(ExchangeTest, ValuesReadAndBoundMeanWhatTheyMeant) {
     }
 }
 
+// A `timestamp` the program's zone skips (2022-04-03 02:30 did not happen in Mexico City: its
+// clocks went from 02:00 to 03:00) reads through both ways as a valid date and time that shows its
+// digits, and is written back unchanged, bound and by a recordset's edit; a `timestamptz` whose
+// digits in the session's zone are skipped here is the same instant in local time.
+TEST_F(ExchangeTest, ATimestampTheZoneSkipsReadsShowsAndIsWrittenBackAsHeld) {
+    con.execute("UPDATE prueba.Valores SET Hora = '2022-04-03 02:30:15', Instante = '2022-04-03 02:30:15-06' "
+                "WHERE ID = 1");
+    const QString held = stamps(1);
+    ASSERT_EQ(held, "2022-04-03 02:30:15|2022-04-03 03:30:15-05");
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        const Rows rows = way.read(con, "SELECT Hora, Instante FROM prueba.Valores WHERE ID = 1", {});
+        ASSERT_EQ(rows.size(), 1);
+        const QDateTime hora = rows[0][0].toDateTime(), instante = rows[0][1].toDateTime();
+        ASSERT_TRUE(hora.isValid());
+        EXPECT_EQ(displayText(rows[0][0]), "03/04/2022 02:30:15");
+        EXPECT_EQ(instante, QDateTime(QDate(2022, 4, 3), QTime(8, 30, 15), Qt::UTC));
+        con.execute("UPDATE prueba.Valores SET Hora = '2000-01-01', Instante = '2000-01-01' WHERE ID = 2");
+        con.execute("UPDATE prueba.Valores SET Hora = ?, Instante = ? WHERE ID = 2", {hora, instante});
+        EXPECT_EQ(stamps(2), held);
+        // As the same instant, the server's own reading of those digits in this zone.
+        const Rows same = way.read(con, "SELECT count(*) FROM prueba.Valores WHERE ID = 1 AND Hora::timestamptz = ?", {hora});
+        EXPECT_EQ(same.value(0).value(0).toInt(), 1);
+
+        con.execute("UPDATE prueba.Valores SET Hora = '2000-01-01' WHERE ID = 2");
+        Recordset rs(&con);
+        rs.open("SELECT ID, Hora FROM prueba.Valores WHERE ID = 2");
+        rs.setValue("Hora", hora);
+        rs.update();
+        EXPECT_EQ(stamps(2).section(u'|', 0, 0), "2022-04-03 02:30:15");
+    }
+    con.execute("SET TimeZone = 'UTC'");
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        const Rows rows = way.read(con, "SELECT timestamptz '2022-04-03 02:30:00+00'", {});
+        EXPECT_EQ(rows.value(0).value(0).toDateTime(), QDateTime(QDate(2022, 4, 2), QTime(20, 30)));
+        EXPECT_EQ(rows.value(0).value(0).toDateTime().timeSpec(), Qt::LocalTime);
+    }
+}
+
+// An invalid date and time (a local time the zone skips, a date that does not exist) is refused,
+// bound or written by a recordset, nothing stored (never a text the column did not hold); a null
+// one is NULL.
+TEST_F(ExchangeTest, AnInvalidDateTimeIsRefusedAndANullOneIsNull) {
+    const QString before = stamps(2);
+    const QDateTime invalid[] = {QDateTime(QDate(2022, 4, 3), QTime(2, 30)), QDateTime(QDate(2022, 2, 30), QTime(1, 0))};
+    for (const QDateTime& value : invalid) {
+        ASSERT_FALSE(value.isValid());
+        SCOPED_TRACE(value.toString().toStdString());
+        for (const char* sql : {"UPDATE prueba.Valores SET Hora = ? WHERE ID = 2", "UPDATE prueba.Valores SET Nada = ? WHERE ID = 2",
+                                "SELECT prueba.HoraDe(?)"}) {
+            const DbError e = failureOf([&] { con.execute(QString::fromLatin1(sql), {value}); });
+            EXPECT_EQ(e.sqlState, "22007") << sql;
+            EXPECT_EQ(con.errors().value(0).sqlState, "22007");
+        }
+        Recordset rs(&con);
+        rs.open("SELECT ID, Hora FROM prueba.Valores WHERE ID = 2");
+        rs.setValue("Hora", value);
+        EXPECT_EQ(failureOf([&] { rs.update(); }).sqlState, "22007");
+        EXPECT_EQ(stamps(2), before);
+        EXPECT_EQ(count("prueba.Valores", "Nada IS NOT NULL"), 0);
+    }
+    con.execute("UPDATE prueba.Valores SET Hora = ?, Nada = ? WHERE ID = 2", {QDateTime(), QDateTime()});
+    EXPECT_EQ(count("prueba.Valores", "ID = 2 AND Hora IS NULL AND Nada IS NULL"), 1);
+}
+
 // A COMMIT the server answers ROLLBACK (its transaction aborted) is a failure, whether a script's
 // own or the program's; the program's transaction is over once it was answered.
 TEST_F(ExchangeTest, ACommitAnsweredRollbackIsAFailure) {
@@ -214,6 +284,62 @@ TEST_F(ExchangeTest, ACommitAnsweredRollbackIsAFailure) {
         t.commit();
     }
     EXPECT_EQ(count("prueba.Valores", "ID = 12"), 1);
+
+    // Also where other statements follow it in the text, through both ways.
+    for (const Way& way : kWays) {
+        for (const char* text : {"COMMIT; SELECT 1", "END; SELECT 2; SELECT 3", "COMMIT; SELECT 1/0"}) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(way.what, text).toStdString());
+            con.execute("BEGIN");
+            con.execute("INSERT INTO prueba.Valores (ID) VALUES (13)");
+            EXPECT_NE(failureOf([&] { con.execute("SELECT 1/0"); }).number, 0);
+            EXPECT_EQ(failureOf([&] { way.read(con, QString::fromLatin1(text), {}); }).sqlState, "40000");
+            EXPECT_FALSE(con.inServerTransactionBlock());
+            EXPECT_EQ(count("prueba.Valores", "ID = 13"), 0);
+        }
+        // A COMMIT that commits, and a ROLLBACK, are no failure.
+        con.execute("BEGIN");
+        EXPECT_EQ(way.read(con, "COMMIT; SELECT 1", {}).size(), 1);
+        con.execute("BEGIN");
+        EXPECT_EQ(way.read(con, "ROLLBACK; SELECT 1", {}).size(), 1);
+    }
+}
+
+// The statements of a text, as the server takes them apart: the first word of each, comments and
+// empty statements left out, a routine's BEGIN ... END body whole.
+TEST(StatementWords, OneWordForEachStatementTheServerRuns) {
+    const struct {
+        const char* text;
+        QStringList words;
+    } cases[] = {
+        {"commit; select 1", {"COMMIT", "SELECT"}},
+        {"  ;; -- nada ;\n /* ; */ end ;", {"END"}},
+        {"SELECT ';'; (SELECT 1); \"x\"", {"SELECT", "", ""}},
+        {"SELECT $$;$$; com/* */mit", {"SELECT", "COM"}},
+        {"CREATE OR REPLACE FUNCTION f(begin int) RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT CASE WHEN true "
+         "THEN 1 END; SELECT 2; END; COMMIT",
+         {"CREATE", "COMMIT"}},
+        {"BEGIN; SELECT 1; END", {"BEGIN", "SELECT", "END"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(statementWords(QString::fromLatin1(c.text)), c.words) << c.text;
+}
+
+// A statement's own COPY ... FROM STDIN is refused and said so (never as a cancel nobody made), in
+// a transaction too, which goes on; through both ways.
+TEST_F(ExchangeTest, ACopyFromStdinInAStatementIsRefusedInItsOwnWords) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Valores (ID) VALUES (50)");
+        const DbError e = failureOf([&] { way.read(con, "SELECT 1; COPY prueba.Valores (ID) FROM STDIN; SELECT 2", {}); });
+        EXPECT_EQ(e.sqlState, "0A000");
+        EXPECT_EQ(e.number, dberr::CommandError);
+        EXPECT_NE(e.nativeError, dberr::NativeCanceled);
+        EXPECT_TRUE(e.description.startsWith("Una orden COPY ... FROM STDIN")) << e.description.toStdString();
+        con.execute("INSERT INTO prueba.Valores (ID) VALUES (51)");
+        t.commit();
+        EXPECT_EQ(count("prueba.Valores", "ID IN (50, 51)"), 2);
+        con.execute("DELETE FROM prueba.Valores WHERE ID IN (50, 51)");
+    }
 }
 
 // While a COPY holds the connection, a statement (or another copy) is refused at once with its
@@ -295,42 +421,10 @@ TEST_F(ExchangeTest, AnExceptionFromTheHookCancelsAndTheNextStatementRuns) {
     }
 }
 
-// The connection says it waits for a lock only while another session's lock holds its statement,
-// and a cancel names another station only then.
-TEST_F(ExchangeTest, WaitsForLockOnlyWhileAnotherSessionsLockHoldsTheStatement) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.what);
-        testsupport::OtherSession other(dbName());
-        other.exec("SELECT 1 FROM prueba.Valores WHERE ID = 1 FOR UPDATE");
-        bool seen = false;
-        con.setLockWaitHook([&](bool waiting, int) {
-            if (waiting && con.waitsForLock()) seen = true;
-            return seen;
-        });
-        const DbError e = failureOf([&] { way.read(con, "SELECT prueba.Toma()", {}); });
-        EXPECT_TRUE(seen);
-        EXPECT_EQ(e.nativeError, dberr::NativeCanceled);
-        EXPECT_EQ(e.description, DbConnection::canceledMessage(true));
-        EXPECT_FALSE(con.waitsForLock());
-    }
-    int looks = 0;
-    bool said = false;
-    con.setLockWaitHook([&](bool waiting, int waitedMs) {
-        if (!waiting) return false;
-        ++looks;
-        said = said || con.waitsForLock();
-        return waitedMs >= 2500;   // past more than one look-up
-    });
-    const DbError e = failureOf([&] { con.execute("SELECT pg_sleep(30)"); });
-    EXPECT_GE(looks, 5);
-    EXPECT_FALSE(said);
-    EXPECT_EQ(e.nativeError, dberr::NativeCanceled);
-    EXPECT_EQ(e.description, DbConnection::canceledMessage(false));
-    EXPECT_NE(e.description, DbConnection::canceledMessage(true));
-}
-
 // A unix-socket relay to the server that can stop passing anything (and take no new connection)
-// while it keeps every socket open: a server that has gone silent.
+// while it keeps every socket open: a server that has gone silent. Or it can hold the connections
+// made meanwhile (taken, nothing passed) while the others go on, until release(): a server slow
+// to take a cancel request.
 class SilentRelay {
 public:
     explicit SilentRelay(const QString& serverSocket) : server_(serverSocket.toStdString()) {
@@ -345,10 +439,14 @@ public:
         stop_ = true;
         thread_.join();
         for (int fd : fds_) ::close(fd);
+        for (int fd : heldFds_) ::close(fd);
         ::close(listen_);
     }
     QString host() const { return dir_.path(); }
     void silence() { silent_ = true; }
+    void holdNew() { holding_ = true; }
+    void release() { holding_ = false; }
+    int held() const { return held_; }
 
 private:
     static sockaddr_un address(const std::string& path) {
@@ -363,16 +461,21 @@ private:
                 ::poll(nullptr, 0, 20);
                 continue;
             }
+            if (!holding_) {
+                for (int client : heldFds_) pass(client);
+                heldFds_.clear();
+            }
             std::vector<pollfd> p{{listen_, POLLIN, 0}};
             for (int fd : fds_) p.push_back({fd, POLLIN, 0});
             if (::poll(p.data(), p.size(), 20) <= 0 || silent_) continue;
             if (p[0].revents & POLLIN) {
                 const int client = ::accept(listen_, nullptr, nullptr);
-                const int upstream = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                const sockaddr_un a = address(server_);
-                ::connect(upstream, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-                fds_.push_back(client);
-                fds_.push_back(upstream);
+                if (holding_) {
+                    heldFds_.push_back(client);
+                    ++held_;
+                } else {
+                    pass(client);
+                }
                 continue;
             }
             for (size_t i = 1; i < p.size(); ++i) {
@@ -392,8 +495,19 @@ private:
             }
         }
     }
+    // Connects a client to the server, its bytes passed from now on.
+    void pass(int client) {
+        const int upstream = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un a = address(server_);
+        ::connect(upstream, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        fds_.push_back(client);
+        fds_.push_back(upstream);
+    }
     QTemporaryDir dir_;
     std::string server_, path_;
+    std::vector<int> heldFds_;
+    std::atomic<int> held_{0};
+    std::atomic<bool> holding_{false};
     int listen_ = -1;
     std::vector<int> fds_;
     std::atomic<bool> stop_{false}, silent_{false};
@@ -424,6 +538,71 @@ TEST_F(ExchangeTest, ACancelTheServerNeverAnswersEndsWithinItsBound) {
     EXPECT_LT(took, DbConnection::kCancelAnswerMs + 4000);
     EXPECT_GE(looksAfter, DbConnection::kCancelAnswerMs / DbConnection::kWaitLookMs / 2);   // the wait went on being shown
     EXPECT_FALSE(far.isOpen());
+}
+
+// A cancel request the server takes late (held by the relay, as a slow fork of the server or a
+// lost packet would hold it) ends with the statement it was sent for, here one that ended on its
+// own first: the next statement waits for the server to take the request (its wait told to the
+// hook, and stoppable, nothing sent), and then runs whole, never stopped by it. Held past the
+// cancel's bound, the connection is given up as lost and said so, nothing of the next statement
+// sent; opened again, it runs.
+TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
+    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    DbConnection far(QStringLiteral("far"));
+    far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
+    struct Case {
+        const char* what;
+        int heldMs;   // from the cancel request on
+        bool runs;
+    };
+    // Past the 2 s the statement's end once waited for the request, and past the bound.
+    const Case cases[] = {{"taken after 3 s", 3000, true},
+                          {"taken after the bound", DbConnection::kCancelAnswerMs + 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        relay.holdNew();
+        QElapsedTimer sinceCancel;
+        far.setLockWaitHook([&](bool waiting, int waitedMs) {
+            if (!waiting || waitedMs < 200 || sinceCancel.isValid()) return false;
+            sinceCancel.start();
+            return true;
+        });
+        EXPECT_EQ(failureOf([&] { far.execute("SELECT pg_sleep(0.6)"); }).number, 0);   // done before the cancel came
+        ASSERT_TRUE(sinceCancel.isValid());
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs - sinceCancel.elapsed()));
+            relay.release();
+        });
+        // Stopped while it waits for the request: nothing sent, the request still awaited.
+        far.setLockWaitHook([&](bool waiting, int waitedMs) { return waiting && waitedMs >= 200; });
+        const DbError stopped = failureOf([&] { far.execute("INSERT INTO prueba.Valores (ID) VALUES (39)"); });
+        EXPECT_EQ(stopped.nativeError, dberr::NativeCanceled);
+        EXPECT_EQ(stopped.description, DbConnection::canceledMessage());
+        int looks = 0;
+        far.setLockWaitHook([&](bool waiting, int) {
+            looks += waiting;
+            return false;
+        });
+        const DbError next = failureOf([&] {
+            far.execute(QStringLiteral("INSERT INTO prueba.Valores (ID) VALUES (%1); SELECT pg_sleep(1.5)").arg(c.heldMs));
+        });
+        release.join();
+        far.setLockWaitHook({});
+        EXPECT_EQ(relay.held(), c.runs ? 1 : 2);
+        EXPECT_GE(looks, 5);
+        EXPECT_EQ(count("prueba.Valores", "ID = 39"), 0);
+        if (c.runs) {
+            EXPECT_EQ(next.number, 0) << next.sqlState.toStdString() << " " << next.description.toStdString();
+            EXPECT_EQ(count("prueba.Valores", QStringLiteral("ID = %1").arg(c.heldMs)), 1);
+            continue;
+        }
+        EXPECT_EQ(next.number, dberr::ConnectionClosed);
+        EXPECT_EQ(next.sqlState, "08006");
+        EXPECT_FALSE(far.isOpen());
+        EXPECT_EQ(count("prueba.Valores", QStringLiteral("ID = %1").arg(c.heldMs)), 0);
+        far.reconnect();
+        EXPECT_EQ(failureOf([&] { far.execute("SELECT 1"); }).number, 0);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 using namespace centraldb;
+using testsupport::failureOf;
 
 namespace {
 
@@ -119,6 +120,37 @@ TEST_F(TransactionTest, ATransactionInsideAnOpenOneIsRefusedAndTheOuterOneGoesOn
         EXPECT_EQ(tables(), commit ? "23,24|" : "|");
     }
     expectUsable(30);
+}
+
+// A COMMIT or ROLLBACK begun while a statement of the transaction waits (from the hook) is refused,
+// SQLSTATE 55006, and leaves the transaction the program's: the statement's caller goes on in it
+// and its commit commits (the rows there for another session, no block left open on the server).
+TEST_F(TransactionTest, ACommitOrRollbackDuringAWaitLeavesTheTransactionToItsCaller) {
+    QSqlQuery pid = con.select("SELECT pg_backend_pid()");
+    ASSERT_TRUE(pid.next());
+    const QString session = pid.value(0).toString();
+    Transaction t(con);
+    con.execute("INSERT INTO prueba.Mesa VALUES (60)");
+    QStringList refused;
+    con.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (!waiting || waitedMs < 200 || !refused.isEmpty()) return false;
+        refused << failureOf([&] { con.commitTransaction(); }).sqlState;
+        refused << failureOf([&] { con.rollbackTransaction(); }).sqlState;
+        refused << QString::number(con.inTransaction());
+        return false;
+    });
+    con.execute("SELECT pg_sleep(0.6)");
+    con.setLockWaitHook({});
+    EXPECT_EQ(refused, (QStringList{"55006", "55006", "1"}));
+    EXPECT_TRUE(con.inTransaction());
+    EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO prueba.Mesa VALUES (60)"); }).sqlState, "23505");   // undone alone
+    con.execute("INSERT INTO prueba.Mesa VALUES (61)");
+    EXPECT_EQ(tables(), "|");
+    t.commit();
+    EXPECT_FALSE(con.inTransaction());
+    EXPECT_EQ(tables(), "60,61|");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(session)).toString(), "idle");
+    expectUsable(62);
 }
 
 // The session ends under an open transaction: leaving the scope raises nothing, and once the connection
