@@ -127,8 +127,7 @@ centraldb::DbConnection& ClsAdo::Conexion() {
 
 void ClsAdo::restoreWaitHook() {
     // The windows' statements: while one waits, the program as platform/LockWait.h says.
-    centraldb::DbConnection* const connection = &Conexion();
-    connection->setLockWaitHook([connection](bool waiting, int waitedMs) {
+    Conexion().setLockWaitHook([](bool waiting, int waitedMs) {
         return platform::showLockWait(waiting, waitedMs);
     });
 }

@@ -7,7 +7,8 @@
 // window that runs it) stays on the stack below the wait, half done. So while no answer comes:
 //
 // - What runs: the connection's lock-wait hook, told at each look (every
-//   DbConnection::kWaitLookMs, `waitedMs` since the statement was sent) and once more when the
+//   DbConnection::kWaitLookMs, `waitedMs` since the statement was begun, a wait for
+//   the previous statement's cancel to be taken included) and once more when the
 //   statement is over, before its outcome goes back to the caller (DbConnection::setLockWaitHook).
 //   The program's hook is showLockWait below; data::ClsAdo::restoreWaitHook gives it to the shared
 //   connection (and gives it back after a test replaced it). Until kWaitBoxMs the hook handles

@@ -95,7 +95,7 @@ TEST_F(GruposTest, OneCancelarEndsTheWholeSave) {
         EXPECT_TRUE(when.acted());
         EXPECT_LT(when.sinceActed(), 1500);   // over at once, no second wait
         EXPECT_LT(clock.elapsed(), 9000);     // never ran out
-        EXPECT_EQ(takeBoxes(), QStringList{centraldb::DbConnection::canceledMessage(true)});
+        EXPECT_EQ(takeBoxes(), QStringList{centraldb::DbConnection::canceledMessage()});
     }
     EXPECT_TRUE(w->formas().Edicion());
     EXPECT_EQ(w->TxtNombre->text(), "PICANTES");

@@ -485,7 +485,7 @@ TEST_F(ScriptWindowTest, AWaitIsStoppedWithCancelarOrEsc) {
         EXPECT_GE(stopped, 0);
         EXPECT_LT(stopped, 1000);
         EXPECT_LT(clock.elapsed(), 8000);   // well before the bound of 10 s
-        EXPECT_EQ(w.txtResult->text(), u'\r' + centraldb::DbConnection::canceledMessage(true));
+        EXPECT_EQ(w.txtResult->text(), u'\r' + centraldb::DbConnection::canceledMessage());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_NE(top->objectName(), "frmEspera");
     }

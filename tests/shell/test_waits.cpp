@@ -389,7 +389,7 @@ TEST_F(WaitTest, CancelarWorksInsideAModalDialog) {
         list.exec();
         EXPECT_TRUE(when.acted());
         EXPECT_LT(clock.elapsed(), 6000);
-        EXPECT_EQ(boxes().texts(), QStringList{centraldb::DbConnection::canceledMessage(true)});
+        EXPECT_EQ(boxes().texts(), QStringList{centraldb::DbConnection::canceledMessage()});
         EXPECT_EQ(boxes().shown().value(0).title, list.windowTitle());
     }
     EXPECT_EQ(testsupport::waitBox(), nullptr);
