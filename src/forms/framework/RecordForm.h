@@ -19,9 +19,11 @@
 #include "forms/framework/KeyText.h"
 #include "forms/framework/RecordWindow.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -254,6 +256,21 @@ private:
     // After a rolled-back insert: the recordset read again and a new pending row holding what
     // was typed (the key aside), so that the user can correct it and save again.
     void reabrirNuevo();
+    // BotonAceptar's writing, in its transaction: every box it shows waits for the transaction's
+    // end (platform::HeldMessages), and says what became of the edit.
+    void guardar();
+    // The window recordset read again, on the row of `clave` (F6 edits what is stored now); when
+    // the row is gone, on the first row. A failure to read is said.
+    enum class Fila { Leida, Borrada, NoLeida };
+    Fila releerFila(qint32 clave);
+    // The current row as read, kept for the save's comparison (by lower-case column name).
+    void anotarLeido();
+    // Inside the save's transaction: the row of `clave`, locked against other stations' saves,
+    // and the link lists read again and compared with what the window read. False when another
+    // station changed or deleted them meanwhile (said, with the row as it is now, which becomes
+    // what the window read: a second save writes what is typed over it) or when they could not be
+    // read (said).
+    bool sinCambiosAjenos(qint32 clave);
 
     // The lists and the window recordset read, after the connection's latest opening (read
     // again when not); false when they could not be.
@@ -278,6 +295,7 @@ private:
     bool guardado_ = false;           // the last BotonAceptar saved every row it wrote
     bool llenarAlActivar_ = true;     // the first-activation flag
     std::optional<QString> llenadoPara_;   // the key text the link grids were filled for
+    QHash<QString, QVariant> leido_;       // the edited row as read (anotarLeido)
 };
 
 }  // namespace forms

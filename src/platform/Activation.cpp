@@ -1,0 +1,158 @@
+#include "platform/Activation.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace platform {
+
+namespace {
+
+// Under X11 the toolkit takes the program for the active application until some time after the
+// keyboard focus left its windows (it waits for the focus to come to another of them): the
+// focus changes are read here as the window system sends them. The focus left the program's
+// windows (and came to none of them since).
+class X11Focus final : public QAbstractNativeEventFilter {
+public:
+    bool left = false;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        // The X protocol's FocusIn and FocusOut events: type, detail, sequence, window, mode.
+        const auto* event = static_cast<const unsigned char*>(message);
+        const int type = event[0] & 0x7f, detail = event[1], mode = event[8];
+        constexpr int kFocusIn = 9, kFocusOut = 10;
+        constexpr int kDetailInferior = 2, kDetailPointer = 5;
+        constexpr int kModeGrab = 1, kModeUngrab = 2;
+        if (type != kFocusIn && type != kFocusOut) return false;
+        // The pointer's focus, a move inside a window, and a keyboard grab (the program's own menus,
+        // a window manager's switcher before it chooses) do not move the keyboard to another program.
+        if (detail == kDetailPointer || detail == kDetailInferior || mode == kModeGrab || mode == kModeUngrab)
+            return false;
+        left = type == kFocusOut;
+        return false;
+    }
+};
+
+X11Focus* x11Focus() {
+    static X11Focus* watch = [] () -> X11Focus* {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+        auto* filter = new X11Focus;   // lives as long as the program
+        qApp->installNativeEventFilter(filter);
+        return filter;
+    }();
+    return watch;
+}
+
+// The one place waiting to be given back: a later one replaces it.
+QMetaObject::Connection& pendingPlace() {
+    static QMetaObject::Connection c;
+    return c;
+}
+
+QWidget* mainWindowOf() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top)) return top;
+    return nullptr;
+}
+
+// The MDI child and the field have the keyboard in `window` (what is gone is skipped).
+void focusPlace(QWidget* window, QMdiSubWindow* child, QWidget* field) {
+    if (child && child->isVisible() && child->window() == window && child->mdiArea())
+        child->mdiArea()->setActiveSubWindow(child);
+    if (field && field->window() == window && field->isVisible() && field->isEnabled())
+        field->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Whether the program is the active application by what it has taken of the window system's events.
+bool activeNow() {
+    const X11Focus* x11 = x11Focus();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || (x11 && x11->left)) return false;
+    // Between two of its windows (a box just closed) it still is; a window of the window system
+    // that is none of its widgets' windows is another program's.
+    return !QGuiApplication::focusWindow() || QApplication::activeWindow();
+}
+
+}  // namespace
+
+bool programActive() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    x11Focus();
+    // What the window system said meanwhile (a switch to another application) is taken first;
+    // input waits for the box.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return activeNow();
+}
+
+QWidget* boxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active->window();
+    return mainWindowOf();
+}
+
+void prepareBox(QWidget* box, bool active) {
+    box->setAttribute(Qt::WA_ShowWithoutActivating, !active);
+    if (!active)
+        QTimer::singleShot(0, box, [box] {
+            if (box->isVisible()) QApplication::alert(box);
+        });
+}
+
+void showBox(QWidget* box, bool active) {
+    prepareBox(box, active);
+    box->show();
+    if (active) {
+        box->raise();
+        box->activateWindow();
+    }
+}
+
+KeyboardPlace KeyboardPlace::now() {
+    x11Focus();   // from here on the focus changes are read
+    KeyboardPlace place;
+    QWidget* window = QApplication::activeWindow();
+    // The program not active: the window the person comes back to.
+    if (!window) window = QApplication::activeModalWidget();
+    if (!window) window = mainWindowOf();
+    if (!window) return place;
+    place.window = window->window();
+    QWidget* field = QApplication::focusWidget();
+    place.field = field && field->window() == place.window ? field : place.window->focusWidget();
+    if (auto* area = place.window->findChild<QMdiArea*>()) place.child = area->currentSubWindow();
+    return place;
+}
+
+void KeyboardPlace::giveBack(QWidget* fallback) const {
+    forgetKeyboardPlace();
+    const QPointer<QWidget> to = window ? window.data() : fallback;
+    if (!to || !to->isVisible()) return;
+    const QPointer<QMdiSubWindow> sub = child;
+    const QPointer<QWidget> box = field;
+    // No event is taken here: the code that showed the box (a statement's caller) goes on after.
+    if (activeNow()) {
+        to->activateWindow();
+        focusPlace(to, sub, box);
+        if (to->isActiveWindow()) return;
+    }
+    // The window's activation is the window system's answer (or the person's coming back): the
+    // place has the keyboard as soon as the window is active, before any key reaches it, and once
+    // more after the window's own activation (its MDI area's) has run whole.
+    pendingPlace() = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [to, sub, box](QWindow* now) {
+        if (!now) return;   // between two windows, or the program left
+        forgetKeyboardPlace();
+        if (!to || now != to->windowHandle()) return;
+        focusPlace(to, sub, box);
+        QTimer::singleShot(0, to, [to, sub, box] {
+            if (QApplication::activeWindow() == to) focusPlace(to, sub, box);
+        });
+    });
+}
+
+void forgetKeyboardPlace() { QObject::disconnect(pendingPlace()); }
+
+}  // namespace platform
