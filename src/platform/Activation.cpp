@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 
 namespace platform {
 
@@ -97,10 +98,27 @@ QWidget* boxParent() {
 
 void prepareBox(QWidget* box, bool active) {
     box->setAttribute(Qt::WA_ShowWithoutActivating, !active);
-    if (!active)
-        QTimer::singleShot(0, box, [box] {
-            if (box->isVisible()) QApplication::alert(box);
+    if (active) return;
+    QTimer::singleShot(0, box, [box] {
+        if (box->isVisible()) QApplication::alert(box);
+    });
+    // A window system that activates every window it shows (whatever the box asked) gives the
+    // keyboard back to the other program's window that had it, where the program can name it.
+    const QPointer<QWindow> had = QApplication::activeWindow() ? nullptr : QGuiApplication::focusWindow();
+    if (had) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, box, [box, had, once](QWindow* now) {
+            if (!now) return;
+            QObject::disconnect(*once);
+            if (now == box->windowHandle() && had) had->requestActivate();
         });
+    }
+    // The person comes back to a window of the program: the box, which holds its input, takes the
+    // keyboard then.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, box, [box](QWindow* now) {
+        QWidget* window = QApplication::activeWindow();
+        if (now && window && window != box && box->isVisible() && box->isModal()) box->activateWindow();
+    });
 }
 
 void showBox(QWidget* box, bool active) {

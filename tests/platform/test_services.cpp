@@ -3,6 +3,7 @@
 #include "platform/LockWait.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
+#include "support/Scripted.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,6 +108,92 @@ TEST_F(MessageBoxTest, AConfirmationAnswersNoToEnterAndShowsItsDetail) {
     EXPECT_EQ(ConfirmBox(QStringLiteral("¿Borrar todos los datos?")), MsgAnswer::No);
     pressOnBox(Qt::Key_Return, seen);
     EXPECT_EQ(ConfirmBox(QStringLiteral("Se borrarán las ventas"), MsgButtons::OkCancel), MsgAnswer::Cancel);
+}
+
+// A message shown while another program is active (its window took the keyboard just before, the
+// program not having handled that yet) shows without taking the keyboard: Return typed there does
+// not answer it. The person coming back to the program finds it active; once answered, the field
+// that had the keyboard has it again and the first key goes there. Offscreen there is no other
+// process's window: the other program's window is a window of the window system that is none of
+// the program's widget windows.
+TEST_F(MessageBoxTest, AMessageNeverTakesAnotherProgramsKeyboard) {
+    QMainWindow main;
+    auto* fields = new QWidget;
+    auto* column = new QVBoxLayout(fields);
+    QPointer<QLineEdit> first = new QLineEdit, second = new QLineEdit;
+    column->addWidget(first);
+    column->addWidget(second);
+    main.setCentralWidget(fields);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    second->setFocus();
+    QWindow elsewhere;
+    elsewhere.resize(300, 200);
+    elsewhere.show();
+    elsewhere.requestActivate();   // taken by the program only when it next handles events
+
+    enum { shown, typedElsewhere, back, answered } phase = shown;
+    bool activeWhenShown = true, upAfterReturn = false;
+    QWindow* keyboardWhenShown = nullptr;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        switch (phase) {
+        case shown:
+            activeWhenShown = box->isActiveWindow();
+            keyboardWhenShown = QGuiApplication::focusWindow();
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+            phase = typedElsewhere;
+            break;
+        case typedElsewhere:
+            upAfterReturn = box->isVisible();
+            main.activateWindow();   // the person comes back, clicking the program's window
+            phase = back;
+            break;
+        case back:
+            if (!box->isActiveWindow()) break;
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            phase = answered;
+            break;
+        case answered:
+            break;
+        }
+    });
+    look.start();
+    EXPECT_EQ(MsgBox(QStringLiteral("No se guardó nada")), MsgAnswer::Ok);
+    look.stop();
+    EXPECT_FALSE(activeWhenShown);
+    EXPECT_EQ(keyboardWhenShown, &elsewhere);
+    EXPECT_TRUE(upAfterReturn);
+    EXPECT_EQ(phase, answered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    EXPECT_EQ(QApplication::focusWidget(), second.data());
+    QTest::keyClick(main.windowHandle(), Qt::Key_X);
+    EXPECT_EQ(second->text(), "x");
+}
+
+// Boxes that only tell wait while a holder lives and show in order when the outermost one ends,
+// with what the holder adds under them; a question shows at once.
+TEST(HeldMessagesTest, TellingBoxesWaitForTheOutermostHolder) {
+    testsupport::boxes().clear();
+    {
+        HeldMessages outer;
+        MsgBox(QStringLiteral("uno"));
+        {
+            HeldMessages inner;
+            MsgBox(QStringLiteral("dos"));
+            testsupport::boxes().queue(MsgAnswer::Yes);
+            EXPECT_EQ(MsgBox(QStringLiteral("¿tres?"), MsgButtons::YesNo), MsgAnswer::Yes);
+            inner.addDetail(QStringLiteral("nada se guardó"));
+        }
+        EXPECT_EQ(testsupport::boxes().texts(), QStringList{"¿tres?"});
+    }
+    EXPECT_EQ(testsupport::boxes().texts(), (QStringList{"¿tres?", "uno", "dos"}));
+    EXPECT_EQ(testsupport::boxes().shown().value(1).detail, QString());
+    EXPECT_EQ(testsupport::boxes().shown().value(2).detail, QStringLiteral("nada se guardó"));
 }
 
 // The box of a statement's wait, told as DbConnection tells it (at each look, `waitedMs` since the

@@ -362,12 +362,10 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
 }
 
 RecordForm::Fila RecordForm::releerFila(qint32 clave) {
-    try {
-        rsConsulta->requery();
-    } catch (const centraldb::DbException& e) {
-        data::Acceso_Datos().Maneja_Error(e.error());
-        return Fila::NoLeida;
-    }
+    const int apertura = data::Acceso_Datos().Conexion().openings();
+    if (!leerConReintento([this] { rsConsulta->requery(); }, windowTitle())) return Fila::NoLeida;
+    // A Reintentar on the way opened the connection anew: the window's lists are read again too.
+    if (data::Acceso_Datos().Conexion().openings() != apertura && !datosLeidos()) return Fila::NoLeida;
     buscarClave(clave);
     if (rsConsulta->eof() || rsConsulta->bof() || rsConsulta->value(settings_.keyColumn).toLongLong() != clave) {
         if (rsConsulta->recordCount() > 0) rsConsulta->moveFirst();
