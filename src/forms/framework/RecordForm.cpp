@@ -379,6 +379,16 @@ void RecordForm::anotarLeido() {
     for (int f = 0; f < rsConsulta->fieldCount(); ++f) leido_.insert(rsConsulta->fieldName(f).toLower(), rsConsulta->value(f));
 }
 
+QString RecordForm::nombreDeCampo(const QString& columna) {
+    for (const Bound& b : bound_) {
+        if (!b.control || b.column.compare(columna, Qt::CaseInsensitive) != 0) continue;
+        if (QLabel* label = labelFor(this, b.control->objectName(), false))
+            return captionOf(label);
+        return b.column;
+    }
+    return columna;
+}
+
 bool RecordForm::sinCambiosAjenos(qint32 clave) {
     data::ClsAdo& ado = data::Acceso_Datos();
     QStringList cambios;
@@ -394,7 +404,7 @@ bool RecordForm::sinCambiosAjenos(qint32 clave) {
             const QString columna = ahora.fieldName(f);
             const auto leido = leido_.constFind(columna.toLower());
             if (leido == leido_.cend() || *leido == ahora.value(f)) continue;
-            cambios << columna + QStringLiteral(": ") + centraldb::displayText(ahora.value(f));
+            cambios << nombreDeCampo(columna) + QStringLiteral(": ") + centraldb::displayText(ahora.value(f));
             leido_.insert(columna.toLower(), ahora.value(f));   // what a second save goes over
         }
         if (!borrado)

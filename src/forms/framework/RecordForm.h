@@ -271,6 +271,8 @@ private:
     // what the window read: a second save writes what is typed over it) or when they could not be
     // read (said).
     bool sinCambiosAjenos(qint32 clave);
+    // A column as the window names it: the caption of its control's label, else the column.
+    QString nombreDeCampo(const QString& columna);
 
     // The lists and the window recordset read, after the connection's latest opening (read
     // again when not); false when they could not be.
