@@ -235,6 +235,8 @@ TEST(LockWait, TheBoxIsModalAndHoldsWhatTheProgramPosts) {
     EXPECT_FALSE(showLockWait(true, kWaitBoxMs));
     ASSERT_NE(box(), nullptr);
     EXPECT_EQ(box()->parentWidget(), &main);
+    // A title and a close button (which asks to stop), no minimize or maximize.
+    EXPECT_EQ(box()->windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), Qt::WindowCloseButtonHint);
     EXPECT_EQ(box()->findChild<QLabel*>(QStringLiteral("lblEspera"))->text(),
               QStringLiteral("Esperando la respuesta del servidor..."));
     for (int ms = kWaitBoxMs + 200; QApplication::activeWindow() != box() && ms < 5000; ms += 200) showLockWait(true, ms);
