@@ -1,6 +1,7 @@
 #include "platform/Activation.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -8,11 +9,37 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#ifdef KAVRO_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
 namespace {
+
+// The boxes shown while the program was not active, refusing the keyboard until the person comes back.
+QList<QPointer<QWidget>>& awaiting() {
+    static QList<QPointer<QWidget>> boxes;
+    return boxes;
+}
+
+// The person is back in the program: a box shown meanwhile takes the keyboard again (and has it
+// when it holds the program's input).
+void takesTheKeyboard(QWidget* box) {
+    if (!box || !box->isVisible()) return;
+    if (QWindow* window = box->windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    if (box->isModal()) box->activateWindow();
+}
+
+// Under X11 the keyboard that comes to a window a box blocks is handed to the box by the toolkit
+// without a word to the program: the window system's own news of it calls this.
+void cameBack() {
+    for (const QPointer<QWidget>& box : std::exchange(awaiting(), {})) takesTheKeyboard(box);
+}
 
 // Under X11 the toolkit takes the program for the active application until some time after the
 // keyboard focus left its windows (it waits for the focus to come to another of them): the
@@ -27,7 +54,12 @@ public:
         // The X protocol's FocusIn and FocusOut events: type, detail, sequence, window, mode.
         const auto* event = static_cast<const unsigned char*>(message);
         const int type = event[0] & 0x7f, detail = event[1], mode = event[8];
-        constexpr int kFocusIn = 9, kFocusOut = 10;
+        constexpr int kButtonPress = 4, kFocusIn = 9, kFocusOut = 10, kClientMessage = 33;
+        // A click into one of the program's windows, or the window manager offering a box the
+        // keyboard after the offer that answers the toolkit's own request as the box shows: the
+        // person is back.
+        if ((type == kButtonPress || (type == kClientMessage && offeredAgain(event))) && !awaiting().isEmpty())
+            QTimer::singleShot(0, qApp, cameBack);
         constexpr int kDetailInferior = 2, kDetailPointer = 5;
         constexpr int kModeGrab = 1, kModeUngrab = 2;
         if (type != kFocusIn && type != kFocusOut) return false;
@@ -36,8 +68,46 @@ public:
         if (detail == kDetailPointer || detail == kDetailInferior || mode == kModeGrab || mode == kModeUngrab)
             return false;
         left = type == kFocusOut;
+        if (!left && !awaiting().isEmpty()) QTimer::singleShot(0, qApp, cameBack);
         return false;
     }
+
+private:
+    // Whether the event is the window manager's offer of the keyboard (WM_TAKE_FOCUS) to a box
+    // waiting for the person, made again: the first follows the toolkit's own activation of a
+    // modal window as it shows.
+    bool offeredAgain(const unsigned char* event) {
+#ifdef KAVRO_HAVE_XCB
+        quint32 window = 0, protocol = 0, offer = 0;
+        std::memcpy(&window, event + 4, 4);
+        std::memcpy(&protocol, event + 8, 4);
+        std::memcpy(&offer, event + 12, 4);
+        if (protocol != atom("WM_PROTOCOLS") || offer != atom("WM_TAKE_FOCUS")) return false;
+        for (const QPointer<QWidget>& box : awaiting()) {
+            if (!box || !box->windowHandle() || box->windowHandle()->winId() != window) continue;
+            if (box->property("ofrecido").toBool()) return true;
+            box->setProperty("ofrecido", true);
+        }
+#else
+        (void)event;
+#endif
+        return false;
+    }
+#ifdef KAVRO_HAVE_XCB
+    quint32 atom(const char* name) {
+        quint32& known = atoms_[QByteArray(name)];
+        if (known) return known;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection()) return 0;
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            x11->connection(), xcb_intern_atom(x11->connection(), 1, quint16(std::strlen(name)), name), nullptr);
+        if (reply) known = reply->atom;
+        std::free(reply);
+        return known;
+    }
+    QHash<QByteArray, quint32> atoms_;
+#endif
+
 };
 
 X11Focus* x11Focus() {
@@ -99,6 +169,14 @@ QWidget* boxParent() {
 void prepareBox(QWidget* box, bool active) {
     box->setAttribute(Qt::WA_ShowWithoutActivating, !active);
     if (active) return;
+    // The toolkit itself activates an application-modal box as it shows, and again whenever a
+    // window it blocks gets the keyboard: the box refuses the keyboard until the person comes back.
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    awaiting().append(box);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, box, [box](QWindow* now) {
+        QWidget* window = QApplication::activeWindow();
+        if (now && window && window != box) takesTheKeyboard(box);
+    });
     QTimer::singleShot(0, box, [box] {
         if (box->isVisible()) QApplication::alert(box);
     });
@@ -113,12 +191,6 @@ void prepareBox(QWidget* box, bool active) {
             if (now == box->windowHandle() && had) had->requestActivate();
         });
     }
-    // The person comes back to a window of the program: the box, which holds its input, takes the
-    // keyboard then.
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, box, [box](QWindow* now) {
-        QWidget* window = QApplication::activeWindow();
-        if (now && window && window != box && box->isVisible() && box->isModal()) box->activateWindow();
-    });
 }
 
 void showBox(QWidget* box, bool active) {
