@@ -3,6 +3,7 @@
 #include "platform/Activation.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -26,9 +27,39 @@ QMessageBox::StandardButton standardButton(MsgAnswer answer) {
     return QMessageBox::Ok;
 }
 
+// Drops the keys and clicks the person gave before a message while the program was busy (still
+// waiting to be handled): the message does not take them (Return, Space or Esc would answer it
+// unread), nor does the window act on them after it. What else waits runs as the box's own loop
+// would run it.
+class DropInput final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+void dropPendingInput() {
+    DropInput drop;
+    qApp->installEventFilter(&drop);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&drop);
+}
+
 class QtMessageService final : public MessageService {
 public:
     MsgAnswer show(const MsgBoxRequest& r) override {
+        dropPendingInput();
         // Active only when the program is: otherwise the keys the person types elsewhere (Return,
         // Space, Esc) would answer it unread.
         const bool active = programActive();

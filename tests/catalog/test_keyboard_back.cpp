@@ -4,6 +4,7 @@
 // first key goes there. Keys come through the windows, where a person's keys arrive. Offscreen
 // there is no other process's window: the other program's window is a window of the window system
 // that is none of the program's widget windows, activated as the window system activates it.
+#include "support/MessageAway.h"
 #include "support/WaitBox.h"
 #include "support/WindowTest.h"
 
@@ -114,42 +115,18 @@ TEST_F(KeyboardTest, AWaitBegunAsThePersonLeavesTakesNoKeyboard) {
         }
         return stop;
     });
-    enum { shown, typedElsewhere, back, answered } phase = shown;
-    bool messageActive = true, upAfterReturn = false;
-    QWindow* keyboardWhenShown = nullptr;
     {
-        RealMessages messages([&](QMessageBox* box) {
-            switch (phase) {
-            case shown:
-                messageActive = box->isActiveWindow();
-                keyboardWhenShown = QGuiApplication::focusWindow();
-                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
-                phase = typedElsewhere;
-                break;
-            case typedElsewhere:
-                upAfterReturn = box->isVisible();
-                main->window()->activateWindow();   // the person comes back
-                phase = back;
-                break;
-            case back:
-                if (!box->isActiveWindow()) break;
-                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-                phase = answered;
-                break;
-            case answered:
-                break;
-            }
-        });
+        testsupport::MessageAway away(main->window());
         press(Qt::Key_F5);
         data::Acceso_Datos().restoreWaitHook();
-        EXPECT_EQ(messages.texts, QStringList{centraldb::DbConnection::lockWaitMessage(2000)});   // not cancelled
+        EXPECT_EQ(away.texts, QStringList{centraldb::DbConnection::lockWaitMessage(2000)});   // not cancelled
+        EXPECT_FALSE(away.activeWhenShown);
+        EXPECT_EQ(away.keyboardWhenShown, &elsewhere);
+        EXPECT_TRUE(away.upAfterReturn);
+        EXPECT_TRUE(away.answered);
     }
     EXPECT_TRUE(boxSeen);
     EXPECT_FALSE(boxActive);
-    EXPECT_FALSE(messageActive);
-    EXPECT_EQ(keyboardWhenShown, &elsewhere);
-    EXPECT_TRUE(upAfterReturn);
-    EXPECT_EQ(phase, answered);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->formas().Edicion());
     EXPECT_EQ(nombre(2), "POSTRES");

@@ -3,10 +3,13 @@
 #include "platform/LockWait.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
+#include "support/MessageAway.h"
 #include "support/Scripted.h"
+#include "support/Settle.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -133,46 +136,36 @@ TEST_F(MessageBoxTest, AMessageNeverTakesAnotherProgramsKeyboard) {
     elsewhere.show();
     elsewhere.requestActivate();   // taken by the program only when it next handles events
 
-    enum { shown, typedElsewhere, back, answered } phase = shown;
-    bool activeWhenShown = true, upAfterReturn = false;
-    QWindow* keyboardWhenShown = nullptr;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        switch (phase) {
-        case shown:
-            activeWhenShown = box->isActiveWindow();
-            keyboardWhenShown = QGuiApplication::focusWindow();
-            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
-            phase = typedElsewhere;
-            break;
-        case typedElsewhere:
-            upAfterReturn = box->isVisible();
-            main.activateWindow();   // the person comes back, clicking the program's window
-            phase = back;
-            break;
-        case back:
-            if (!box->isActiveWindow()) break;
-            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-            phase = answered;
-            break;
-        case answered:
-            break;
-        }
-    });
-    look.start();
-    EXPECT_EQ(MsgBox(QStringLiteral("No se guardó nada")), MsgAnswer::Ok);
-    look.stop();
-    EXPECT_FALSE(activeWhenShown);
-    EXPECT_EQ(keyboardWhenShown, &elsewhere);
-    EXPECT_TRUE(upAfterReturn);
-    EXPECT_EQ(phase, answered);
+    {
+        testsupport::MessageAway away(&main);
+        EXPECT_EQ(MsgBox(QStringLiteral("No se guardó nada")), MsgAnswer::Ok);
+        EXPECT_FALSE(away.activeWhenShown);
+        EXPECT_EQ(away.keyboardWhenShown, &elsewhere);
+        EXPECT_TRUE(away.upAfterReturn);
+        EXPECT_TRUE(away.answered);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
     EXPECT_EQ(QApplication::focusWidget(), second.data());
     QTest::keyClick(main.windowHandle(), Qt::Key_X);
     EXPECT_EQ(second->text(), "x");
+}
+
+// Keys pressed before a message, still waiting to be handled as it shows, are neither taken by it
+// nor acted on after it: the box waits for a key pressed while it is up.
+TEST_F(MessageBoxTest, KeysPressedBeforeAMessageAreNotActedOn) {
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &field; }));
+    for (const int key : {Qt::Key_A, Qt::Key_Return})
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(&field, new QKeyEvent(type, key, Qt::NoModifier,
+                                                              key == Qt::Key_A ? QStringLiteral("a") : QString()));
+    Seen seen;
+    pressOnBox(Qt::Key_Escape, seen);
+    EXPECT_EQ(MsgBox(QStringLiteral("Falta el campo de Nombre"), MsgButtons::OkCancel), MsgAnswer::Cancel);
+    wintest::settle();
+    EXPECT_EQ(field.text(), QString());
 }
 
 // Boxes that only tell wait while a holder lives and show in order when the outermost one ends,

@@ -12,6 +12,15 @@
 // delete, edit state). Everything else (new, modify, accept, cancel, delete, moves, find,
 // filter, the count in status panel 1, the busy pointer, the duplicate-key text, new keys, the
 // transaction around a save) is done here once.
+//
+// Two stations on one record: F6 reads the record and its link lists again and edits them as
+// stored now. The save of an existing record locks its row and reads it and its link lists again
+// inside its transaction; when another station changed or deleted them since the window read
+// them, nothing is written: the save says so (with the changed fields as they are now), and the
+// window keeps what was typed, the record as it is now becoming what it read, so that a second
+// save writes what is typed over the other station's change, told. A save's messages show once its
+// transaction has ended (its rows free for other stations), saying, when nothing was stored, what
+// the window kept.
 #include "data/LlaveRepetida.h"
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Dialogs.h"
