@@ -5,6 +5,7 @@
 #include "data/SiteParameters.h"
 #include "data/TerminalNames.h"
 #include "dayclose/EndOfDayRun.h"
+#include "dayclose/GroupOrders.h"
 #include "dayclose/WorkDate.h"
 #include "centraldb/DbConnection.h"
 #include "centraldb/Transaction.h"
@@ -314,8 +315,10 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
     }
     const QMap<int, NewNumbers> clashes = import.numberClashes(everyKept(), reading, days);
     for (const Terminal& t : terminals) {
-        const NewNumbers numbers = clashes.value(t.id);
+        NewNumbers numbers = clashes.value(t.id);
         if (numbers.empty()) continue;
+        // A group apart's order carries what the order its terminal brought under that number says.
+        addBroughtOrders(record_, t.id, numbers, reading.value(t.id));
         if (!mayRenumber) {
             leave(t, QStringLiteral("no se pudieron dar números nuevos a sus ventas"));
             settled.left.insert(t.id);
@@ -342,6 +345,8 @@ void Run::readNewNumbers() {
         keptNow_.insert(it.key(), NewNumbers::fromText(it->now));
         keptBefore_.insert(it.key(), NewNumbers::fromText(it->before));
     }
+    // The groups the version before this one kept without an order get theirs, once.
+    carryUnmarkedGroups(central_, keptNow_, keptBefore_);
 }
 
 // The numbers a terminal's file is read with: those this run gave it, those kept of its file now,
