@@ -284,14 +284,25 @@ public:
     // are made exact as the import makes them, so that a sale reads the same in both (every value
     // read as text: the central driver reads a NULL number as 0). Rows naming an order that is not
     // there are a sale without an order; `apartOn`: in a terminal's file, on that day, as the run
-    // brings them in apart (an order of their own on their file's day, nothing else known of it).
+    // brings them in apart (an order of their own on their file's day, opened at its start, and a bill
+    // for each bill number its lines and payments name that the file does not hold, its total what
+    // its lines not voided charge: price, taxes and modifiers less courtesies).
     static QStringList salesIn(const std::function<QStringList(const QString&)>& rows, const QString& apartOn = QString()) {
         const auto exact = [](const QString& value, ValueForm form) {
             const dayclose::DayValue v = dayclose::readDayValue(value.isEmpty() ? QVariant() : QVariant(value), form);
             return v.null ? QStringLiteral("NULL") : v.ok() ? QString::fromUtf8(v.text) : QStringLiteral("?") + value;
         };
+        // An exact amount in ten-thousandths, and back.
+        const auto units = [](const QString& amount) {
+            return amount == "NULL" ? qint64(0) : QString(amount).remove(u'.').toLongLong();
+        };
+        const auto amount = [](qint64 n) {
+            return QStringLiteral("%1%2.%3").arg(n < 0 ? "-" : "").arg(std::abs(n) / 10000).arg(std::abs(n) % 10000, 4, 10, QChar(u'0'));
+        };
         QMap<QString, QString> orders;
         QMap<QString, QStringList> parts;   // per order number
+        QMap<QString, QMap<QString, qint64>> named;   // per order number, its bills named and what their lines charge
+        QMap<QString, QSet<QString>> bills;           // per order number, its bills held
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), Fecha_Trabajo, CAST(Fecha_Apertura AS TEXT) FROM Comanda")) {
             const QStringList c = r.split(u'|');
             orders.insert(c[0], QStringLiteral("comanda %1 %2").arg(c[1].trimmed(), exact(c[2], ValueForm::DateTime)));
@@ -299,9 +310,11 @@ public:
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(Total AS TEXT) FROM Cuenta")) {
             const QStringList c = r.split(u'|');
             parts[c[0]] << QStringLiteral("cuenta %1 %2").arg(c[1], exact(c[2], ValueForm::Amount));
+            bills[c[0]].insert(c[1]);
         }
         QSet<QString> withLines;
         QMap<QString, QStringList> extras;   // per sold line
+        QMap<QString, qint64> extraCharge;   // per sold line: taxes and modifiers less courtesies
         for (const QString& r : rows("SELECT CAST(ID_ProductosXCuenta AS TEXT), 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT), "
                                      "NULL FROM Cortesia UNION ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'impuesto ' || "
                                      "ID_Tipo_Impuesto, CAST(Monto_ImpuestosXCuenta AS TEXT), NULL FROM ImpuestosXCuenta UNION "
@@ -310,6 +323,7 @@ public:
             const QStringList c = r.split(u'|');
             extras[c[0]] << c[1] + u' ' + exact(c[2], ValueForm::Amount) +
                                 (c[1].startsWith("modificador") ? " impuesto " + exact(c[3], ValueForm::Amount) : QString());
+            extraCharge[c[0]] += (c[1].startsWith("cortesia") ? -1 : 1) * units(exact(c[2], ValueForm::Amount));
         }
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_ProductosXCuenta AS "
                                      "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT), CAST(ID_Tipo_Anulacion AS "
@@ -321,14 +335,26 @@ public:
                              .arg(c[1], c[2], c[3], exact(c[4], ValueForm::Amount), c[5].isEmpty() ? "" : " anulado"));
             parts[c[0]] << line.join(QStringLiteral(", "));
             withLines.insert(c[0]);
+            if (!c[1].isEmpty())
+                named[c[0]][c[1]] += c[5].isEmpty() ? units(exact(c[4], ValueForm::Amount)) + extraCharge.value(c[2]) : 0;
         }
         for (const QString& r : rows("SELECT CAST(ID_comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_Tipo_Pago AS TEXT), "
                                      "CAST(Monto_Pago AS TEXT), CAST(Propina AS TEXT) FROM Pago")) {
             const QStringList c = r.split(u'|');
             parts[c[0]] << QStringLiteral("pago cuenta %1 tipo %2 %3 propina %4")
                                .arg(c[1], c[2], exact(c[3], ValueForm::Amount), exact(c[4], ValueForm::Amount));
+            if (!c[1].isEmpty()) named[c[0]][c[1]] += 0;
         }
-        const QString withoutOrder = apartOn.isEmpty() ? QStringLiteral("sin comanda") : "comanda " + apartOn + " NULL";
+        const QString withoutOrder =
+            apartOn.isEmpty() ? QStringLiteral("sin comanda")
+                              : QStringLiteral("comanda %1 %2-%3-%4 00:00:00")
+                                    .arg(apartOn, apartOn.mid(4, 4), apartOn.mid(2, 2), apartOn.left(2));
+        if (!apartOn.isEmpty())
+            for (auto it = named.cbegin(); it != named.cend(); ++it)
+                if (!orders.contains(it.key()))
+                    for (auto bill = it->cbegin(); bill != it->cend(); ++bill)
+                        if (!bills.value(it.key()).contains(bill.key()))
+                            parts[it.key()] << QStringLiteral("cuenta %1 %2").arg(bill.key(), amount(bill.value()));
         QStringList out;
         QSet<QString> numbers(orders.keyBegin(), orders.keyEnd());
         for (auto it = parts.keyBegin(); it != parts.keyEnd(); ++it) numbers.insert(*it);
