@@ -68,7 +68,7 @@ NewNumbers NewNumbers::fromText(QByteArrayView text) {
         if (!oldOk || !newOk) continue;
         if (parts[0] == "T") {
             // Damaged: backwards, or longer than any file's orders (and than memory would hold).
-            if (now < number || now - number >= kLongestRange) continue;
+            if (now < number || quint64(now) - quint64(number) >= quint64(kLongestRange)) continue;
             for (qint64 n = number; n <= now; ++n) out.owned.insert(n);
             continue;
         }
