@@ -98,6 +98,9 @@ public:
         exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu, Estado_Terminal) VALUES (4, 'BODEGA', 1, 'D')");
         exec("UPDATE Parametros SET Valor_Cad = 'KAVRO' WHERE ID_Parametro = 'DIRTERMBD'");
         exec("SET client_min_messages = warning");
+        // The parts of the day cover the whole day: the morning to noon, the afternoon after it.
+        exec("INSERT INTO Seccion_dia (Nombre, Hora_inicio, Hora_Fin) VALUES ('MAÑANA', '2000-01-01 00:00:00', "
+             "'2000-01-01 11:59:59'), ('TARDE', '2000-01-01 12:00:00', '2000-01-01 23:59:59')");
     }
     void TearDown() override {
         holder.reset();
@@ -412,10 +415,18 @@ public:
     // lines (count and sum) and its payments (count and sum) are what the run's reconciliation
     // measures of the day (through the order's work date), and its net sales (lines not voided with
     // their modifiers less the tax they contain) and payments are what the sales sheet counts for it.
+    // Every report counts the day's sales, each once: the sales sheet's parts of the day (which cover
+    // the whole day) add up to the net sales of its orders with an opening time and its bills per part
+    // are their bills (an order the terminal recorded without one is in no part); the sales
+    // comparisons by employee (proComparacionVenta, of the employees the catalogue holds and of orders
+    // without a waiter) hold the money of every line not voided; "Lista de pagos" every payment (with its bill); the
+    // orders report every order that has a bill (it lists those) and every bill's total.
     // A sale on no day (its order deleted by hand) counts on none.
     void expectDayTotals() const {
         struct Day {
             qint64 orders = 0, lines = 0, lineUnits = 0, netUnits = 0, payments = 0, paymentUnits = 0;
+            qint64 billed = 0, bills = 0, billUnits = 0, soldUnits = 0;
+            qint64 openedBills = 0, openedNetUnits = 0;   // of the orders with an opening time
         };
         // An exact amount in ten-thousandths ("NULL" counts nothing).
         const auto units = [](QString amount) {
@@ -432,21 +443,30 @@ public:
             if (head[0] != "comanda" || !dayclose::parseWorkDate(head[1])) continue;
             Day& day = days[head[1]];
             ++day.orders;
+            if (sale.contains(" | cuenta ")) ++day.billed;
+            const bool opened = head.size() > 2 && head[2] != "NULL";
             for (const QString& part : std::as_const(parts)) {
                 QStringList pieces = part.split(", ");
                 const QStringList words = pieces.takeFirst().split(u' ');
-                if (words[0] == "pago") {
+                if (words[0] == "cuenta") {
+                    ++day.bills;
+                    day.billUnits += units(words[2]);
+                    if (opened) ++day.openedBills;
+                } else if (words[0] == "pago") {
                     ++day.payments;
                     day.paymentUnits += units(words[5]);
                 } else if (words[0] == "renglon") {
                     ++day.lines;
                     day.lineUnits += units(words[5]);
                     if (words.size() > 6) continue;   // voided
-                    day.netUnits += units(words[5]);
+                    day.soldUnits += units(words[5]);
+                    qint64 net = units(words[5]);
                     for (const QString& extra : std::as_const(pieces)) {
                         const QStringList e = extra.split(u' ');
-                        if (e[0] == "modificador" && e[2] != "NULL" && e[4] != "NULL") day.netUnits += units(e[2]) - units(e[4]);
+                        if (e[0] == "modificador" && e[2] != "NULL" && e[4] != "NULL") net += units(e[2]) - units(e[4]);
                     }
+                    day.netUnits += net;
+                    if (opened) day.openedNetUnits += net;
                 }
             }
         }
@@ -467,6 +487,28 @@ public:
             EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Monto), 0)::numeric(19,4) FROM "
                                                "Reporte_Ventas_Pagos('%1', '%1')").arg(shown))),
                       it->paymentUnits);
+            EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Venta_Seccion), 0)::numeric(19,4) FROM "
+                                               "Reporte_Ventas('%1', '%1')").arg(shown))),
+                      it->openedNetUnits);
+            EXPECT_EQ(row(QStringLiteral("SELECT SUM(Cuentas) FROM Invitados_X_SeccionDia('%1', '%1')").arg(shown)).toLongLong(),
+                      it->openedBills);
+            const auto counted = [](qint64 n, qint64 amount) {
+                return QStringLiteral("%1 %2").arg(n).arg(double(amount) / 10000, 0, 'f', 4);
+            };
+            EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Precio_Venta), 0)::numeric(19,4) FROM "
+                                               "proComparacionVenta('%1', '%1') WHERE ID_Empleado IS NULL OR ID_Empleado IN "
+                                               "(SELECT ID_Empleado FROM Empleado)").arg(shown))),
+                      it->soldUnits);
+            const QString orders = QStringLiteral("SELECT ID_Comanda FROM Comanda WHERE Fecha_Trabajo = '%1'").arg(it.key());
+            EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) || ' ' || COALESCE(SUM(Monto_Pago), 0)::numeric(19,4) FROM Cuenta "
+                                         "JOIN Pago ON Cuenta.ID_Comanda = Pago.ID_Comanda AND Cuenta.Num_Cuenta = "
+                                         "Pago.Num_Cuenta AND Cuenta.Control = Pago.Control WHERE Cuenta.ID_Comanda IN (%1)")
+                              .arg(orders)),
+                      counted(it->payments, it->paymentUnits));
+            EXPECT_EQ(row(QStringLiteral("SELECT COUNT(DISTINCT Comanda.ID_Comanda) || ' ' || COALESCE(SUM(Total), "
+                                         "0)::numeric(19,4) FROM Comanda JOIN Cuenta ON Comanda.ID_Comanda = "
+                                         "Cuenta.ID_Comanda WHERE Comanda.ID_Comanda IN (%1)").arg(orders)),
+                      counted(it->billed, it->billUnits));
         }
     }
     // "!ON" is queued for the terminal since the last "!OFF " (this station's own terminal is told

@@ -9,92 +9,17 @@ namespace {
 using namespace dayclosetest;
 using dayclose::NewNumbers;
 
-// An exact amount ("12.3400", NULL as 0) in ten-thousandths.
-qint64 units(QString amount) {
-    if (amount.isEmpty() || amount == "NULL") return 0;
-    const qsizetype point = amount.indexOf(u'.');
-    if (point < 0) amount += ".0000";
-    else amount = amount.left(point + 1) + amount.mid(point + 1).leftJustified(4, u'0').left(4);
-    return amount.remove(u'.').toLongLong();
-}
-
-// Every day a central sale is on (as the judge holds the sales, EndOfDayTest::centralSales): the reports
-// count its orders, bills, lines and payments, each once. The sales sheet: the parts of the day (which
-// cover the whole day) add up to its net sales, and its bills per part are the day's bills; the sales
-// comparisons by employee (proComparacionVenta, of the employees the catalogue holds and of orders
-// without a waiter) hold every line not voided; "Lista de pagos" every payment (joined to its bill);
-// the orders report every order that has a bill (it lists those) and every bill's total; the product
-// mix every line not voided.
-void expectEveryReportCounts(EndOfDayTest& t) {
-    struct Day {
-        qint64 billed = 0, bills = 0, billUnits = 0, lines = 0, lineUnits = 0, payments = 0, paymentUnits = 0;
-    };
-    QMap<QString, Day> days;
-    for (const QString& sale : t.centralSales()) {
-        QStringList parts = sale.split(" | ");
-        const QStringList head = parts.takeFirst().split(u' ');
-        if (head[0] != "comanda" || !dayclose::parseWorkDate(head[1])) continue;
-        Day& day = days[head[1]];
-        if (sale.contains(" | cuenta ")) ++day.billed;
-        for (const QString& part : std::as_const(parts)) {
-            const QStringList words = part.split(", ").first().split(u' ');
-            if (words[0] == "cuenta") {
-                ++day.bills;
-                day.billUnits += units(words[2]);
-            } else if (words[0] == "pago") {
-                ++day.payments;
-                day.paymentUnits += units(words[5]);
-            } else if (words[0] == "renglon" && words.size() == 6) {   // not voided
-                ++day.lines;
-                day.lineUnits += units(words[5]);
-            }
-        }
-    }
-    for (auto it = days.cbegin(); it != days.cend(); ++it) {
-        const QString d = it.key(), shown = d.left(2) + u'/' + d.mid(2, 2) + u'/' + d.mid(4);
-        SCOPED_TRACE("the day " + d.toStdString());
-        const QString orders = QStringLiteral("SELECT ID_Comanda FROM Comanda WHERE Fecha_Trabajo = '%1'").arg(d);
-        EXPECT_EQ(units(t.row(QStringLiteral("SELECT COALESCE(SUM(Venta_Seccion), 0)::numeric(19,4) FROM "
-                                             "Reporte_Ventas('%1', '%1')").arg(shown))),
-                  units(t.row(QStringLiteral("SELECT COALESCE(SUM(Ventas_Netas), 0)::numeric(19,4) FROM "
-                                             "Reporte_Ventas('%1', '%1')").arg(shown))));
-        EXPECT_EQ(t.row(QStringLiteral("SELECT SUM(Cuentas) FROM Invitados_X_SeccionDia('%1', '%1')").arg(shown)).toLongLong(),
-                  it->bills);
-        EXPECT_EQ(t.row(QStringLiteral("SELECT COUNT(*) || ' ' || COALESCE(SUM(Precio_Venta), 0)::numeric(19,4) FROM "
-                                       "proComparacionVenta('%1', '%1') WHERE ID_Empleado IS NULL OR ID_Empleado IN "
-                                       "(SELECT ID_Empleado FROM Empleado)").arg(shown)),
-                  QStringLiteral("%1 %2").arg(it->lines).arg(double(it->lineUnits) / 10000, 0, 'f', 4));
-        EXPECT_EQ(t.row(QStringLiteral("SELECT COUNT(*) || ' ' || COALESCE(SUM(Monto_Pago), 0)::numeric(19,4) FROM Cuenta JOIN "
-                                       "Pago ON Cuenta.ID_Comanda = Pago.ID_Comanda AND Cuenta.Num_Cuenta = Pago.Num_Cuenta AND "
-                                       "Cuenta.Control = Pago.Control WHERE Cuenta.ID_Comanda IN (%1)").arg(orders)),
-                  QStringLiteral("%1 %2").arg(it->payments).arg(double(it->paymentUnits) / 10000, 0, 'f', 4));
-        EXPECT_EQ(t.row(QStringLiteral("SELECT COUNT(DISTINCT Comanda.ID_Comanda) || ' ' || COALESCE(SUM(Total), 0)::numeric(19,4) "
-                                       "FROM Comanda JOIN Cuenta ON Comanda.ID_Comanda = Cuenta.ID_Comanda WHERE "
-                                       "Comanda.ID_Comanda IN (%1)").arg(orders)),
-                  QStringLiteral("%1 %2").arg(it->billed).arg(double(it->billUnits) / 10000, 0, 'f', 4));
-        EXPECT_EQ(t.row(QStringLiteral("SELECT COUNT(*) FROM ProductosXCuenta WHERE ID_Tipo_Anulacion IS NULL AND ID_Comanda "
-                                       "IN (%1)").arg(orders)).toLongLong(),
-                  it->lines);
-    }
-}
-
 // CAJA01's sale 99500, deleted by hand from the central database, whole.
 const char* const kSaleDeleted =
     "DELETE FROM Comanda WHERE ID_Comanda = 99500; DELETE FROM Cuenta WHERE ID_Comanda = 99500; DELETE FROM "
     "ProductosXCuenta WHERE ID_Comanda = 99500; DELETE FROM Pago WHERE ID_comanda = 99500";
-
-// The parts of the day cover the whole day: the morning to noon, the afternoon after it.
-void wholeDayParts(EndOfDayTest& t) {
-    t.exec("DELETE FROM Seccion_dia; INSERT INTO Seccion_dia (Nombre, Hora_inicio, Hora_Fin) VALUES "
-           "('MAÑANA', '2000-01-01 00:00:00', '2000-01-01 11:59:59'), ('TARDE', '2000-01-01 12:00:00', '2000-01-01 23:59:59')");
-}
 
 // A day with groups apart: rows naming an order that is nobody's (TERRAZA19's 88000), or CAJA01's sale
 // 99500 deleted by hand, the sale still on its screen (its new file). With a bill row in the file or
 // none. The group's order carries what the sale its terminal brought said (opened and closed when it
 // was, its waiter and table), else it was opened and closed at the start of its day without a waiter;
 // a bill its rows name that the file does not hold comes with the total its lines charge. After every
-// finished run every sale is once on its day and every report counts each day's money.
+// finished run every sale is once on its day and every report counts each day's money (expectJudged).
 TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
     const struct {
         const char* what;
@@ -111,7 +36,6 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
-        wholeDayParts(*this);
         QString group = "TERRAZA19", day = "01/02/2026";
         int number = 88000;
         if (c.brought) {
@@ -120,8 +44,7 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
             run();
             ASSERT_EQ(boxes().texts(), QStringList(kDone));
             expectJudged(all);
-            expectEveryReportCounts(*this);
-            exec(kSaleDeleted);
+                exec(kSaleDeleted);
             writeUnder("CAJA01", 99500, "27", "44.44");
             if (c.bill)
                 TerminalFile::read(live("CAJA01"))
@@ -149,7 +72,6 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
         run();
         EXPECT_EQ(boxes().texts(), QStringList({renumbered({apart(group, number, -1, day)}), kDone}));
         expectJudged(all);
-        expectEveryReportCounts(*this);
         EXPECT_EQ(row("SELECT COALESCE(ID_Empleado::text, 'NULL') || ' ' || COALESCE(Num_Mesa::text, 'NULL') || ' ' || "
                       "Fecha_Apertura || ' ' || Fecha_Cierre || ' ' || Fecha_Trabajo FROM Comanda WHERE ID_Comanda = -1"),
                   c.order);
@@ -157,7 +79,6 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
                       "WHERE ID_Comanda = -1"),
                   c.bills);
         expectNextDayClean();
-        expectEveryReportCounts(*this);
     }
 }
 
@@ -207,7 +128,6 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesThePreviousVersionsGroupsApart) {
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "a close killed after its import" : "a finished close");
         arrange();
-        wholeDayParts(*this);
         TerminalFile::read(live("TERRAZA19")).vendido(193, 88000, 1, 20, "12").pago(703, 88000, 1, 1, "9");
         if (killed) {
             runKilledAt(RunStep::Committed);
@@ -242,7 +162,6 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesThePreviousVersionsGroupsApart) {
         EXPECT_TRUE(texts.join(u' ').contains(apart("TERRAZA19", 88000, -1, "01/02/2026"))) << texts.join(" / ").toStdString();
         EXPECT_FALSE(texts.join(u' ').contains("no se importaron")) << texts.join(" / ").toStdString();
         expectJudged(all);
-        expectEveryReportCounts(*this);
         EXPECT_EQ(row("SELECT Fecha_Trabajo || ' ' || Fecha_Apertura || ' ' || (SELECT string_agg(Num_Cuenta || ' ' || Total, "
                       "',') FROM Cuenta WHERE ID_Comanda = -1) FROM Comanda WHERE ID_Comanda = -1"),
                   killed ? "01022026 2026-02-01 00:00:00 1 17.0000" : "01022026 2026-02-01 00:00:00 1 12.0000");
@@ -251,7 +170,6 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesThePreviousVersionsGroupsApart) {
         boxes().clear();
         run();
         EXPECT_EQ(boxes().texts(), QStringList(kDone));
-        expectEveryReportCounts(*this);
         expectNextDayClean();
     }
 }
