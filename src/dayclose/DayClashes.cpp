@@ -1,8 +1,7 @@
-// Conflicts and number clashes among the staged rows and between them and the central tables: a key
-// two terminals bring, or one brings twice, or whose central row is another sale, is a conflict that
-// keeps its terminals out; an order, payment or sold line whose number stands for another sale takes
-// a new number (numberClashes), found in named steps: the orders, the rows naming an order that is not
-// their terminal's (apart), the payments and sold lines, then the new numbers themselves.
+// Number clashes among the staged rows and between them and the central tables: an order, payment or
+// sold line whose number stands for another sale takes a new number (numberClashes), found in named
+// steps: the orders, the rows naming an order that is not their terminal's (apart), the payments and
+// sold lines, then the new numbers themselves.
 #include "dayclose/DayImportParts.h"
 #include "dayclose/DayRecord.h"
 
@@ -14,18 +13,6 @@ namespace dayclose {
 using namespace importparts;
 
 namespace {
-
-QString names(const QList<int>& ids, const QMap<int, QString>& byId) {
-    QStringList out;
-    for (int id : ids) out << byId.value(id, QString::number(id));
-    if (out.size() < 2) return out.join(QString());
-    const QString last = out.takeLast();
-    return out.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
-}
-
-QString andMore(qint64 more) {
-    return more > 0 ? QStringLiteral(" (y %1 más)").arg(more) : QString();
-}
 
 // The terminals that stage each number that more than one terminal stages or the central table
 // holds, and whether the central row under it is that terminal's own sale.
@@ -67,93 +54,6 @@ private:
 };
 
 }  // namespace
-
-QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
-    QList<DayConflict> out;
-    // The first key of each kind of conflict and how many more there are.
-    struct Found {
-        QList<int> terminals;
-        QString text;
-        qint64 more = -1;
-        bool central = false;
-    };
-    for (int ti = 0; ti < kTables; ++ti) {
-        const DayTable& t = kDayTables[ti];
-        const QString table = name(t.name);
-        const QStringList keys = columns(t, {ColumnRole::Key});
-        const QStringList identity = columns(t, {ColumnRole::Identity});
-        QMap<QString, Found> found;
-
-        // A key staged more than once: by two terminals, or twice by one (looked at closer only
-        // when there is one).
-        const bool mayBeRepeated = mayRepeat(ti);
-        const bool mayBeCentral = !identity.isEmpty() && centralMayHold(ti, staged_[size_t(ti)].ranges.keys());
-        if (mayBeRepeated || mayBeCentral) sendStaged(ti);
-        bool repeated = false;
-        if (mayBeRepeated) {
-            QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*)>1)")
-                                                .arg(staging_[ti], keys.join(u',')));
-            repeated = any.next() && any.value(0).toBool();
-        }
-        QSqlQuery twice = !repeated ? QSqlQuery() : central_.select(
-            QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s WHERE (%3) IN (SELECT %3 FROM %2 GROUP BY %3 "
-                           "HAVING COUNT(*)>1) ORDER BY %4,s.Terminal_Origen")
-                .arg(described(keys, QStringLiteral("s.")), staging_[ti], keys.join(u','),
-                     qualified(keys, QStringLiteral("s."))));
-        auto duplicate = [&](const QList<int>& terminals, const QString& key) {
-            QStringList group;
-            for (int id : terminals) group << QString::number(id);
-            Found& f = found[QStringLiteral("d") + group.join(u',')];
-            if (++f.more > 0) return;
-            f.terminals = terminals;
-            f.text = terminals.size() == 1
-                         ? QStringLiteral("La terminal %1 trae dos veces el registro de %2 (%3)")
-                               .arg(names(terminals, byId), table, key)
-                         : QStringLiteral("Las terminales %1 traen el mismo registro de %2 (%3)")
-                               .arg(names(terminals, byId), table, key);
-        };
-        QString key;
-        QList<int> terminals;
-        while (twice.next()) {
-            if (twice.value(1).toString() != key) {
-                if (!terminals.isEmpty()) duplicate(terminals, key);
-                key = twice.value(1).toString();
-                terminals.clear();
-            }
-            const int id = twice.value(0).toInt();
-            if (!terminals.contains(id)) terminals << id;
-        }
-        if (!terminals.isEmpty()) duplicate(terminals, key);
-
-        // A key whose central row is another sale. Each staged row looks its key up in the central
-        // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
-        // every past day, are never read whole; not at all when no central key is in the terminals'
-        // ranges.
-        if (mayBeCentral) {
-            QStringList join;
-            for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
-            QSqlQuery other = central_.select(
-                QStringLiteral("SELECT s.Terminal_Origen,%1,%2,%3 FROM %4 s CROSS JOIN LATERAL (SELECT %9 FROM %5 c "
-                               "WHERE %6 OFFSET 0) c WHERE ROW(%7) IS DISTINCT FROM ROW(%8) ORDER BY s.Terminal_Origen,%10")
-                    .arg(described(keys, QStringLiteral("s.")), described(identity, QStringLiteral("s.")),
-                         described(identity, QStringLiteral("c.")), staging_[ti], table, join.join(QStringLiteral(" AND ")),
-                         qualified(identity, QStringLiteral("s.")), qualified(identity, QStringLiteral("c.")),
-                         qualified(identity, QStringLiteral("c.")), qualified(keys, QStringLiteral("s."))));
-            while (other.next()) {
-                const int terminal = other.value(0).toInt();
-                Found& f = found[QStringLiteral("c%1").arg(terminal)];
-                if (++f.more > 0) continue;
-                f.terminals = {terminal};
-                f.central = true;
-                f.text = QStringLiteral("La terminal %1 trae el registro de %2 (%3) de %4, que en la base central ya es de %5")
-                             .arg(byId.value(terminal), table, other.value(1).toString(), other.value(2).toString(),
-                                  other.value(3).toString());
-            }
-        }
-        for (const Found& f : std::as_const(found)) out.append({f.terminals, f.text + andMore(f.more), table, f.central});
-    }
-    return out;
-}
 
 // The orders, payments and sold lines of the staged terminals whose numbers stand for other sales,
 // found step by step (find), each step adding to the numbers to renumber; then their new numbers.
@@ -249,19 +149,15 @@ private:
         const int orders = tableIndex("Comanda");
         Holders holders;
         stagedByMore(orders, holders);
-        const QList<std::pair<QString, QString>> naming = {
-            {QStringLiteral("Comanda"), QStringLiteral("ID_Comanda")},
-            {QStringLiteral("Cuenta"), QStringLiteral("ID_Comanda")},
-            {QStringLiteral("ProductosXCuenta"), QStringLiteral("ID_Comanda")},
-            {QStringLiteral("Pago"), QStringLiteral("ID_comanda")}};
+        QList<std::pair<QString, QString>> naming;
+        for (const OrderNaming& n : kOrderNaming) naming.append({name(n.table), name(n.column)});
         if (import_.centralMayName(orders, ids_, naming)) {
             import_.sendStaged(orders);
-            QStringList named;
-            for (const auto& [central, column] : naming)
-                named << QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2=s.ID_Comanda OFFSET 0)").arg(central, column);
-            QSqlQuery q = import_.central_.select(QStringLiteral("SELECT DISTINCT s.Terminal_Origen,s.ID_Comanda FROM %1 s "
-                                                                 "WHERE %2")
-                                                      .arg(import_.staging_[orders], named.join(QStringLiteral(" OR "))));
+            QSqlQuery q = import_.central_.select(
+                QStringLiteral("SELECT DISTINCT s.Terminal_Origen,s.ID_Comanda FROM %1 s WHERE %2")
+                    .arg(import_.staging_[orders],
+                         eachOrderNaming(QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2=s.ID_Comanda OFFSET 0)"),
+                                         QStringLiteral(" OR "))));
             while (q.next()) {
                 const int terminal = q.value(0).toInt();
                 const qint64 number = q.value(1).toLongLong();
@@ -350,15 +246,14 @@ private:
     // number in its bills, lines and payments too, a line's in its courtesies, taxes and
     // modifiers), staged, or kept for a terminal (given already, or owned).
     qint64 lowestNamed(int kind, QMap<qint64, qint64> NewNumbers::*numbers) {
-        static const char* const central[] = {
-            "SELECT LEAST(0,(SELECT MIN(ID_Comanda) FROM Comanda),(SELECT MIN(ID_Comanda) FROM Cuenta),"
-            "(SELECT MIN(ID_Comanda) FROM ProductosXCuenta),(SELECT MIN(ID_comanda) FROM Pago))",
-            "SELECT LEAST(0,(SELECT MIN(ID_Pago) FROM Pago))",
-            "SELECT LEAST(0,(SELECT MIN(ID_ProductosXCuenta) FROM ProductosXCuenta),(SELECT MIN(ID_ProductosXCuenta) FROM "
-            "Cortesia),(SELECT MIN(ID_ProductosXCuenta) FROM ImpuestosXCuenta),(SELECT MIN(ID_ProductosXCuenta) FROM "
-            "Modificador))",
+        const QString central[] = {
+            QStringLiteral("SELECT LEAST(0,%1)").arg(eachOrderNaming(QStringLiteral("(SELECT MIN(%2) FROM %1)"))),
+            QStringLiteral("SELECT LEAST(0,(SELECT MIN(ID_Pago) FROM Pago))"),
+            QStringLiteral("SELECT LEAST(0,(SELECT MIN(ID_ProductosXCuenta) FROM ProductosXCuenta),(SELECT "
+                           "MIN(ID_ProductosXCuenta) FROM Cortesia),(SELECT MIN(ID_ProductosXCuenta) FROM ImpuestosXCuenta),"
+                           "(SELECT MIN(ID_ProductosXCuenta) FROM Modificador))"),
         };
-        QSqlQuery q = import_.central_.select(QString::fromLatin1(central[kind]));
+        QSqlQuery q = import_.central_.select(central[kind]);
         qint64 low = std::min(q.next() ? q.value(0).toLongLong() : 0, import_.lowestNamed_[kind]);
         for (const NewNumbers& n : kept_) low = std::min(low, n.lowest(numbers));
         return low;

@@ -55,6 +55,14 @@ inline QString described(const QStringList& cols, const QString& prefix) {
     return parts.join(QStringLiteral(" || ', ' || "));
 }
 
+// `pattern` once for each day table that names an order ("%1": the table, "%2": its column naming
+// the order), joined by `separator`.
+inline QString eachOrderNaming(const QString& pattern, const QString& separator = QStringLiteral(",")) {
+    QStringList out;
+    for (const OrderNaming& n : kOrderNaming) out << pattern.arg(name(n.table), name(n.column));
+    return out.join(separator);
+}
+
 // A list of numbers as a PostgreSQL array literal, bound as one value: "{1,2,3}".
 template <typename List>
 QString arrayText(const List& numbers) {
