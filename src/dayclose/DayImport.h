@@ -33,8 +33,8 @@
 // Every temporary table has a name of its own to this object and is dropped when it goes.
 // The parts live in files of their own: NewNumbers.cpp (the new numbers and their text),
 // DayTablesRead.cpp (reading a terminal's day), DayStaging.cpp (staging, COPY and the reconciliation
-// measures), DayConflicts.cpp (conflicts), DayClashes.cpp (number clashes), DayUpsert.cpp (writing
-// the rows).
+// measures), DayConflicts.cpp (conflicts), DayClashes.cpp (number clashes: the questions of the rules
+// in ClashRules.h), DayUpsert.cpp (writing the rows).
 #include "centraldb/DbConnection.h"
 #include "dayclose/NewNumbers.h"
 
@@ -156,7 +156,7 @@ public:
                            QList<std::pair<int, QString>>* overwritten = nullptr);
 
 private:
-    class Clashes;   // the steps of numberClashes (DayClashes.cpp)
+    class Lookups;   // what the clash rules ask, answered by statements (DayClashes.cpp)
     QList<DayConflict> ordersDeletedByHand(const QMap<int, QString>& names);
     void drop();
     qint64 importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,

@@ -2,6 +2,7 @@
 // What the parts of the day's import (DayImport.h) share, inside src/dayclose only: the day tables'
 // columns as SQL text, the kinds of number that name a sale's parts, and one day table of one
 // terminal as it is read (DayTablesRead.cpp) and staged (DayStaging.cpp).
+#include "dayclose/ClashRules.h"
 #include "dayclose/DayImport.h"
 #include "dayclose/DayTables.h"
 
@@ -72,7 +73,8 @@ QString arrayText(const List& numbers) {
 }
 
 // The kinds of number that name a sale's parts: orders, payments, sold lines.
-inline constexpr int kOrderNumbers = 0, kPaymentNumbers = 1, kLineNumbers = 2;
+inline constexpr int kOrderNumbers = int(NumberKind::Orders), kPaymentNumbers = int(NumberKind::Payments),
+                     kLineNumbers = int(NumberKind::Lines);
 inline int numberKind(const QString& column) {
     if (column.compare(QLatin1String("ID_Comanda"), Qt::CaseInsensitive) == 0) return kOrderNumbers;
     if (column.compare(QLatin1String("ID_Pago"), Qt::CaseInsensitive) == 0) return kPaymentNumbers;
