@@ -96,12 +96,12 @@ void addBroughtOrders(DayRecord& record, int terminal, NewNumbers& found, const 
     }
 }
 
-void carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNumbers>& now, QMap<int, NewNumbers>& before) {
-    QList<int> terminals;
+QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNumbers>& now, QMap<int, NewNumbers>& before) {
+    QSet<int> terminals;
     for (const QMap<int, NewNumbers>* kept : {&now, &before})
         for (auto it = kept->cbegin(); it != kept->cend(); ++it)
-            if (!it->unmarkedGroups().isEmpty() && !terminals.contains(it.key())) terminals << it.key();
-    if (terminals.isEmpty()) return;
+            if (!it->unmarkedGroups().isEmpty()) terminals.insert(it.key());
+    if (terminals.isEmpty()) return terminals;
 
     std::optional<centraldb::Transaction> transaction;
     if (!central.inTransaction()) transaction.emplace(central);
@@ -110,7 +110,7 @@ void carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNumbers>
     QSqlQuery closed = central.select(QStringLiteral("SELECT Dia_Cerrado FROM Fin_Dia WHERE ID_Fin_Dia=1"));
     QString day = closed.next() ? closed.value(0).toString().trimmed() : QString();
     if (!parseWorkDate(day)) day = data::parameterText(QStringLiteral("FECHA_TRABAJO")).trimmed();
-    if (!parseWorkDate(day)) return;
+    if (!parseWorkDate(day)) return {};
 
     const QStringList orderColumns = columns(kDayTables[tableIndex("Comanda")]);
     QStringList asImported;
@@ -118,7 +118,9 @@ void carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNumbers>
         asImported << QStringLiteral("COALESCE(replace(replace(replace(replace(c.%1::text,'\\','\\\\'),E'\\t','\\t'),"
                                      "E'\\n','\\n'),E'\\r','\\r'),'\\N')")
                           .arg(c);
-    for (const int id : std::as_const(terminals)) {
+    QList<int> ids(terminals.cbegin(), terminals.cend());
+    std::sort(ids.begin(), ids.end());
+    for (const int id : std::as_const(ids)) {
         QSqlQuery terminalName = central.select(QStringLiteral("SELECT Nombre_Terminal FROM Terminal WHERE ID_Terminal=?"), {id});
         const QString shown = terminalName.next() ? terminalName.value(0).toString() : QString::number(id);
         for (const bool earlier : {false, true}) {
@@ -180,6 +182,7 @@ void carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNumbers>
         }
     }
     if (transaction) transaction->commit();
+    return terminals;
 }
 
 }  // namespace dayclose

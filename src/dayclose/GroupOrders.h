@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -39,7 +40,7 @@ void addBroughtOrders(DayRecord& record, int terminal, NewNumbers& found, const 
 // the last close closed (its rows' bills too, as the reader makes them), is kept as a group apart
 // from now on (its order the terminal's, recorded as imported of its file now when it is of that
 // file) and is told in the run's notice, once. In a transaction of its own unless the connection is
-// in one. Nothing to do costs nothing.
-void carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNumbers>& now, QMap<int, NewNumbers>& before);
+// in one. Nothing to do costs nothing. The terminals whose numbers changed.
+QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNumbers>& now, QMap<int, NewNumbers>& before);
 
 }  // namespace dayclose

@@ -567,7 +567,7 @@ TEST_F(EndOfDayTest, ATerminalThatSellsAfterItsCollection) {
     const QString overwritten = QStringLiteral(
         "Estos registros se corrigieron en la base central y la terminal también los cambió después; quedaron como los "
         "trae la terminal:\r\nCAJA01: Cuenta (ID_Comanda 501, Num_Cuenta 1)\r\nCAJA01: Cortesia (ID_ProductosXCuenta "
-        "1002, ID_Tipo_Cortesia 1)");
+        "1002, ID_Tipo_Cortesia 1), borrado en la base central");
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "killed between the commit and the notice" : "not killed");
         arrange();

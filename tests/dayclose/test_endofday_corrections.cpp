@@ -131,4 +131,142 @@ TEST_F(EndOfDayTest, ACentralCorrectionThatATerminalsLaterWriteReplacesIsNamed) 
     }
 }
 
+// TERRAZA19's sale 99500 is still open when the close imports it (its bill unpaid, one line). A manager
+// deletes its bill or its line centrally, and TERRAZA19, the sale still on its screen, writes that row
+// again (the bill paid and printed, the line prepared): in the file the close imported (left stopped on
+// it, served alone by the next run) or in its new file (the next close). Either way the terminal's row
+// comes in and the run's notice names it as deleted centrally; written again as it was imported, the
+// deletion stays and nothing is named. Every sale is judged after every run.
+TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
+    const QString bill = "INSERT OR REPLACE INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total) VALUES "
+                         "(99500, 1, 1, 1, 60)";
+    const QString billAsImported = "INSERT OR REPLACE INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Total) VALUES "
+                                   "(99500, 1, 0, 60)";
+    const QString line = "INSERT OR REPLACE INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, "
+                         "ID_Producto, Precio_Venta, Precio_Original, Preparado) VALUES (192, 99500, 1, 20, 60, 60, 1)";
+    const QString heading = "Estos registros se corrigieron en la base central y la terminal también los cambió después; "
+                            "quedaron como los trae la terminal:\r\n";
+    const struct {
+        const char* what;
+        const char* deleted;     // by hand, centrally
+        const QString& written;  // by the terminal
+        bool sameFile;           // written in the file the close imported, else in its new file
+        const char* named;       // "": nothing named
+    } cases[] = {
+        {"a bill written again in the same file", "DELETE FROM Cuenta WHERE ID_Comanda = 99500", bill, true,
+         "TERRAZA19: Cuenta (ID_Comanda 99500, Num_Cuenta 1), borrado en la base central"},
+        {"a bill written again in the next file", "DELETE FROM Cuenta WHERE ID_Comanda = 99500", bill, false,
+         "TERRAZA19: Cuenta (ID_Comanda 99500, Num_Cuenta 1), borrado en la base central"},
+        {"a line written again in the same file", "DELETE FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 192", line,
+         true, "TERRAZA19: ProductosXCuenta (ID_ProductosXCuenta 192), borrado en la base central"},
+        {"a line written again in the next file", "DELETE FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 192", line,
+         false, "TERRAZA19: ProductosXCuenta (ID_ProductosXCuenta 192), borrado en la base central"},
+        {"a bill written in the next file as it was imported", "DELETE FROM Cuenta WHERE ID_Comanda = 99500",
+         billAsImported, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        openSale99500();
+        // TERRAZA19's sale as it stands on its screen: its old rows and what it writes since.
+        QTemporaryDir scratch;
+        const QString onScreen = scratch.filePath("TERRAZA19.mdb");
+        ASSERT_TRUE(QFile::copy(live("TERRAZA19"), onScreen));
+        const auto screenSale = [&] {
+            return salesIn([&](const QString& sql) { return TerminalFile::read(onScreen).rows(sql); });
+        };
+        const QStringList before = screenSale();
+        const QSet<QString> all = sales();
+        dayclose::EndOfDayOptions options = quick();
+        bool hidden = false;
+        if (c.sameFile)
+            options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+                if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
+                hidden = true;
+                hideShare("TERRAZA19");
+            };
+        run(options);
+        if (c.sameFile) showShare("TERRAZA19");
+        expectJudged(all);
+
+        exec(c.deleted);
+        const QStringList kept = centralSales();
+        TerminalFile::read(live("TERRAZA19")).exec(c.written);
+        TerminalFile::read(onScreen).exec(c.written);
+        QSet<QString> expected(kept.cbegin(), kept.cend());
+        if (*c.named) {
+            expected = all;
+            for (const QString& sale : before) expected.remove(sale);
+            for (const QString& sale : screenSale()) expected.insert(sale);
+        }
+        boxes().clear();
+        run();
+        const QString last = c.sameFile ? servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026") : kDone;
+        EXPECT_EQ(boxes().texts(), *c.named ? QStringList({heading + c.named, last}) : QStringList(last));
+        expectJudged(expected);
+        expectNextDayClean();
+    }
+}
+
+// TERRAZA19's file is imported by a close that cannot replace it (its share out of reach then); its order
+// 502's row alone is then deleted by hand (its bill, line and payment still name 502), and the file is
+// read again (the run serving it alone, which then closes the day for the others). The terminal is not
+// imported, and the notice names order 502 and says what to do: put the order back, or delete the sale
+// whole. Either done, the next run serves the terminal alone, the sale whole or gone as the central
+// database has it, and the days after close.
+TEST_F(EndOfDayTest, AnOrderRowDeletedByHandUnderRowsImportedIsToldWithItsWayOut) {
+    const struct {
+        const char* what;
+        const char* wayOut;
+        bool saleKept;
+    } cases[] = {
+        {"the order put back",
+         "INSERT INTO Comanda (ID_Comanda, ID_Empleado, Num_Mesa, Abierta, Fecha_Apertura, Fecha_Cierre, Fecha_Trabajo) "
+         "VALUES (502, 1, 1, 0, '2026-02-01 13:00:00', '2026-02-01 14:00:00', '01022026')",
+         true},
+        {"the sale deleted whole",
+         "DELETE FROM Cuenta WHERE ID_Comanda = 502; DELETE FROM ProductosXCuenta WHERE ID_Comanda = 502; DELETE FROM "
+         "Pago WHERE ID_comanda = 502",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        const QSet<QString> all = sales();
+        dayclose::EndOfDayOptions options = quick();
+        bool hidden = false;
+        options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+            if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
+            hidden = true;
+            hideShare("TERRAZA19");
+        };
+        run(options);
+        showShare("TERRAZA19");
+        expectJudged(all);
+        exec("DELETE FROM Comanda WHERE ID_Comanda = 502");
+        const QStringList deleted = centralSales();
+        boxes().clear();
+        run();
+        // The run could serve none of the terminals left stopped, so it closed the day for the others.
+        const QStringList shown = boxes().texts();
+        ASSERT_EQ(shown.size(), 3) << shown.join(" / ").toStdString();
+        EXPECT_TRUE(shown[0].contains("TERRAZA19" + kNotImportedWhy)) << shown[0].toStdString();
+        EXPECT_EQ(shown[1], kNotImported + orderDeletedAdvice("TERRAZA19", 502));
+        EXPECT_EQ(shown[2], held({"TERRAZA19 (ventas del 01/02/2026)" + kNotImportedWhy}, "02/02/2026"));
+        EXPECT_FALSE(served("TERRAZA19", 19));
+        EXPECT_EQ(workDate(), "03022026");
+        EXPECT_EQ(sorted(centralSales()), sorted(deleted));
+
+        exec(c.wayOut);
+        const QStringList central = centralSales();
+        const QSet<QString> expected = c.saleKept ? all : QSet<QString>(central.cbegin(), central.cend());
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "03/02/2026")));
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        expectJudged(expected);
+        expectNextDayClean();
+    }
+}
+
 }  // namespace
