@@ -133,15 +133,22 @@ QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNum
             addBroughtOrders(record, id, found, {});
             for (auto it = unmarked.cbegin(); it != unmarked.cend(); ++it) {
                 const qint64 group = it.value();
+                // An order under that number stands already (a sale of the terminal's whose range of
+                // orders was not read): in doubt, its own sale, as the rows under it were read so far.
+                QSqlQuery standing = central.select(QStringLiteral("SELECT 1 FROM Comanda WHERE ID_Comanda=?"), {group});
+                if (standing.next()) {
+                    kept.owned.insert(group);
+                    continue;
+                }
                 const GroupOrder order = groupOrder(day, found.brought.value(it.key()));
-                // Its order, when rows name it and it has none; the bills its lines and payments name.
+                // Its order, when rows name it; the bills its lines and payments name.
                 central.execute(
                     QStringLiteral("WITH g(n) AS (SELECT ?::integer) INSERT INTO Comanda (ID_Comanda,ID_Empleado,Num_Mesa,"
                                    "Abierta,Fecha_Apertura,Fecha_Cierre,Tipo,Fecha_Trabajo,Control,CantHuespedes) SELECT "
                                    "g.n,?::integer,?::integer,0,?::timestamp,?::timestamp,?::text,?::text,%1,0 FROM g WHERE "
-                                   "NOT EXISTS (SELECT 1 FROM Comanda c WHERE c.ID_Comanda=g.n) AND (EXISTS (SELECT 1 FROM "
-                                   "Cuenta c WHERE c.ID_Comanda=g.n) OR EXISTS (SELECT 1 FROM ProductosXCuenta c WHERE "
-                                   "c.ID_Comanda=g.n) OR EXISTS (SELECT 1 FROM Pago c WHERE c.ID_comanda=g.n))")
+                                   "EXISTS (SELECT 1 FROM Cuenta c WHERE c.ID_Comanda=g.n) OR EXISTS (SELECT 1 FROM "
+                                   "ProductosXCuenta c WHERE c.ID_Comanda=g.n) OR EXISTS (SELECT 1 FROM Pago c WHERE "
+                                   "c.ID_comanda=g.n)")
                         .arg(QLatin1String(kGroupControl)),
                     {group, orNull(order.employee), orNull(order.table), QString::fromUtf8(order.opened),
                      QString::fromUtf8(order.closed), order.type ? QVariant(QString::fromUtf8(*order.type)) : QVariant(),
