@@ -174,6 +174,34 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesThePreviousVersionsGroupsApart) {
     }
 }
 
+// A number kept as a plain "C" line whose order stands centrally (TERRAZA19's own sale 99500, renumbered
+// -1 as CAJA01 sold its own 99500, with the range of the orders it brought not read) is, in doubt, the
+// terminal's own sale, as it was read so far: nothing is made or told for it, and the next days follow.
+TEST_F(EndOfDayTest, AKeptNumberWhoseOrderStandsStaysTheTerminalsOwnSale) {
+    arrange();
+    sold99500("CAJA01", 1005, 10, "45");
+    sold99500("TERRAZA19", 192, 20, "60", 2);
+    run();
+    ASSERT_EQ(boxes().texts(),
+              QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1"}), kDone}));
+    const QString numbers = row("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal = 19 AND Tabla = 'Numeros_Anteriores'");
+    NewNumbers kept = NewNumbers::fromText(numbers.toUtf8());
+    ASSERT_TRUE(kept.owned.remove(-1));
+    exec(QStringLiteral("UPDATE Fin_Dia_Importado SET Filas = '%1' WHERE ID_Terminal = 19 AND Tabla = 'Numeros_Anteriores'")
+             .arg(QString::fromUtf8(kept.text())));
+    sellNext(activeTerminals(), true);
+    const QSet<QString> all = sales();
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    expectJudged(all);
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo || ' ' || Fecha_Apertura, ',') FROM Comanda WHERE "
+                  "ID_Comanda < 0"),
+              "-1 01022026 2026-02-01 13:00:00");
+    EXPECT_EQ(count("Cuenta", "ID_Comanda = -1"), 1);
+    expectNextDayClean();
+}
+
 // The text kept of a terminal's numbers: its groups apart with their day and the order row their terminal
 // brought, read back as written; a range of kept orders that runs backwards or is longer than any file's
 // orders is damaged and not read; a "C" line whose new number is neither a kept order nor a group's is
