@@ -208,6 +208,16 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
     }
 }
 
+// What the notice of a terminal refused for an order row deleted by hand under its rows imported says.
+QString orderDeletedAdvice(const QString& terminal, qint64 order) {
+    return QStringLiteral("La terminal %1 trae la comanda %2, que se importó antes y cuyo registro se borró a mano en la "
+                          "base central (sus cuentas, renglones o pagos siguen allí): no se importaron sus ventas, para no "
+                          "dejar esa venta partida. Para importarlas, vuelva a poner la comanda %2 en la base central como "
+                          "la trae la terminal, o borre la venta entera (sus cuentas, renglones y pagos), y vuelva a "
+                          "ejecutar el fin de día.")
+        .arg(terminal).arg(order);
+}
+
 // TERRAZA19's file is imported by a close that cannot replace it (its share out of reach then); its order
 // 502's row alone is then deleted by hand (its bill, line and payment still name 502), and the file is
 // read again (the run serving it alone, which then closes the day for the others). The terminal is not
