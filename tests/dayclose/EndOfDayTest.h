@@ -267,6 +267,21 @@ public:
         boxes().clear();
     }
 
+    // A close that imports the terminal's file but cannot replace it: its share goes out of reach as
+    // CAJA01's file is replaced and is back after the run, the terminal left stopped on that file.
+    void closeImportedNotServed(const QString& terminal) {
+        dayclose::EndOfDayOptions options = quick();
+        bool hidden = false;
+        options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+            if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
+            hidden = true;
+            hideShare(terminal);
+        };
+        run(options);
+        showShare(terminal);
+        EXPECT_TRUE(hidden);
+    }
+
     // The active terminals, by id: their names.
     QMap<int, QString> activeTerminals() const {
         QMap<int, QString> out;
