@@ -148,9 +148,10 @@ public:
     // centraldb::DbException, and `refusal` then says which (table, key, the server's reason).
     // What is imported is recorded per terminal (table Fin_Dia_Importado): a terminal whose rows
     // come again (its file kept since) overwrites only the rows it changed since, so a correction
-    // made centrally to a row the terminal left alone stays. `overwritten` hears each row both the
-    // terminal and the central database changed, which takes the terminal's values (the terminal's
-    // id, "<table> (<key>)").
+    // made centrally to a row the terminal left alone stays, a deletion too; so does a row its next
+    // file writes again under a key its file before brought. `overwritten` hears each row both the
+    // terminal and the central database changed (or deleted), which takes the terminal's values (the
+    // terminal's id, "<table> (<key>)", and ", borrado en la base central" for a deleted one).
     qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
                            const std::function<void(qint64)>& progress = {},
                            QList<std::pair<int, QString>>* overwritten = nullptr);

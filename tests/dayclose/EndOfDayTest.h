@@ -270,6 +270,21 @@ public:
         boxes().clear();
     }
 
+    // A close that imports the terminal's file but cannot replace it: its share goes out of reach as
+    // CAJA01's file is replaced and is back after the run, the terminal left stopped on that file.
+    void closeImportedNotServed(const QString& terminal) {
+        dayclose::EndOfDayOptions options = quick();
+        bool hidden = false;
+        options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+            if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
+            hidden = true;
+            hideShare(terminal);
+        };
+        run(options);
+        showShare(terminal);
+        EXPECT_TRUE(hidden);
+    }
+
     // The active terminals, by id: their names.
     QMap<int, QString> activeTerminals() const {
         QMap<int, QString> out;
@@ -700,15 +715,6 @@ inline QString changedAdvice(const QString& terminal) {
            "vuelva a ejecutar el fin de día.";
 }
 
-// What the notice of a terminal refused for an order row deleted by hand under its rows imported says.
-inline QString orderDeletedAdvice(const QString& terminal, qint64 order) {
-    return QStringLiteral("La terminal %1 trae la comanda %2, que se importó antes y cuyo registro se borró a mano en la "
-                          "base central (sus cuentas, renglones o pagos siguen allí): no se importaron sus ventas, para no "
-                          "dejar esa venta partida. Para importarlas, vuelva a poner la comanda %2 en la base central como "
-                          "la trae la terminal, o borre la venta entera (sus cuentas, renglones y pagos), y vuelva a "
-                          "ejecutar el fin de día.")
-        .arg(terminal).arg(order);
-}
 // The question of a run that serves the terminals left stopped alone (TERRAZA19, work date 02/02/2026).
 inline const QString kServeAloneQuestion = QStringLiteral(
     "Estas terminales quedaron detenidas en un fin de día anterior: TERRAZA19.\r\nEste fin de día solo las atiende: "

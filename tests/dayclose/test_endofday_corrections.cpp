@@ -100,17 +100,8 @@ TEST_F(EndOfDayTest, ACentralCorrectionThatATerminalsLaterWriteReplacesIsNamed) 
         for (const QString& statement : rows.split(u';', Qt::SkipEmptyParts)) TerminalFile::read(sheWrote).exec(statement);
         if (c.importedOnce) {
             // The close imports the file; TERRAZA19's share is out of reach when it is to be replaced.
-            dayclose::EndOfDayOptions options = quick();
-            bool hidden = false;
-            options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
-                if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
-                hidden = true;
-                hideShare("TERRAZA19");
-            };
             boxes().clear();
-            run(options);
-            showShare("TERRAZA19");
-            ASSERT_TRUE(hidden);
+            closeImportedNotServed("TERRAZA19");
             // Its rows are central on its own sale; its file is still the one it wrote them in.
             EXPECT_EQ(sorted(centralSales()), expected());
             expectDayTotals();
@@ -134,9 +125,10 @@ TEST_F(EndOfDayTest, ACentralCorrectionThatATerminalsLaterWriteReplacesIsNamed) 
 // TERRAZA19's sale 99500 is still open when the close imports it (its bill unpaid, one line). A manager
 // deletes its bill or its line centrally, and TERRAZA19, the sale still on its screen, writes that row
 // again (the bill paid and printed, the line prepared): in the file the close imported (left stopped on
-// it, served alone by the next run) or in its new file (the next close). Either way the terminal's row
-// comes in and the run's notice names it as deleted centrally; written again as it was imported, the
-// deletion stays and nothing is named. Every sale is judged after every run.
+// it, served alone by the next run) or in its new file (the next close, also killed after its commit and
+// finished from another station). Either way the terminal's row comes in and the run's notice names it
+// as deleted centrally; written again as it was imported, the deletion stays and nothing is named.
+// Every sale is judged after every run.
 TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
     const QString bill = "INSERT OR REPLACE INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total) VALUES "
                          "(99500, 1, 1, 1, 60)";
@@ -152,6 +144,7 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
         const QString& written;  // by the terminal
         bool sameFile;           // written in the file the close imported, else in its new file
         const char* named;       // "": nothing named
+        bool killed = false;     // the run that brings the write killed after its commit, finished elsewhere
     } cases[] = {
         {"a bill written again in the same file", "DELETE FROM Cuenta WHERE ID_Comanda = 99500", bill, true,
          "TERRAZA19: Cuenta (ID_Comanda 99500, Num_Cuenta 1), borrado en la base central"},
@@ -163,6 +156,9 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
          false, "TERRAZA19: ProductosXCuenta (ID_ProductosXCuenta 192), borrado en la base central"},
         {"a bill written in the next file as it was imported", "DELETE FROM Cuenta WHERE ID_Comanda = 99500",
          billAsImported, false, ""},
+        {"a line written again in the next file, the close killed after its commit and finished from another station",
+         "DELETE FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 192", line, false,
+         "TERRAZA19: ProductosXCuenta (ID_ProductosXCuenta 192), borrado en la base central", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,16 +173,10 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
         };
         const QStringList before = screenSale();
         const QSet<QString> all = sales();
-        dayclose::EndOfDayOptions options = quick();
-        bool hidden = false;
         if (c.sameFile)
-            options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
-                if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
-                hidden = true;
-                hideShare("TERRAZA19");
-            };
-        run(options);
-        if (c.sameFile) showShare("TERRAZA19");
+            closeImportedNotServed("TERRAZA19");
+        else
+            run();
         expectJudged(all);
 
         exec(c.deleted);
@@ -200,12 +190,31 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
             for (const QString& sale : screenSale()) expected.insert(sale);
         }
         boxes().clear();
+        QTemporaryDir otherStation;
+        if (c.killed) {
+            runKilledAt(RunStep::Committed);
+            atAnotherStation(otherStation);
+            boxes().clear();
+        }
         run();
+        if (c.killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
         const QString last = c.sameFile ? servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026") : kDone;
-        EXPECT_EQ(boxes().texts(), *c.named ? QStringList({heading + c.named, last}) : QStringList(last));
+        QStringList shown = *c.named ? QStringList({heading + c.named, last}) : QStringList(last);
+        if (c.killed) shown.prepend(QString(kResumed).replace("01/02/2026", "02/02/2026"));
+        EXPECT_EQ(boxes().texts(), shown);
         expectJudged(expected);
         expectNextDayClean();
     }
+}
+
+// What the notice of a terminal refused for an order row deleted by hand under its rows imported says.
+QString orderDeletedAdvice(const QString& terminal, qint64 order) {
+    return QStringLiteral("La terminal %1 trae la comanda %2, que se importó antes y cuyo registro se borró a mano en la "
+                          "base central (sus cuentas, renglones o pagos siguen allí): no se importaron sus ventas, para no "
+                          "dejar esa venta partida. Para importarlas, vuelva a poner la comanda %2 en la base central como "
+                          "la trae la terminal, o borre la venta entera (sus cuentas, renglones y pagos), y vuelva a "
+                          "ejecutar el fin de día.")
+        .arg(terminal).arg(order);
 }
 
 // TERRAZA19's file is imported by a close that cannot replace it (its share out of reach then); its order
@@ -233,15 +242,7 @@ TEST_F(EndOfDayTest, AnOrderRowDeletedByHandUnderRowsImportedIsToldWithItsWayOut
         SCOPED_TRACE(c.what);
         arrange();
         const QSet<QString> all = sales();
-        dayclose::EndOfDayOptions options = quick();
-        bool hidden = false;
-        options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
-            if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || hidden) return;
-            hidden = true;
-            hideShare("TERRAZA19");
-        };
-        run(options);
-        showShare("TERRAZA19");
+        closeImportedNotServed("TERRAZA19");
         expectJudged(all);
         exec("DELETE FROM Comanda WHERE ID_Comanda = 502");
         const QStringList deleted = centralSales();
