@@ -122,10 +122,21 @@ BEGIN
         WHERE n.nspname NOT IN ('public', 'information_schema') AND n.nspname !~ '^pg_'
           AND n.nspowner IN (owner, app)
         UNION ALL
+        -- Foreign keys from a table that is not the program's into one of its tables (a remnant:
+        -- REFERENCES on the program's tables is given to nobody): their actions and checks run in
+        -- the program's sessions, and with them the triggers and rules of the table they start
+        -- from, which are not the program's. Named with the statement that drops them.
+        SELECT format('foreign key %I on %s into %s (a key from a table that is not the program''s: its actions run that table''s code in the program''s sessions; drop it as the administrator: ALTER TABLE %s DROP CONSTRAINT %I)',
+                      k.conname, k.conrelid::regclass, k.confrelid::regclass, k.conrelid::regclass, k.conname)
+        FROM pg_catalog.pg_constraint k
+        WHERE k.contype = 'f'
+          AND EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = k.confrelid::regclass::text)
+          AND NOT EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = k.conrelid::regclass::text)
+        UNION ALL
         -- Large objects of the owner role, the group and the dropper, which the program never
         -- makes (the login's are named, login-rights.sql).
-        SELECT format('large object %s of %s (remove it as the administrator, in this database (psql -d %s): SELECT pg_catalog.lo_unlink(%s))',
-                      m.oid, pg_catalog.pg_get_userbyid(m.lomowner), pg_catalog.quote_ident(pg_catalog.current_database()), m.oid)
+        SELECT format('large object %s of %s (remove it as the administrator, in this database: %s -c ''SELECT pg_catalog.lo_unlink(%s)'')',
+                      m.oid, pg_catalog.pg_get_userbyid(m.lomowner), pg_catalog.current_setting('kavro.psql'), m.oid)
         FROM pg_catalog.pg_largeobject_metadata m
         WHERE m.lomowner = owner OR m.lomowner = ANY (other_roles)
         UNION ALL
