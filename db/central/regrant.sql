@@ -5,7 +5,7 @@
 -- other right of another role's on the program's objects): any other is named in a warning, as
 -- taken. A view, function or column of a view this version no longer makes is named in a
 -- warning. Each right is given again by the role that gave it: the owner's first, then those a
--- role passed on through its grant option (GRANTED BY that role, once it holds the option again),
+-- role passed on through its grant option (granted as that role, once it holds the option again),
 -- so that a later REVOKE ... CASCADE from that role still takes what it passed on; a right whose
 -- giver no longer holds the option (it was not given again) is given as the owner's, and named.
 -- The roles' names are values throughout: quoted as names in the statements that grant, and
@@ -53,9 +53,11 @@ BEGIN
                OR (g.code = 'r' AND g.col IS NULL AND pg_catalog.has_table_privilege(g.grantor, pg_catalog.to_regclass(g.object), g.privilege || ' WITH GRANT OPTION'))
                OR (g.code = 'r' AND g.col IS NOT NULL
                    AND pg_catalog.has_column_privilege(g.grantor, pg_catalog.to_regclass(g.object), g.col::text, g.privilege || ' WITH GRANT OPTION')) THEN
-                statement := g.stmt
-                             || CASE WHEN g.by_owner THEN '' ELSE pg_catalog.format(' GRANTED BY %I', g.grantor) END;
-                EXECUTE statement;
+                IF NOT g.by_owner THEN
+                    EXECUTE pg_catalog.format('SET LOCAL ROLE %I', g.grantor);
+                END IF;
+                EXECUTE g.stmt;
+                RESET ROLE;
                 given := given || g.n;
                 progress := true;
             END IF;
