@@ -603,6 +603,50 @@ SQL
   expect_eq "the planted code never ran" "$(ran)" "0 0"
   rm -f "$cfg" "$list" "$cfg.out"
   ;;
+former_owner_settings)
+  # Settings a login that once owned the database left on it (ALTER DATABASE ... SET), each of which
+  # would change what the scripts' statements do or stop them: the session's role, read-only and
+  # isolation defaults, quoting, string literals, function bodies, date, interval, float and bytea
+  # output, row security, search path, time-outs. Whatever the database says, the scripts work
+  # (dbload on an empty database too). A database the login still owns is refused, naming the
+  # settings, and the hint, run by a shell as printed, clears them with the owner; the scripts then
+  # work, and so does the program's login.
+  cipher="$root/build/src/cipher/kavro-cipher"
+  [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  own() { PGOPTIONS="-c role=none -c default_transaction_read_only=off" "$@"; }   # the test's own sessions
+  settings="role=kavro_db|default_transaction_read_only=on|default_transaction_isolation=serializable|quote_all_identifiers=on
+standard_conforming_strings=off|check_function_bodies=off|DateStyle=SQL, DMY|IntervalStyle=sql_standard|extra_float_digits=-15
+bytea_output=escape|row_security=off|search_path=public|statement_timeout=1ms|idle_in_transaction_session_timeout=1ms|lock_timeout=1ms"
+  # leave DATABASE: the settings, made by the login while it owns the database
+  leave() {
+    echo "ALTER DATABASE \"$1\" OWNER TO kavro_db" | own sql postgres
+    tr '|\n' '\n\n' <<<"$settings" | sed '/^$/d' | while IFS='=' read -r name value; do
+      printf 'SET ROLE kavro_db; ALTER DATABASE "%s" SET %s = %s;\n' "$1" "$name" "'$value'"
+    done | own sql postgres || fail "the login's settings were not made"
+  }
+  newdb loaded template0; loaded=$db
+  newdb settings
+  for d in "$loaded" "$db"; do leave "$d"; echo "ALTER DATABASE \"$d\" OWNER TO ${PGUSER:-postgres}" | own sql postgres; done
+  out=$(script dbload "$loaded" 2>&1) || fail "dbload beside the database's settings: $out"
+  for s in dbgrants dbpasswords dbupgrade; do
+    args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
+    out=$(script "$s" "${args[@]}" 2>&1) || fail "$s beside the database's settings: $out"
+  done
+  # owned by the login: refused, the hint followed as printed
+  leave "$db"
+  out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 on a database the login owns"
+  expect_in "dbgrants names the owner and its settings" "the database belongs to kavro_db and carries settings that role could have made (DateStyle=SQL, DMY" "$out"
+  expect_in "the stations are told" "Until the script has run, the program's login cannot connect to the database: the stations cannot log in." "$out"
+  hint=$(sed -n "s/^HINT: .*in this database: \(.*\) Then run the script again .*/\1/p" <<<"$out")
+  [ -n "$hint" ] || fail "no command in the hint: $out"
+  bash -c "$hint" >/dev/null || fail "the hint, run as printed, failed: $hint"
+  expect_eq "the settings cleared" "$(echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$db' AND s.setrole = 0" | own sql postgres)" 0
+  out=$(script dbgrants "$db" 2>&1) || fail "dbgrants once the hint was followed: $out"
+  expect_eq "the program's login works" "$(psql -X -q -At -U kavro_db -d "$db" -c "SELECT current_user || ' ' || (SELECT count(*) > 0 FROM parametros)")" "kavro_db true"
+  rm -f "$cfg" "$list"
+  ;;
 planted)
   # A role of the site's plants, where the scripts' statements could find them, a function and
   # operators that match those statements better than the system catalog's: ||(boolean, text)
