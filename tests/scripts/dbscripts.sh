@@ -416,8 +416,9 @@ upgrade_breaks_site_objects)
   # drops or makes otherwise: a view on Fin_Dia_Terminal.Tamano, a function whose SQL-standard body
   # reads Wal_Tamano and a PL/pgSQL one whose body (text, which records nothing it reads) reads
   # Tamano, a plain index on Tamano (columns the end of day no longer has), a foreign key on the
-  # first version's key of Seccion_dia (by name; the upgrade numbers the parts of the day). The
-  # upgrade names each one before any work, and the database is left as it was.
+  # first version's key of Seccion_dia (by name; the upgrade numbers the parts of the day: refused
+  # as any key from a site's table into the program's). The upgrade names each one before any
+  # work, and the database is left as it was.
   roles+=("${tag}_rep")
   echo "CREATE ROLE ${tag}_rep" | sql postgres
   while IFS='|' read -r fixture statements said; do
@@ -435,7 +436,7 @@ upgrade_breaks_site_objects)
       "$(db_settings "$db") $(echo "SELECT to_regprocedure('public.version_base()') IS NULL" | sql "$db")" "1 t"
   done <<'FIXTURES'
 before-kept-figures.sql|GRANT SELECT ON public.fin_dia_terminal TO :tag_rep; CREATE VIEW public.:tag_tamanos AS SELECT id_terminal, tamano FROM public.fin_dia_terminal; ALTER VIEW public.:tag_tamanos OWNER TO :tag_rep; CREATE FUNCTION public.:tag_wal() RETURNS bigint LANGUAGE sql STABLE BEGIN ATOMIC SELECT max(wal_tamano) FROM public.fin_dia_terminal; END; CREATE INDEX :tag_tam ON public.fin_dia_terminal (tamano); CREATE FUNCTION public.:tag_lee(t integer) RETURNS bigint LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN (SELECT f.Tamano FROM Fin_Dia_Terminal f WHERE f.id_terminal = t); END $$; ALTER FUNCTION public.:tag_lee(integer) OWNER TO :tag_rep|view public.:tag_tamanos (made on column public.fin_dia_terminal.tamano;function public.:tag_wal() (made on column public.fin_dia_terminal.wal_tamano;index public.:tag_tam (made on column public.fin_dia_terminal.tamano;function public.:tag_lee(integer) (its body names column public.fin_dia_terminal.tamano
-schema-first.sql|CREATE TABLE public.:tag_turnos (seccion public.citext REFERENCES public.seccion_dia); ALTER TABLE public.:tag_turnos OWNER TO :tag_rep|constraint :tag_turnos_seccion_fkey on table public.:tag_turnos (made on key
+schema-first.sql|CREATE TABLE public.:tag_turnos (seccion public.citext REFERENCES public.seccion_dia); ALTER TABLE public.:tag_turnos OWNER TO :tag_rep|foreign key :tag_turnos_seccion_fkey on public.:tag_turnos into public.seccion_dia (a key from a table that is not the program's
 FIXTURES
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;

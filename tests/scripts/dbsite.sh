@@ -254,10 +254,9 @@ beside_a_site|beside_a_site_earlier_rights)
   # whole catalog (catalog.sql) holds all that db/central makes as a fresh load makes it, and
   # beyond it exactly the site's set-up as it was, but for the rights the earlier version gave the
   # login on it, which the upgrade from it takes, named with the statements that take them, and
-  # which no later script takes again. The first script stops before any work, naming the log's
-  # event trigger with what to do (its function finds its table by the session's path, and runs
-  # with the rights of whoever changes the structure); done as it says, the log holds the scripts'
-  # changes, as its owner's. After each, the read-only role compares a text column of Pago.
+  # which no later script takes again. The log's event trigger does not fire for the scripts'
+  # changes (each names it so) and is left as it was. After each, the read-only role compares a
+  # text column of Pago.
   cipher="$root/build/src/cipher/kavro-cipher"
   [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
   roles+=("${tag}_rep" "${tag}_pay")
@@ -343,30 +342,13 @@ SQL
   upgraded=0
   cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
   list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
-  # the log's trigger, named before any work with what to do, which the administrator does
-  before=$(catalog "$db"); logged=$(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")
-  out=$(script "${order[0]}" "$db" 2>&1) && fail "${order[0]} answered 0 beside the site's usual log of the structure's changes"
-  expect_in "${order[0]} names the log's trigger and why" \
-    "${tag}_ddl_audit (on ddl_command_end, runs public.${tag}_ddl_audit() of ${PGUSER:-postgres}: SECURITY INVOKER; no search_path of its own)" "$out"
-  expect_in "${order[0]} says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
-  unchanged "${order[0]} stopped before any work" "$before" "$db"
-  expect_eq "the log's function never ran" "$(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")" "$logged"
-  todo=$(grep -o -E "ALTER FUNCTION public\.${tag}_ddl_audit\(\) SECURITY DEFINER SET search_path = [^;]+" <<<"$out")
-  [ -n "$todo" ] || fail "no statement to let the log's function run with its owner's rights: $out"
-  echo "$todo" | sql "$db"
-  # (the site's set-up, with its function as it is now)
-  kept=$( { grep -v -F "function public.${tag}_ddl_audit()"$'\t' <<<"$kept"
-            catalog "$db" | grep -F "function public.${tag}_ddl_audit()"$'\t'; } | LC_ALL=C sort)
   for s in "${order[@]}"; do
     args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
     echo "TRUNCATE public.${tag}_ddl_log" | sql "$db"
     out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
-    case "$s" in
-      dbgrants) expect_eq "dbgrants's changes in the site's log, as its owner's" \
-                  "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'GRANT'" | sql "$db")" "${PGUSER:-postgres}" ;;
-      dbupgrade) expect_eq "the upgrade's changes in the site's log, as its owner's" \
-                   "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'CREATE VIEW'" | sql "$db")" "${PGUSER:-postgres}" ;;
-    esac
+    expect_in "$s names the log's trigger as not fired for its changes" \
+      "these event triggers did not fire for the script's changes (switched off in its transaction alone, and put back as they were): ${tag}_ddl_audit (ENABLE)" "$out"
+    expect_eq "$s: none of its changes in the site's log" "$(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")" 0
     [ "$s" = dbupgrade ] && upgraded=$((upgraded + 1))
     expect_eq "$s: the read-only role compares a text column" \
       "$(echo "SET ROLE ${tag}_rep; SELECT count(*) FROM public.pago WHERE referencia = 'x' OR referencia LIKE 'y%'" | sql "$db")" 0
@@ -382,7 +364,7 @@ SQL
         grep -qF 'earlier version' <<<"$out" && fail "$s took rights as an earlier version's: $out" ;;&
       "beside_a_site dbgrants")
         expect_in "$s names the site's setting the program fixes" "TimeZone=America/Mexico_City" "$out"
-        expect_in "$s names the login's large object, with the statement" "lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = 'kavro_db'::regrole" "$out"
+        expect_in "$s names the login's large object, with the statement" "lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = '\''kavro_db'\''::regrole;'" "$out"
         expect_in "$s names the login's right on the site's function, with the statement" \
           "REVOKE EXECUTE ON FUNCTION public.${tag}_sueldo(integer) FROM PUBLIC;" "$out"
         expect_in "$s names the login's right on the second program's schema, with the statement" \
