@@ -14,8 +14,8 @@
 -- a table inheriting from one of the program's (its rows read with the program's), a changed view,
 -- a unique index, a foreign key or a comment of anyone else's changes what the program reads and
 -- writes. So are schemas the roles own, default privileges of the roles that give anything but
--- what privileges.sql gives, and large objects of the owner role, the group and the dropper (the
--- server's event triggers were read before anything, event-triggers.sql). Both ways: what db/central
+-- what privileges.sql gives, large objects of the owner role, the group and the dropper, and a
+-- foreign key from a table that is not the program's into one of its tables. Both ways: what db/central
 -- makes and the database lacks (a trigger dropped, an identity taken off a column) is named too.
 -- The script names each one and stops with nothing changed; the administrator drops what is
 -- foreign (or gives it to a role of the site's and takes the login's rights on it away), puts

@@ -15,9 +15,8 @@
 -- and an index or statistics on such a column would go with it unsaid: it stops instead, before
 -- any work, names each one and changes nothing, and the administrator drops it (to make it again
 -- after the upgrade).
--- (The site's event triggers, which fire for the upgrade's changes too, were read before anything,
--- event-triggers.sql: one whose function runs with the rights of whoever changes the structure
--- would run there with the owner role's, and stopped the upgrade already.)
+-- (The site's event triggers do not fire for the upgrade's changes: event-triggers.sql switched
+-- them off for its transaction.)
 DROP TABLE IF EXISTS pg_temp.kavro_dropped, pg_temp.kavro_site_grants;
 CREATE TEMPORARY TABLE kavro_dropped AS
     SELECT CASE c.relkind WHEN 'v' THEN 1 WHEN 'm' THEN 1 ELSE 3 END AS step,

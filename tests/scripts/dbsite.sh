@@ -227,9 +227,13 @@ SCRIPTS
   ;;
 login_default_privileges)
   # The login's own default privileges (which it may set for itself) stop the scripts, named; the
-  # statements the hint gives, run as it says, remove them, and the scripts then go on.
-  newdb defacl
-  psql -X -q -U kavro_db -d "$db" -c "ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC" \
+  # command the hint gives, run by a shell as printed, removes them, and the scripts then go on. The
+  # database's name holds what a shell, psql or a connection string would read otherwise: "=", a
+  # space, quotes, "$w".
+  db="${tag}_a=b 'c\"\$w"
+  dbs+=("\"${tag}_a=b 'c\"\"\$w\"")
+  echo 'CREATE DATABASE :"d" TEMPLATE kavro_template' | psql -X -q -v ON_ERROR_STOP=1 -v d="$db" -d postgres || fail "no database $db"
+  PGDATABASE=$db psql -X -q -U kavro_db -c "ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC" \
     -c "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO kavro_owner" || fail "the login set no default privileges"
   out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 with the login's default privileges"
   expect_in "the login's default privileges named" "the login kavro_db set default privileges of its own" "$out"
