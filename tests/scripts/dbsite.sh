@@ -596,24 +596,26 @@ former_owner_settings)
   # output, row security, search path, time-outs. Whatever the database says, the scripts work
   # (dbload on an empty database too). A database the login still owns is refused, naming the
   # settings, and the hint, run by a shell as printed, clears them with the owner; the scripts then
-  # work, and so does the program's login.
+  # work, and so does the program's login. (Roles of the case's own: the cluster's are shared with
+  # the other cases, whose scripts would refuse a login that owns a database.)
   cipher="$root/build/src/cipher/kavro-cipher"
   [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
   cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
   list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
   own() { PGOPTIONS="-c role=none -c default_transaction_read_only=off" "$@"; }   # the test's own sessions
-  settings="role=kavro_db|default_transaction_read_only=on|default_transaction_isolation=serializable|quote_all_identifiers=on
+  settings="role=${tag}_app|default_transaction_read_only=on|default_transaction_isolation=serializable|quote_all_identifiers=on
 standard_conforming_strings=off|check_function_bodies=off|DateStyle=SQL, DMY|IntervalStyle=sql_standard|extra_float_digits=-15
 bytea_output=escape|row_security=off|search_path=public|statement_timeout=1ms|idle_in_transaction_session_timeout=1ms|lock_timeout=1ms"
   # leave DATABASE: the settings, made by the login while it owns the database
   leave() {
-    echo "ALTER DATABASE \"$1\" OWNER TO kavro_db" | own sql postgres
+    echo "ALTER DATABASE \"$1\" OWNER TO ${tag}_app" | own sql postgres
     tr '|\n' '\n\n' <<<"$settings" | sed '/^$/d' | while IFS='=' read -r name value; do
-      printf 'SET ROLE kavro_db; ALTER DATABASE "%s" SET %s = %s;\n' "$1" "$name" "'$value'"
+      printf 'SET ROLE %s; ALTER DATABASE "%s" SET %s = %s;\n' "${tag}_app" "$1" "$name" "'$value'"
     done | own sql postgres || fail "the login's settings were not made"
   }
-  newdb loaded template0; loaded=$db
-  newdb settings
+  own_roles_db settings
+  export KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop
+  settings_db=$db; newdb loaded template0; loaded=$db; db=$settings_db
   for d in "$loaded" "$db"; do leave "$d"; echo "ALTER DATABASE \"$d\" OWNER TO ${PGUSER:-postgres}" | own sql postgres; done
   out=$(script dbload "$loaded" 2>&1) || fail "dbload beside the database's settings: $out"
   for s in dbgrants dbpasswords dbupgrade; do
@@ -623,14 +625,14 @@ bytea_output=escape|row_security=off|search_path=public|statement_timeout=1ms|id
   # owned by the login: refused, the hint followed as printed
   leave "$db"
   out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 on a database the login owns"
-  expect_in "dbgrants names the owner and its settings" "the database belongs to kavro_db and carries settings that role could have made (DateStyle=SQL, DMY" "$out"
+  expect_in "dbgrants names the owner and its settings" "the database belongs to ${tag}_app and carries settings that role could have made (DateStyle=SQL, DMY" "$out"
   expect_in "the stations are told" "Until the script has run, the program's login cannot connect to the database: the stations cannot log in." "$out"
   hint=$(sed -n "s/^HINT: .*in this database: \(.*\) Then run the script again .*/\1/p" <<<"$out")
   [ -n "$hint" ] || fail "no command in the hint: $out"
   bash -c "$hint" >/dev/null || fail "the hint, run as printed, failed: $hint"
   expect_eq "the settings cleared" "$(echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$db' AND s.setrole = 0" | own sql postgres)" 0
   out=$(script dbgrants "$db" 2>&1) || fail "dbgrants once the hint was followed: $out"
-  expect_eq "the program's login works" "$(psql -X -q -At -U kavro_db -d "$db" -c "SELECT current_user || ' ' || (SELECT count(*) > 0 FROM parametros)")" "kavro_db true"
+  expect_eq "the program's login works" "$(psql -X -q -At -U ${tag}_app -d "$db" -c "SELECT current_user || ' ' || (SELECT count(*) > 0 FROM parametros)")" "${tag}_app true"
   rm -f "$cfg" "$list"
   ;;
 planted)
