@@ -136,7 +136,7 @@ BEGIN
         -- Large objects of the owner role, the group and the dropper, which the program never
         -- makes (the login's are named, login-rights.sql).
         SELECT format('large object %s of %s (remove it as the administrator, in this database: %s -c ''SELECT pg_catalog.lo_unlink(%s)'')',
-                      m.oid, pg_catalog.pg_get_userbyid(m.lomowner), pg_catalog.current_setting('kavro.psql'), m.oid)
+                      m.oid, pg_catalog.pg_get_userbyid(m.lomowner), COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'), m.oid)
         FROM pg_catalog.pg_largeobject_metadata m
         WHERE m.lomowner = owner OR m.lomowner = ANY (other_roles)
         UNION ALL

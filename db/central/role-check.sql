@@ -102,7 +102,7 @@ BEGIN
         RAISE EXCEPTION 'database %: the login % set default privileges of its own (%); nothing was changed',
             pg_catalog.current_database(), current_setting('kavro.role_app'), found
             USING HINT = format('Remove them as the administrator, in this database: %s -c %s Then run the script again.',
-                                pg_catalog.current_setting('kavro.psql'), '''' || pg_catalog.replace(undo, '''', '''\''''') || '''');
+                                COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'), '''' || pg_catalog.replace(undo, '''', '''\''''') || '''');
     END IF;
 END
 $$;

@@ -64,7 +64,7 @@ BEGIN
         RAISE EXCEPTION 'database %: roles other than the superusers and the program''s owner role % can make objects in the schema public, where the script finds the names of what it runs: %; nothing was changed',
             pg_catalog.current_database(), pg_catalog.current_setting('kavro.role_owner'), found
             USING HINT = pg_catalog.format('A function or operator made there while the script runs could run in its place with its rights. As the administrator, in this database: %s -c %s Then run the script again (the site''s roles keep what they made there; make their new objects in schemas of their own).%s',
-                                           pg_catalog.current_setting('kavro.psql'),
+                                           COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'),
                                            '''' || pg_catalog.replace(undo, '''', '''\''''') || '''',
                                            CASE WHEN undo LIKE '%OWNER TO%' THEN ' Until the script has run, the program''s login cannot connect to the database: the stations cannot log in.' ELSE '' END);
     END IF;
