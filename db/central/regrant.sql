@@ -14,7 +14,6 @@ SET search_path = pg_catalog, pg_temp;
 DO $$
 DECLARE
     g record;
-    statement text;
     pending integer[];
     given integer[] := '{}';
     progress boolean := true;
@@ -65,10 +64,9 @@ BEGIN
     END LOOP;
     -- what a role passed on that it can pass on no longer: given as the owner's, and named
     FOR g IN SELECT * FROM pg_temp.kavro_regrant r WHERE r.n = ANY (pending) AND NOT r.n = ANY (given) ORDER BY r.n LOOP
-        statement := g.stmt;
-        EXECUTE statement;
+        EXECUTE g.stmt;
         RAISE WARNING '%', pg_catalog.format('a right %s had passed on through its grant option, which it no longer holds, was given again as the owner''s (%s)',
-                                             g.grantor, statement);
+                                             g.grantor, g.stmt);
     END LOOP;
     DROP TABLE pg_temp.kavro_regrant;
 END
