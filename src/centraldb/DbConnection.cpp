@@ -47,7 +47,11 @@ const char* const kSessionOptions =
     "-c transform_null_equals=off -c exit_on_error=off -c bytea_output=hex -c array_nulls=on "
     "-c backslash_quote=safe_encoding -c quote_all_identifiers=off -c row_security=on -c jit=off "
     "-c local_preload_libraries= -c temp_tablespaces= -c default_tablespace= "
-    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none"
+    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none -c plpgsql.variable_conflict=error "
+    "-c plpgsql.check_asserts=on"
+    // the session is the login itself: a role the database names (ALTER DATABASE ... SET role)
+    // neither takes it over at the start nor after a RESET ROLE
+    " -c role=none"
     // what else changes results or could stop the program's statements
     " -c extra_float_digits=1 -c timezone_abbreviations=Default -c gin_fuzzy_search_limit=0 -c xmlbinary=base64"
     " -c xmloption=content -c default_table_access_method=heap";
