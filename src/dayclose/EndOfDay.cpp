@@ -67,6 +67,9 @@ EndOfDayOutcome Run::run() {
                  MsgIcon::Information);
             return std::move(outcome_);
         }
+        // What is kept of the terminals' numbers, read first by every kind of run: the groups the
+        // version before this one left without an order get theirs.
+        readNewNumbers();
         if (unfinished) {
             const QString closed = due;
             MsgBox(QStringLiteral("El fin de día del %1 quedó sin terminar: ahora se termina (la base de datos "

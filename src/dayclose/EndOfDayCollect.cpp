@@ -5,6 +5,7 @@
 #include "data/SiteParameters.h"
 #include "data/TerminalNames.h"
 #include "dayclose/EndOfDayRun.h"
+#include "dayclose/GroupOrders.h"
 #include "dayclose/WorkDate.h"
 #include "centraldb/DbConnection.h"
 #include "centraldb/Transaction.h"
@@ -313,8 +314,10 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
     }
     const QMap<int, NewNumbers> clashes = import.numberClashes(numbers_.every(), reading, days);
     for (const Terminal& t : terminals) {
-        const NewNumbers numbers = clashes.value(t.id);
+        NewNumbers numbers = clashes.value(t.id);
         if (numbers.empty()) continue;
+        // A group apart's order carries what the order its terminal brought under that number says.
+        addBroughtOrders(record_, t.id, numbers, reading.value(t.id));
         if (!mayRenumber) {
             leave(t, QStringLiteral("no se pudieron dar números nuevos a sus ventas"));
             settled.left.insert(t.id);
@@ -332,8 +335,17 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
 // before, which they may still write under.
 void Run::readNewNumbers() {
     const QMap<int, DayRecord::KeptNumbers> recorded = record_.newNumbers();
+    // The groups the version before this one kept without an order get theirs, once.
+    QMap<int, NewNumbers> now, before;
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        now.insert(it.key(), NewNumbers::fromText(it->now));
+        before.insert(it.key(), NewNumbers::fromText(it->before));
+    }
+    const QSet<int> carried = carryUnmarkedGroups(central_, now, before);
     QMap<int, std::pair<QByteArray, QByteArray>> kept;
-    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) kept.insert(it.key(), {it->now, it->before});
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it)
+        kept.insert(it.key(), carried.contains(it.key()) ? std::pair(now.value(it.key()).text(), before.value(it.key()).text())
+                                                         : std::pair(it->now, it->before));
     numbers_.setKept(kept);
 }
 

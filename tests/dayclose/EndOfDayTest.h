@@ -98,6 +98,9 @@ public:
         exec("INSERT INTO Terminal (ID_Terminal, Nombre_Terminal, ID_Menu, Estado_Terminal) VALUES (4, 'BODEGA', 1, 'D')");
         exec("UPDATE Parametros SET Valor_Cad = 'KAVRO' WHERE ID_Parametro = 'DIRTERMBD'");
         exec("SET client_min_messages = warning");
+        // The parts of the day cover the whole day: the morning to noon, the afternoon after it.
+        exec("INSERT INTO Seccion_dia (Nombre, Hora_inicio, Hora_Fin) VALUES ('MAÑANA', '2000-01-01 00:00:00', "
+             "'2000-01-01 11:59:59'), ('TARDE', '2000-01-01 12:00:00', '2000-01-01 23:59:59')");
     }
     void TearDown() override {
         holder.reset();
@@ -299,14 +302,25 @@ public:
     // are made exact as the import makes them, so that a sale reads the same in both (every value
     // read as text: the central driver reads a NULL number as 0). Rows naming an order that is not
     // there are a sale without an order; `apartOn`: in a terminal's file, on that day, as the run
-    // brings them in apart (an order of their own on their file's day, nothing else known of it).
+    // brings them in apart (an order of their own on their file's day, opened at its start, and a bill
+    // for each bill number its lines and payments name that the file does not hold, its total what
+    // its lines not voided charge: price, taxes and modifiers less courtesies).
     static QStringList salesIn(const std::function<QStringList(const QString&)>& rows, const QString& apartOn = QString()) {
         const auto exact = [](const QString& value, ValueForm form) {
             const dayclose::DayValue v = dayclose::readDayValue(value.isEmpty() ? QVariant() : QVariant(value), form);
             return v.null ? QStringLiteral("NULL") : v.ok() ? QString::fromUtf8(v.text) : QStringLiteral("?") + value;
         };
+        // An exact amount in ten-thousandths, and back.
+        const auto units = [](const QString& amount) {
+            return amount == "NULL" ? qint64(0) : QString(amount).remove(u'.').toLongLong();
+        };
+        const auto amount = [](qint64 n) {
+            return QStringLiteral("%1%2.%3").arg(n < 0 ? "-" : "").arg(std::abs(n) / 10000).arg(std::abs(n) % 10000, 4, 10, QChar(u'0'));
+        };
         QMap<QString, QString> orders;
         QMap<QString, QStringList> parts;   // per order number
+        QMap<QString, QMap<QString, qint64>> named;   // per order number, its bills named and what their lines charge
+        QMap<QString, QSet<QString>> bills;           // per order number, its bills held
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), Fecha_Trabajo, CAST(Fecha_Apertura AS TEXT) FROM Comanda")) {
             const QStringList c = r.split(u'|');
             orders.insert(c[0], QStringLiteral("comanda %1 %2").arg(c[1].trimmed(), exact(c[2], ValueForm::DateTime)));
@@ -314,9 +328,11 @@ public:
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(Total AS TEXT) FROM Cuenta")) {
             const QStringList c = r.split(u'|');
             parts[c[0]] << QStringLiteral("cuenta %1 %2").arg(c[1], exact(c[2], ValueForm::Amount));
+            bills[c[0]].insert(c[1]);
         }
         QSet<QString> withLines;
         QMap<QString, QStringList> extras;   // per sold line
+        QMap<QString, qint64> extraCharge;   // per sold line: taxes and modifiers less courtesies
         for (const QString& r : rows("SELECT CAST(ID_ProductosXCuenta AS TEXT), 'cortesia ' || ID_Tipo_Cortesia, CAST(Monto AS TEXT), "
                                      "NULL FROM Cortesia UNION ALL SELECT CAST(ID_ProductosXCuenta AS TEXT), 'impuesto ' || "
                                      "ID_Tipo_Impuesto, CAST(Monto_ImpuestosXCuenta AS TEXT), NULL FROM ImpuestosXCuenta UNION "
@@ -325,6 +341,7 @@ public:
             const QStringList c = r.split(u'|');
             extras[c[0]] << c[1] + u' ' + exact(c[2], ValueForm::Amount) +
                                 (c[1].startsWith("modificador") ? " impuesto " + exact(c[3], ValueForm::Amount) : QString());
+            extraCharge[c[0]] += (c[1].startsWith("cortesia") ? -1 : 1) * units(exact(c[2], ValueForm::Amount));
         }
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_ProductosXCuenta AS "
                                      "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT), CAST(ID_Tipo_Anulacion AS "
@@ -336,14 +353,26 @@ public:
                              .arg(c[1], c[2], c[3], exact(c[4], ValueForm::Amount), c[5].isEmpty() ? "" : " anulado"));
             parts[c[0]] << line.join(QStringLiteral(", "));
             withLines.insert(c[0]);
+            if (!c[1].isEmpty())
+                named[c[0]][c[1]] += c[5].isEmpty() ? units(exact(c[4], ValueForm::Amount)) + extraCharge.value(c[2]) : 0;
         }
         for (const QString& r : rows("SELECT CAST(ID_comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_Tipo_Pago AS TEXT), "
                                      "CAST(Monto_Pago AS TEXT), CAST(Propina AS TEXT) FROM Pago")) {
             const QStringList c = r.split(u'|');
             parts[c[0]] << QStringLiteral("pago cuenta %1 tipo %2 %3 propina %4")
                                .arg(c[1], c[2], exact(c[3], ValueForm::Amount), exact(c[4], ValueForm::Amount));
+            if (!c[1].isEmpty()) named[c[0]][c[1]] += 0;
         }
-        const QString withoutOrder = apartOn.isEmpty() ? QStringLiteral("sin comanda") : "comanda " + apartOn + " NULL";
+        const QString withoutOrder =
+            apartOn.isEmpty() ? QStringLiteral("sin comanda")
+                              : QStringLiteral("comanda %1 %2-%3-%4 00:00:00")
+                                    .arg(apartOn, apartOn.mid(4, 4), apartOn.mid(2, 2), apartOn.left(2));
+        if (!apartOn.isEmpty())
+            for (auto it = named.cbegin(); it != named.cend(); ++it)
+                if (!orders.contains(it.key()))
+                    for (auto bill = it->cbegin(); bill != it->cend(); ++bill)
+                        if (!bills.value(it.key()).contains(bill.key()))
+                            parts[it.key()] << QStringLiteral("cuenta %1 %2").arg(bill.key(), amount(bill.value()));
         QStringList out;
         QSet<QString> numbers(orders.keyBegin(), orders.keyEnd());
         for (auto it = parts.keyBegin(); it != parts.keyEnd(); ++it) numbers.insert(*it);
@@ -401,10 +430,18 @@ public:
     // lines (count and sum) and its payments (count and sum) are what the run's reconciliation
     // measures of the day (through the order's work date), and its net sales (lines not voided with
     // their modifiers less the tax they contain) and payments are what the sales sheet counts for it.
+    // Every report counts the day's sales, each once: the sales sheet's parts of the day (which cover
+    // the whole day) add up to the net sales of its orders with an opening time and its bills per part
+    // are their bills (an order the terminal recorded without one is in no part); the sales
+    // comparisons by employee (proComparacionVenta, of the employees the catalogue holds and of orders
+    // without a waiter) hold the money of every line not voided; "Lista de pagos" every payment (with its bill); the
+    // orders report every order that has a bill (it lists those) and every bill's total.
     // A sale on no day (its order deleted by hand) counts on none.
     void expectDayTotals() const {
         struct Day {
             qint64 orders = 0, lines = 0, lineUnits = 0, netUnits = 0, payments = 0, paymentUnits = 0;
+            qint64 billed = 0, bills = 0, billUnits = 0, soldUnits = 0;
+            qint64 openedBills = 0, openedNetUnits = 0;   // of the orders with an opening time
         };
         // An exact amount in ten-thousandths ("NULL" counts nothing).
         const auto units = [](QString amount) {
@@ -421,21 +458,30 @@ public:
             if (head[0] != "comanda" || !dayclose::parseWorkDate(head[1])) continue;
             Day& day = days[head[1]];
             ++day.orders;
+            if (sale.contains(" | cuenta ")) ++day.billed;
+            const bool opened = head.size() > 2 && head[2] != "NULL";
             for (const QString& part : std::as_const(parts)) {
                 QStringList pieces = part.split(", ");
                 const QStringList words = pieces.takeFirst().split(u' ');
-                if (words[0] == "pago") {
+                if (words[0] == "cuenta") {
+                    ++day.bills;
+                    day.billUnits += units(words[2]);
+                    if (opened) ++day.openedBills;
+                } else if (words[0] == "pago") {
                     ++day.payments;
                     day.paymentUnits += units(words[5]);
                 } else if (words[0] == "renglon") {
                     ++day.lines;
                     day.lineUnits += units(words[5]);
                     if (words.size() > 6) continue;   // voided
-                    day.netUnits += units(words[5]);
+                    day.soldUnits += units(words[5]);
+                    qint64 net = units(words[5]);
                     for (const QString& extra : std::as_const(pieces)) {
                         const QStringList e = extra.split(u' ');
-                        if (e[0] == "modificador" && e[2] != "NULL" && e[4] != "NULL") day.netUnits += units(e[2]) - units(e[4]);
+                        if (e[0] == "modificador" && e[2] != "NULL" && e[4] != "NULL") net += units(e[2]) - units(e[4]);
                     }
+                    day.netUnits += net;
+                    if (opened) day.openedNetUnits += net;
                 }
             }
         }
@@ -456,6 +502,28 @@ public:
             EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Monto), 0)::numeric(19,4) FROM "
                                                "Reporte_Ventas_Pagos('%1', '%1')").arg(shown))),
                       it->paymentUnits);
+            EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Venta_Seccion), 0)::numeric(19,4) FROM "
+                                               "Reporte_Ventas('%1', '%1')").arg(shown))),
+                      it->openedNetUnits);
+            EXPECT_EQ(row(QStringLiteral("SELECT SUM(Cuentas) FROM Invitados_X_SeccionDia('%1', '%1')").arg(shown)).toLongLong(),
+                      it->openedBills);
+            const auto counted = [](qint64 n, qint64 amount) {
+                return QStringLiteral("%1 %2").arg(n).arg(double(amount) / 10000, 0, 'f', 4);
+            };
+            EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Precio_Venta), 0)::numeric(19,4) FROM "
+                                               "proComparacionVenta('%1', '%1') WHERE ID_Empleado IS NULL OR ID_Empleado IN "
+                                               "(SELECT ID_Empleado FROM Empleado)").arg(shown))),
+                      it->soldUnits);
+            const QString orders = QStringLiteral("SELECT ID_Comanda FROM Comanda WHERE Fecha_Trabajo = '%1'").arg(it.key());
+            EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) || ' ' || COALESCE(SUM(Monto_Pago), 0)::numeric(19,4) FROM Cuenta "
+                                         "JOIN Pago ON Cuenta.ID_Comanda = Pago.ID_Comanda AND Cuenta.Num_Cuenta = "
+                                         "Pago.Num_Cuenta AND Cuenta.Control = Pago.Control WHERE Cuenta.ID_Comanda IN (%1)")
+                              .arg(orders)),
+                      counted(it->payments, it->paymentUnits));
+            EXPECT_EQ(row(QStringLiteral("SELECT COUNT(DISTINCT Comanda.ID_Comanda) || ' ' || COALESCE(SUM(Total), "
+                                         "0)::numeric(19,4) FROM Comanda JOIN Cuenta ON Comanda.ID_Comanda = "
+                                         "Cuenta.ID_Comanda WHERE Comanda.ID_Comanda IN (%1)").arg(orders)),
+                      counted(it->billed, it->billUnits));
         }
     }
     // "!ON" is queued for the terminal since the last "!OFF " (this station's own terminal is told

@@ -34,7 +34,8 @@ TEST_F(EndOfDayTest, RowsNamingAnOrderThatIsNotTheirTerminalsComeInApartAndAreTo
 // its own). CAJA01, the sale still on its screen, adds a line and a payment of 44.44 under 99500 in its
 // new file: in the close that brings TERRAZA19's sale, or after it (CAJA01 out of reach at that close,
 // served alone later). CAJA01's rows never join TERRAZA19's sale: they come in apart, with an order of
-// their own on the day of CAJA01's file, and the notice says so. Every sale is judged after every run.
+// their own on the day of CAJA01's file that carries what CAJA01's sale said (opened and closed when it
+// was, its waiter and table) and a bill, and the notice says so. Every sale is judged after every run.
 TEST_F(EndOfDayTest, AWriteUnderASaleDeletedByHandWhoseNumberAnotherTerminalTookComesInApart) {
     for (const bool sameClose : {true, false}) {
         SCOPED_TRACE(sameClose ? "in the close that brings TERRAZA19's sale" : "in a run after it");
@@ -57,9 +58,15 @@ TEST_F(EndOfDayTest, AWriteUnderASaleDeletedByHandWhoseNumberAnotherTerminalTook
             expectJudged(all);
         }
         writeUnder("CAJA01", 99500, "27", "44.44");
-        all = sales();
+        all.clear();
+        for (const QString& sale : sales())
+            all.insert(QString(sale).replace("comanda 02022026 2026-02-02 00:00:00 | cuenta 1 27.0000",
+                                             "comanda 02022026 2026-02-01 13:00:00 | cuenta 1 27.0000"));
         boxes().clear();
         run();
+        EXPECT_EQ(row("SELECT ID_Empleado || ' ' || Num_Mesa || ' ' || Fecha_Apertura || ' ' || Fecha_Cierre FROM Comanda "
+                      "WHERE ID_Comanda = -1"),
+                  "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00");
         EXPECT_EQ(boxes().texts(),
                   QStringList({renumbered({apart("CAJA01", 99500, -1, "02/02/2026")}),
                                sameClose ? kDone : servedAlone({"CAJA01 (ventas del 02/02/2026)"}, "03/02/2026")}));
