@@ -184,14 +184,7 @@ QString apartBills(const QStringList& cols, const NewNumbers& numbers) {
             else if (c == QLatin1String("Num_Impresiones"))
                 values << QStringLiteral("0");
             else if (c == QLatin1String("Total"))
-                values << QStringLiteral(
-                              "(SELECT COALESCE(SUM(COALESCE(p.Precio_Venta,0)+COALESCE((SELECT SUM(x.Monto_ImpuestosXCuenta) "
-                              "FROM ImpuestosXCuenta x WHERE x.ID_ProductosXCuenta=p.ID_ProductosXCuenta),0)+COALESCE((SELECT "
-                              "SUM(x.Precio_Modificador) FROM Modificador x WHERE x.ID_ProductosXCuenta=p.ID_ProductosXCuenta),"
-                              "0)-COALESCE((SELECT SUM(x.Monto) FROM Cortesia x WHERE x.ID_ProductosXCuenta="
-                              "p.ID_ProductosXCuenta),0)),0) FROM ProductosXCuenta p WHERE p.ID_Comanda=%1 AND p.Num_Cuenta=b.n "
-                              "AND p.ID_Tipo_Anulacion IS NULL)")
-                              .arg(g.number);
+                values << groupBillTotal(QString::number(g.number), QStringLiteral("b.n"));
             else if (c == QLatin1String("Control"))
                 values << groupControl(g.number);
             else

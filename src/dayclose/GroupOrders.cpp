@@ -74,6 +74,15 @@ QVariant orNull(const std::optional<qint64>& n) { return n ? QVariant(*n) : QVar
 
 }  // namespace
 
+QString groupBillTotal(const QString& order, const QString& bill) {
+    return QStringLiteral("(SELECT COALESCE(SUM(COALESCE(l.Precio_Venta,0)+COALESCE((SELECT SUM(x.Monto_ImpuestosXCuenta) "
+                          "FROM ImpuestosXCuenta x WHERE x.ID_ProductosXCuenta=l.ID_ProductosXCuenta),0)+COALESCE((SELECT "
+                          "SUM(x.Precio_Modificador) FROM Modificador x WHERE x.ID_ProductosXCuenta=l.ID_ProductosXCuenta),0)"
+                          "-COALESCE((SELECT SUM(x.Monto) FROM Cortesia x WHERE x.ID_ProductosXCuenta=l.ID_ProductosXCuenta),0)),"
+                          "0) FROM ProductosXCuenta l WHERE l.ID_Comanda=%1 AND l.Num_Cuenta=%2 AND l.ID_Tipo_Anulacion IS NULL)")
+        .arg(order, bill);
+}
+
 GroupOrder groupOrder(const QString& day, const QByteArray& brought) {
     const QMap<QString, QByteArray> row = importedOrder(brought);
     GroupOrder out;
@@ -157,15 +166,11 @@ QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNum
                     QStringLiteral(
                         "WITH g(n) AS (SELECT ?::integer) INSERT INTO Cuenta (ID_Comanda,Num_Cuenta,Pagada,Num_Impresiones,"
                         "Total,Control) SELECT g.n,b.n,CASE WHEN EXISTS (SELECT 1 FROM Pago p WHERE p.ID_comanda=g.n AND "
-                        "p.Num_Cuenta=b.n) THEN 1 ELSE 0 END,0,COALESCE((SELECT SUM(COALESCE(l.Precio_Venta,0)+COALESCE((SELECT "
-                        "SUM(x.Monto_ImpuestosXCuenta) FROM ImpuestosXCuenta x WHERE x.ID_ProductosXCuenta="
-                        "l.ID_ProductosXCuenta),0)+COALESCE((SELECT SUM(x.Precio_Modificador) FROM Modificador x WHERE "
-                        "x.ID_ProductosXCuenta=l.ID_ProductosXCuenta),0)-COALESCE((SELECT SUM(x.Monto) FROM Cortesia x WHERE "
-                        "x.ID_ProductosXCuenta=l.ID_ProductosXCuenta),0)) FROM ProductosXCuenta l WHERE l.ID_Comanda=g.n AND "
-                        "l.Num_Cuenta=b.n AND l.ID_Tipo_Anulacion IS NULL),0),(SELECT c.Control FROM Comanda c WHERE "
+                        "p.Num_Cuenta=b.n) THEN 1 ELSE 0 END,0,%1,(SELECT c.Control FROM Comanda c WHERE "
                         "c.ID_Comanda=g.n) FROM g CROSS JOIN LATERAL (SELECT Num_Cuenta AS n FROM ProductosXCuenta WHERE "
                         "ID_Comanda=g.n UNION SELECT Num_Cuenta FROM Pago WHERE ID_comanda=g.n) b WHERE b.n IS NOT NULL AND "
-                        "NOT EXISTS (SELECT 1 FROM Cuenta c WHERE c.ID_Comanda=g.n AND c.Num_Cuenta=b.n)"),
+                        "NOT EXISTS (SELECT 1 FROM Cuenta c WHERE c.ID_Comanda=g.n AND c.Num_Cuenta=b.n)")
+                        .arg(groupBillTotal(QStringLiteral("g.n"), QStringLiteral("b.n"))),
                     {group});
                 // The terminal's own order from now on; of its file now, a reading of that file again
                 // brings it as imported.

@@ -30,6 +30,12 @@ struct GroupOrder {
 // or empty.
 GroupOrder groupOrder(const QString& day, const QByteArray& brought);
 
+// What a group's bill charges, as the ticket counts it: the price of each of its lines not voided,
+// with their taxes and modifiers, less their courtesies; 0 for a bill without lines. One expression
+// for the terminal's file and the central database alike: `order` and `bill` are the SQL expressions
+// of the order's and the bill's numbers.
+QString groupBillTotal(const QString& order, const QString& bill);
+
 // Of the groups found apart in the terminal's rows (`found.apart`, by the numbers its file holds), the
 // order row it brought under the number its rows name (as `reading` reads it), from the rows imported
 // of its file now or, else, of its file before: into `found.brought`.
