@@ -1,5 +1,7 @@
 #include "centraldb/ServerErrors.h"
 
+#include "centraldb/SqlText.h"
+
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -87,7 +89,30 @@ QString DbConnection::spelledTableName(const QString& serverName, const QString&
     return serverName;
 }
 
-DbError DbConnection::mapError(const QSqlError& error, const ServerFields& fields, int waitedMs) {
+QString DbConnection::referencedTable(const ServerFields& fields) const {
+    if (!isPostgres() || !isOpen() || exchanging_ || copying_ || fields.constraint.isEmpty()) return {};
+    const QList<DbErrorEntry> kept = errors_;
+    QString name, schema;
+    try {
+        QSqlQuery q = const_cast<DbConnection*>(this)->run(QStringLiteral(
+            "SELECT p.relname::text, pn.nspname::text FROM pg_catalog.pg_constraint k "
+            "JOIN pg_catalog.pg_class c ON c.oid = k.conrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_catalog.pg_class p ON p.oid = k.confrelid JOIN pg_catalog.pg_namespace pn ON pn.oid = p.relnamespace "
+            "WHERE k.contype = 'f' AND k.conname = ? AND c.relname = ? AND n.nspname = ?"),
+            {fields.constraint, fields.table, fields.schema});
+        if (q.next()) {
+            name = q.value(0).toString();
+            schema = q.value(1).toString();
+        }
+    } catch (const DbException&) {
+        // Unnamed: the message says it without the table.
+    }
+    const_cast<DbConnection*>(this)->errors_ = kept;
+    return name.isEmpty() ? name : spelledTableName(name, schema);
+}
+
+DbErrorEntry DbConnection::mapError(const QSqlError& error, const ServerFields& fields, int waitedMs,
+                                    const QString& sql) {
     DbErrorEntry entry;
     entry.source = kPostgresSource;
     entry.sqlState = !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
@@ -113,8 +138,22 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         entry.nativeError = fields.constraint.endsWith(QLatin1String("_pkey"), Qt::CaseInsensitive)
                                 ? dberr::NativeDuplicateKey
                                 : dberr::NativeDuplicateIndex;
+    } else if (state == QLatin1String("23503") && writesReferencingRow(sql, fields.table)) {
+        // A row written whose parent row is missing (another station may have deleted it): the
+        // error's table is the one written, the constraint names the parent's.
+        const QString parent = referencedTable(fields);
+        entry.number = dberr::IntegrityError;
+        entry.nativeError = dberr::NativeUnlisted;
+        entry.table = parent;
+        entry.description =
+            (parent.isEmpty() ? QStringLiteral("No se pudo guardar: el registro al que se refiere ya no existe")
+                              : QStringLiteral("No se pudo guardar: el registro de la tabla %1 al que se refiere ya no "
+                                               "existe")
+                                    .arg(parent)) +
+            QStringLiteral(" (otra estación pudo haberlo borrado). No se guardó este cambio.");
     } else if (state == QLatin1String("23503")) {
-        // The error's table is the referencing one (the one that keeps the row in use).
+        // A row still referenced (a delete, or a parent's key changed): the error's table is the
+        // referencing one (the one that keeps the row in use).
         entry.number = dberr::IntegrityError;
         entry.nativeError = dberr::NativeForeignKey;
         entry.table = spelledTableName(fields.table, fields.schema);
@@ -145,8 +184,7 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeUnlisted;
     }
-    errors_ = {entry};
-    return DbError::of(entry);
+    return entry;
 }
 
 DbErrorEntry rolledBackEntry() {

@@ -51,11 +51,16 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
         {"INSERT INTO Grupo_Trabajo VALUES (1, 'Otro')", dberr::IntegrityError, dberr::NativeDuplicateKey, {}},
         {"INSERT INTO Grupo_Trabajo VALUES (2, 'Meseros')", dberr::IntegrityError, dberr::NativeDuplicateIndex, {}},
         {"DELETE FROM Grupo_Trabajo", dberr::IntegrityError, dberr::NativeForeignKey, {}},
-        {"INSERT INTO EmpleadosXGrupo VALUES (8, 99)", dberr::IntegrityError, dberr::NativeForeignKey, {}},
+        // A row whose parent is missing (another station deleted it) is no parent in use.
+        {"INSERT INTO EmpleadosXGrupo VALUES (8, 99)", dberr::IntegrityError, dberr::NativeUnlisted,
+         "No se pudo guardar: el registro de la tabla Grupo_Trabajo al que se refiere ya no existe (otra estación "
+         "pudo haberlo borrado). No se guardó este cambio."},
+        {"UPDATE EmpleadosXGrupo SET ID_Grupo = 99", dberr::IntegrityError, dberr::NativeUnlisted, {}},
         {"SELECT * FROM Falla('31/02/2026')", dberr::CommandError, dberr::NativeRaised,
          "La fecha 31/02/2026, no es valida"},
         {"SELEC 1", dberr::CommandError, dberr::NativeUnlisted, {}},
     };
+    con.setTableNames({QStringLiteral("Grupo_Trabajo")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         const DbError e = failureOf([&] { con.execute(c.sql); });
@@ -75,6 +80,10 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
             EXPECT_EQ(e.table, "EmpleadosXGrupo");
             EXPECT_EQ(e.constraint, con.errors()[0].constraint);
             EXPECT_FALSE(e.constraint.isEmpty());
+        }
+        if (e.sqlState == "23503" && c.native != dberr::NativeForeignKey) {
+            EXPECT_EQ(e.table, "Grupo_Trabajo");   // the parent's
+            EXPECT_EQ(e.number, dberr::IntegrityError);
         }
         if (c.native == dberr::NativeDuplicateKey) {
             EXPECT_EQ(e.sqlState, "23505");
