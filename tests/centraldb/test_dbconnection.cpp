@@ -317,7 +317,8 @@ TEST_F(DbConnectionTest, AStationLogsInWhileAnotherWaitsForALock) {
 }
 
 // Transactions begin in one place and do not nest: a begin inside an open transaction, or inside
-// one lost and not yet ended, is refused and leaves the open one as it was.
+// one lost and not yet ended, is refused and leaves the open one as it was. So is a begin inside a
+// script's own BEGIN: the program's commit would commit the script's rows.
 TEST_F(DbConnectionTest, ABeginInsideATransactionIsRefused) {
     con.beginTransaction();
     con.execute("INSERT INTO Grupo_Trabajo VALUES (2, 'Cocina')");
@@ -326,6 +327,16 @@ TEST_F(DbConnectionTest, ABeginInsideATransactionIsRefused) {
     EXPECT_TRUE(con.inTransaction());
     con.rollbackTransaction();
     EXPECT_EQ(count("prueba.Grupo_Trabajo"), 1);
+
+    con.execute("BEGIN; INSERT INTO Grupo_Trabajo VALUES (3, 'Barra')");
+    EXPECT_EQ(failureOf([&] { con.beginTransaction(); }).sqlState, "25001");
+    EXPECT_FALSE(con.inTransaction());
+    con.commitTransaction();   // not the program's: nothing sent
+    EXPECT_EQ(count("prueba.Grupo_Trabajo"), 1);
+    con.execute("ROLLBACK");
+    EXPECT_EQ(count("prueba.Grupo_Trabajo"), 1);
+    con.beginTransaction();
+    con.rollbackTransaction();
 }
 
 TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {

@@ -598,11 +598,69 @@ TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
         }
         EXPECT_EQ(next.number, dberr::ConnectionClosed);
         EXPECT_EQ(next.sqlState, "08006");
+        // Told as what happened: nobody cancelled this statement, which was never sent.
+        EXPECT_TRUE(next.description.contains("la cancelación de la orden anterior")) << next.description.toStdString();
         EXPECT_FALSE(far.isOpen());
         EXPECT_EQ(count("prueba.Valores", QStringLiteral("ID = %1").arg(c.heldMs)), 0);
         far.reconnect();
         EXPECT_EQ(failureOf([&] { far.execute("SELECT 1"); }).number, 0);
     }
+}
+
+// Inside a transaction, the savepoint a statement ends with waits for that statement's late cancel
+// (the statement ended on its own first). Cancelar, pressed at every look, does not stop it: it
+// waits for the server to take the request, goes, and the transaction goes on whole (stopped, the
+// savepoint would stay and the next statement's one be stopped too). Its scope commits it all.
+TEST_F(ExchangeTest, TheConnectionsOwnStatementsAreNotStoppedWhileALateCancelIsAwaited) {
+    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    DbConnection far(QStringLiteral("far"));
+    far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
+    Transaction t(far);
+    far.execute("INSERT INTO prueba.Valores (ID) VALUES (80)");
+    relay.holdNew();
+    QElapsedTimer sinceCancel;
+    int looksAfter = 0;
+    far.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (!waiting) return false;
+        if (!sinceCancel.isValid()) {
+            if (waitedMs < 200) return false;
+            sinceCancel.start();
+            return true;
+        }
+        ++looksAfter;
+        if (sinceCancel.elapsed() >= 1000) relay.release();
+        return true;   // Cancelar, at every look
+    });
+    EXPECT_EQ(failureOf([&] { far.execute("SELECT pg_sleep(0.6)"); }).number, 0);   // done before the cancel came
+    EXPECT_GE(looksAfter, 3);
+    EXPECT_EQ(failureOf([&] { far.execute("INSERT INTO prueba.Valores (ID) VALUES (81)"); }).number, 0);
+    far.setLockWaitHook({});
+    EXPECT_TRUE(far.inTransaction());
+    t.commit();
+    EXPECT_EQ(count("prueba.Valores", "ID IN (80, 81)"), 2);
+}
+
+// A COPY ... TO STDOUT's data is waited for as any answer: told to the hook while it comes, and
+// stopped by Cancelar long before its end (the whole copy takes 10 s).
+TEST_F(ExchangeTest, CancelarStopsASlowCopysData) {
+    int looks = 0;
+    con.setLockWaitHook([&](bool waiting, int waitedMs) {
+        looks += waiting;
+        return waiting && waitedMs >= 1000;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    // Rows of 10 KB, so that the server sends each as it makes it.
+    const DbError e = failureOf([&] {
+        con.execute("COPY (SELECT repeat('x', 10000), pg_sleep(0.2) FROM generate_series(1, 50)) TO STDOUT");
+    });
+    const qint64 took = clock.elapsed();
+    con.setLockWaitHook({});
+    EXPECT_EQ(e.nativeError, dberr::NativeCanceled);
+    EXPECT_EQ(e.description, DbConnection::canceledMessage());
+    EXPECT_GE(looks, 4);
+    EXPECT_LT(took, 6000);
+    EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, 0);
 }
 
 }  // namespace
