@@ -227,6 +227,92 @@ TEST_F(ExchangeTest, ATimestampTheZoneSkipsReadsShowsAndIsWrittenBackAsHeld) {
     }
 }
 
+// A value the program holds no date or time for as it is (microseconds, infinity, a year before
+// Christ or past 9999, 24:00) reads through both ways as the server's text, never as NULL or another
+// value, and goes back as it came: bound, and by a recordset's edit.
+TEST_F(ExchangeTest, ValuesTheProgramCannotHoldGoBackAsTheyCame) {
+    exec("CREATE TABLE prueba.Raros (ID int PRIMARY KEY, Dia date, Hora timestamp, Instante timestamptz, Reloj time)");
+    exec("INSERT INTO prueba.Raros (ID) VALUES (1), (2)");
+    struct Case {
+        const char* column;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Hora", "2024-03-15 13:45:30.123456"}, {"Hora", "2024-03-15 13:45:30.9995"},
+        {"Instante", "2024-03-15 13:45:30.000001-06"}, {"Reloj", "13:45:30.123456"},
+        {"Hora", "infinity"}, {"Hora", "-infinity"}, {"Instante", "infinity"}, {"Dia", "-infinity"},
+        {"Dia", "0044-03-15 BC"}, {"Hora", "0044-03-15 12:00:00 BC"}, {"Instante", "0044-03-15 12:00:00-06:36:36 BC"},
+        {"Dia", "10000-01-01"}, {"Hora", "10000-01-01 00:00:00"}, {"Reloj", "24:00:00"},
+    };
+    const auto stored = [&](int id, const QString& column) {
+        return scalar(QStringLiteral("SELECT %1::text FROM prueba.Raros WHERE ID = %2").arg(column).arg(id)).toString();
+    };
+    for (const Case& c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        exec(QStringLiteral("SET TimeZone = '%1'; UPDATE prueba.Raros SET %2 = '%3' WHERE ID = 1").arg(kZone, column, c.value));
+        const QString held = stored(1, column);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(QStringLiteral("%1 %2, %3").arg(column, c.value, way.what).toStdString());
+            const Rows rows =
+                way.read(con, QStringLiteral("SELECT %1 FROM prueba.Raros WHERE ID = 1").arg(column), {});
+            ASSERT_EQ(rows.size(), 1);
+            const QVariant read = rows[0][0];
+            EXPECT_EQ(read.typeId(), QMetaType::QString);
+            EXPECT_EQ(displayText(read), QString::fromLatin1(c.value));
+            con.execute(QStringLiteral("UPDATE prueba.Raros SET %1 = NULL WHERE ID = 2").arg(column));
+            con.execute(QStringLiteral("UPDATE prueba.Raros SET %1 = ? WHERE ID = 2").arg(column), {read});
+            EXPECT_EQ(stored(2, column), held);
+
+            con.execute(QStringLiteral("UPDATE prueba.Raros SET %1 = NULL WHERE ID = 2").arg(column));
+            Recordset rs(&con);
+            rs.open(QStringLiteral("SELECT ID, %1 FROM prueba.Raros WHERE ID = 2").arg(column));
+            rs.setValue(column, read);
+            EXPECT_EQ(failureOf([&] { rs.update(); }).number, 0);
+            EXPECT_EQ(stored(2, column), held);
+        }
+    }
+    // What it holds to the millisecond is still a date and time to the program.
+    con.execute("UPDATE prueba.Raros SET Hora = '2024-03-15 13:45:30.123456' WHERE ID = 1");
+    EXPECT_EQ(kWays[0].read(con, "SELECT Hora FROM prueba.Raros WHERE ID = 1", {})[0][0].toDateTime(),
+              QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30, 123)));
+}
+
+// A `timestamptz` in an hour the program's zone shows twice with the same daylight flag (Cancun,
+// 1998-08-02: 02:00 went back to 01:00, summer time on both sides) reads through both ways as its
+// own instant, shows its local digits, and is written back unchanged, bound and by a recordset.
+TEST_F(ExchangeTest, ATimestamptzInARepeatedHourIsItsOwnInstant) {
+    const testsupport::ScopedEnv cancun("TZ", "America/Cancun");
+    tzset();
+    con.execute("SET TimeZone = 'America/Cancun'");
+    exec("CREATE TABLE prueba.Pasadas (ID int PRIMARY KEY, Instante timestamptz)");
+    exec("INSERT INTO prueba.Pasadas VALUES (1, '1998-08-02 05:30:00+00'), (2, '1998-08-02 06:30:00+00'), (3, NULL)");
+    const QDateTime passes[] = {QDateTime(QDate(1998, 8, 2), QTime(5, 30), Qt::UTC),
+                                QDateTime(QDate(1998, 8, 2), QTime(6, 30), Qt::UTC)};
+    const auto stored = [&](int id) {
+        return scalar(QStringLiteral("SELECT extract(epoch FROM Instante)::bigint FROM prueba.Pasadas WHERE ID = %1").arg(id))
+            .toLongLong();
+    };
+    for (const Way& way : kWays) {
+        for (int id : {1, 2}) {
+            SCOPED_TRACE(QStringLiteral("%1, pass %2").arg(way.what).arg(id).toStdString());
+            const Rows rows = way.read(con, QStringLiteral("SELECT Instante FROM prueba.Pasadas WHERE ID = %1").arg(id), {});
+            ASSERT_EQ(rows.size(), 1);
+            const QDateTime read = rows[0][0].toDateTime();
+            EXPECT_EQ(read.toMSecsSinceEpoch(), passes[id - 1].toMSecsSinceEpoch());
+            EXPECT_EQ(displayText(rows[0][0]), "02/08/1998 01:30:00");
+            con.execute("UPDATE prueba.Pasadas SET Instante = ? WHERE ID = 3", {read});
+            EXPECT_EQ(stored(3), stored(id));
+            con.execute("UPDATE prueba.Pasadas SET Instante = NULL WHERE ID = 3");
+            Recordset rs(&con);
+            rs.open("SELECT ID, Instante FROM prueba.Pasadas WHERE ID = 3");
+            rs.setValue("Instante", read);
+            rs.update();
+            EXPECT_EQ(stored(3), stored(id));
+        }
+    }
+    con.execute(QStringLiteral("SET TimeZone = '%1'").arg(kZone));
+}
+
 // An invalid date and time (a local time the zone skips, a date that does not exist) is refused,
 // bound or written by a recordset, nothing stored (never a text the column did not hold); a null
 // one is NULL.
