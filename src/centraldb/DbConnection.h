@@ -116,10 +116,14 @@ public:
     // `timestamp` or `date` takes its local digits, a `timestamptz` the same instant), a null
     // text or date as NULL; an invalid date and time (a local time the program's zone skips, a
     // date that does not exist) is refused (SQLSTATE 22007), nothing sent. Read back, a
-    // `timestamptz` is the same instant in local time and a `timestamp` that local time; a
-    // `timestamp` the program's zone skips (the hour its clocks jump over) keeps its digits, with
-    // the offset in force before the jump, so that it reads, shows and is written back as it is
-    // held. An empty text is an empty text, never NULL.
+    // `timestamptz` is the same instant in local time (also in an hour the zone shows twice:
+    // localAt) and a `timestamp` that local time; a `timestamp` the program's zone skips (the hour
+    // its clocks jump over) keeps its digits, with the offset in force before the jump, so that it
+    // reads, shows and is written back as it is held. A date, time or date and time the program
+    // holds no value for as it is (microseconds, infinity, a year before Christ or past 9999,
+    // 24:00) reads as the server's text, which goes back as that same value. An empty text is an
+    // empty text, never NULL. A `COPY ... TO STDOUT`'s data is read and dropped, waited for as
+    // any answer.
     // A COMMIT (or END) the server answers ROLLBACK, its transaction aborted by an earlier
     // failure, raises DbException (SQLSTATE 40000): nothing of that transaction was kept; also
     // when other statements follow it in the text. A `COPY ... FROM STDIN` in the text is refused
