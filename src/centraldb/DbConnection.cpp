@@ -433,7 +433,9 @@ void DbConnection::rollbackTransaction() {
 
 void DbConnection::endTransaction() {
     if (!inTransaction_) {
-        transactionLost_ = false;   // lost before: ended now by its caller
+        // Lost before: ended now by its caller (but for a give-up still to come, whose waiting
+        // statement's caller must still find it lost).
+        if (!dropWhenFree_) transactionLost_ = false;
         return;
     }
     if (exchanging_) {

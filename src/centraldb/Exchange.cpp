@@ -463,7 +463,6 @@ void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QStr
         // The statement's own failure is what the caller learns.
     }
     exchange.markRaised();
-    const DbErrorEntry entry = mapError(failure.error, failure.fields, waitedMs, sql);
     if (exchange.usable() && failure.fields.sqlState == QLatin1String("40P01") && inTransaction_) {
         // The deadlock's loser gives up its whole transaction, as the server's other session
         // waits for the rows it took before: nothing of it is kept, and what the caller still
@@ -480,7 +479,8 @@ void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QStr
     } else if (exchange.usable()) {
         endStatementSavepoint(savepoint, true);
     }
-    raise(entry);
+    // Mapped once the statement is undone: the mapping may read the catalog (a table's spelling).
+    raise(mapError(failure.error, failure.fields, waitedMs, sql));
 }
 
 void DbConnection::raiseRolledBack(Exchange& exchange, const QString& savepoint) {
