@@ -247,6 +247,9 @@ private:
     // The table a foreign-key refusal's constraint refers to (the parent's), as the schema spells
     // it; empty when it cannot be read.
     QString referencedTable(const ServerFields& fields) const;
+    // A read of the catalog for an error's words, the error list kept as it is; nothing when it
+    // cannot be read now (another statement in flight, the connection closed, a failure).
+    std::optional<QSqlQuery> readCatalog(const QString& sql, const QVariantList& params) const;
 
     // The one frame of a statement of the caller's (run, selectRows): the connection checked, the
     // values checked, the statement's savepoint (inside a transaction), the statement sent and its

@@ -211,9 +211,9 @@ bool DbConnection::Exchange::step(bool quiet) {
     const int ready = until <= 0 ? 0 : ::poll(&wait, 1, int(until));
     if (ready < 0 && errno != EINTR) return false;
     if (ready > 0 && PQconsumeInput(conn_) == 0) return false;   // lost: PQgetResult says so
-    // A stop asked: the cancel requested (the connection's own statements are not stopped).
-    if (!quiet && since_.elapsed() >= nextLook_ && look() && phase_ == Phase::Awaiting && role_ != Role::Own)
-        cancel();
+    // A stop asked: the cancel requested (the connection's own statements are not stopped, but
+    // bounded from then on).
+    if (!quiet && since_.elapsed() >= nextLook_ && look() && phase_ == Phase::Awaiting) cancel();
     return true;
 }
 
@@ -320,6 +320,12 @@ bool DbConnection::Exchange::look() {
 void DbConnection::Exchange::cancel() {
     phase_ = Phase::Canceling;
     cancel_ = std::make_shared<CancelRequest>();
+    if (role_ == Role::Own) {
+        // Not stopped: no request is sent, but its answer is waited for up to the bound, past
+        // which the connection is given up (a server gone silent holds nobody).
+        cancel_->markTaken();
+        return;
+    }
     // Sent from a thread of its own: a server that does not take the request holds that thread,
     // never this one (the wait for the statement's answer, and the next statement's for the
     // request, are bounded by kCancelAnswerMs).
@@ -363,6 +369,8 @@ DbConnection::Exchange::Failure DbConnection::Exchange::failure(const PGresult* 
             earlierCancel_
                 ? QStringLiteral("El servidor no tomó en %1 segundos la cancelación de la orden anterior; se cerró la "
                                  "conexión sin enviar esta orden")
+            : role_ == Role::Own
+                ? QStringLiteral("El servidor no respondió en %1 segundos; se cerró la conexión")
                 : QStringLiteral("El servidor no respondió a la cancelación en %1 segundos; se cerró la conexión");
         return {QSqlError(driverText, why.arg(kCancelAnswerMs / 1000), QSqlError::StatementError,
                           QStringLiteral("08006")),

@@ -38,7 +38,9 @@ class DbConnection::Exchange {
 public:
     // A statement; or one of the connection's own that the person cannot stop (its savepoints,
     // ROLLBACK: stopped, they would leave the server's block open, or aborted, with nobody to end
-    // it), told to the hook as any wait, the hook's exception going on once it is over; or a
+    // it), told to the hook as any wait, the hook's exception going on once it is over, and, once
+    // a stop was asked, given up as a stopped statement is when the server does not answer within
+    // kCancelAnswerMs (the server then ends the session and its transaction); or a
     // COPY's start (refused, as a statement is, while a COPY holds the connection), or a step of
     // the open COPY (its rows, its end). A COPY begun by a statement's own text is ended at once
     // (refused), never left holding the connection.

@@ -64,25 +64,32 @@ QString DbConnection::lockWaitMessage(int ms) {
         .arg(seconds, ms == 1000 ? QStringLiteral("segundo") : QStringLiteral("segundos"));
 }
 
+std::optional<QSqlQuery> DbConnection::readCatalog(const QString& sql, const QVariantList& params) const {
+    if (!isPostgres() || !isOpen() || exchanging_ || copying_) return std::nullopt;
+    auto* self = const_cast<DbConnection*>(this);
+    const QList<DbErrorEntry> kept = errors_;
+    std::optional<QSqlQuery> q;
+    try {
+        q = self->run(sql, params);
+    } catch (const DbException&) {
+        // Not read: the caller goes without.
+    }
+    self->errors_ = kept;
+    return q;
+}
+
 QString DbConnection::spelledTableName(const QString& serverName, const QString& schema) const {
     // The schema's spelling first: a table comment that is the table's name in other letters.
-    if (isPostgres() && isOpen() && !exchanging_ && !copying_ && !serverName.isEmpty()) {
-        const QList<DbErrorEntry> kept = errors_;
-        try {
-            QSqlQuery q = const_cast<DbConnection*>(this)->run(QStringLiteral(
-                "SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c "
-                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                "WHERE pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
-                "AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid)))"),
-                {serverName, schema, schema});
-            if (q.next()) {
-                const QString comment = q.value(0).toString().trimmed();
-                if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
-            }
-        } catch (const DbException&) {
-            // The server's name stands.
+    if (!serverName.isEmpty()) {
+        auto q = readCatalog(QStringLiteral("SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c "
+                                            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                            "WHERE pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
+                                            "AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid)))"),
+                             {serverName, schema, schema});
+        if (q && q->next()) {
+            const QString comment = q->value(0).toString().trimmed();
+            if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
         }
-        const_cast<DbConnection*>(this)->errors_ = kept;
     }
     for (const QString& n : tableNames_)
         if (n.compare(serverName, Qt::CaseInsensitive) == 0) return n;
@@ -90,25 +97,15 @@ QString DbConnection::spelledTableName(const QString& serverName, const QString&
 }
 
 QString DbConnection::referencedTable(const ServerFields& fields) const {
-    if (!isPostgres() || !isOpen() || exchanging_ || copying_ || fields.constraint.isEmpty()) return {};
-    const QList<DbErrorEntry> kept = errors_;
-    QString name, schema;
-    try {
-        QSqlQuery q = const_cast<DbConnection*>(this)->run(QStringLiteral(
-            "SELECT p.relname::text, pn.nspname::text FROM pg_catalog.pg_constraint k "
-            "JOIN pg_catalog.pg_class c ON c.oid = k.conrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-            "JOIN pg_catalog.pg_class p ON p.oid = k.confrelid JOIN pg_catalog.pg_namespace pn ON pn.oid = p.relnamespace "
-            "WHERE k.contype = 'f' AND k.conname = ? AND c.relname = ? AND n.nspname = ?"),
-            {fields.constraint, fields.table, fields.schema});
-        if (q.next()) {
-            name = q.value(0).toString();
-            schema = q.value(1).toString();
-        }
-    } catch (const DbException&) {
-        // Unnamed: the message says it without the table.
-    }
-    const_cast<DbConnection*>(this)->errors_ = kept;
-    return name.isEmpty() ? name : spelledTableName(name, schema);
+    if (fields.constraint.isEmpty()) return {};
+    auto q = readCatalog(
+        QStringLiteral("SELECT p.relname::text, pn.nspname::text FROM pg_catalog.pg_constraint k "
+                       "JOIN pg_catalog.pg_class c ON c.oid = k.conrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_catalog.pg_class p ON p.oid = k.confrelid JOIN pg_catalog.pg_namespace pn ON pn.oid = p.relnamespace "
+                       "WHERE k.contype = 'f' AND k.conname = ? AND c.relname = ? AND n.nspname = ?"),
+        {fields.constraint, fields.table, fields.schema});
+    if (!q || !q->next()) return {};
+    return spelledTableName(q->value(0).toString(), q->value(1).toString());
 }
 
 DbErrorEntry DbConnection::mapError(const QSqlError& error, const ServerFields& fields, int waitedMs,

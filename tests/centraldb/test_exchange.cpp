@@ -726,6 +726,36 @@ TEST_F(ExchangeTest, TheConnectionsOwnStatementsAreNotStoppedWhileALateCancelIsA
     EXPECT_EQ(count("prueba.Valores", "ID IN (80, 81)"), 2);
 }
 
+// A savepoint of the connection's own that the server never answers (it went silent) is given up
+// within the cancel's bound once Cancelar was pressed, as a stopped statement is: nothing holds the
+// caller, and the transaction is lost with the connection, told at its next statement and its commit.
+TEST_F(ExchangeTest, TheConnectionsOwnStatementsAreGivenUpWhenTheServerGoesSilent) {
+    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    DbConnection far(QStringLiteral("far"));
+    far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
+    Transaction t(far);
+    far.execute("INSERT INTO prueba.Valores (ID) VALUES (90)");
+    bool silenced = false;
+    far.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (!waiting && !silenced) {
+            relay.silence();   // after the statement, before its savepoint's release
+            silenced = true;
+        }
+        return waiting && silenced && waitedMs >= 200;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf([&] { far.execute("SELECT pg_sleep(0.3)"); }).number, 0);   // its own answer came
+    const qint64 took = clock.elapsed();
+    far.setLockWaitHook({});
+    EXPECT_TRUE(silenced);
+    EXPECT_LT(took, DbConnection::kCancelAnswerMs + 4000);
+    EXPECT_FALSE(far.isOpen());
+    EXPECT_EQ(failureOf([&] { far.execute("INSERT INTO prueba.Valores (ID) VALUES (91)"); }).sqlState, "08006");
+    EXPECT_EQ(failureOf([&] { t.commit(); }).sqlState, "08006");
+    EXPECT_EQ(count("prueba.Valores", "ID IN (90, 91)"), 0);
+}
+
 // A COPY ... TO STDOUT's data is waited for as any answer: told to the hook while it comes, and
 // stopped by Cancelar long before its end (the whole copy takes 10 s).
 TEST_F(ExchangeTest, CancelarStopsASlowCopysData) {
