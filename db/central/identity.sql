@@ -14,8 +14,8 @@
 -- a table inheriting from one of the program's (its rows read with the program's), a changed view,
 -- a unique index, a foreign key or a comment of anyone else's changes what the program reads and
 -- writes. So are schemas the roles own, default privileges of the roles that give anything but
--- what privileges.sql gives, and large objects of the owner role, the group and the dropper (the
--- server's event triggers were read before anything, event-triggers.sql). Both ways: what db/central
+-- what privileges.sql gives, large objects of the owner role, the group and the dropper, and a
+-- foreign key from a table that is not the program's into one of its tables. Both ways: what db/central
 -- makes and the database lacks (a trigger dropped, an identity taken off a column) is named too.
 -- The script names each one and stops with nothing changed; the administrator drops what is
 -- foreign (or gives it to a role of the site's and takes the login's rights on it away), puts
@@ -122,10 +122,21 @@ BEGIN
         WHERE n.nspname NOT IN ('public', 'information_schema') AND n.nspname !~ '^pg_'
           AND n.nspowner IN (owner, app)
         UNION ALL
+        -- Foreign keys from a table that is not the program's into one of its tables (a remnant:
+        -- REFERENCES on the program's tables is given to nobody): their actions and checks run in
+        -- the program's sessions, and with them the triggers and rules of the table they start
+        -- from, which are not the program's. Named with the statement that drops them.
+        SELECT format('foreign key %I on %s into %s (a key from a table that is not the program''s: its actions run that table''s code in the program''s sessions; drop it as the administrator: ALTER TABLE %s DROP CONSTRAINT %I)',
+                      k.conname, k.conrelid::regclass, k.confrelid::regclass, k.conrelid::regclass, k.conname)
+        FROM pg_catalog.pg_constraint k
+        WHERE k.contype = 'f'
+          AND EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = k.confrelid::regclass::text)
+          AND NOT EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = k.conrelid::regclass::text)
+        UNION ALL
         -- Large objects of the owner role, the group and the dropper, which the program never
         -- makes (the login's are named, login-rights.sql).
-        SELECT format('large object %s of %s (remove it as the administrator, in this database (psql -d %s): SELECT pg_catalog.lo_unlink(%s))',
-                      m.oid, pg_catalog.pg_get_userbyid(m.lomowner), pg_catalog.quote_ident(pg_catalog.current_database()), m.oid)
+        SELECT format('large object %s of %s (remove it as the administrator, in this database: %s -c ''SELECT pg_catalog.lo_unlink(%s)'')',
+                      m.oid, pg_catalog.pg_get_userbyid(m.lomowner), COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'), m.oid)
         FROM pg_catalog.pg_largeobject_metadata m
         WHERE m.lomowner = owner OR m.lomowner = ANY (other_roles)
         UNION ALL

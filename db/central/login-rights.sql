@@ -153,9 +153,9 @@ BEGIN
     SELECT string_agg(m.oid::text, ', ' ORDER BY m.oid) INTO objects
     FROM pg_largeobject_metadata m WHERE m.lomowner = app;
     IF objects IS NOT NULL THEN
-        RAISE WARNING 'database %: the login % made large objects (%), which outlive its sessions and take disk until removed; the program makes none. Remove them as the administrator, in this database (psql -d %): SELECT pg_catalog.lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = %::regrole;',
-            current_database(), current_setting('kavro.role_app'), objects, quote_ident(current_database()),
-            quote_literal(current_setting('kavro.role_app'));
+        RAISE WARNING 'database %: the login % made large objects (%), which outlive its sessions and take disk until removed; the program makes none. Remove them as the administrator, in this database: % -c %',
+            current_database(), current_setting('kavro.role_app'), objects, COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'),
+            '''' || pg_catalog.replace(format('SELECT pg_catalog.lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = %L::regrole;', current_setting('kavro.role_app')), '''', '''\''''') || '''';
     END IF;
 END
 $$;

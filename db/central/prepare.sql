@@ -6,12 +6,16 @@
 -- objects in the schema public. The login's statements get a bound on the temporary files they
 -- write (temp_file_limit, 2GB): a setting only a superuser may change, so the login can neither
 -- raise nor clear it (its own RESET ALL keeps it).
--- The database's own settings (ALTER DATABASE ... SET) are its owner's: while the database belongs
--- to the administrator, they are the administrator's and stay as they are; those of the settings
--- the program's connections fix (which change what the program computes: its time zone, date
--- style, search path...) are named, as they still steer every other session (a report tool, psql).
--- A database that an earlier set-up gave the owner role or the login (privileges.sql gives it back
--- to the administrator) may carry settings of theirs: they are cleared, and named.
+-- The database's own settings (ALTER DATABASE ... SET) are its owner's. None of them changes what
+-- the scripts' statements do, nor what the program's do: both connections give every setting
+-- they rely on in their own options, which win over the database's (scripts/dbroles,
+-- src/centraldb/DbConnection.cpp). While the database belongs to the administrator they are the
+-- administrator's and stay as they are; those of the settings the program's connections fix are
+-- named, as they still steer every other session (a report tool, psql). A database that belongs to
+-- the owner role (an earlier set-up gave it so; privileges.sql gives it back to the administrator)
+-- may carry settings that role made: they are cleared here, and named. One that belongs to any
+-- other role that is not a superuser (the login, once) stopped the script before (schema-check.sql),
+-- whose hint clears its settings with its owner.
 CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public;
 \if :{?program_settings} \else \set program_settings '{}' \endif
 SELECT set_config('kavro.program_settings', :'program_settings', true), set_config('kavro.role_owner', :'owner', true),

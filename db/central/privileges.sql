@@ -236,8 +236,8 @@ WHERE p.pronamespace = 'public'::regnamespace AND p.prorettype <> 'pg_catalog.tr
       'dias_de_trabajo', 'ventas_dias_olvidar', 'ventas_dias_guardados', 'ventas_dias_categoria',
       'ventas_dias_seccion', 'ventas_dias_pago', 'ventas_resumen_al_dia', 'ventas_periodo',
       'fecha_trabajo_puntos',
-      -- read by the program at its start: the version of the database's make-up
-      'version_base'])
+      -- read by the program at its start: the version and identity of the database's make-up
+      'version_base', 'huella_base'])
 ORDER BY 1 \gexec
 -- The functions of the extension the text columns are made with (citext's comparisons and casts),
 -- which every statement on those columns runs: the login's and the owner's statements alike.

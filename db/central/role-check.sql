@@ -101,8 +101,8 @@ BEGIN
     IF found IS NOT NULL THEN
         RAISE EXCEPTION 'database %: the login % set default privileges of its own (%); nothing was changed',
             pg_catalog.current_database(), current_setting('kavro.role_app'), found
-            USING HINT = format('Remove them as the administrator, in this database (psql -d %s): %s Then run the script again.',
-                                pg_catalog.current_database(), undo);
+            USING HINT = format('Remove them as the administrator, in this database: %s -c %s Then run the script again.',
+                                COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'), '''' || pg_catalog.replace(undo, '''', '''\''''') || '''');
     END IF;
 END
 $$;

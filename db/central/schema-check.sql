@@ -31,9 +31,15 @@ BEGIN
     WITH trusted AS (
         SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolsuper OR r.oid = owner_role
     ), writer AS (
-        -- the database's owner
-        SELECT 1 AS n, pg_catalog.format('the database belongs to %I', pg_catalog.pg_get_userbyid(db_owner)) AS what,
-               pg_catalog.format('ALTER DATABASE %I OWNER TO %I;', pg_catalog.current_database(), session_user) AS statement
+        -- the database's owner, and the settings the database carries, which that role could have
+        -- made (ALTER DATABASE ... SET: its role, read-only default, quoting...): cleared with it
+        SELECT 1 AS n, pg_catalog.format('the database belongs to %I%s', pg_catalog.pg_get_userbyid(db_owner),
+                                         (SELECT ' and carries settings that role could have made (' || pg_catalog.string_agg(c, ', ' ORDER BY c) || ')'
+                                          FROM pg_catalog.pg_db_role_setting s CROSS JOIN LATERAL pg_catalog.unnest(s.setconfig) c
+                                          WHERE s.setdatabase = db AND s.setrole = 0)) AS what,
+               CASE WHEN EXISTS (SELECT FROM pg_catalog.pg_db_role_setting s WHERE s.setdatabase = db AND s.setrole = 0)
+                    THEN pg_catalog.format('ALTER DATABASE %I RESET ALL; ', pg_catalog.current_database()) ELSE '' END
+               || pg_catalog.format('ALTER DATABASE %I OWNER TO %I;', pg_catalog.current_database(), session_user) AS statement
         WHERE db_owner NOT IN (SELECT oid FROM trusted)
         UNION ALL
         -- the schema's owner (pg_database_owner: the database's, above)
@@ -57,8 +63,10 @@ BEGIN
     IF found IS NOT NULL THEN
         RAISE EXCEPTION 'database %: roles other than the superusers and the program''s owner role % can make objects in the schema public, where the script finds the names of what it runs: %; nothing was changed',
             pg_catalog.current_database(), pg_catalog.current_setting('kavro.role_owner'), found
-            USING HINT = pg_catalog.format('A function or operator made there while the script runs could run in its place with its rights. As the administrator, in this database (psql -d %s): %s Then run the script again (the site''s roles keep what they made there; make their new objects in schemas of their own).',
-                                           pg_catalog.quote_ident(pg_catalog.current_database()), undo);
+            USING HINT = pg_catalog.format('A function or operator made there while the script runs could run in its place with its rights. As the administrator, in this database: %s -c %s Then run the script again (the site''s roles keep what they made there; make their new objects in schemas of their own).%s',
+                                           COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'),
+                                           '''' || pg_catalog.replace(undo, '''', '''\''''') || '''',
+                                           CASE WHEN undo LIKE '%OWNER TO%' THEN ' Until the script has run, the program''s login cannot connect to the database: the stations cannot log in.' ELSE '' END);
     END IF;
 END
 $$;

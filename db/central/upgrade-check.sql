@@ -15,22 +15,21 @@
 -- and an index or statistics on such a column would go with it unsaid: it stops instead, before
 -- any work, names each one and changes nothing, and the administrator drops it (to make it again
 -- after the upgrade).
--- (The site's event triggers, which fire for the upgrade's changes too, were read before anything,
--- event-triggers.sql: one whose function runs with the rights of whoever changes the structure
--- would run there with the owner role's, and stopped the upgrade already.)
+-- (The site's event triggers do not fire for the upgrade's changes: event-triggers.sql switched
+-- them off for its transaction.)
 DROP TABLE IF EXISTS pg_temp.kavro_dropped, pg_temp.kavro_site_grants;
 CREATE TEMPORARY TABLE kavro_dropped AS
     SELECT CASE c.relkind WHEN 'v' THEN 1 WHEN 'm' THEN 1 ELSE 3 END AS step,
            CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE'
                           ELSE 'TABLE' END AS kind,
            c.oid::regclass::text AS object, 'pg_catalog.pg_class'::regclass AS classid, c.oid AS objid,
-           c.relacl AS acl, 'r' AS code
+           c.relacl AS acl, 'r' AS code, c.relowner AS owner
     FROM pg_catalog.pg_class c
     WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'S')
       AND c.relname::text = ANY (:'routines'::text[])
     UNION ALL
     SELECT 2, CASE p.prokind WHEN 'a' THEN 'AGGREGATE' WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END,
-           p.oid::regprocedure::text, 'pg_catalog.pg_proc'::regclass, p.oid, p.proacl, 'f'
+           p.oid::regprocedure::text, 'pg_catalog.pg_proc'::regclass, p.oid, p.proacl, 'f', p.proowner
     FROM pg_catalog.pg_proc p
     WHERE p.pronamespace = 'public'::regnamespace
       AND NOT EXISTS (SELECT FROM pg_catalog.pg_depend d WHERE d.classid = 'pg_catalog.pg_proc'::regclass
@@ -39,7 +38,7 @@ CREATE TEMPORARY TABLE kavro_dropped AS
                                                               'procomparacionventamodificadores', 'rep_ventas_imp_mod'])
     UNION ALL
     SELECT 4, CASE t.typtype WHEN 'd' THEN 'DOMAIN' ELSE 'TYPE' END, t.oid::regtype::text,
-           'pg_catalog.pg_type'::regclass, t.oid, NULL, 't'
+           'pg_catalog.pg_type'::regclass, t.oid, NULL, 't', t.typowner
     FROM pg_catalog.pg_type t
     WHERE t.typnamespace = 'public'::regnamespace AND t.typtype IN ('c', 'd', 'e', 'r')
       AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_catalog.pg_class c WHERE c.oid = t.typrelid) = 'c')
@@ -50,11 +49,13 @@ CREATE TEMPORARY TABLE kavro_dropped AS
 -- columns (col: the column, which the view as this version makes it may lack), kept as values for
 -- regrant.sql.
 CREATE TEMPORARY TABLE kavro_site_grants AS
-    SELECT x.code, x.object, a.privilege_type AS privilege, g.rolname AS grantee, a.is_grantable AS grantable, NULL::name AS col
+    SELECT x.code, x.object, a.privilege_type AS privilege, g.rolname AS grantee, a.is_grantable AS grantable, NULL::name AS col,
+           pg_catalog.pg_get_userbyid(a.grantor) AS grantor, a.grantor = x.owner AS by_owner
     FROM pg_temp.kavro_dropped x CROSS JOIN LATERAL aclexplode(x.acl) a JOIN pg_catalog.pg_roles g ON g.oid = a.grantee
     WHERE x.code IN ('r', 'f') AND g.rolname NOT IN (:'owner', :'app', :'employees', :'dropper')
     UNION ALL
-    SELECT x.code, x.object, a.privilege_type, g.rolname, a.is_grantable, c.attname
+    SELECT x.code, x.object, a.privilege_type, g.rolname, a.is_grantable, c.attname,
+           pg_catalog.pg_get_userbyid(a.grantor), a.grantor = x.owner
     FROM pg_temp.kavro_dropped x JOIN pg_catalog.pg_attribute c ON c.attrelid = x.objid AND c.attnum > 0 AND NOT c.attisdropped
     CROSS JOIN LATERAL aclexplode(c.attacl) a JOIN pg_catalog.pg_roles g ON g.oid = a.grantee
     WHERE x.code = 'r' AND g.rolname NOT IN (:'owner', :'app', :'employees', :'dropper');

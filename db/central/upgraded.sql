@@ -18,7 +18,7 @@ DECLARE
 BEGIN
     SELECT string_agg(format('%s %s', u.kind, u.identity), '; ' ORDER BY u.kind, u.identity),
            string_agg(format('%s %s', u.kind, u.identity), '; ' ORDER BY u.kind, u.identity)
-               FILTER (WHERE u.kind = 'function' AND u.identity <> 'public.version_base()')
+               FILTER (WHERE u.kind = 'function' AND u.identity NOT IN ('public.version_base()', 'public.huella_base()'))
       INTO remade, functions
     FROM pg_temp.kavro_unlike u;
     IF current_setting('kavro.this_version', true) = 'true' AND remade IS NOT NULL THEN

@@ -14,6 +14,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 namespace centraldb {
 
@@ -47,7 +48,11 @@ const char* const kSessionOptions =
     "-c transform_null_equals=off -c exit_on_error=off -c bytea_output=hex -c array_nulls=on "
     "-c backslash_quote=safe_encoding -c quote_all_identifiers=off -c row_security=on -c jit=off "
     "-c local_preload_libraries= -c temp_tablespaces= -c default_tablespace= "
-    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none"
+    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none -c plpgsql.variable_conflict=error "
+    "-c plpgsql.check_asserts=on"
+    // the session is the login itself: a role the database names (ALTER DATABASE ... SET role)
+    // neither takes it over at the start nor after a RESET ROLE
+    " -c role=none"
     // what else changes results or could stop the program's statements
     " -c extra_float_digits=1 -c timezone_abbreviations=Default -c gin_fuzzy_search_limit=0 -c xmlbinary=base64"
     " -c xmloption=content -c default_table_access_method=heap";
@@ -191,7 +196,22 @@ DbConnection::~DbConnection() {
 void DbConnection::open(const QString& server, const QString& database, const QString& user,
                         const QString& password) {
     words_ = Words{server, database, user, password};
+    openWith(*words_);
+    // A new opening: nothing of a transaction lost before goes on in it.
     transactionLost_ = false;
+}
+
+void DbConnection::reconnect() {
+    if (!words_) raiseClosed();
+    // A transaction lost before stays lost, whether this opening fails or succeeds: its caller
+    // ends it.
+    openWith(*words_);
+}
+
+void DbConnection::openWith(const Words& words) {
+    const QString &server = words.server, &database = words.database, &user = words.user,
+                  &password = words.password;
+    if (exchanging_ || copying_) raiseBusy();   // the statement that waits still uses the connection
     close();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
     errors_.clear();
@@ -214,8 +234,7 @@ void DbConnection::open(const QString& server, const QString& database, const QS
             entry.nativeError = 0;
             entry.sqlState = failure->sqlState.isEmpty() ? QStringLiteral("08001") : failure->sqlState;
         }
-        errors_ = {entry};
-        throw DbException(DbError::of(entry));
+        raise(entry);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
     db.setHostName(server);
@@ -236,21 +255,21 @@ void DbConnection::open(const QString& server, const QString& database, const QS
     if (!db.open()) {
         const QSqlError e = db.lastError();
         DbErrorEntry entry{dberr::Unspecified, 0, primaryMessage(e), kPostgresSource, QStringLiteral("08001")};
-        errors_ = {entry};
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        throw DbException(DbError::of(entry));
+        raise(entry);
     }
     lockWait_ = lockWait;
-    applySessionSettings();
     ++openings_;
-}
-
-void DbConnection::reconnect() {
-    if (!words_) raiseClosed();
-    const Words w = *words_;
-    const bool lost = transactionLost_;
-    open(w.server, w.database, w.user, w.password);
+    // The session's settings are the session's, no statement of a transaction lost before: they
+    // are made, and that transaction stays lost whatever becomes of them.
+    const bool lost = std::exchange(transactionLost_, false);
+    try {
+        applySessionSettings();
+    } catch (...) {
+        transactionLost_ = lost;
+        throw;
+    }
     transactionLost_ = lost;
 }
 
@@ -274,8 +293,10 @@ bool DbConnection::isOpen() const {
 }
 
 void DbConnection::close() {
-    inTransaction_ = false;
+    markLost();   // a transaction open in the session ends with it: its caller learns so
     savepoint_ = 0;
+    dropWhenFree_ = false;
+    copying_ = false;   // an open copy learns it is gone (Copy::live)
     pendingCancel_.reset();   // its session ends with the connection
     if (!QSqlDatabase::contains(name_)) return;
     QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -288,13 +309,22 @@ bool DbConnection::isPostgres() const {
     return QSqlDatabase::contains(name_) && database().driverName() == QLatin1String("QPSQL");
 }
 
-void DbConnection::raiseClosed() {
-    DbErrorEntry entry{dberr::ConnectionClosed, 0,
-                       QStringLiteral("La conexión no se puede usar para esta operación: está cerrada o no es válida"),
-                       QStringLiteral("Conexión"), QString()};
+void DbConnection::raise(const DbErrorEntry& entry) {
     errors_ = {entry};
-    markLost();
     throw DbException(DbError::of(entry));
+}
+
+void DbConnection::raiseClosed() {
+    markLost();
+    raise({dberr::ConnectionClosed, 0,
+           QStringLiteral("La conexión no se puede usar para esta operación: está cerrada o no es válida"),
+           QStringLiteral("Conexión"), QString()});
+}
+
+void DbConnection::raiseBusy() {
+    raise({dberr::CommandError, dberr::NativeUnlisted,
+           QStringLiteral("La conexión espera la respuesta de otra orden; intente de nuevo."), QStringLiteral("Conexión"),
+           QStringLiteral("55006")});
 }
 
 void DbConnection::markLost() {
@@ -308,12 +338,12 @@ void DbConnection::markLost() {
 void DbConnection::checkUsable() {
     // A statement of a lost transaction fails as such (the loss was said once), also on a
     // connection that is still closed.
-    if (transactionLost_) {
-        DbErrorEntry entry{dberr::Unspecified, 0, lostWhy_, QStringLiteral("Conexión"), QStringLiteral("08006")};
-        errors_ = {entry};
-        throw DbException(DbError::of(entry));
-    }
+    if (transactionLost_) raise(lostEntry());
     if (!isOpen()) raiseClosed();
+}
+
+DbErrorEntry DbConnection::lostEntry() const {
+    return {dberr::Unspecified, 0, lostWhy_, QStringLiteral("Conexión"), QStringLiteral("08006")};
 }
 
 PGconn* DbConnection::pgConnection() const {
@@ -335,20 +365,19 @@ bool DbConnection::inServerTransactionBlock() const {
 void DbConnection::beginTransaction() {
     if (!isOpen()) raiseClosed();
     // A begin inside an open transaction would begin nothing, and the caller's commit or rollback
-    // would end the open one under its owner.
-    if (inTransaction_ || transactionLost_) {
-        DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
-                           QStringLiteral("Ya hay una transacción abierta en la conexión: no se abre otra dentro de ella"),
-                           QStringLiteral("Conexión"), QStringLiteral("25001")};
-        errors_ = {entry};
-        throw DbException(DbError::of(entry));
+    // would end the open one under its owner; inside a script's own block, the program's commit
+    // would commit the script's rows.
+    if (inTransaction_ || transactionLost_ || inServerTransactionBlock()) {
+        raise({dberr::CommandError, dberr::NativeUnlisted,
+               QStringLiteral("Ya hay una transacción abierta en la conexión: no se abre otra dentro de ella"),
+               QStringLiteral("Conexión"), QStringLiteral("25001")});
     }
     // A BEGIN that fails (the connection lost on the way) begins nothing: its error goes to the
     // caller, which does nothing of the transaction, and the next begin is a begin again.
     inTransaction_ = true;
     savepoint_ = 0;
     try {
-        runPlain(QStringLiteral("BEGIN"));
+        runPlain(QStringLiteral("BEGIN"), true);
     } catch (const DbException&) {
         inTransaction_ = false;
         transactionLost_ = false;
@@ -358,24 +387,21 @@ void DbConnection::beginTransaction() {
 
 void DbConnection::commitTransaction() {
     if (transactionLost_) {
+        // Ended by this commit, which says that nothing of it was kept; nothing is sent.
         transactionLost_ = false;
-        throw DbException(DbError{dberr::Unspecified, lostWhy_, QStringLiteral("Conexión")});
+        raise(lostEntry());
     }
     if (!inTransaction_) return;
     QByteArray answer;
     try {
-        answer = runPlain(QStringLiteral("COMMIT"));
+        answer = runPlain(QStringLiteral("COMMIT"), true);
     } catch (...) {
         transactionEnded();
         throw;
     }
     transactionEnded();
-    if (answer == "ROLLBACK") {
-        // Aborted by a failure whose savepoint could not be undone: the server kept nothing.
-        const DbErrorEntry entry = rolledBackEntry();
-        errors_ = {entry};
-        throw DbException(DbError::of(entry));
-    }
+    // Aborted by a failure whose savepoint could not be undone: the server kept nothing.
+    if (answer == "ROLLBACK") raise(rolledBackEntry());
 }
 
 void DbConnection::transactionEnded() {
@@ -407,6 +433,46 @@ void DbConnection::rollbackTransaction() {
         throw;
     }
     transactionEnded();
+}
+
+void DbConnection::endTransaction() {
+    if (!inTransaction_) {
+        // Lost before: ended now by its caller (but for a give-up still to come, whose waiting
+        // statement's caller must still find it lost).
+        if (!dropWhenFree_) transactionLost_ = false;
+        return;
+    }
+    if (exchanging_) {
+        // A statement of the transaction waits (this is code run during its wait): its ROLLBACK
+        // cannot go now, and its caller must not go on in it. The connection is given up once
+        // that statement is over; until its caller ends the transaction, what it does there fails.
+        inTransaction_ = false;
+        transactionLost_ = true;
+        lostWhy_ = QStringLiteral("La transacción se deshizo mientras esperaba la respuesta del servidor; no se "
+                                  "guardó nada de ella");
+        dropWhenFree_ = true;
+        raise({dberr::CommandError, dberr::NativeUnlisted,
+               QStringLiteral("La transacción no se pudo deshacer mientras otra orden espera la respuesta del servidor: "
+                              "se cerrará la conexión cuando esa orden termine y el servidor la deshará. No se guardó "
+                              "nada de ella."),
+               QStringLiteral("Conexión"), QStringLiteral("25000")});
+    }
+    try {
+        rollbackTransaction();
+    } catch (const DbException&) {
+        if (!inTransaction_) {
+            transactionLost_ = false;   // gone with the session: the server rolled it back
+            throw;
+        }
+        // The ROLLBACK did not go through and the server's block is still open: the connection is
+        // given up, and the server rolls the transaction back as it ends the session.
+        close();
+        transactionLost_ = false;
+        raise({dberr::ConnectionClosed, 0,
+               QStringLiteral("No se pudo deshacer la transacción; se cerró la conexión y el servidor la deshizo. No "
+                              "se guardó nada de ella."),
+               QStringLiteral("Conexión"), QStringLiteral("08006")});
+    }
 }
 
 }  // namespace centraldb

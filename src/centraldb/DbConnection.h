@@ -56,16 +56,16 @@ public:
     // and once with `waiting` false when that statement is over, before its outcome goes back to
     // the caller. Returns true when the person asked to stop the statement: it ends with the cancel
     // error (SQLSTATE 57014, native NativeCanceled). An exception thrown by the hook stops it too,
-    // and goes on to the caller once the statement is over. A statement begun meanwhile on this
-    // connection (from the hook, or from input it let through) is refused, SQLSTATE 55006.
+    // and goes on to the caller once the statement is over. What else may happen meanwhile, and
+    // what is refused: platform/LockWait.h.
     using LockWaitHook = std::function<bool(bool waiting, int waitedMs)>;
     void setLockWaitHook(LockWaitHook hook) { lockWaitHook_ = std::move(hook); }
     // A statement stopped while the server works on it gets a cancel request, sent from a thread
-    // of its own (the caller never held by it). The request ends with that statement, never with
-    // the next: the next statement is sent only once the server has taken the request (its
-    // wait told to the hook as any wait). A request the server has not taken kCancelAnswerMs after
-    // it was made, or a stopped statement it has not answered by then, gives the connection up
-    // as lost (ConnectionClosed, 3709).
+    // of its own (the caller never held by it) and sent again while the network drops it. The
+    // request ends with that statement, never with the next: the next statement is sent only once
+    // the server has taken the request (its wait told to the hook as any wait). A request the
+    // server has not taken kCancelAnswerMs after it was made, or a stopped statement it has not
+    // answered by then, gives the connection up as lost (ConnectionClosed, 3709).
     static constexpr int kCancelAnswerMs = 5000;
     // What the user is told when a statement stopped waiting for a lock after `ms`, when a lock it
     // asked for was refused without a wait, when the server broke a deadlock it was part of, and
@@ -90,8 +90,9 @@ public:
     void applySessionSettings();
     // Opens the central database again with the words of the last open() (after a lost connection).
     // Throws DbException as open() does. When the connection was lost inside a transaction, the
-    // statements that still belong to it fail (generic failure, 0x80004005) until the caller ends
-    // it, so the part of it that comes after the loss is not written on its own.
+    // statements that still belong to it, and its commit, fail (generic failure, 0x80004005) until
+    // the caller ends it, through any number of failed or successful reconnects: the part of it
+    // that comes after the loss is never written on its own.
     void reconnect();
     // How many times open() succeeded: a window that read its lists on an earlier opening reads
     // them again.
@@ -115,10 +116,14 @@ public:
     // `timestamp` or `date` takes its local digits, a `timestamptz` the same instant), a null
     // text or date as NULL; an invalid date and time (a local time the program's zone skips, a
     // date that does not exist) is refused (SQLSTATE 22007), nothing sent. Read back, a
-    // `timestamptz` is the same instant in local time and a `timestamp` that local time; a
-    // `timestamp` the program's zone skips (the hour its clocks jump over) keeps its digits, with
-    // the offset in force before the jump, so that it reads, shows and is written back as it is
-    // held. An empty text is an empty text, never NULL.
+    // `timestamptz` is the same instant in local time (also in an hour the zone shows twice:
+    // localAt) and a `timestamp` that local time; a `timestamp` the program's zone skips (the hour
+    // its clocks jump over) keeps its digits, with the offset in force before the jump, so that it
+    // reads, shows and is written back as it is held. A date, time or date and time the program
+    // holds no value for as it is (microseconds, infinity, a year before Christ or past 9999,
+    // 24:00) reads as the server's text, which goes back as that same value. An empty text is an
+    // empty text, never NULL. A `COPY ... TO STDOUT`'s data is read and dropped, waited for as
+    // any answer.
     // A COMMIT (or END) the server answers ROLLBACK, its transaction aborted by an earlier
     // failure, raises DbException (SQLSTATE 40000): nothing of that transaction was kept; also
     // when other statements follow it in the text. A `COPY ... FROM STDIN` in the text is refused
@@ -143,9 +148,9 @@ public:
     // prepares the next ones; finish() waits for the server and returns the rows added. No other
     // statement runs on the connection in between. A copy not finished is abandoned and adds
     // nothing; inside an open transaction a failed copy is undone alone, as a failed statement
-    // is. While a copy is open the connection is its own: a statement (or another copy) begun
-    // meanwhile is refused (SQLSTATE 55006). The table and column names are the program's own.
-    // Failures raise DbException.
+    // is. While a copy is open the connection is its own (platform/LockWait.h says what is
+    // refused meanwhile). The table and column names are the program's own. Failures raise
+    // DbException.
     // `binary`: the rows go in COPY's binary form instead (the caller writes its header, its
     // rows and its trailer).
 private:
@@ -167,22 +172,36 @@ public:
         [[noreturn]] void fail(::pg_result* result, Exchange& exchange);
         void abandon();
         void closed();   // the copy no longer holds the connection
+        // Whether the connection the copy began on is still there (not given up or opened anew).
+        bool live() const;
         DbConnection& c_;
         ::pg_conn* conn_ = nullptr;
+        int opening_ = 0;
         QString savepoint_;
         bool open_ = false;
     };
 
-    // Begins the program's transaction. Transactions do not nest: a begin inside an open one, or
-    // inside one lost and not yet ended by its caller, raises DbException (SQLSTATE 25001) and
-    // leaves the open one as it was. The transaction is the program's for as long as its block is
-    // open on the server: until its COMMIT or ROLLBACK was answered, or met a lost connection
-    // (which ends it too). One refused before it was sent (55006, begun while a statement waits)
-    // raises its error and leaves the transaction open and the program's: a later commit sends
-    // its COMMIT. A COMMIT the server answers ROLLBACK raises DbException (SQLSTATE 40000).
+    // Begins the program's transaction. Transactions do not nest: a begin inside an open one,
+    // inside one lost and not yet ended by its caller, or while the server's session is inside a
+    // block the program did not open (a script's own BEGIN), raises DbException (SQLSTATE 25001)
+    // and leaves the open one as it was (the program's commit would commit the script's rows).
+    // The transaction is the program's for as long as its block is open on the server: until its
+    // COMMIT or ROLLBACK was answered, or met a lost connection (which ends it too). One refused
+    // before it was sent (begun while a statement waits, platform/LockWait.h, or stopped while it
+    // waited for an earlier statement's cancel) raises its error and leaves the transaction open
+    // and the program's: a later commit sends its COMMIT. A COMMIT the server answers ROLLBACK
+    // raises DbException (SQLSTATE 40000).
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
+    // Ends the program's transaction for a caller that cannot try again (a scope left, the data
+    // layer's cancel): rolled back; or, when its ROLLBACK did not go through (refused, or the
+    // connection lost), the connection is given up, so that the server rolls the transaction back,
+    // and DbException (ConnectionClosed, 3709) says so. Begun while a statement of the transaction
+    // waits, the connection is given up once that statement is over, and what its caller still
+    // does in the transaction fails as in a lost one. Either way the transaction is over for the
+    // caller: nothing leaves the server's block open without an owner.
+    void endTransaction();
     bool inTransaction() const { return inTransaction_; }
     // Whether the server's session is inside a transaction block, the program's or one a script
     // began itself with BEGIN (libpq's PQtransactionStatus: open, or aborted by a failed statement).
@@ -199,6 +218,8 @@ public:
     void clearErrors() { errors_.clear(); }
     // Replaces the error list (tests; callers that report an error of their own).
     void setErrors(QList<DbErrorEntry> errors) { errors_ = std::move(errors); }
+    // Stores `entry` as the error list and raises it: the one way the connection raises an error.
+    [[noreturn]] void raise(const DbErrorEntry& entry);
 
     // The table named in a foreign-key refusal is written as the schema spells it (unquoted names
     // reach the server folded to lower case): the table's comment when it is the table's name in
@@ -213,18 +234,37 @@ public:
 private:
     // A cancel request on its way to the server, shared with the thread that sends it (Exchange.cpp).
     struct CancelRequest;
+    struct Words {
+        QString server, database, user, password;
+    };
 
     // Turns a statement's failure (the driver's error, the server's fields, and how long the
-    // statement waited for its answer) into the translator's error and fills the error list; the
-    // connection lost becomes ConnectionClosed (3709). Every decision is taken from the SQLSTATE
-    // and the error's fields (the server's messages may be in any language).
-    DbError mapError(const class QSqlError& error, const ServerFields& fields, int waitedMs);
+    // statement waited for its answer) into the translator's error entry; the connection lost
+    // becomes ConnectionClosed (3709). Every decision is taken from the SQLSTATE and the error's
+    // fields (the server's messages may be in any language); a key refusal from `sql`'s kind too
+    // (a row written whose parent is missing, or a parent row still in use).
+    DbErrorEntry mapError(const class QSqlError& error, const ServerFields& fields, int waitedMs, const QString& sql);
+    // The table a foreign-key refusal's constraint refers to (the parent's), as the schema spells
+    // it; empty when it cannot be read.
+    QString referencedTable(const ServerFields& fields) const;
+    // A read of the catalog for an error's words, the error list kept as it is; nothing when it
+    // cannot be read now (another statement in flight, the connection closed, a failure).
+    std::optional<QSqlQuery> readCatalog(const QString& sql, const QVariantList& params) const;
 
+    // The one frame of a statement of the caller's (run, selectRows): the connection checked, the
+    // values checked, the statement's savepoint (inside a transaction), the statement sent and its
+    // answer given to `read`, which raises the statement's failure (raiseFailure,
+    // raiseRolledBack); the savepoint released after it, or undone when it failed or an exception
+    // left `read`.
+    void statement(const QString& sql, const QVariantList& params,
+                   const std::function<void(Exchange& exchange, const QString& savepoint)>& read);
     // A statement run under its savepoint (inside a transaction); its last result, kept.
     QSqlQuery run(const QString& sql, const QVariantList& params = {});
-    // A statement of the connection's own (a savepoint, BEGIN, COMMIT): its error raised; its
-    // last result's command status returned.
-    QByteArray runPlain(const QString& sql);
+    // A statement of the connection's own (BEGIN, COMMIT, a savepoint, ROLLBACK): its error raised;
+    // its last result's command status returned. Not `stoppable`: the person cannot stop it
+    // (a SAVEPOINT, RELEASE or ROLLBACK stopped would leave the server's block open, or aborted,
+    // with nobody to end it).
+    QByteArray runPlain(const QString& sql, bool stoppable = false);
     // Raises the error of a statement whose "?" marks are not as many as its values, or whose
     // values hold an invalid date and time.
     void checkValues(const QString& sql, const QVariantList& params);
@@ -238,28 +278,40 @@ private:
     void transactionEnded();
     // The error of a failed statement (its result, taken), raised after the statement's savepoint
     // was undone; a deadlock inside the program's transaction ends that transaction.
-    [[noreturn]] void raiseFailure(::pg_result* result, Exchange& exchange, const QString& savepoint);
+    [[noreturn]] void raiseFailure(::pg_result* result, Exchange& exchange, const QString& savepoint,
+                                   const QString& sql = QString());
     [[noreturn]] void raiseClosed();
+    // A statement begun while the connection is busy with another (platform/LockWait.h).
+    [[noreturn]] void raiseBusy();
     void checkUsable();              // raises the closed or lost-transaction error
+    DbErrorEntry lostEntry() const;  // a statement of a lost transaction: why it was lost
     // Inside a transaction each statement runs under a savepoint of its own (its name; empty
     // outside a transaction), released after it, or rolled back first when it failed (undo).
     QString statementSavepoint();
+    // The name of the next statement savepoint (empty outside a transaction), for a statement
+    // that sends its SAVEPOINT itself (a COPY's start).
+    QString nextSavepointName();
     void endStatementSavepoint(const QString& savepoint, bool undo);
     ::pg_conn* pgConnection() const;   // the driver's libpq connection, or nullptr
+    // The connection made with `words`: the transaction's state is left as it is.
+    void openWith(const Words& words);
     void markLost();
-    // The line to the server taken by an exchange (Exchange.cpp): refused (55006) while another
-    // statement's answer is awaited, or while a COPY holds it but for the COPY's own steps;
-    // raises the closed error when there is no connection. Taken with the cancel request the
-    // server has not taken yet (of the statement before), given back with that of its own.
+    // The line to the server taken by an exchange (Exchange.cpp): refused (platform/LockWait.h)
+    // while another statement's answer is awaited, or while a COPY holds it but for the COPY's own
+    // steps; raises the closed error when there is no connection. Taken with the cancel request
+    // the server has not taken yet (of the statement before), given back with that of its own;
+    // given back, the connection is given up when endTransaction() asked for it meanwhile.
     std::pair<::pg_conn*, std::shared_ptr<CancelRequest>> takeLine(bool copyStep);
     void giveBackLine(std::shared_ptr<CancelRequest> pendingCancel);
+    // Whether a COPY holds the connection (Copy, while it is open).
+    void holdForCopy(bool held) { copying_ = held; }
     // Closes the connection as lost (the server answered neither a statement nor its cancel).
     void dropAsLost();
+    // The lock-wait hook, as an exchange tells it (DbConnection::setLockWaitHook).
+    bool hasLockWaitHook() const { return bool(lockWaitHook_); }
+    bool tellLockWait(bool waiting, int waitedMs) { return lockWaitHook_(waiting, waitedMs); }
 
     QString name_;
-    struct Words {
-        QString server, database, user, password;
-    };
     std::optional<Words> words_;   // of the last open() of the central database
     // The server's own time zone and commit durability, read at open() (DbConnection.cpp).
     QString timeZone_, synchronousCommit_;
@@ -272,6 +324,7 @@ private:
     bool copying_ = false;                            // a COPY holds the connection
     std::shared_ptr<CancelRequest> pendingCancel_;    // not yet taken by the server
     QString lostWhy_;                                 // why the transaction was lost
+    bool dropWhenFree_ = false;                       // give the connection up once the line is back
     LockWaitHook lockWaitHook_;
     QList<DbErrorEntry> errors_;
     QStringList tableNames_;

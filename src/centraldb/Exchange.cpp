@@ -16,6 +16,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <poll.h>
 #include <system_error>
 #include <thread>
@@ -72,8 +74,8 @@ bool rolledBackCommit(PGresult* result, const QString& sql, int statement) {
 }  // namespace
 
 // A cancel request on its way to the server, shared with the thread that sends it: taken once
-// libpq's PQcancel returned, which waits until the server has passed the request on to the
-// session (or the request could not be made). Past `bound` the connection is given up.
+// libpq's PQcancel succeeded, which waits until the server has passed the request on to the
+// session (or when no request can be made). Past `bound` the connection is given up.
 struct DbConnection::CancelRequest {
     QDeadlineTimer bound{DbConnection::kCancelAnswerMs};
     std::mutex mutex;
@@ -95,15 +97,7 @@ struct DbConnection::CancelRequest {
 };
 
 std::pair<PGconn*, std::shared_ptr<DbConnection::CancelRequest>> DbConnection::takeLine(bool copyStep) {
-    if (exchanging_ || (copying_ && !copyStep)) {
-        // A statement begun while another one waits for its answer (from an event handled during
-        // the wait), or while a COPY holds the connection: refused, the other one goes on.
-        DbErrorEntry entry{dberr::CommandError, dberr::NativeUnlisted,
-                           QStringLiteral("La conexión espera la respuesta de otra orden; intente de nuevo."),
-                           QStringLiteral("Conexión"), QStringLiteral("55006")};
-        errors_ = {entry};
-        throw DbException(DbError::of(entry));
-    }
+    if (exchanging_ || (copying_ && !copyStep)) raiseBusy();   // platform/LockWait.h
     PGconn* const conn = pgConnection();
     if (!conn) raiseClosed();
     exchanging_ = true;
@@ -113,6 +107,8 @@ std::pair<PGconn*, std::shared_ptr<DbConnection::CancelRequest>> DbConnection::t
 void DbConnection::giveBackLine(std::shared_ptr<CancelRequest> pendingCancel) {
     exchanging_ = false;
     pendingCancel_ = std::move(pendingCancel);
+    // endTransaction() was asked meanwhile: the server rolls the transaction back as the session ends.
+    if (dropWhenFree_) close();
 }
 
 void DbConnection::dropAsLost() {
@@ -140,7 +136,14 @@ bool DbConnection::Exchange::usable() const {
     return conn_ && c_.isOpen() && PQstatus(conn_) == CONNECTION_OK;
 }
 
+void DbConnection::Exchange::expect(std::initializer_list<Phase> phases, const char* entry) const {
+    if (std::find(phases.begin(), phases.end(), phase_) == phases.end())
+        throw std::logic_error(std::string("DbConnection::Exchange::") + entry + " called in phase " +
+                               std::to_string(int(phase_)));
+}
+
 bool DbConnection::Exchange::send(const QString& sql, const QVariantList& params) {
+    expect({Phase::Ready}, "send");
     if (!awaitEarlierCancel()) {
         if (hookFailure_) {
             end();
@@ -182,10 +185,12 @@ bool DbConnection::Exchange::awaitEarlierCancel() {
     if (!cancel_) return true;
     while (!cancel_->awaitTaken(std::min(nextLook_ - since_.elapsed(), cancel_->bound.remainingTime()))) {
         if (cancel_->bound.hasExpired()) {
+            earlierCancel_ = true;
             giveUp();
             return false;
         }
-        if (since_.elapsed() >= nextLook_ && look()) {
+        // The connection's own statements are not stopped (runPlain): they wait on.
+        if (since_.elapsed() >= nextLook_ && look() && role_ != Role::Own) {
             phase_ = Phase::Stopped;   // the request still pending, for the next statement
             return false;
         }
@@ -194,28 +199,33 @@ bool DbConnection::Exchange::awaitEarlierCancel() {
     return true;
 }
 
+bool DbConnection::Exchange::step(bool quiet) {
+    if (phase_ == Phase::Canceling && cancel_->bound.hasExpired()) {
+        giveUp();
+        return false;
+    }
+    pollfd wait{PQsocket(conn_), POLLIN, 0};
+    if (wait.fd < 0) return false;
+    qint64 until = quiet ? qint64(kWaitLookMs) : nextLook_ - since_.elapsed();
+    if (phase_ == Phase::Canceling) until = std::min(until, cancel_->bound.remainingTime());
+    const int ready = until <= 0 ? 0 : ::poll(&wait, 1, int(until));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0 && PQconsumeInput(conn_) == 0) return false;   // lost: PQgetResult says so
+    // A stop asked: the cancel requested (the connection's own statements are not stopped, but
+    // bounded from then on).
+    if (!quiet && since_.elapsed() >= nextLook_ && look() && phase_ == Phase::Awaiting) cancel();
+    return true;
+}
+
 bool DbConnection::Exchange::awaitResult(bool quiet) {
     while (conn_ && PQisBusy(conn_)) {
-        if (phase_ == Phase::Canceling && cancel_->bound.hasExpired()) {
-            giveUp();
-            return false;
-        }
-        pollfd wait{PQsocket(conn_), POLLIN, 0};
-        if (wait.fd < 0) break;
-        qint64 until = quiet ? qint64(kWaitLookMs) : nextLook_ - since_.elapsed();
-        if (phase_ == Phase::Canceling) until = std::min(until, cancel_->bound.remainingTime());
-        const int ready = until <= 0 ? 0 : ::poll(&wait, 1, int(until));
-        if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && PQconsumeInput(conn_) == 0) break;   // lost: PQgetResult says so
-        if (!quiet && since_.elapsed() >= nextLook_ && look()) {
-            if (phase_ == Phase::Awaiting) cancel();
-            if (hookFailure_) return true;
-        }
+        if (!step(quiet) || (!quiet && hookFailure_)) break;
     }
     return conn_ != nullptr;
 }
 
 PGresult* DbConnection::Exchange::next() {
+    expect({Phase::Awaiting, Phase::Canceling, Phase::GivenUp}, "next");
     if (!awaitResult(false)) return nullptr;
     if (hookFailure_) {
         // The hook threw: the statement (cancelled) is over before its exception goes on.
@@ -228,16 +238,18 @@ PGresult* DbConnection::Exchange::next() {
     if (!r) return nullptr;
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_COPY_OUT) {
+        // A COPY ... TO STDOUT's data, read (and dropped) as any answer is waited for.
         PQclear(r);
-        dropCopyOut();
+        readCopyOut(false);
         return next();
     }
-    if (status == PGRES_COPY_IN && (role_ == Role::Statement || phase_ == Phase::Canceling)) {
+    const bool copyRole = role_ == Role::CopyStart || role_ == Role::CopyStep;
+    if (status == PGRES_COPY_IN && (!copyRole || phase_ == Phase::Canceling)) {
         // Rows from the program come through DbConnection::Copy only: a statement's own COPY
         // FROM STDIN is refused (the server ends it with an error), and a COPY the person stopped
         // while it waited to begin is ended as stopped.
         PQclear(r);
-        refusedCopy_ = role_ == Role::Statement;
+        refusedCopy_ = !copyRole;
         if (PQputCopyEnd(conn_, refusedCopy_ ? "COPY FROM STDIN solo por DbConnection::Copy" : "cancelada") != 1)
             giveUp();
         return next();
@@ -246,19 +258,30 @@ PGresult* DbConnection::Exchange::next() {
 }
 
 void DbConnection::Exchange::drain() {
+    if (phase_ != Phase::Awaiting && phase_ != Phase::Canceling) return;   // nothing sent, or all read
     while (awaitResult(true)) {
         PGresult* r = PQgetResult(conn_);
         if (!r) return;
         const ExecStatusType status = PQresultStatus(r);
         PQclear(r);
         if (status == PGRES_COPY_IN && PQputCopyEnd(conn_, "abandonada") != 1) giveUp();
-        if (status == PGRES_COPY_OUT) dropCopyOut();
+        if (status == PGRES_COPY_OUT) readCopyOut(true);
     }
 }
 
-void DbConnection::Exchange::dropCopyOut() {
-    char* buffer = nullptr;
-    while (PQgetCopyData(conn_, &buffer, 0) > 0) PQfreemem(buffer);
+void DbConnection::Exchange::readCopyOut(bool quiet) {
+    while (conn_) {
+        char* buffer = nullptr;
+        const int n = PQgetCopyData(conn_, &buffer, 1);
+        if (n > 0) {
+            PQfreemem(buffer);
+            continue;
+        }
+        // Its end (-1) or a failure (-2): the result that follows says which.
+        if (n < 0) return;
+        // Nothing yet: waited for, told and stoppable as any answer.
+        if (!step(quiet) || (!quiet && hookFailure_)) return;
+    }
 }
 
 void DbConnection::Exchange::end() {
@@ -269,13 +292,13 @@ void DbConnection::Exchange::end() {
     phase_ = Phase::Over;
     c_.giveBackLine(pending ? std::move(cancel_) : nullptr);
     cancel_.reset();
-    if (told_ == Told::Nothing || !c_.lockWaitHook_) return;
+    if (told_ == Told::Nothing || !c_.hasLockWaitHook()) return;
     if (told_ == Told::Waiting) {
-        c_.lockWaitHook_(false, int(since_.elapsed()));
+        c_.tellLockWait(false, int(since_.elapsed()));
         return;
     }
     try {
-        c_.lockWaitHook_(false, int(since_.elapsed()));
+        c_.tellLockWait(false, int(since_.elapsed()));
     } catch (...) {
         // Its first exception is the one that goes on.
     }
@@ -283,10 +306,10 @@ void DbConnection::Exchange::end() {
 
 bool DbConnection::Exchange::look() {
     nextLook_ = since_.elapsed() + kWaitLookMs;
-    if (!c_.lockWaitHook_ || told_ == Told::Threw) return false;
+    if (!c_.hasLockWaitHook() || told_ == Told::Threw) return false;
     told_ = Told::Waiting;
     try {
-        return c_.lockWaitHook_(true, int(since_.elapsed()));
+        return c_.tellLockWait(true, int(since_.elapsed()));
     } catch (...) {
         told_ = Told::Threw;
         hookFailure_ = std::current_exception();
@@ -297,6 +320,12 @@ bool DbConnection::Exchange::look() {
 void DbConnection::Exchange::cancel() {
     phase_ = Phase::Canceling;
     cancel_ = std::make_shared<CancelRequest>();
+    if (role_ == Role::Own) {
+        // Not stopped: no request is sent, but its answer is waited for up to the bound, past
+        // which the connection is given up (a server gone silent holds nobody).
+        cancel_->markTaken();
+        return;
+    }
     // Sent from a thread of its own: a server that does not take the request holds that thread,
     // never this one (the wait for the statement's answer, and the next statement's for the
     // request, are bounded by kCancelAnswerMs).
@@ -307,10 +336,15 @@ void DbConnection::Exchange::cancel() {
     }
     try {
         std::thread([request, sent = cancel_] {
+            // A request the network drops (the server not reached) is not taken: it is made again
+            // until it is, or until the bound gives the connection up.
             char error[256];
-            PQcancel(request, error, int(sizeof error));
+            bool taken = false;
+            while (!(taken = PQcancel(request, error, int(sizeof error)) == 1) &&
+                   sent->bound.remainingTime() > kWaitLookMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kWaitLookMs));
             PQfreeCancel(request);
-            sent->markTaken();
+            if (taken) sent->markTaken();
         }).detach();
     } catch (const std::system_error&) {
         PQfreeCancel(request);
@@ -328,12 +362,18 @@ void DbConnection::Exchange::giveUp() {
 }
 
 DbConnection::Exchange::Failure DbConnection::Exchange::failure(const PGresult* result) const {
+    expect({Phase::Ready, Phase::Awaiting, Phase::Canceling, Phase::Stopped, Phase::GivenUp}, "failure");
     const QString driverText = QStringLiteral("QPSQL: Unable to create query");
     if (phase_ == Phase::GivenUp) {
-        return {QSqlError(driverText,
-                          QStringLiteral("El servidor no respondió a la cancelación en %1 segundos; se cerró la conexión")
-                              .arg(kCancelAnswerMs / 1000),
-                          QSqlError::StatementError, QStringLiteral("08006")),
+        const QString why =
+            earlierCancel_
+                ? QStringLiteral("El servidor no tomó en %1 segundos la cancelación de la orden anterior; se cerró la "
+                                 "conexión sin enviar esta orden")
+            : role_ == Role::Own
+                ? QStringLiteral("El servidor no respondió en %1 segundos; se cerró la conexión")
+                : QStringLiteral("El servidor no respondió a la cancelación en %1 segundos; se cerró la conexión");
+        return {QSqlError(driverText, why.arg(kCancelAnswerMs / 1000), QSqlError::StatementError,
+                          QStringLiteral("08006")),
                 {}};
     }
     if (phase_ == Phase::Stopped) {
@@ -357,32 +397,39 @@ void DbConnection::checkValues(const QString& sql, const QVariantList& params) {
     if (params.isEmpty()) return;
     int marks = 0;
     numberedMarks(sql, &marks);
-    DbErrorEntry entry;
     if (marks != params.size()) {
-        entry = DbErrorEntry{dberr::CommandError, dberr::NativeUnlisted,
-                             QStringLiteral("La orden tiene %1 valores por dar y se dieron %2").arg(marks).arg(params.size()),
-                             kPostgresSource, QStringLiteral("07001")};
-    } else if (std::any_of(params.begin(), params.end(), [](const QVariant& v) {
-                   return v.typeId() == QMetaType::QDateTime && !isNullValue(v) && !v.toDateTime().isValid();
-               })) {
-        entry = invalidDateTimeEntry();
-    } else {
-        return;
+        raise({dberr::CommandError, dberr::NativeUnlisted,
+               QStringLiteral("La orden tiene %1 valores por dar y se dieron %2").arg(marks).arg(params.size()),
+               kPostgresSource, QStringLiteral("07001")});
     }
-    errors_ = {entry};
-    throw DbException(DbError::of(entry));
+    if (std::any_of(params.begin(), params.end(), [](const QVariant& v) {
+            return v.typeId() == QMetaType::QDateTime && !isNullValue(v) && !v.toDateTime().isValid();
+        }))
+        raise(invalidDateTimeEntry());
 }
 
-QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
+void DbConnection::statement(const QString& sql, const QVariantList& params,
+                             const std::function<void(Exchange&, const QString&)>& read) {
     checkUsable();
     checkValues(sql, params);
     const QString savepoint = statementSavepoint();
     Exchange exchange(*this);
     try {
-        if (!exchange.send(sql, params)) raiseFailure(nullptr, exchange, savepoint);
+        if (!exchange.send(sql, params)) raiseFailure(nullptr, exchange, savepoint, sql);
+        read(exchange, savepoint);
+        exchange.end();
+        endStatementSavepoint(savepoint, false);
+    } catch (...) {
+        abandonStatement(exchange, savepoint);
+        throw;
+    }
+}
+
+QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
+    ResultPtr last = owned(nullptr);
+    statement(sql, params, [&](Exchange& exchange, const QString& savepoint) {
         // The last result of the text's statements; the first that failed ends it. A COMMIT
         // answered ROLLBACK is raised wherever it stands in the text.
-        ResultPtr last = owned(nullptr);
         int statement = 0;
         bool rolledBack = false;
         while (PGresult* next = exchange.next()) {
@@ -395,30 +442,25 @@ QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
             ++statement;
         }
         if (rolledBack) raiseRolledBack(exchange, savepoint);
-        if (!last || failed(last.get())) raiseFailure(last.release(), exchange, savepoint);
-        exchange.end();
-        endStatementSavepoint(savepoint, false);
-        return QSqlQuery(new FetchedResult(database().driver(), last.release(), sql));
-    } catch (...) {
-        abandonStatement(exchange, savepoint);
-        throw;
-    }
+        if (!last || failed(last.get())) raiseFailure(last.release(), exchange, savepoint, sql);
+    });
+    return QSqlQuery(new FetchedResult(database().driver(), last.release(), sql));
 }
 
-QByteArray DbConnection::runPlain(const QString& sql) {
+QByteArray DbConnection::runPlain(const QString& sql, bool stoppable) {
     if (!isOpen()) raiseClosed();
-    Exchange exchange(*this);
-    if (!exchange.send(sql, {})) raiseFailure(nullptr, exchange, QString());
+    Exchange exchange(*this, stoppable ? Exchange::Role::Statement : Exchange::Role::Own);
+    if (!exchange.send(sql, {})) raiseFailure(nullptr, exchange, QString(), sql);
     ResultPtr last = owned(nullptr);
     while (PGresult* next = exchange.next()) {
         if (!last || !failed(last.get())) last = owned(next);
         else PQclear(next);
     }
-    if (!last || failed(last.get())) raiseFailure(last.release(), exchange, QString());
+    if (!last || failed(last.get())) raiseFailure(last.release(), exchange, QString(), sql);
     return QByteArray(PQcmdStatus(last.get()));
 }
 
-void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QString& savepoint) {
+void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QString& savepoint, const QString& sql) {
     const ResultPtr failedResult = owned(result);
     const Exchange::Failure failure = exchange.failure(result);
     exchange.drain();
@@ -436,7 +478,8 @@ void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QStr
         try {
             runPlain(QStringLiteral("ROLLBACK"));
         } catch (...) {
-            // A session lost meanwhile: its transaction is gone with it.
+            // Lost meanwhile (its transaction gone with it), or its block still open: given up.
+            if (inServerTransactionBlock()) close();
         }
         inTransaction_ = false;
         transactionLost_ = true;
@@ -444,7 +487,8 @@ void DbConnection::raiseFailure(PGresult* result, Exchange& exchange, const QStr
     } else if (exchange.usable()) {
         endStatementSavepoint(savepoint, true);
     }
-    throw DbException(mapError(failure.error, failure.fields, waitedMs));
+    // Mapped once the statement is undone: the mapping may read the catalog (a table's spelling).
+    raise(mapError(failure.error, failure.fields, waitedMs, sql));
 }
 
 void DbConnection::raiseRolledBack(Exchange& exchange, const QString& savepoint) {
@@ -452,9 +496,7 @@ void DbConnection::raiseRolledBack(Exchange& exchange, const QString& savepoint)
     exchange.end();
     exchange.markRaised();
     endStatementSavepoint(savepoint, true);
-    const DbErrorEntry entry = rolledBackEntry();
-    errors_ = {entry};
-    throw DbException(DbError::of(entry));
+    raise(rolledBackEntry());
 }
 
 void DbConnection::abandonStatement(Exchange& exchange, const QString& savepoint) {
@@ -470,10 +512,14 @@ void DbConnection::abandonStatement(Exchange& exchange, const QString& savepoint
     }
 }
 
-QString DbConnection::statementSavepoint() {
+QString DbConnection::nextSavepointName() {
     if (!inTransaction_) return QString();
-    const QString savepoint = QStringLiteral("kavro_sp_%1").arg(++savepoint_);
-    runPlain(QStringLiteral("SAVEPOINT ") + savepoint);
+    return QStringLiteral("kavro_sp_%1").arg(++savepoint_);
+}
+
+QString DbConnection::statementSavepoint() {
+    const QString savepoint = nextSavepointName();
+    if (!savepoint.isEmpty()) runPlain(QStringLiteral("SAVEPOINT ") + savepoint);
     return savepoint;
 }
 
@@ -497,12 +543,7 @@ QSqlQuery DbConnection::select(const QString& sql, const QVariantList& params) {
 void DbConnection::selectRows(const QString& sql, const QVariantList& params,
                               const std::function<void(const PGresult*)>& fields,
                               const std::function<void(const PGresult*, int row)>& row) {
-    checkUsable();
-    checkValues(sql, params);
-    const QString savepoint = statementSavepoint();
-    Exchange exchange(*this);
-    try {
-        if (!exchange.send(sql, params)) raiseFailure(nullptr, exchange, savepoint);
+    statement(sql, params, [&](Exchange& exchange, const QString& savepoint) {
         PQsetSingleRowMode(exchange.conn());
         // Each statement's rows as they come, its description first: a text of several statements
         // is described again for each, so that the last one's stands.
@@ -514,7 +555,7 @@ void DbConnection::selectRows(const QString& sql, const QVariantList& params,
             if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK &&
                 status != PGRES_EMPTY_QUERY) {
                 if (rolledBack) raiseRolledBack(exchange, savepoint);   // it came first
-                raiseFailure(r.release(), exchange, savepoint);
+                raiseFailure(r.release(), exchange, savepoint, sql);
             }
             if (!inResult) {
                 inResult = described = true;
@@ -529,13 +570,8 @@ void DbConnection::selectRows(const QString& sql, const QVariantList& params,
             if (rolledBackCommit(next, sql, statement++)) rolledBack = true;
         }
         if (rolledBack) raiseRolledBack(exchange, savepoint);
-        if (!described) raiseFailure(nullptr, exchange, savepoint);
-        exchange.end();
-        endStatementSavepoint(savepoint, false);
-    } catch (...) {
-        abandonStatement(exchange, savepoint);
-        throw;
-    }
+        if (!described) raiseFailure(nullptr, exchange, savepoint, sql);
+    });
 }
 
 }  // namespace centraldb

@@ -26,14 +26,23 @@ QDateTime heldLocalTime(QDate date, QTime time) {
     return QDateTime(date, time, Qt::OffsetFromUTC, before);
 }
 
+QDateTime localAt(const QDateTime& instant) {
+    const QDateTime local = instant.toLocalTime();
+    if (local.toMSecsSinceEpoch() == instant.toMSecsSinceEpoch()) return local;
+    // Digits the zone shows twice (its clocks turned back) that Qt's local time takes for the other
+    // pass: those digits, with the offset that makes them this instant.
+    const qint64 ahead = QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch() - instant.toMSecsSinceEpoch();
+    return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, int(ahead / 1000));
+}
+
 QByteArray stampText(const QDateTime& value) {
     if (!value.isValid()) throw DbException(DbError::of(invalidDateTimeEntry()));
-    // Written as the program's local time; one read from a `timestamp` in an hour the zone skips
-    // (heldLocalTime) keeps its own digits and offset.
+    // Written as the program's local time at its instant (localAt); one read from a `timestamp` in
+    // an hour the zone skips (heldLocalTime) keeps its own digits and offset.
     const QDate date = value.date();
     const QTime time = value.time();
     const bool skipped = value.timeSpec() == Qt::OffsetFromUTC && !holds(QDateTime(date, time), date, time);
-    const QDateTime written = skipped ? value : value.toLocalTime();
+    const QDateTime written = skipped ? value : localAt(value);
     const int offset = written.offsetFromUtc();
     const int a = std::abs(offset);
     QByteArray text = written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();

@@ -29,6 +29,10 @@ DbErrorEntry invalidDateTimeEntry();
 // its clocks jump over) keep their digits, with the offset in force before the jump (as the
 // server reads such a time in that zone), so that they read, show and are written back as held.
 QDateTime heldLocalTime(QDate date, QTime time);
+// An instant as the program's zone shows it: its local time, or, in an hour the zone shows twice
+// that Qt's local time cannot tell apart (both passes of the same daylight flag), its local digits
+// with the offset in force at that instant, so that it stays that instant.
+QDateTime localAt(const QDateTime& instant);
 
 namespace recordset {
 

@@ -62,19 +62,50 @@ int trimmedDecimal(const char* text, int length) {
     return e == 0 || (e == 2 && text[0] == '-' && text[1] == '0') ? -1 : e;
 }
 
+// Whether a time's text has a fraction of a second finer than the milliseconds the program holds
+// (the server writes no trailing zeros: more than three digits are microseconds).
+bool finerThanMs(const QString& time) {
+    const qsizetype dot = time.indexOf(u'.');
+    if (dot < 0) return false;
+    qsizetype end = dot + 1;
+    while (end < time.size() && time[end].isDigit()) ++end;
+    return end - dot - 1 > 3;
+}
+
+// A value of a date or time type the program cannot hold as it is (infinity, a year before Christ
+// or past 9999, the time 24:00, microseconds), kept as the server's text: it shows as such, written
+// back it is that same value, and read as a date and time (QVariant::toDateTime) it is one to the
+// millisecond where there is one.
+QVariant unheld(const char* text, int length) { return QString::fromLatin1(text, length); }
+
+// A `date` ("2024-03-15"); else the server's text.
+QVariant serverDate(const char* text, int length) {
+    const QDate date = QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+    return length == 10 && date.isValid() ? QVariant(date) : unheld(text, length);
+}
+
+// A `time` ("13:45:30.25"); else the server's text (24:00:00 is no time of the day the program holds).
+QVariant serverTime(const char* text, int length) {
+    const QString t = QString::fromLatin1(text, length);
+    const QTime time = QTime::fromString(t, Qt::ISODate);
+    return time.isValid() && !finerThanMs(t) && !t.startsWith(QLatin1String("24")) ? QVariant(time)
+                                                                                   : unheld(text, length);
+}
+
 // A time stamp in the server's ISO form: a `timestamp` ("2024-03-15 13:45:30.25") is that local
 // time (heldLocalTime); a `timestamptz` ("2024-03-15 13:45:30.25-06", an offset of hours, minutes and
-// seconds) is the same instant in local time. Invalid when it is no date and time (infinity, a
-// year before Christ).
-QDateTime serverStamp(const char* text, int length) {
+// seconds) is the same instant in local time (localAt). One the program cannot hold (infinity, a
+// year before Christ or past 9999, microseconds) is the server's text.
+QVariant serverStamp(const char* text, int length) {
+    const std::string_view v(text, size_t(length));
+    if (length < 19 || v[4] != '-' || v[10] != ' ' || v.find(" BC") != v.npos) return unheld(text, length);
     int zone = -1;   // where the offset begins: a sign after the date
     for (int i = length - 1; i > 10 && zone < 0; --i)
         if (text[i] == '+' || text[i] == '-') zone = i;
     const QString stamp = QString::fromLatin1(text, zone < 0 ? length : zone);
-    const qsizetype gap = stamp.indexOf(QLatin1Char(' '));
-    const QDate date = QDate::fromString(stamp.left(gap), Qt::ISODate);
-    const QTime time = gap < 0 ? QTime(0, 0) : QTime::fromString(stamp.sliced(gap + 1), Qt::ISODate);
-    if (!date.isValid() || !time.isValid()) return QDateTime();
+    const QDate date = QDate::fromString(stamp.left(10), Qt::ISODate);
+    const QTime time = QTime::fromString(stamp.sliced(11), Qt::ISODate);
+    if (!date.isValid() || !time.isValid() || finerThanMs(stamp)) return unheld(text, length);
     if (zone < 0) return heldLocalTime(date, time);
     int offset = 0, unit = 3600, part = 0;
     for (int i = zone + 1; i <= length; ++i) {
@@ -82,13 +113,13 @@ QDateTime serverStamp(const char* text, int length) {
             part = part * 10 + (text[i] - '0');
             continue;
         }
-        if (i < length && text[i] != ':') return QDateTime();
+        if (i < length && text[i] != ':') return unheld(text, length);
         offset += part * unit;
         part = 0;
         unit /= 60;
     }
     if (text[zone] == '-') offset = -offset;
-    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+    return localAt(QDateTime(date, time, Qt::OffsetFromUTC, offset));
 }
 
 // A value of the server's text form, converted as the driver converts it (numbers in high
@@ -120,8 +151,8 @@ QVariant serverValue(const PGresult* r, int row, int field, QMetaType type, bool
             if (qstricmp(text, "-Infinity") == 0) return -qInf();
             return QVariant();
         }
-        case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
-        case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+        case QMetaType::QDate: return serverDate(text, length);
+        case QMetaType::QTime: return serverTime(text, length);
         case QMetaType::QDateTime: return serverStamp(text, length);
         case QMetaType::QByteArray: {
             size_t size = 0;

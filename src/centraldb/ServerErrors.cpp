@@ -1,5 +1,7 @@
 #include "centraldb/ServerErrors.h"
 
+#include "centraldb/SqlText.h"
+
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -62,32 +64,52 @@ QString DbConnection::lockWaitMessage(int ms) {
         .arg(seconds, ms == 1000 ? QStringLiteral("segundo") : QStringLiteral("segundos"));
 }
 
+std::optional<QSqlQuery> DbConnection::readCatalog(const QString& sql, const QVariantList& params) const {
+    if (!isPostgres() || !isOpen() || exchanging_ || copying_) return std::nullopt;
+    auto* self = const_cast<DbConnection*>(this);
+    const QList<DbErrorEntry> kept = errors_;
+    std::optional<QSqlQuery> q;
+    try {
+        q = self->run(sql, params);
+    } catch (const DbException&) {
+        // Not read: the caller goes without.
+    }
+    self->errors_ = kept;
+    return q;
+}
+
 QString DbConnection::spelledTableName(const QString& serverName, const QString& schema) const {
     // The schema's spelling first: a table comment that is the table's name in other letters.
-    if (isPostgres() && isOpen() && !exchanging_ && !copying_ && !serverName.isEmpty()) {
-        const QList<DbErrorEntry> kept = errors_;
-        try {
-            QSqlQuery q = const_cast<DbConnection*>(this)->run(QStringLiteral(
-                "SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c "
-                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                "WHERE pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
-                "AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid)))"),
-                {serverName, schema, schema});
-            if (q.next()) {
-                const QString comment = q.value(0).toString().trimmed();
-                if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
-            }
-        } catch (const DbException&) {
-            // The server's name stands.
+    if (!serverName.isEmpty()) {
+        auto q = readCatalog(QStringLiteral("SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c "
+                                            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                            "WHERE pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
+                                            "AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid)))"),
+                             {serverName, schema, schema});
+        if (q && q->next()) {
+            const QString comment = q->value(0).toString().trimmed();
+            if (comment.compare(serverName, Qt::CaseInsensitive) == 0) return comment;
         }
-        const_cast<DbConnection*>(this)->errors_ = kept;
     }
     for (const QString& n : tableNames_)
         if (n.compare(serverName, Qt::CaseInsensitive) == 0) return n;
     return serverName;
 }
 
-DbError DbConnection::mapError(const QSqlError& error, const ServerFields& fields, int waitedMs) {
+QString DbConnection::referencedTable(const ServerFields& fields) const {
+    if (fields.constraint.isEmpty()) return {};
+    auto q = readCatalog(
+        QStringLiteral("SELECT p.relname::text, pn.nspname::text FROM pg_catalog.pg_constraint k "
+                       "JOIN pg_catalog.pg_class c ON c.oid = k.conrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_catalog.pg_class p ON p.oid = k.confrelid JOIN pg_catalog.pg_namespace pn ON pn.oid = p.relnamespace "
+                       "WHERE k.contype = 'f' AND k.conname = ? AND c.relname = ? AND n.nspname = ?"),
+        {fields.constraint, fields.table, fields.schema});
+    if (!q || !q->next()) return {};
+    return spelledTableName(q->value(0).toString(), q->value(1).toString());
+}
+
+DbErrorEntry DbConnection::mapError(const QSqlError& error, const ServerFields& fields, int waitedMs,
+                                    const QString& sql) {
     DbErrorEntry entry;
     entry.source = kPostgresSource;
     entry.sqlState = !fields.sqlState.isEmpty() ? fields.sqlState : error.nativeErrorCode();
@@ -113,8 +135,22 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         entry.nativeError = fields.constraint.endsWith(QLatin1String("_pkey"), Qt::CaseInsensitive)
                                 ? dberr::NativeDuplicateKey
                                 : dberr::NativeDuplicateIndex;
+    } else if (state == QLatin1String("23503") && writesReferencingRow(sql, fields.table)) {
+        // A row written whose parent row is missing (another station may have deleted it): the
+        // error's table is the one written, the constraint names the parent's.
+        const QString parent = referencedTable(fields);
+        entry.number = dberr::IntegrityError;
+        entry.nativeError = dberr::NativeUnlisted;
+        entry.table = parent;
+        entry.description =
+            (parent.isEmpty() ? QStringLiteral("No se pudo guardar: el registro al que se refiere ya no existe")
+                              : QStringLiteral("No se pudo guardar: el registro de la tabla %1 al que se refiere ya no "
+                                               "existe")
+                                    .arg(parent)) +
+            QStringLiteral(" (otra estación pudo haberlo borrado). No se guardó este cambio.");
     } else if (state == QLatin1String("23503")) {
-        // The error's table is the referencing one (the one that keeps the row in use).
+        // A row still referenced (a delete, or a parent's key changed): the error's table is the
+        // referencing one (the one that keeps the row in use).
         entry.number = dberr::IntegrityError;
         entry.nativeError = dberr::NativeForeignKey;
         entry.table = spelledTableName(fields.table, fields.schema);
@@ -145,8 +181,7 @@ DbError DbConnection::mapError(const QSqlError& error, const ServerFields& field
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeUnlisted;
     }
-    errors_ = {entry};
-    return DbError::of(entry);
+    return entry;
 }
 
 DbErrorEntry rolledBackEntry() {

@@ -1,5 +1,7 @@
 #include "centraldb/SqlText.h"
 
+#include <QRegularExpression>
+
 namespace centraldb {
 
 namespace {
@@ -141,6 +143,31 @@ QStringList statementWords(const QString& sql) {
     endWord();
     endStatement();
     return firsts;
+}
+
+QString codeMask(const QString& sql) {
+    QString mask(sql.size(), QLatin1Char(' '));
+    qsizetype quotedFrom = -1;   // a quoted part runs up to the next character of code
+    const auto endQuoted = [&](qsizetype to) {
+        for (qsizetype k = quotedFrom; quotedFrom >= 0 && k < to; ++k) mask[k] = QLatin1Char('x');
+        quotedFrom = -1;
+    };
+    scanSql(sql, [&](qsizetype i, bool quoted) {
+        endQuoted(i);
+        if (quoted) quotedFrom = i;
+        else mask[i] = sql[i];
+    });
+    endQuoted(sql.size());
+    return mask;
+}
+
+bool writesReferencingRow(const QString& sql, const QString& table) {
+    static const QRegularExpression written(
+        QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE(?:\\s+ONLY)?|COPY)\\s+(?:[\\p{L}_][\\p{L}\\p{N}_$]*\\.)?"
+                       "([\\p{L}_][\\p{L}\\p{N}_$]*)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const auto m = written.match(codeMask(sql));
+    return m.hasMatch() && !table.isEmpty() && m.captured(1).compare(table, Qt::CaseInsensitive) == 0;
 }
 
 QString numberedMarks(const QString& sql, int* marks) {

@@ -20,6 +20,16 @@ void scanSql(const QString& sql, const std::function<void(qsizetype i, bool quot
 // server's own command-line client.
 QStringList statementWords(const QString& sql);
 
+// The text with what is not the statement's code masked, each character in its place: comments
+// as blanks, quoted texts, quoted names and dollar-quoted texts as 'x's. A word found in it is a
+// word of the code.
+QString codeMask(const QString& sql);
+
+// Whether the text's first statement writes rows of `table` (INSERT INTO, UPDATE, COPY ... FROM;
+// the name compared without its schema and its letter case): a key refusal there is of a row
+// whose parent is missing, not of a parent still in use.
+bool writesReferencingRow(const QString& sql, const QString& table);
+
 // The statement with its "?" marks (those of its code) numbered $1, $2, ... as the server takes
 // bound values; `marks` gets how many there were.
 QString numberedMarks(const QString& sql, int* marks = nullptr);

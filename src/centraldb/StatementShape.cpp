@@ -1,55 +1,29 @@
 #include "centraldb/StatementShape.h"
 
+#include "centraldb/SqlText.h"
+
 #include <QRegularExpression>
 
 namespace centraldb::recordset {
 
 namespace {
 
-// The statement with the contents of literals, quoted names, comments and parentheses blanked
-// out (the parentheses themselves stay), so that keywords found in it are top-level ones.
+// The statement with the contents of literals, quoted names, comments (codeMask, the one reading of
+// a statement's text) and parentheses blanked out (the parentheses themselves stay), so that
+// keywords found in it are top-level ones.
 QString topLevelMask(const QString& sql) {
-    QString m = sql;
+    QString m = codeMask(sql);
     int depth = 0;
-    const int n = sql.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            for (int k = i; k <= j && k < n; ++k) m[k] = u'x';
-            i = j;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            int j = i;
-            while (j < n && sql[j] != u'\n') m[j++] = u' ';
-            i = j - 1;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            int j = sql.indexOf(QLatin1String("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            for (int k = i; k < j; ++k) m[k] = u' ';
-            i = j - 1;
-            continue;
-        }
+    for (qsizetype i = 0; i < m.size(); ++i) {
+        const QChar c = m[i];
         if (c == u'(') {
             if (depth++ > 0) m[i] = u' ';
-            continue;
-        }
-        if (c == u')') {
+        } else if (c == u')') {
             if (--depth > 0) m[i] = u' ';
             if (depth < 0) depth = 0;
-            continue;
+        } else if (depth > 0) {
+            m[i] = u' ';
         }
-        if (depth > 0) m[i] = u' ';
     }
     return m;
 }

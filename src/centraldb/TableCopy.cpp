@@ -1,6 +1,6 @@
 // COPY: rows sent into a table of the central database in COPY's text or binary form
-// (DbConnection::Copy). While the copy is open the connection is the copy's: a statement begun
-// meanwhile is refused (SQLSTATE 55006), as one begun while another waits for its answer.
+// (DbConnection::Copy). While the copy is open the connection is the copy's (platform/LockWait.h
+// says what is refused meanwhile).
 #include "centraldb/DbConnection.h"
 
 #include "centraldb/Exchange.h"
@@ -15,26 +15,36 @@ DbConnection::Copy::Copy(DbConnection& connection, const QString& table, const Q
     if (!conn_)
         throw DbException(DbError{dberr::CommandError, QStringLiteral("COPY solo existe en la base central"),
                                   kPostgresSource});
-    // Refused, as a statement is, while another statement or copy holds the connection.
-    Exchange exchange(c_, Exchange::Role::CopyStart);
-    if (c_.inTransaction_) savepoint_ = QStringLiteral("kavro_sp_%1").arg(++c_.savepoint_);
-    // The savepoint and the COPY go as one request: the COPY's answer comes last.
-    const QString sql = (savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
-                        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')) +
-                        (binary ? QStringLiteral(" WITH (FORMAT binary)") : QString());
-    try {
-        if (!exchange.send(sql, {})) fail(nullptr, exchange);
-        PGresult* r = nullptr;
-        while ((r = exchange.next()) != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK) PQclear(r);
-        if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r, exchange);
-        PQclear(r);
-    } catch (...) {
-        c_.abandonStatement(exchange, savepoint_);
-        throw;
+    opening_ = c_.openings();
+    {
+        // Refused, as a statement is, while another statement or copy holds the connection.
+        Exchange exchange(c_, Exchange::Role::CopyStart);
+        savepoint_ = c_.nextSavepointName();
+        // The savepoint and the COPY go as one request: the COPY's answer comes last.
+        const QString sql = (savepoint_.isEmpty() ? QString() : QStringLiteral("SAVEPOINT ") + savepoint_ + u';') +
+                            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')) +
+                            (binary ? QStringLiteral(" WITH (FORMAT binary)") : QString());
+        try {
+            if (!exchange.send(sql, {})) fail(nullptr, exchange);
+            PGresult* r = nullptr;
+            while ((r = exchange.next()) != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK) PQclear(r);
+            if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r, exchange);
+            PQclear(r);
+        } catch (...) {
+            c_.abandonStatement(exchange, savepoint_);
+            throw;
+        }
+        open_ = true;
+        c_.holdForCopy(true);
     }
-    open_ = true;
-    c_.copying_ = true;
+    // The connection given up as the start's exchange ended (DbConnection::endTransaction).
+    if (!live()) {
+        closed();
+        c_.raiseClosed();
+    }
 }
+
+bool DbConnection::Copy::live() const { return c_.openings() == opening_ && c_.isOpen(); }
 
 DbConnection::Copy::~Copy() {
     if (!open_) return;
@@ -47,10 +57,11 @@ DbConnection::Copy::~Copy() {
 
 void DbConnection::Copy::closed() {
     open_ = false;
-    c_.copying_ = false;
+    if (live()) c_.holdForCopy(false);
 }
 
 void DbConnection::Copy::add(const QByteArray& rows) {
+    if (!open_ || !live()) c_.raiseClosed();
     if (!rows.isEmpty() && PQputCopyData(conn_, rows.constData(), int(rows.size())) != 1) {
         Exchange exchange(c_, Exchange::Role::CopyStep);
         fail(nullptr, exchange);
@@ -58,6 +69,7 @@ void DbConnection::Copy::add(const QByteArray& rows) {
 }
 
 qint64 DbConnection::Copy::finish() {
+    if (!open_ || !live()) c_.raiseClosed();
     Exchange exchange(c_, Exchange::Role::CopyStep);
     if (PQputCopyEnd(conn_, nullptr) != 1) fail(nullptr, exchange);
     closed();
@@ -78,6 +90,7 @@ qint64 DbConnection::Copy::finish() {
 
 void DbConnection::Copy::abandon() {
     closed();
+    if (!live()) return;   // gone with its connection
     {
         Exchange exchange(c_, Exchange::Role::CopyStep);
         if (PQputCopyEnd(conn_, "abandonada") == 1) exchange.drain();

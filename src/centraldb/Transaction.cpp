@@ -13,9 +13,10 @@ Transaction::Transaction(DbConnection& connection) : connection_(connection) {
 Transaction::~Transaction() {
     if (ended_) return;
     try {
-        connection_.rollbackTransaction();
+        connection_.endTransaction();
     } catch (const DbException&) {
-        // A lost session's transaction is gone with it.
+        // Ended all the same (the connection given up when its ROLLBACK did not go through): the
+        // connection's error list says how.
     }
 }
 
@@ -27,8 +28,8 @@ void Transaction::commit() {
 }
 
 void Transaction::rollback() {
+    connection_.endTransaction();
     ended_ = true;
-    connection_.rollbackTransaction();
 }
 
 }  // namespace centraldb

@@ -332,8 +332,11 @@ bool ClsAdo::Termina_Transaccion() {
 void ClsAdo::Cancela_Transaccion() {
     const auto alTerminar = std::move(retenidos_);   // the held boxes show once it has ended
     try {
-        Conexion().rollbackTransaction();
-    } catch (const DbException&) {
+        Conexion().endTransaction();
+    } catch (const DbException& e) {
+        // Ended all the same: the connection given up (its ROLLBACK did not go through, or could
+        // not go while another statement waits), and the server rolls the transaction back.
+        Maneja_Error(e.error());
     }
 }
 

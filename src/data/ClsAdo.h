@@ -85,6 +85,8 @@ public:
     // True when the transaction was committed; a commit that fails (the connection lost on the
     // way) is reported through the translator.
     bool Termina_Transaccion();
+    // Rolls the transaction back. When its ROLLBACK does not go through, the connection is given
+    // up (the server rolls the transaction back) and the translator says so: nothing is left open.
     void Cancela_Transaccion();
     // Commits (or deletes, PbBorrar) the current row of a bound window recordset.
     bool ActualizaADO(centraldb::Recordset* PAdo, bool PbNuevo, bool PbBorrar = false,

@@ -33,7 +33,8 @@
 // Every temporary table has a name of its own to this object and is dropped when it goes.
 // The parts live in files of their own: NewNumbers.cpp (the new numbers and their text),
 // DayTablesRead.cpp (reading a terminal's day), DayStaging.cpp (staging, COPY and the reconciliation
-// measures), DayClashes.cpp (conflicts and number clashes), DayUpsert.cpp (writing the rows).
+// measures), DayConflicts.cpp (conflicts), DayClashes.cpp (number clashes: the questions of the rules
+// in ClashRules.h), DayUpsert.cpp (writing the rows).
 #include "centraldb/DbConnection.h"
 #include "dayclose/NewNumbers.h"
 
@@ -103,7 +104,9 @@ public:
     // The closed day's measures in the central database, over every terminal.
     DayMeasures centralMeasures(const QString& closedDay);
 
-    // The conflicts among the staged rows and between them and the central tables.
+    // The conflicts among the staged rows and between them and the central tables; and each
+    // terminal bringing again, as it was imported, an order whose central row was deleted by hand while
+    // its bills, lines or payments stay (the sale would stay apart, on no day): it says what to do.
     QList<DayConflict> conflicts(const QMap<int, QString>& names);
 
     // The orders, payments and sold lines of the staged terminals whose numbers stand for other
@@ -145,15 +148,17 @@ public:
     // centraldb::DbException, and `refusal` then says which (table, key, the server's reason).
     // What is imported is recorded per terminal (table Fin_Dia_Importado): a terminal whose rows
     // come again (its file kept since) overwrites only the rows it changed since, so a correction
-    // made centrally to a row the terminal left alone stays. `overwritten` hears each row both the
-    // terminal and the central database changed, which takes the terminal's values (the terminal's
-    // id, "<table> (<key>)").
+    // made centrally to a row the terminal left alone stays, a deletion too; so does a row its next
+    // file writes again under a key its file before brought. `overwritten` hears each row both the
+    // terminal and the central database changed (or deleted), which takes the terminal's values (the
+    // terminal's id, "<table> (<key>)", and ", borrado en la base central" for a deleted one).
     qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
                            const std::function<void(qint64)>& progress = {},
                            QList<std::pair<int, QString>>* overwritten = nullptr);
 
 private:
-    class Clashes;   // the steps of numberClashes (DayClashes.cpp)
+    class Lookups;   // what the clash rules ask, answered by statements (DayClashes.cpp)
+    QList<DayConflict> ordersDeletedByHand(const QMap<int, QString>& names);
     void drop();
     qint64 importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                       QList<std::pair<int, QString>>* overwritten);
@@ -162,11 +167,16 @@ private:
     // - rows all new (no central key in the terminals' ranges, nothing imported before): by COPY;
     qint64 copyNewRows(int table, const QList<int>& ids);
     // - rows whose key the central table may hold: each looks its key up; new keys are inserted,
-    //   the others upserted (reimport: against the rows kept from the earlier import; `earlier`: the
-    //   terminals' files before have rows recorded, which a row of theirs the central table holds is
-    //   compared with when this file brought none under its key);
-    qint64 upsertStaged(int table, const QString& terminals, bool reimport, bool earlier,
+    //   the others upserted (reimport: against the rows kept from the earlier import; `writingUnder`,
+    //   not null when the terminals' files before have rows recorded: the terminals, as an array
+    //   literal, writing under an order of their file before; the rows of those and of the terminals
+    //   whose rows the central table holds are compared with the row their file before brought under
+    //   the key, when this file brought none);
+    qint64 upsertStaged(int table, const QString& terminals, bool reimport, const QString& writingUnder,
                         QList<std::pair<int, QString>>* overwritten);
+    // Of the terminals, those whose staged rows hold or name an order their file before brought (a
+    // sale still on its screen when it got its file), as kept centrally (DayRecord).
+    QList<int> writingUnderEarlierFile(const QList<int>& ids);
     // - a file imported before, or a row written under a key its terminal's file before brought:
     //   the condition (" AND ...", on staged rows s) of a row the terminal changed since;
     //   `overwritten` hears the rows both changed (`earlierOf`: the terminals, as an array literal,

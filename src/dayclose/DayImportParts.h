@@ -2,6 +2,7 @@
 // What the parts of the day's import (DayImport.h) share, inside src/dayclose only: the day tables'
 // columns as SQL text, the kinds of number that name a sale's parts, and one day table of one
 // terminal as it is read (DayTablesRead.cpp) and staged (DayStaging.cpp).
+#include "dayclose/ClashRules.h"
 #include "dayclose/DayImport.h"
 #include "dayclose/DayTables.h"
 
@@ -55,6 +56,14 @@ inline QString described(const QStringList& cols, const QString& prefix) {
     return parts.join(QStringLiteral(" || ', ' || "));
 }
 
+// `pattern` once for each day table that names an order ("%1": the table, "%2": its column naming
+// the order), joined by `separator`.
+inline QString eachOrderNaming(const QString& pattern, const QString& separator = QStringLiteral(",")) {
+    QStringList out;
+    for (const OrderNaming& n : kOrderNaming) out << pattern.arg(name(n.table), name(n.column));
+    return out.join(separator);
+}
+
 // A list of numbers as a PostgreSQL array literal, bound as one value: "{1,2,3}".
 template <typename List>
 QString arrayText(const List& numbers) {
@@ -64,7 +73,8 @@ QString arrayText(const List& numbers) {
 }
 
 // The kinds of number that name a sale's parts: orders, payments, sold lines.
-inline constexpr int kOrderNumbers = 0, kPaymentNumbers = 1, kLineNumbers = 2;
+inline constexpr int kOrderNumbers = int(NumberKind::Orders), kPaymentNumbers = int(NumberKind::Payments),
+                     kLineNumbers = int(NumberKind::Lines);
 inline int numberKind(const QString& column) {
     if (column.compare(QLatin1String("ID_Comanda"), Qt::CaseInsensitive) == 0) return kOrderNumbers;
     if (column.compare(QLatin1String("ID_Pago"), Qt::CaseInsensitive) == 0) return kPaymentNumbers;

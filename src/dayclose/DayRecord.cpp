@@ -153,10 +153,16 @@ QMap<int, DayRecord::KeptNumbers> DayRecord::newNumbers() {
     return out;
 }
 
-void DayRecord::recordNewNumbers(int id, const QByteArray& numbers) {
+void DayRecord::recordNewNumbers(int id, const QByteArray& numbers, bool earlierFile) {
     central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) VALUES (?,?,?) ON CONFLICT "
                                     "(ID_Terminal,Tabla) DO UPDATE SET Filas=EXCLUDED.Filas"),
-                     {id, kNewNumbers, QString::fromUtf8(numbers)});
+                     {id, earlierFile ? kEarlierNumbers : kNewNumbers, QString::fromUtf8(numbers)});
+}
+
+void DayRecord::addImported(int id, const QString& table, const QByteArray& row) {
+    central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Importado (ID_Terminal,Tabla,Filas) VALUES (?,?,?) ON CONFLICT "
+                                    "(ID_Terminal,Tabla) DO UPDATE SET Filas=Fin_Dia_Importado.Filas||EXCLUDED.Filas"),
+                     {id, table, QString::fromUtf8(row)});
 }
 
 std::pair<qint64, qint64> DayRecord::highestKept() {

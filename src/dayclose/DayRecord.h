@@ -79,8 +79,12 @@ public:
         QByteArray before;
     };
     QMap<int, KeptNumbers> newNumbers();
-    // A terminal's, of its file now, in place of those recorded before (in the transaction of its import).
-    void recordNewNumbers(int id, const QByteArray& numbers);
+    // A terminal's, of its file now (`earlierFile`: of its file before), in place of those recorded
+    // before (in the transaction of its import).
+    void recordNewNumbers(int id, const QByteArray& numbers, bool earlierFile = false);
+    // A row added to a terminal's rows of `table` recorded as imported of its file now (COPY's text
+    // form, the terminal's id first, closed by a line feed).
+    void addImported(int id, const QString& table, const QByteArray& row);
     // The highest order and payment numbers kept for any terminal, of its file now or before (0 when
     // none): the numbers its file held under which its sales took new numbers, and the orders it
     // brought; never to be given out again, as it may still write under them.

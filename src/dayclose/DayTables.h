@@ -83,6 +83,15 @@ inline constexpr DayColumn kPago[] = {
 };
 }  // namespace daycolumns
 
+// The day tables whose rows name an order, and the column naming it: the orders themselves, their
+// bills, sold lines and payments. An order's number is named wherever a row of these names it.
+struct OrderNaming {
+    const char* table;
+    const char* column;
+};
+inline constexpr OrderNaming kOrderNaming[] = {
+    {"Comanda", "ID_Comanda"}, {"Cuenta", "ID_Comanda"}, {"ProductosXCuenta", "ID_Comanda"}, {"Pago", "ID_comanda"}};
+
 // In the order of the import: orders, bills, sold lines, courtesies, taxes, modifiers, payments.
 inline constexpr DayTable kDayTables[] = {
     {"Comanda", daycolumns::kComanda, nullptr},

@@ -5,6 +5,7 @@
 // nothing of it.
 #include "dayclose/DayImportParts.h"
 #include "dayclose/DayValues.h"
+#include "dayclose/GroupOrders.h"
 #include "terminalfiles/Sqlite.h"
 
 #include <charconv>
@@ -94,36 +95,105 @@ const QMap<qint64, qint64>* renumbered(const NewNumbers& numbers, const QString&
     return nullptr;
 }
 
-// The orders of the groups that came in apart (numbers.apart), read as if the file held them: each
-// under its new number, on its day, with the control number its bills, lines and payments carry (the
-// readers match an order's rows by it), closed and without guests; nothing else is known of it.
-// Appended to the statement that reads the orders (the numbers and days are the program's own,
-// written as numbers and digits).
+// A value of the program's own, or of an order row it imported, as an SQLite literal: a number as
+// digits (NULL when none), a text in hexadecimal (never as SQL text).
+QString sqliteText(QByteArrayView text) {
+    return QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(text.toByteArray().toHex()));
+}
+QString sqliteNumber(const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("NULL"); }
+
+// The control number a group's rows carry (the readers match an order's rows by it): of its bills,
+// lines or payments, the first there is.
+QString groupControl(qint64 number) {
+    return QStringLiteral("(SELECT Control FROM (SELECT Control FROM Cuenta WHERE ID_Comanda=%1 UNION ALL "
+                          "SELECT Control FROM ProductosXCuenta WHERE ID_Comanda=%1 UNION ALL SELECT Control "
+                          "FROM Pago WHERE ID_comanda=%1) WHERE Control IS NOT NULL LIMIT 1)")
+        .arg(number);
+}
+
+// The groups that came in apart (numbers.apart) with a day that is a work date: file number, new number,
+// day.
+struct Group {
+    qint64 number, now;
+    QString day;
+};
+QList<Group> groups(const NewNumbers& numbers) {
+    QList<Group> out;
+    for (auto it = numbers.apart.cbegin(); it != numbers.apart.cend(); ++it) {
+        const auto now = numbers.orders.constFind(it.key());
+        const QString& day = it.value();
+        if (now != numbers.orders.cend() && day.size() == 8 &&
+            std::all_of(day.cbegin(), day.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            out.append({it.key(), *now, day});
+    }
+    return out;
+}
+
+// The orders of the groups that came in apart, read as if the file held them: each an ordinary closed
+// order under its new number, on its day, with the control number its rows carry, without guests, and
+// what it carries of the order its terminal brought under that number (groupOrder). Appended to the
+// statement that reads the orders.
 QString apartOrders(const QStringList& cols, const NewNumbers& numbers) {
     QString out;
-    for (auto it = numbers.apart.cbegin(); it != numbers.apart.cend(); ++it) {
-        const auto group = numbers.orders.constFind(it.key());
-        const QString& day = it.value();
-        if (group == numbers.orders.cend() || day.size() != 8 ||
-            !std::all_of(day.cbegin(), day.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-            continue;
+    for (const Group& g : groups(numbers)) {
+        const GroupOrder order = groupOrder(g.day, numbers.brought.value(g.number));
         QStringList values;
         for (const QString& c : cols) {
             if (c == QLatin1String("ID_Comanda"))
-                values << QString::number(*group);
+                values << QString::number(g.now);
             else if (c == QLatin1String("Fecha_Trabajo"))
-                values << u'\'' + day + u'\'';
+                values << u'\'' + g.day + u'\'';
             else if (c == QLatin1String("Control"))
-                values << QStringLiteral("(SELECT Control FROM (SELECT Control FROM Cuenta WHERE ID_Comanda=%1 UNION ALL "
-                                         "SELECT Control FROM ProductosXCuenta WHERE ID_Comanda=%1 UNION ALL SELECT Control "
-                                         "FROM Pago WHERE ID_comanda=%1) WHERE Control IS NOT NULL LIMIT 1)")
-                              .arg(it.key());
+                values << groupControl(g.number);
             else if (c == QLatin1String("Abierta") || c == QLatin1String("CantHuespedes"))
                 values << QStringLiteral("0");
+            else if (c == QLatin1String("Fecha_Apertura"))
+                values << sqliteText(order.opened);
+            else if (c == QLatin1String("Fecha_Cierre"))
+                values << sqliteText(order.closed);
+            else if (c == QLatin1String("ID_Empleado"))
+                values << sqliteNumber(order.employee);
+            else if (c == QLatin1String("Num_Mesa"))
+                values << sqliteNumber(order.table);
+            else if (c == QLatin1String("Tipo") && order.type)
+                values << sqliteText(*order.type);
             else
                 values << QStringLiteral("NULL");
         }
         out += QStringLiteral(" UNION ALL SELECT ") + values.join(u',');
+    }
+    return out;
+}
+
+// The bills of the groups that came in apart that their lines and payments name and the file does not
+// hold, read as if it held them: under the group's new number, with the control number its rows carry,
+// paid when a payment names it, never printed, its total what its lines not voided charge (selling
+// price, taxes and modifiers, less courtesies), as a bill's ticket adds it up. Appended to the
+// statement that reads the bills.
+QString apartBills(const QStringList& cols, const NewNumbers& numbers) {
+    QString out;
+    for (const Group& g : groups(numbers)) {
+        QStringList values;
+        for (const QString& c : cols) {
+            if (c == QLatin1String("ID_Comanda"))
+                values << QString::number(g.now);
+            else if (c == QLatin1String("Num_Cuenta"))
+                values << QStringLiteral("b.n");
+            else if (c == QLatin1String("Pagada"))
+                values << QStringLiteral("EXISTS (SELECT 1 FROM Pago WHERE ID_comanda=%1 AND Num_Cuenta=b.n)").arg(g.number);
+            else if (c == QLatin1String("Num_Impresiones"))
+                values << QStringLiteral("0");
+            else if (c == QLatin1String("Total"))
+                values << groupBillTotal(QString::number(g.number), QStringLiteral("b.n"));
+            else if (c == QLatin1String("Control"))
+                values << groupControl(g.number);
+            else
+                values << QStringLiteral("NULL");
+        }
+        out += QStringLiteral(" UNION ALL SELECT %1 FROM (SELECT DISTINCT n FROM (SELECT Num_Cuenta AS n FROM ProductosXCuenta "
+                              "WHERE ID_Comanda=%2 UNION SELECT Num_Cuenta FROM Pago WHERE ID_comanda=%2) WHERE n IS NOT NULL "
+                              "AND n NOT IN (SELECT Num_Cuenta FROM Cuenta WHERE ID_Comanda=%2 AND Num_Cuenta IS NOT NULL)) b")
+                   .arg(values.join(u','), QString::number(g.number));
     }
     return out;
 }
@@ -147,7 +217,9 @@ QString readStatement(const QStringList& cols, const QString& table, const NewNu
     }
     return (with.isEmpty() ? QString() : QStringLiteral("WITH ") + with.join(u',') + u' ') +
            QStringLiteral("SELECT %1 FROM %2").arg(select.join(u','), table) +
-           (table == QLatin1String("Comanda") ? apartOrders(cols, numbers) : QString());
+           (table == QLatin1String("Comanda") ? apartOrders(cols, numbers)
+            : table == QLatin1String("Cuenta") ? apartBills(cols, numbers)
+                                               : QString());
 }
 
 TableRead readTable(const QString& file, int table, int terminal, const QString& terminalName,

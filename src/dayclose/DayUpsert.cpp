@@ -35,14 +35,20 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
     // imported is known, row by row.
     const bool reimport = DayRecord(central_).importedBefore(terminals);
     // Whether rows of the files they had before are recorded: a row a terminal writes in its new file
-    // under a key its file before brought (a sale still on its screen) is compared with that row.
+    // under a key its file before brought (a sale still on its screen) is compared with that row,
+    // whether the central row is there or was deleted. The terminals that write under an order their
+    // file before brought: their rows are compared so in every table.
     const bool earlier = DayRecord(central_).importedBefore(terminals, true);
+    const QList<int> writingUnder = earlier ? writingUnderEarlierFile(ids) : QList<int>();
     for (int ti = 0; ti < kTables; ++ti) {
         try {
             // When no central key lies in the terminals' key ranges, every staged row is new. A file
-            // imported before comes the other way whole, so that a row deleted centrally is known.
-            written += !reimport && !centralMayHold(ti, ids) ? copyNewRows(ti, ids)
-                                                             : upsertStaged(ti, terminals, reimport, earlier, overwritten);
+            // imported before comes the other way whole, and so do the rows of a terminal writing under
+            // its file before, so that a row deleted centrally is known.
+            written += !reimport && writingUnder.isEmpty() && !centralMayHold(ti, ids)
+                           ? copyNewRows(ti, ids)
+                           : upsertStaged(ti, terminals, reimport, earlier ? arrayText(writingUnder) : QString(),
+                                          overwritten);
             recordImported(ti, terminals, reimport);
             if (progress) progress(written);
         } catch (const DbException& e) {
@@ -93,7 +99,7 @@ qint64 DayImport::copyNewRows(int table, const QList<int>& ids) {
     return copy.finish();
 }
 
-qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimport, bool earlier,
+qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimport, const QString& writingUnder,
                                QList<std::pair<int, QString>>* overwritten) {
     const DayTable& t = kDayTables[table];
     QStringList sameKey;
@@ -105,22 +111,24 @@ qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimpor
                                     "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
                          .arg(staging_[table], name(t.name), sameKey.join(QStringLiteral(" AND "))),
                      {terminals});
-    // The terminals whose rows the central table holds already, when their files before are recorded:
-    // those rows are compared with what their file before brought.
+    // When their files before are recorded, the terminals whose rows the central table holds already
+    // and those writing under an order of their file before: their rows are compared with what their
+    // file before brought.
     QString earlierOf;
-    if (earlier) {
+    if (!writingUnder.isNull()) {
         QSqlQuery holding = central_.select(QStringLiteral("SELECT array_agg(DISTINCT Terminal_Origen)::text FROM %1 WHERE "
-                                                           "Existente AND Terminal_Origen=ANY(?::integer[])")
+                                                           "Terminal_Origen=ANY(?::integer[]) AND (Existente OR "
+                                                           "Terminal_Origen=ANY(?::integer[]))")
                                                 .arg(staging_[table]),
-                                            {terminals});
+                                            {terminals, writingUnder});
         if (holding.next() && !holding.value(0).isNull()) earlierOf = holding.value(0).toString();
     }
     const QString unchanged = reimport || !earlierOf.isEmpty()
                                   ? changedSinceImported(table, terminals, earlierOf, overwritten)
                                   : QString();
-    // The rows whose key is new go in as plain inserts, but for a row imported before and deleted
-    // centrally since, which stays deleted unless the terminal changed it; the others through the
-    // upsert.
+    // The rows whose key is new go in as plain inserts, but for a row imported before (of this file or
+    // of the file before) and deleted centrally since, which stays deleted unless the terminal changed
+    // it; the others through the upsert.
     qint64 written = central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE "
                                                      "Terminal_Origen=ANY(?::integer[]) AND NOT Existente%4")
                                           .arg(name(t.name), columns(t).join(u','), staging_[table], unchanged),
@@ -140,20 +148,19 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, con
         return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
     };
     // Each staged row's row as imported: of its file, or else of its terminal's file before (Anterior),
-    // which counts only for a row the central table holds (a row the new file writes where the
-    // central one was deleted is the terminal's own new write).
+    // whether the central row is there or was deleted since: a key the terminal's next file writes
+    // again is that row (sold-line keys and the next order and payment numbers only grow).
     const QString earlier = loadImported(table, terminals, earlierOf);
     QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")}, sameKey;
     for (const QString& k : keys) {
         sameRow << QStringLiteral("a.%1=s.%1").arg(k);
         sameKey << QStringLiteral("c.%1=s.%1").arg(k);
     }
-    sameRow << QStringLiteral("(NOT a.Anterior OR s.Existente)");
     if (overwritten) {
         // Rows corrected centrally and changed by the terminal since; rows deleted centrally and
-        // changed by the terminal since.
+        // changed by the terminal since, named as deleted.
         QSqlQuery both = central_.select(
-            QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s JOIN %3 a ON %4 LEFT JOIN %5 c ON %6 "
+            QStringLiteral("SELECT s.Terminal_Origen,%1,s.Existente FROM %2 s JOIN %3 a ON %4 LEFT JOIN %5 c ON %6 "
                            "WHERE s.Terminal_Origen=ANY(?::integer[]) AND %7 IS DISTINCT FROM %8 AND "
                            "(s.Existente AND %9 IS DISTINCT FROM %8 AND %9 IS DISTINCT FROM %7 OR "
                            "NOT s.Existente) ORDER BY s.Terminal_Origen,%10")
@@ -162,7 +169,11 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, con
                      values(QStringLiteral("a.")), values(QStringLiteral("c.")), qualified(keys, QStringLiteral("s."))),
             {terminals});
         while (both.next())
-            overwritten->append({both.value(0).toInt(), QStringLiteral("%1 (%2)").arg(central, both.value(1).toString())});
+            overwritten->append({both.value(0).toInt(),
+                                 QStringLiteral("%1 (%2)%3").arg(central, both.value(1).toString(),
+                                                                 both.value(2).toBool()
+                                                                     ? QString()
+                                                                     : QStringLiteral(", borrado en la base central"))});
     }
     return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
         .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")), values(QStringLiteral("s.")));
@@ -202,6 +213,25 @@ QString DayImport::loadImported(int table, const QString& terminals, const QStri
                              .arg(earlier, sameKey.join(QStringLiteral(" AND "))));
     }
     return earlier;
+}
+
+QList<int> DayImport::writingUnderEarlierFile(const QList<int>& ids) {
+    QList<int> out;
+    const QMap<int, DayRecord::KeptNumbers> kept = DayRecord(central_).newNumbers();
+    for (int id : ids) {
+        const auto numbers = kept.constFind(id);
+        if (numbers == kept.cend() || numbers->before.isEmpty()) continue;
+        const NewNumbers before = NewNumbers::fromText(numbers->before);
+        const auto brought = [&before](qint64 order) {
+            return before.owned.contains(order) || std::find(before.orders.cbegin(), before.orders.cend(), order) !=
+                                                       before.orders.cend();
+        };
+        const std::vector<qint64> own = orders_.value(id);
+        const QSet<qint64> named = named_.value(id);
+        if (std::any_of(own.cbegin(), own.cend(), brought) || std::any_of(named.cbegin(), named.cend(), brought))
+            out << id;
+    }
+    return out;
 }
 
 void DayImport::recordImported(int table, const QString& terminals, bool reimport) {

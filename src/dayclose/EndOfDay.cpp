@@ -3,6 +3,7 @@
 #include "data/ClsAdo.h"
 #include "data/ClsBitacora.h"
 #include "data/SiteParameters.h"
+#include "dayclose/DayImportParts.h"
 #include "dayclose/DayUtilities.h"
 #include "dayclose/EndOfDayRun.h"
 #include "dayclose/WorkDate.h"
@@ -66,6 +67,9 @@ EndOfDayOutcome Run::run() {
                  MsgIcon::Information);
             return std::move(outcome_);
         }
+        // What is kept of the terminals' numbers, read first by every kind of run: the groups the
+        // version before this one left without an order get theirs.
+        readNewNumbers();
         if (unfinished) {
             const QString closed = due;
             MsgBox(QStringLiteral("El fin de día del %1 quedó sin terminar: ahora se termina (la base de datos "
@@ -236,10 +240,9 @@ QList<std::pair<QString, qint64>> nextNumbers(centraldb::DbConnection& central, 
     // those under which its sales took new ones and the orders it brought, which it may still write
     // under, whatever was deleted centrally since; and past the numbers staged rows name (of a
     // terminal left stopped, which still holds them).
-    QSqlQuery q = central.select(QStringLiteral(
-        "SELECT GREATEST(0,(SELECT MAX(ID_Comanda) FROM Comanda),(SELECT MAX(ID_Comanda) FROM Cuenta),(SELECT "
-        "MAX(ID_Comanda) FROM ProductosXCuenta),(SELECT MAX(ID_comanda) FROM Pago))+1,GREATEST(0,(SELECT MAX(ID_Pago) FROM "
-        "Pago))+1"));
+    QSqlQuery q = central.select(
+        QStringLiteral("SELECT GREATEST(0,%1)+1,GREATEST(0,(SELECT MAX(ID_Pago) FROM Pago))+1")
+            .arg(importparts::eachOrderNaming(QStringLiteral("(SELECT MAX(%2) FROM %1)"))));
     if (!q.next()) return {};
     const auto [orders, payments] = DayRecord(central).highestKept();
     return {{QStringLiteral("FOLIOCOMANDA"), std::max({q.value(0).toLongLong(), orders + 1, staged.first + 1})},

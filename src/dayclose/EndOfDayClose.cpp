@@ -117,7 +117,7 @@ void Run::closeDay() {
         if (central_.execute(QStringLiteral("UPDATE Parametros SET Valor_Cad=? WHERE ID_Parametro='FECHA_TRABAJO'"),
                              {next}) != 1)
             throw RunFailure{data::missingParameterMessage(QStringLiteral("FECHA_TRABAJO"))};
-        resetFolios(central_, stagedHighest_);
+        resetFolios(central_, numbers_.stagedHighest());
         QList<DayRecord::Collected> recorded;
         for (const Terminal& t : std::as_const(collected))
             recorded << DayRecord::Collected{t.id, t.name, imported.contains(t.id), t.content, t.folio};

@@ -5,6 +5,7 @@
 #include "data/SiteParameters.h"
 #include "data/TerminalNames.h"
 #include "dayclose/EndOfDayRun.h"
+#include "dayclose/GroupOrders.h"
 #include "dayclose/WorkDate.h"
 #include "centraldb/DbConnection.h"
 #include "centraldb/Transaction.h"
@@ -73,7 +74,7 @@ void Run::collect(DayImport& import, QList<Terminal>& collected) {
         const Terminal& t = active[i];
         ahead[size_t(i)] = std::async(std::launch::async, gather, locations_->liveFile(t.name),
                                       locations_->fetchedFile(t.name), options_.retry.waitMs, t.id, t.name,
-                                      readingNumbers(t.id));
+                                      numbers_.reading(t.id));
     };
     for (int i = 0; i < kGatheredAhead; ++i) gatherAhead(i);
     qint64 rows = 0;
@@ -126,8 +127,7 @@ bool Run::stage(DayImport& import, Terminal& t, CopyRead& read, qint64& rows) {
     t.folio = read.folio;
     t.content = read.content;
     t.day = parseWorkDate(read.day) ? read.day : QString();
-    const auto [orders, payments] = import.highestNamed();
-    stagedHighest_ = {std::max(stagedHighest_.first, orders), std::max(stagedHighest_.second, payments)};
+    numbers_.staged(import.highestNamed());
     rows += staged;
     return true;
 }
@@ -248,7 +248,7 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
             return notLeft(kNotImportedWhy);
         }
         // The next numbers past what came in (the terminals' files take them as each is prepared).
-        resetFolios(central_, stagedHighest_);
+        resetFolios(central_, numbers_.stagedHighest());
         record_.recordCollectedAgain(t.id, t.content, t.folio);
         recordNewNumbers({t.id}, &import);
         recordNotices();
@@ -300,7 +300,7 @@ bool Run::waitQuiet(const Terminal& t) {
 
 // The orders, payments and sold lines of the staged terminals whose numbers stand for other sales
 // (DayImport::numberClashes) take new numbers, and so do the orders that rows coming in apart name
-// (their group's order on the day of the file that brought them): kept for the terminal (given_), to
+// (their group's order on the day of the file that brought them): kept for the terminal (numbers_), to
 // be read with them when it is staged again. Nothing is written into a terminal's file. With
 // `mayRenumber` false (rounds spent: it cannot happen, as new numbers never meet another sale's) a
 // terminal that still needs them is left stopped.
@@ -309,22 +309,21 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
     QMap<int, NewNumbers> reading;
     QMap<int, QString> days;
     for (const Terminal& t : terminals) {
-        reading.insert(t.id, readingNumbers(t.id));
+        reading.insert(t.id, numbers_.reading(t.id));
         days.insert(t.id, apartDay(t));
     }
-    const QMap<int, NewNumbers> clashes = import.numberClashes(everyKept(), reading, days);
+    const QMap<int, NewNumbers> clashes = import.numberClashes(numbers_.every(), reading, days);
     for (const Terminal& t : terminals) {
-        const NewNumbers numbers = clashes.value(t.id);
+        NewNumbers numbers = clashes.value(t.id);
         if (numbers.empty()) continue;
+        // A group apart's order carries what the order its terminal brought under that number says.
+        addBroughtOrders(record_, t.id, numbers, reading.value(t.id));
         if (!mayRenumber) {
             leave(t, QStringLiteral("no se pudieron dar números nuevos a sus ventas"));
             settled.left.insert(t.id);
             continue;
         }
-        // The newest first: a number of the file read as another new number before takes this one.
-        NewNumbers given = numbers;
-        given.add(given_.value(t.id));
-        given_.insert(t.id, given);
+        numbers_.give(t.id, numbers);
         log({QStringLiteral("Fin de día: números nuevos a las ventas de la terminal "), t.name,
              numbers.told(t.name).join(QStringLiteral("; "))});
         settled.again.insert(t.id);
@@ -336,30 +335,18 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
 // before, which they may still write under.
 void Run::readNewNumbers() {
     const QMap<int, DayRecord::KeptNumbers> recorded = record_.newNumbers();
-    keptNow_.clear();
-    keptBefore_.clear();
+    // The groups the version before this one kept without an order get theirs, once.
+    QMap<int, NewNumbers> now, before;
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
-        keptNow_.insert(it.key(), NewNumbers::fromText(it->now));
-        keptBefore_.insert(it.key(), NewNumbers::fromText(it->before));
+        now.insert(it.key(), NewNumbers::fromText(it->now));
+        before.insert(it.key(), NewNumbers::fromText(it->before));
     }
-}
-
-// The numbers a terminal's file is read with: those this run gave it, those kept of its file now,
-// then those of its file before but for its groups apart (a number keeps the first it has).
-NewNumbers Run::readingNumbers(int id) const {
-    NewNumbers numbers = given_.value(id);
-    numbers.add(keptNow_.value(id));
-    numbers.add(keptBefore_.value(id).withoutApart());
-    return numbers;
-}
-
-// Every terminal's numbers, its groups apart of its file before included: numbers named, and orders
-// brought, for DayImport::numberClashes.
-QMap<int, NewNumbers> Run::everyKept() const {
-    QMap<int, NewNumbers> out;
-    for (const QMap<int, NewNumbers>* kept : {&given_, &keptNow_, &keptBefore_})
-        for (auto it = kept->cbegin(); it != kept->cend(); ++it) out[it.key()].add(it.value());
-    return out;
+    const QSet<int> carried = carryUnmarkedGroups(central_, now, before);
+    QMap<int, std::pair<QByteArray, QByteArray>> kept;
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it)
+        kept.insert(it.key(), carried.contains(it.key()) ? std::pair(now.value(it.key()).text(), before.value(it.key()).text())
+                                                         : std::pair(it->now, it->before));
+    numbers_.setKept(kept);
 }
 
 // The day the rows of the terminal that come in apart go on: the work day of its file, or, when it
@@ -375,7 +362,7 @@ QString Run::apartDay(const Terminal& t) const {
 
 // The terminal's fetched copy read, its sales by the new numbers they go by.
 CopyRead Run::readFetched(const Terminal& t) {
-    return readCopy(locations_->fetchedFile(t.name), t.id, t.name, readingNumbers(t.id));
+    return readCopy(locations_->fetchedFile(t.name), t.id, t.name, numbers_.reading(t.id));
 }
 
 // What is kept of the numbers of each terminal `imported` is recorded with its import (inside its
@@ -385,23 +372,12 @@ CopyRead Run::readFetched(const Terminal& t) {
 // imported are dropped (its sales are not central: the run that imports them gives them again).
 void Run::recordNewNumbers(const QSet<int>& imported, const DayImport* import) {
     for (const int id : imported) {
-        const NewNumbers given = given_.value(id);
-        NewNumbers kept = given;
-        kept.add(keptNow_.value(id));
-        if (import)
-            for (const qint64 order : import->stagedOrders(id)) kept.owned.insert(order);
-        const QByteArray text = kept.text();
-        if (!text.isEmpty() && text != keptNow_.value(id).text()) record_.recordNewNumbers(id, text);
-        NewNumbers told = given;
-        for (auto it = kept.apart.cbegin(); it != kept.apart.cend(); ++it)
-            if (!told.orders.contains(it.key())) {
-                told.orders.insert(it.key(), kept.orders.value(it.key()));
-                told.apart.insert(it.key(), it.value());
-            }
-        keptNow_.insert(id, kept);
-        for (const QString& line : told.told(names_.value(id, QString::number(id)))) record_.addRenumbered(line);
+        const NumberBook::Imported kept =
+            numbers_.imported(id, import ? import->stagedOrders(id) : QList<qint64>(), names_.value(id, QString::number(id)));
+        if (!kept.text.isEmpty()) record_.recordNewNumbers(id, kept.text);
+        for (const QString& line : kept.told) record_.addRenumbered(line);
     }
-    given_.clear();
+    numbers_.dropGiven();
 }
 
 // The conflicts that leave their terminals out, for the run's notice; an order or payment whose

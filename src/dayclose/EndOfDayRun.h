@@ -10,6 +10,7 @@
 #include "dayclose/DayImport.h"
 #include "dayclose/DayRecord.h"
 #include "dayclose/EndOfDay.h"
+#include "dayclose/NumberBook.h"
 #include "dayclose/ReadAhead.h"
 #include "dayclose/TerminalLocations.h"
 #include "dayclose/frmFinDia.h"
@@ -96,8 +97,6 @@ private:
     bool waitQuiet(const Terminal& t);
     Settled settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber);
     void readNewNumbers();
-    NewNumbers readingNumbers(int id) const;
-    QMap<int, NewNumbers> everyKept() const;
     QString apartDay(const Terminal& t) const;
     CopyRead readFetched(const Terminal& t);
     void recordNewNumbers(const QSet<int>& imported, const DayImport* import);
@@ -140,16 +139,10 @@ private:
     // replaced already by a run stopped before recording it).
     QMap<int, QString> fileDays_;
     QString servedDay(int id, const QString& leftOn) const { return fileDays_.value(id, leftOn); }
-    // The new numbers the terminals' sales go by and the orders they brought, per terminal: those
-    // kept centrally, of their files now (`keptNow_`) and before (`keptBefore_`), and those this run
-    // gave (`given_`, recorded with the terminal's import, and named then). A terminal's file is read
-    // with the newest first (readingNumbers); the groups that came in apart of its file before are no
-    // part of that reading: what it writes under those numbers now is another group.
-    QMap<int, NewNumbers> keptNow_;
-    QMap<int, NewNumbers> keptBefore_;
-    QMap<int, NewNumbers> given_;
-    // The highest order and payment numbers the rows staged in this run name: never a next number.
-    std::pair<qint64, qint64> stagedHighest_;
+    // The new numbers the terminals' sales go by and the orders they brought (kept centrally, and
+    // given by this run: recorded with the terminal's import, and named then), and the highest
+    // numbers the rows staged in this run name.
+    NumberBook numbers_;
     // The day a close imports into (rows that come in apart from a file that names no work day go
     // on it), and the day each terminal left stopped sold on (the same for it, served alone).
     QString closing_;

@@ -131,7 +131,7 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
             record_.recordFresh(d.id, fresh);
         };
     hooks.collectAgain = [&](const TerminalDelivery& d, QString& why) { return collectOne(d.id, d.name, mark, why, true); };
-    hooks.numbers = [this] { return nextNumbers(central_, stagedHighest_); };
+    hooks.numbers = [this] { return nextNumbers(central_, numbers_.stagedHighest()); };
     if (options_.replacing)
         hooks.replacing = [&](const TerminalDelivery& d, terminalfiles::ReplaceStep step) { options_.replacing(d.name, step); };
     const BuildReport report = buildAndDistribute(served, options_.retry, hooks);
@@ -175,7 +175,7 @@ QMap<int, QString> Run::distribute(const QList<ServedTerminal>& served, const QS
 void Run::handOutNumbers(const QMap<int, QString>& served) {
     if (served.isEmpty()) return;
     progress_->setPhase(QStringLiteral("Dando a las terminales sus siguientes números"));
-    const QList<std::pair<QString, qint64>> numbers = nextNumbers(central_, stagedHighest_);
+    const QList<std::pair<QString, qint64>> numbers = nextNumbers(central_, numbers_.stagedHighest());
     // Each number's highest in the terminal's own file.
     const QMap<QString, QString> own = {{QStringLiteral("FOLIOCOMANDA"), QStringLiteral("SELECT MAX(ID_Comanda) FROM Comanda")},
                                         {QStringLiteral("FOLIOPAGO"), QStringLiteral("SELECT MAX(ID_Pago) FROM Pago")}};

@@ -15,13 +15,17 @@ void NewNumbers::add(const NewNumbers& more) {
             if (!mine->contains(it.key())) mine->insert(it.key(), it.value());
     owned.unite(more.owned);
     for (auto it = more.apart.cbegin(); it != more.apart.cend(); ++it)
-        if (!apart.contains(it.key()) && orders.value(it.key()) == more.orders.value(it.key())) apart.insert(it.key(), it.value());
+        if (!apart.contains(it.key()) && orders.value(it.key()) == more.orders.value(it.key())) {
+            apart.insert(it.key(), it.value());
+            if (more.brought.contains(it.key())) brought.insert(it.key(), more.brought.value(it.key()));
+        }
 }
 
 NewNumbers NewNumbers::withoutApart() const {
     NewNumbers out = *this;
     for (auto it = apart.cbegin(); it != apart.cend(); ++it) out.orders.remove(it.key());
     out.apart.clear();
+    out.brought.clear();
     return out;
 }
 
@@ -40,19 +44,31 @@ QByteArray NewNumbers::text() const {
     }
     for (auto it = apart.cbegin(); it != apart.cend(); ++it)
         out += "A\t" + QByteArray::number(it.key()) + '\t' + it.value().toLatin1() + '\n';
+    for (auto it = brought.cbegin(); it != brought.cend(); ++it)
+        if (apart.contains(it.key())) out += "S\t" + QByteArray::number(it.key()) + '\t' + it.value().toHex() + '\n';
     return out;
 }
 
 NewNumbers NewNumbers::fromText(QByteArrayView text) {
     NewNumbers out;
     QMap<qint64, QString> apart;
+    QMap<qint64, QByteArray> brought;
     for (const QByteArrayView line : QByteArray::fromRawData(text.data(), text.size()).split('\n')) {
         const QList<QByteArray> parts = line.toByteArray().split('\t');
         if (parts.size() != 3 || parts[0].size() != 1) continue;
         bool oldOk = false, newOk = false;
         const qint64 number = parts[1].toLongLong(&oldOk), now = parts[2].toLongLong(&newOk);
+        if (parts[0] == "S") {
+            const bool hex = !parts[2].isEmpty() && std::all_of(parts[2].cbegin(), parts[2].cend(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            });
+            if (oldOk && hex) brought.insert(number, QByteArray::fromHex(parts[2]));
+            continue;
+        }
         if (!oldOk || !newOk) continue;
         if (parts[0] == "T") {
+            // Damaged: backwards, or longer than any file's orders (and than memory would hold).
+            if (now < number || quint64(now) - quint64(number) >= quint64(kLongestRange)) continue;
             for (qint64 n = number; n <= now; ++n) out.owned.insert(n);
             continue;
         }
@@ -69,7 +85,17 @@ NewNumbers NewNumbers::fromText(QByteArrayView text) {
     }
     // A group apart is one of the orders given new numbers.
     for (auto it = apart.cbegin(); it != apart.cend(); ++it)
-        if (out.orders.contains(it.key())) out.apart.insert(it.key(), it.value());
+        if (out.orders.contains(it.key())) {
+            out.apart.insert(it.key(), it.value());
+            if (brought.contains(it.key())) out.brought.insert(it.key(), brought.value(it.key()));
+        }
+    return out;
+}
+
+QMap<qint64, qint64> NewNumbers::unmarkedGroups() const {
+    QMap<qint64, qint64> out;
+    for (auto it = orders.cbegin(); it != orders.cend(); ++it)
+        if (!apart.contains(it.key()) && !owned.contains(it.value())) out.insert(it.key(), it.value());
     return out;
 }
 

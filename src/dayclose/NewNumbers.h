@@ -28,16 +28,28 @@ struct NewNumbers {
     // day given here ("ddmmyyyy"), read as if the file held it (DayTablesRead). Kept for the file that
     // brought them alone: rows a later file writes under that number are another group.
     QMap<qint64, QString> apart;
+    // Of `apart`, the order row the terminal brought under that number before (as imported, in COPY's
+    // text form, the terminal's id first): the group's order carries its times, waiter, table and type.
+    QMap<qint64, QByteArray> brought;
     bool empty() const { return orders.isEmpty() && payments.isEmpty() && lines.isEmpty(); }
     // Those of `more` added (a number already given keeps the one it has).
     void add(const NewNumbers& more);
     // The same without the groups that came in apart (what a later file of the terminal is read with).
     NewNumbers withoutApart() const;
     // As kept centrally: one line each, "C|P|L <tab> number in the file <tab> new number", the orders
-    // owned as ranges, "T <tab> lowest <tab> highest", and the groups apart, "A <tab> number in the
-    // file <tab> day".
+    // owned as ranges, "T <tab> lowest <tab> highest", the groups apart, "A <tab> number in the
+    // file <tab> day", and the order a group's terminal brought, "S <tab> number in the file <tab>
+    // the row in hexadecimal".
     QByteArray text() const;
+    // Read back. A range of owned orders that runs backwards or holds more than kLongestRange numbers
+    // is damaged and not read (its orders are then not known as the terminal's own: its rows, in
+    // doubt, come in as other sales).
     static NewNumbers fromText(QByteArrayView text);
+    static constexpr qint64 kLongestRange = 1000000;
+    // The groups that came in apart under the version before this one, which kept them as "C" lines
+    // alone, with no order: file number -> new number of each "C" line whose new number is neither
+    // an order the terminal brought nor a group apart.
+    QMap<qint64, qint64> unmarkedGroups() const;
     // "CAJA1: comanda 99500, ahora -1", one for each, orders, payments, then sold lines; a group apart
     // with its new number and its day.
     QStringList told(const QString& terminal) const;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QWidget>
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -54,6 +55,7 @@ struct Posted {
     quint64 number;
     QPointer<QObject> context;
     std::function<void()> call;
+    QMetaObject::Connection gone;   // drops the call when its context is destroyed
 };
 
 struct WaitState {
@@ -79,6 +81,7 @@ void runPosted(quint64 last) {
     while (!s.shown && !s.posted.empty() && s.posted.front().number <= last) {
         Posted next = std::move(s.posted.front());
         s.posted.pop_front();
+        QObject::disconnect(next.gone);
         if (next.context) next.call();
     }
 }
@@ -91,7 +94,13 @@ void postAfterWaits(QObject* context, std::function<void()> call) {
     if (!context) return;
     WaitState& s = waitState();
     const quint64 number = ++s.lastPosted;
-    s.posted.push_back({number, context, std::move(call)});
+    // A call whose context is destroyed is dropped then, with what it holds.
+    const QMetaObject::Connection gone = QObject::connect(context, &QObject::destroyed, [number] {
+        auto& posted = waitState().posted;
+        posted.erase(std::remove_if(posted.begin(), posted.end(), [number](const Posted& p) { return p.number == number; }),
+                     posted.end());
+    });
+    s.posted.push_back({number, context, std::move(call), gone});
     QTimer::singleShot(0, context, [number] { runPosted(number); });
 }
 

@@ -16,9 +16,16 @@
 //   (below), while timers and posted events still run. That is why the program posts what could
 //   start a statement, open a popup or a message box through postAfterWaits (held, below).
 // - What is refused: a statement begun on the connection meanwhile (SQLSTATE 55006, the connection
-//   busy with the caller's statement): nothing below lets input start one. A window asked to close
-//   stays (forms::WindowEvents for the record and report windows, shell::MDIPrincipal::closeEvent
-//   for the program), because its code may be the code running the statement.
+//   busy with the caller's statement), and so a COMMIT, ROLLBACK or BEGIN, a COPY, or the
+//   connection opened again: nothing below lets input start one. The same holds while a COPY holds
+//   the connection (DbConnection::Copy), for everything but the COPY's own steps. A refused COMMIT
+//   or ROLLBACK leaves the transaction to its caller, open; but a transaction ended meanwhile by a
+//   caller that cannot try again (a scope left, data::ClsAdo::Cancela_Transaccion:
+//   DbConnection::endTransaction) gives the connection up once the waiting statement is over,
+//   says so, and what that statement's caller still does in the transaction fails: no block is
+//   left open on the server without an owner. A window asked to close stays
+//   (forms::WindowEvents for the record and report windows, shell::MDIPrincipal::closeEvent for the
+//   program), because its code may be the code running the statement.
 // - The busy pointer is over the program and its windows are painted anew at each look. From
 //   kWaitBoxMs on a small box (object name "frmEspera", its text "lblEspera", its button
 //   "CmdCancelar") says that the program waits for the server's answer; it says nothing more, as
@@ -29,8 +36,12 @@
 //   and close request from every other window of the program. Popups open when the statement
 //   began (a menu, a combo's list) are closed, as they would take input past the box.
 // - Cancelar, Esc or the box's close ask to stop: the hook returns true, the connection sends a
-//   cancel request and the statement ends with the cancel error (SQLSTATE 57014). The box stays
-//   until the statement is over.
+//   cancel request and the statement ends with the cancel error (SQLSTATE 57014), in every phase
+//   of its wait (for the previous statement's cancel to be taken, nothing sent then; for its
+//   answer; for a COPY ... TO STDOUT's data). The box stays until the statement is over. The
+//   connection's own savepoints and ROLLBACK are not stopped (stopped, they would leave the
+//   server's block open, or aborted, with nobody to end it): they wait on, bounded by the cancel's
+//   bound (DbConnection::kCancelAnswerMs).
 // - What is held: calls posted through postAfterWaits that come due; they run after the wait, in
 //   the order they were posted, before any call posted later.
 // - The keyboard: the box stays in front of the program's windows and takes the keyboard only

@@ -25,33 +25,34 @@ namespace shell {
 
 namespace {
 
-// The version of the central database's make-up this program works with: the number
-// db/central/version.sql returns, read by the build.
-constexpr int kDatabaseVersion = KAVRO_DATABASE_VERSION;
+// The identity of the central database's make-up this program works with: the digest of the files
+// of db/central that make it, computed by the build (src/shell/CMakeLists.txt) as the scripts that
+// load and upgrade a database record it there (public.Huella_Base()).
+constexpr const char* kDatabaseMakeup = KAVRO_DATABASE_MAKEUP;
 
-// Whether the central database is of this program's version or a later one: a database of an
-// earlier version (without the version function, or with a lower number) is named in the daily log.
+// Whether the central database is of this program's make-up: a database of another (an earlier
+// version's, without the identity function, or one that another build of the program's files made)
+// is named in the daily log.
 bool databaseIsCurrent(data::ClsAdo& ado) {
     QString found;
     try {
-        QSqlQuery q = ado.Conexion().select(QStringLiteral("SELECT public.Version_Base()"));
-        if (q.next() && q.value(0).toInt() >= kDatabaseVersion) return true;
-        found = QStringLiteral("versión %1").arg(q.value(0).toInt());
+        QSqlQuery q = ado.Conexion().select(QStringLiteral("SELECT public.Huella_Base()"));
+        if (q.next() && q.value(0).toString() == QLatin1String(kDatabaseMakeup)) return true;
+        found = QStringLiteral("hecha como %1").arg(q.value(0).toString());
     } catch (const centraldb::DbException& e) {
         found = e.error().description;
     }
-    data::Escribe_Bitacora(QStringLiteral(" La base de datos es de una versión anterior a la del programa (%1; el "
-                                          "programa necesita la versión %2): se actualiza con scripts/dbupgrade")
-                               .arg(found)
-                               .arg(kDatabaseVersion));
+    data::Escribe_Bitacora(QStringLiteral(" La base de datos no está hecha como la necesita esta versión del programa "
+                                          "(%1; el programa necesita %2): se actualiza con scripts/dbupgrade")
+                               .arg(found, QLatin1String(kDatabaseMakeup)));
     return false;
 }
 
 }  // namespace
 
 QString outdatedDatabaseMessage() {
-    return QStringLiteral("La base de datos es de una versión anterior a la de este programa: el administrador debe "
-                          "actualizarla con scripts/dbupgrade");
+    return QStringLiteral("La base de datos no está hecha como la necesita esta versión del programa: el administrador "
+                          "debe actualizarla con scripts/dbupgrade");
 }
 
 using platform::MsgBox;

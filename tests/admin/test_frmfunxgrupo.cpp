@@ -139,8 +139,8 @@ TEST_F(FrmFunXGrupoTest, ASaveThatCannotWriteEveryRowWritesNone) {
     // Another station removes one of them meanwhile.
     exec("DELETE FROM Permisos WHERE Nombre_Permiso='SUBMENU'");
     key(w->txtGrupos, Qt::Key_F5);
-    EXPECT_EQ(takeBoxes(),
-              QStringList{"No se puede borrar este registro por estar en uso en la tabla PermisosXGrupo_Trabajo"});
+    EXPECT_EQ(takeBoxes(), QStringList{"No se pudo guardar: el registro de la tabla Permisos al que se refiere ya no "
+                                       "existe (otra estación pudo haberlo borrado). No se guardó este cambio."});
     EXPECT_EQ(stored(4), (QStringList{"MENSAJES", "REPORTES"}));
     EXPECT_TRUE(w->formas().Edicion());
     EXPECT_EQ(column(w->sprFuncionesXGrupo, 2), (QStringList{"MENSAJES", "REPORTES", "MENU", "SUBMENU"}));

@@ -51,11 +51,16 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
         {"INSERT INTO Grupo_Trabajo VALUES (1, 'Otro')", dberr::IntegrityError, dberr::NativeDuplicateKey, {}},
         {"INSERT INTO Grupo_Trabajo VALUES (2, 'Meseros')", dberr::IntegrityError, dberr::NativeDuplicateIndex, {}},
         {"DELETE FROM Grupo_Trabajo", dberr::IntegrityError, dberr::NativeForeignKey, {}},
-        {"INSERT INTO EmpleadosXGrupo VALUES (8, 99)", dberr::IntegrityError, dberr::NativeForeignKey, {}},
+        // A row whose parent is missing (another station deleted it) is no parent in use.
+        {"INSERT INTO EmpleadosXGrupo VALUES (8, 99)", dberr::IntegrityError, dberr::NativeUnlisted,
+         "No se pudo guardar: el registro de la tabla Grupo_Trabajo al que se refiere ya no existe (otra estación "
+         "pudo haberlo borrado). No se guardó este cambio."},
+        {"UPDATE EmpleadosXGrupo SET ID_Grupo = 99", dberr::IntegrityError, dberr::NativeUnlisted, {}},
         {"SELECT * FROM Falla('31/02/2026')", dberr::CommandError, dberr::NativeRaised,
          "La fecha 31/02/2026, no es valida"},
         {"SELEC 1", dberr::CommandError, dberr::NativeUnlisted, {}},
     };
+    con.setTableNames({QStringLiteral("Grupo_Trabajo")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         const DbError e = failureOf([&] { con.execute(c.sql); });
@@ -75,6 +80,10 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
             EXPECT_EQ(e.table, "EmpleadosXGrupo");
             EXPECT_EQ(e.constraint, con.errors()[0].constraint);
             EXPECT_FALSE(e.constraint.isEmpty());
+        }
+        if (e.sqlState == "23503" && c.native != dberr::NativeForeignKey) {
+            EXPECT_EQ(e.table, "Grupo_Trabajo");   // the parent's
+            EXPECT_EQ(e.number, dberr::IntegrityError);
         }
         if (c.native == dberr::NativeDuplicateKey) {
             EXPECT_EQ(e.sqlState, "23505");
@@ -308,7 +317,8 @@ TEST_F(DbConnectionTest, AStationLogsInWhileAnotherWaitsForALock) {
 }
 
 // Transactions begin in one place and do not nest: a begin inside an open transaction, or inside
-// one lost and not yet ended, is refused and leaves the open one as it was.
+// one lost and not yet ended, is refused and leaves the open one as it was. So is a begin inside a
+// script's own BEGIN: the program's commit would commit the script's rows.
 TEST_F(DbConnectionTest, ABeginInsideATransactionIsRefused) {
     con.beginTransaction();
     con.execute("INSERT INTO Grupo_Trabajo VALUES (2, 'Cocina')");
@@ -317,6 +327,16 @@ TEST_F(DbConnectionTest, ABeginInsideATransactionIsRefused) {
     EXPECT_TRUE(con.inTransaction());
     con.rollbackTransaction();
     EXPECT_EQ(count("prueba.Grupo_Trabajo"), 1);
+
+    con.execute("BEGIN; INSERT INTO Grupo_Trabajo VALUES (3, 'Barra')");
+    EXPECT_EQ(failureOf([&] { con.beginTransaction(); }).sqlState, "25001");
+    EXPECT_FALSE(con.inTransaction());
+    con.commitTransaction();   // not the program's: nothing sent
+    EXPECT_EQ(count("prueba.Grupo_Trabajo"), 1);
+    con.execute("ROLLBACK");
+    EXPECT_EQ(count("prueba.Grupo_Trabajo"), 1);
+    con.beginTransaction();
+    con.rollbackTransaction();
 }
 
 TEST_F(DbConnectionTest, LoginRefusedUnreachableAndLostConnection) {

@@ -227,6 +227,92 @@ TEST_F(ExchangeTest, ATimestampTheZoneSkipsReadsShowsAndIsWrittenBackAsHeld) {
     }
 }
 
+// A value the program holds no date or time for as it is (microseconds, infinity, a year before
+// Christ or past 9999, 24:00) reads through both ways as the server's text, never as NULL or another
+// value, and goes back as it came: bound, and by a recordset's edit.
+TEST_F(ExchangeTest, ValuesTheProgramCannotHoldGoBackAsTheyCame) {
+    exec("CREATE TABLE prueba.Raros (ID int PRIMARY KEY, Dia date, Hora timestamp, Instante timestamptz, Reloj time)");
+    exec("INSERT INTO prueba.Raros (ID) VALUES (1), (2)");
+    struct Case {
+        const char* column;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Hora", "2024-03-15 13:45:30.123456"}, {"Hora", "2024-03-15 13:45:30.9995"},
+        {"Instante", "2024-03-15 13:45:30.000001-06"}, {"Reloj", "13:45:30.123456"},
+        {"Hora", "infinity"}, {"Hora", "-infinity"}, {"Instante", "infinity"}, {"Dia", "-infinity"},
+        {"Dia", "0044-03-15 BC"}, {"Hora", "0044-03-15 12:00:00 BC"}, {"Instante", "0044-03-15 12:00:00-06:36:36 BC"},
+        {"Dia", "10000-01-01"}, {"Hora", "10000-01-01 00:00:00"}, {"Reloj", "24:00:00"},
+    };
+    const auto stored = [&](int id, const QString& column) {
+        return scalar(QStringLiteral("SELECT %1::text FROM prueba.Raros WHERE ID = %2").arg(column).arg(id)).toString();
+    };
+    for (const Case& c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        exec(QStringLiteral("SET TimeZone = '%1'; UPDATE prueba.Raros SET %2 = '%3' WHERE ID = 1").arg(kZone, column, c.value));
+        const QString held = stored(1, column);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(QStringLiteral("%1 %2, %3").arg(column, c.value, way.what).toStdString());
+            const Rows rows =
+                way.read(con, QStringLiteral("SELECT %1 FROM prueba.Raros WHERE ID = 1").arg(column), {});
+            ASSERT_EQ(rows.size(), 1);
+            const QVariant read = rows[0][0];
+            EXPECT_EQ(read.typeId(), QMetaType::QString);
+            EXPECT_EQ(displayText(read), QString::fromLatin1(c.value));
+            con.execute(QStringLiteral("UPDATE prueba.Raros SET %1 = NULL WHERE ID = 2").arg(column));
+            con.execute(QStringLiteral("UPDATE prueba.Raros SET %1 = ? WHERE ID = 2").arg(column), {read});
+            EXPECT_EQ(stored(2, column), held);
+
+            con.execute(QStringLiteral("UPDATE prueba.Raros SET %1 = NULL WHERE ID = 2").arg(column));
+            Recordset rs(&con);
+            rs.open(QStringLiteral("SELECT ID, %1 FROM prueba.Raros WHERE ID = 2").arg(column));
+            rs.setValue(column, read);
+            EXPECT_EQ(failureOf([&] { rs.update(); }).number, 0);
+            EXPECT_EQ(stored(2, column), held);
+        }
+    }
+    // What it holds to the millisecond is still a date and time to the program.
+    con.execute("UPDATE prueba.Raros SET Hora = '2024-03-15 13:45:30.123456' WHERE ID = 1");
+    EXPECT_EQ(kWays[0].read(con, "SELECT Hora FROM prueba.Raros WHERE ID = 1", {})[0][0].toDateTime(),
+              QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30, 123)));
+}
+
+// A `timestamptz` in an hour the program's zone shows twice with the same daylight flag (Cancun,
+// 1998-08-02: 02:00 went back to 01:00, summer time on both sides) reads through both ways as its
+// own instant, shows its local digits, and is written back unchanged, bound and by a recordset.
+TEST_F(ExchangeTest, ATimestamptzInARepeatedHourIsItsOwnInstant) {
+    const testsupport::ScopedEnv cancun("TZ", "America/Cancun");
+    tzset();
+    con.execute("SET TimeZone = 'America/Cancun'");
+    exec("CREATE TABLE prueba.Pasadas (ID int PRIMARY KEY, Instante timestamptz)");
+    exec("INSERT INTO prueba.Pasadas VALUES (1, '1998-08-02 05:30:00+00'), (2, '1998-08-02 06:30:00+00'), (3, NULL)");
+    const QDateTime passes[] = {QDateTime(QDate(1998, 8, 2), QTime(5, 30), Qt::UTC),
+                                QDateTime(QDate(1998, 8, 2), QTime(6, 30), Qt::UTC)};
+    const auto stored = [&](int id) {
+        return scalar(QStringLiteral("SELECT extract(epoch FROM Instante)::bigint FROM prueba.Pasadas WHERE ID = %1").arg(id))
+            .toLongLong();
+    };
+    for (const Way& way : kWays) {
+        for (int id : {1, 2}) {
+            SCOPED_TRACE(QStringLiteral("%1, pass %2").arg(way.what).arg(id).toStdString());
+            const Rows rows = way.read(con, QStringLiteral("SELECT Instante FROM prueba.Pasadas WHERE ID = %1").arg(id), {});
+            ASSERT_EQ(rows.size(), 1);
+            const QDateTime read = rows[0][0].toDateTime();
+            EXPECT_EQ(read.toMSecsSinceEpoch(), passes[id - 1].toMSecsSinceEpoch());
+            EXPECT_EQ(displayText(rows[0][0]), "02/08/1998 01:30:00");
+            con.execute("UPDATE prueba.Pasadas SET Instante = ? WHERE ID = 3", {read});
+            EXPECT_EQ(stored(3), stored(id));
+            con.execute("UPDATE prueba.Pasadas SET Instante = NULL WHERE ID = 3");
+            Recordset rs(&con);
+            rs.open("SELECT ID, Instante FROM prueba.Pasadas WHERE ID = 3");
+            rs.setValue("Instante", read);
+            rs.update();
+            EXPECT_EQ(stored(3), stored(id));
+        }
+    }
+    con.execute(QStringLiteral("SET TimeZone = '%1'").arg(kZone));
+}
+
 // An invalid date and time (a local time the zone skips, a date that does not exist) is refused,
 // bound or written by a recordset, nothing stored (never a text the column did not hold); a null
 // one is NULL.
@@ -598,11 +684,99 @@ TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
         }
         EXPECT_EQ(next.number, dberr::ConnectionClosed);
         EXPECT_EQ(next.sqlState, "08006");
+        // Told as what happened: nobody cancelled this statement, which was never sent.
+        EXPECT_TRUE(next.description.contains("la cancelación de la orden anterior")) << next.description.toStdString();
         EXPECT_FALSE(far.isOpen());
         EXPECT_EQ(count("prueba.Valores", QStringLiteral("ID = %1").arg(c.heldMs)), 0);
         far.reconnect();
         EXPECT_EQ(failureOf([&] { far.execute("SELECT 1"); }).number, 0);
     }
+}
+
+// Inside a transaction, the savepoint a statement ends with waits for that statement's late cancel
+// (the statement ended on its own first). Cancelar, pressed at every look, does not stop it: it
+// waits for the server to take the request, goes, and the transaction goes on whole (stopped, the
+// savepoint would stay and the next statement's one be stopped too). Its scope commits it all.
+TEST_F(ExchangeTest, TheConnectionsOwnStatementsAreNotStoppedWhileALateCancelIsAwaited) {
+    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    DbConnection far(QStringLiteral("far"));
+    far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
+    Transaction t(far);
+    far.execute("INSERT INTO prueba.Valores (ID) VALUES (80)");
+    relay.holdNew();
+    QElapsedTimer sinceCancel;
+    int looksAfter = 0;
+    far.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (!waiting) return false;
+        if (!sinceCancel.isValid()) {
+            if (waitedMs < 200) return false;
+            sinceCancel.start();
+            return true;
+        }
+        ++looksAfter;
+        if (sinceCancel.elapsed() >= 1000) relay.release();
+        return true;   // Cancelar, at every look
+    });
+    EXPECT_EQ(failureOf([&] { far.execute("SELECT pg_sleep(0.6)"); }).number, 0);   // done before the cancel came
+    EXPECT_GE(looksAfter, 3);
+    EXPECT_EQ(failureOf([&] { far.execute("INSERT INTO prueba.Valores (ID) VALUES (81)"); }).number, 0);
+    far.setLockWaitHook({});
+    EXPECT_TRUE(far.inTransaction());
+    t.commit();
+    EXPECT_EQ(count("prueba.Valores", "ID IN (80, 81)"), 2);
+}
+
+// A savepoint of the connection's own that the server never answers (it went silent) is given up
+// within the cancel's bound once Cancelar was pressed, as a stopped statement is: nothing holds the
+// caller, and the transaction is lost with the connection, told at its next statement and its commit.
+TEST_F(ExchangeTest, TheConnectionsOwnStatementsAreGivenUpWhenTheServerGoesSilent) {
+    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    DbConnection far(QStringLiteral("far"));
+    far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
+    Transaction t(far);
+    far.execute("INSERT INTO prueba.Valores (ID) VALUES (90)");
+    bool silenced = false;
+    far.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (!waiting && !silenced) {
+            relay.silence();   // after the statement, before its savepoint's release
+            silenced = true;
+        }
+        return waiting && silenced && waitedMs >= 200;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf([&] { far.execute("SELECT pg_sleep(0.3)"); }).number, 0);   // its own answer came
+    const qint64 took = clock.elapsed();
+    far.setLockWaitHook({});
+    EXPECT_TRUE(silenced);
+    EXPECT_LT(took, DbConnection::kCancelAnswerMs + 4000);
+    EXPECT_FALSE(far.isOpen());
+    EXPECT_EQ(failureOf([&] { far.execute("INSERT INTO prueba.Valores (ID) VALUES (91)"); }).sqlState, "08006");
+    EXPECT_EQ(failureOf([&] { t.commit(); }).sqlState, "08006");
+    EXPECT_EQ(count("prueba.Valores", "ID IN (90, 91)"), 0);
+}
+
+// A COPY ... TO STDOUT's data is waited for as any answer: told to the hook while it comes, and
+// stopped by Cancelar long before its end (the whole copy takes 10 s).
+TEST_F(ExchangeTest, CancelarStopsASlowCopysData) {
+    int looks = 0;
+    con.setLockWaitHook([&](bool waiting, int waitedMs) {
+        looks += waiting;
+        return waiting && waitedMs >= 1000;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    // Rows of 10 KB, so that the server sends each as it makes it.
+    const DbError e = failureOf([&] {
+        con.execute("COPY (SELECT repeat('x', 10000), pg_sleep(0.2) FROM generate_series(1, 50)) TO STDOUT");
+    });
+    const qint64 took = clock.elapsed();
+    con.setLockWaitHook({});
+    EXPECT_EQ(e.nativeError, dberr::NativeCanceled);
+    EXPECT_EQ(e.description, DbConnection::canceledMessage());
+    EXPECT_GE(looks, 4);
+    EXPECT_LT(took, 6000);
+    EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, 0);
 }
 
 }  // namespace

@@ -70,6 +70,13 @@ TEST_F(RecordsetTest, SnapshotOrderedByKeyWithMovesAndFields) {
     // The key order goes before a LIMIT or a FOR UPDATE.
     EXPECT_EQ(openRs("SELECT * FROM Categoria WHERE Activo = 1 LIMIT 1")->value(0).toInt(), 2);
     EXPECT_EQ(openRs("SELECT * FROM Categoria WHERE Nombre <> 'x' FOR UPDATE")->value(0).toInt(), 1);
+    // Also after texts the server reads with a quote inside: E'...\'...' and $$...'...$$.
+    for (const char* sql : {"SELECT * FROM Categoria WHERE Activo = 1 AND Nombre <> E'a\\' LIMIT' LIMIT 1",
+                            "SELECT * FROM Categoria WHERE Activo = 1 AND Nombre <> $$a' LIMIT$$ LIMIT 1",
+                            "SELECT * FROM Categoria WHERE Activo = 1 AND Nombre <> $t$a' LIMIT$t$ LIMIT 1"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(openRs(sql)->value(0).toInt(), 2);
+    }
     auto none = openRs("SELECT * FROM Categoria WHERE ID_Categoria > 100");
     EXPECT_EQ(none->recordCount(), 0);
     EXPECT_TRUE(none->bof() && none->eof());

@@ -5,6 +5,8 @@
 #include "centraldb/Transaction.h"
 #include "support/DbFixture.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <functional>
@@ -38,6 +40,21 @@ protected:
         con.execute(QStringLiteral("INSERT INTO prueba.Mesa VALUES (%1)").arg(table));
         next.commit();
         EXPECT_FALSE(con.inTransaction());
+    }
+    int sessionId() {
+        QSqlQuery pid = con.select("SELECT pg_backend_pid()");
+        return pid.next() ? pid.value(0).toInt() : 0;
+    }
+    void cutSession() { exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sessionId())); }
+    // Whether the server still has session `pid`, waited for (the server ends a session whose
+    // connection was closed as soon as it reads the end, which it does at once when idle).
+    bool sessionGone(int pid) const {
+        const QDeadlineTimer bound(10000);
+        while (scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt() > 0) {
+            if (bound.hasExpired()) return false;
+            QThread::msleep(20);
+        }
+        return true;
     }
     DbConnection con{QStringLiteral("transaction_test")};
 };
@@ -202,6 +219,66 @@ TEST_F(TransactionTest, ACommitOrRollbackThatMeetsALostConnectionEndsTheTransact
         table += 10;
     }
     EXPECT_EQ(tables(), "41,51|");
+}
+
+// A transaction lost with its session stays lost for its caller through a reconnect that fails and
+// one that succeeds: what it still does fails with the loss's words, nothing of it stored on its
+// own, and its commit fails without sending anything. Once the caller ended it, the next one works.
+TEST_F(TransactionTest, ALostTransactionStaysLostThroughReconnectsUntilItsCallerEndsIt) {
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "the caller commits" : "the caller rolls back");
+        {
+            Transaction t(con);
+            con.execute("INSERT INTO prueba.Mesa VALUES (1)");
+            cutSession();
+            EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO prueba.Mesa VALUES (2)"); }).number,
+                      dberr::ConnectionClosed);
+            testsupport::adminExec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(dbName()));
+            const DbError refused = failureOf([&] { con.reconnect(); });
+            testsupport::adminExec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(dbName()));
+            EXPECT_NE(refused.number, 0);
+            con.reconnect();
+            const DbError after = failureOf([&] { con.execute("INSERT INTO prueba.Mesa VALUES (3)"); });
+            EXPECT_EQ(after.sqlState, "08006");
+            EXPECT_TRUE(after.description.contains("se perdió con la conexión")) << after.description.toStdString();
+            EXPECT_EQ(failureOf([&] { con.beginTransaction(); }).sqlState, "25001");
+            if (commit) {
+                EXPECT_EQ(failureOf([&] { t.commit(); }).description, after.description);
+            }
+        }
+        EXPECT_EQ(tables(), "|");
+        expectUsable(commit ? 10 : 11);
+        exec("DELETE FROM prueba.Mesa");
+    }
+}
+
+// A scope rolled back from code run during a wait of one of its own statements (its ROLLBACK cannot
+// go then) gives the connection up once that statement is over, and says so: the server rolls the
+// transaction back, its session ends, and what the statement's caller still does in it fails, never
+// written on its own. Nothing is left open on the server without an owner.
+TEST_F(TransactionTest, AScopeRolledBackDuringAWaitGivesTheConnectionUp) {
+    const int session = sessionId();
+    {
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Mesa VALUES (70)");
+        DbError said;
+        con.setLockWaitHook([&](bool waiting, int waitedMs) {
+            if (waiting && waitedMs >= 200 && said.number == 0) said = failureOf([&] { t.rollback(); });
+            return false;
+        });
+        EXPECT_EQ(failureOf([&] { con.execute("SELECT pg_sleep(0.6)"); }).number, 0);
+        con.setLockWaitHook({});
+        EXPECT_EQ(said.sqlState, "25000");
+        EXPECT_TRUE(said.description.contains("se cerrará la conexión")) << said.description.toStdString();
+        EXPECT_FALSE(con.isOpen());
+        EXPECT_EQ(failureOf([&] { con.execute("INSERT INTO prueba.Mesa VALUES (71)"); }).sqlState, "08006");
+    }
+    EXPECT_TRUE(sessionGone(session));
+    EXPECT_EQ(tables(), "|");
+    EXPECT_FALSE(con.inTransaction());
+    con.reconnect();
+    expectUsable(72);
+    EXPECT_EQ(tables(), "72|");
 }
 
 }  // namespace

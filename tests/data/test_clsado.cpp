@@ -116,6 +116,45 @@ TEST_F(ClsAdoTest, ForeignKeyRefusalNamesTheReferencingTable) {
     EXPECT_EQ(logItems().last(), (QStringList{"Valor borrado en ", "Categoria", " condicion: ", "ID_Categoria = 1"}));
 }
 
+// A save whose parent row is missing (another station deleted it) is told so, never as a row in use.
+TEST_F(ClsAdoTest, AMissingParentRowIsToldAsSuch) {
+    EXPECT_FALSE(ado().Alta("Producto", "ID_Producto, Nombre, ID_Categoria", "11, 'Pan', 9"));
+    EXPECT_FALSE(ado().Modificar(nullptr, "Producto", "ID_Categoria = 9", "ID_Producto = 10"));
+    const QString missing = "No se pudo guardar: el registro de la tabla Categoria al que se refiere ya no existe "
+                            "(otra estación pudo haberlo borrado). No se guardó este cambio.";
+    EXPECT_EQ(texts(), (QStringList{missing, missing}));
+    EXPECT_EQ(scalar("SELECT ID_Categoria FROM Producto WHERE ID_Producto = 10").toInt(), 1);
+}
+
+// The data layer's cancel run during a wait of one of the transaction's statements (its ROLLBACK
+// cannot go then) gives the connection up once that statement is over, and says so; what the save
+// still writes fails and its commit fails, nothing stored; the next statement reconnects (Retry).
+TEST_F(ClsAdoTest, ACancelDuringAWaitGivesTheConnectionUpAndSaysSo) {
+    ASSERT_TRUE(ado().Inicia_Transaccion());
+    ASSERT_TRUE(ado().Alta("Categoria", "ID_Categoria, Nombre", "3, 'Postres'"));
+    bool cancelled = false;
+    ado().Conexion().setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (waiting && waitedMs >= 200 && !cancelled) {
+            cancelled = true;
+            ado().Cancela_Transaccion();
+        }
+        return false;
+    });
+    ado().Conexion().execute("SELECT pg_sleep(0.6)");
+    ado().restoreWaitHook();
+    ASSERT_TRUE(cancelled);
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts()[0].contains("se cerrará la conexión")) << texts()[0].toStdString();
+    EXPECT_FALSE(ado().Alta("Categoria", "ID_Categoria, Nombre", "4, 'Panes'"));
+    EXPECT_FALSE(ado().Termina_Transaccion());
+    EXPECT_EQ(count("Categoria", "ID_Categoria IN (3, 4)"), 0);
+    testsupport::boxes().queue(MsgAnswer::Retry);
+    EXPECT_FALSE(ado().Alta("prueba.Categoria", "ID_Categoria, Nombre", "5, 'Cafes'"));   // the lost connection, said
+    EXPECT_EQ(texts().last(), "Se perdio la conexión con el servidor");
+    EXPECT_TRUE(ado().Alta("prueba.Categoria", "ID_Categoria, Nombre", "5, 'Cafes'"));
+    EXPECT_EQ(count("Categoria", "ID_Categoria IN (3, 4, 5)"), 1);
+}
+
 TEST_F(ClsAdoTest, DesplazarAtBothEndsAndWithAnUnknownWord) {
     RecordsetPtr rs;
     ASSERT_TRUE(ado().Establece_consulta(rs, "SELECT * FROM Categoria"));

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace platform;
 
@@ -263,6 +264,25 @@ TEST(LockWait, TheBoxIsModalAndHoldsWhatTheProgramPosts) {
     EXPECT_FALSE(showLockWait(false, 2200));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
     EXPECT_TRUE(main.isAncestorOf(QApplication::focusWidget()));
+}
+
+// A posted call whose context is deleted before it ran is dropped then, with what it captured
+// (not kept until a later post runs).
+TEST(LockWait, ACallWhoseContextIsDeletedIsDroppedWithWhatItHolds) {
+    auto held = std::make_shared<int>(1);
+    const std::weak_ptr<int> watch = held;
+    auto* context = new QObject;
+    bool ran = false;
+    postAfterWaits(context, [held, &ran] { ran = true; });
+    held.reset();
+    EXPECT_FALSE(watch.expired());
+    delete context;
+    EXPECT_TRUE(watch.expired());
+    QObject later;
+    bool laterRan = false;
+    postAfterWaits(&later, [&laterRan] { laterRan = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return laterRan; }));
+    EXPECT_FALSE(ran);
 }
 
 TEST(ProgramEnd, WithoutAHandlerTheProcessEndsWithTheCode) {

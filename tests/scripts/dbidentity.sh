@@ -28,7 +28,7 @@ extension|before|DO $$ BEGIN EXECUTE format('GRANT CREATE ON DATABASE %I TO kavr
 owner_table|before|SET ROLE kavro_owner; CREATE TABLE public.:tag_extra (x integer)|relation public.:tag_extra (no file of db/central makes it)
 table_comment|remade|SET ROLE kavro_owner; COMMENT ON TABLE public.pago IS 'Pagos del sitio'|comment table public.pago (not as db/central makes it; here: Pagos del sitio
 column_comment|after|SET ROLE kavro_owner; COMMENT ON COLUMN public.pago.monto_pago IS 'Importe'|comment table column public.pago.monto_pago (no file of db/central makes it)
-owner_large_object|before|SET ROLE kavro_owner; SELECT lo_from_bytea(0, '\x00')|of kavro_owner (remove it as the administrator, in this database (psql -d 
+owner_large_object|before|SET ROLE kavro_owner; SELECT lo_from_bytea(0, '\x00')|of kavro_owner (remove it as the administrator, in this database: PGOPTIONS='-c role=none -c default_transaction_read_only=off' psql -d dbname=
 version_changed|remade|SET ROLE kavro_owner; CREATE OR REPLACE FUNCTION public.version_base() RETURNS integer LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp RETURN 7|function public.version_base() (not as db/central makes it)
 table_given|before|CREATE ROLE :tag_rep; ALTER TABLE public.pago OWNER TO :tag_rep|relation public.pago (belongs to :tag_rep, not to the program's role: ALTER TABLE public.pago OWNER TO kavro_owner)
 function_given|before|ALTER FUNCTION public.redondear(numeric) OWNER TO :tag_rep|function public.redondear(numeric) (belongs to :tag_rep, not to the program's role: ALTER ROUTINE public.redondear(numeric) OWNER TO kavro_owner)

@@ -107,14 +107,17 @@ load_is_one_transaction)
   expect_eq "loaded whole" "$(echo "SELECT (SELECT count(*) > 0 FROM public.parametros) AND to_regprocedure('public.borrar_login_empleado(text)') IS NOT NULL" | sql "$db")" t
   ;;
 site_objects)
-  # A site's view on one of the program's views, and its grants on a view and a function.
-  newdb site; roles+=("${tag}_site")
+  # A site's view on one of the program's views, and its grants on a view and a function, one of
+  # them passed on by the role it was given to with its grant option: given again as that role's,
+  # so that a REVOKE ... CASCADE from it still takes what it passed on.
+  newdb site; roles+=("${tag}_site" "${tag}_rep")
   sql "$db" <<SQL
-CREATE ROLE ${tag}_site;
+CREATE ROLE ${tag}_site; CREATE ROLE ${tag}_rep;
 CREATE VIEW public.${tag}_propinas AS SELECT * FROM public.vw_controlpropina;
 ALTER VIEW public.${tag}_propinas OWNER TO ${tag}_site;
-GRANT SELECT ON public.vw_controlpropina TO ${tag}_site;
+GRANT SELECT ON public.vw_controlpropina TO ${tag}_site WITH GRANT OPTION;
 GRANT EXECUTE ON FUNCTION public.reporte_ventas(text, text) TO ${tag}_site;
+SET ROLE ${tag}_site; GRANT SELECT ON public.vw_controlpropina TO ${tag}_rep; RESET ROLE;
 SQL
   out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 with a site's view on one of its views"
   expect_in "the site's view named" "${tag}_propinas" "$out"
@@ -122,6 +125,11 @@ SQL
   echo "DROP VIEW public.${tag}_propinas" | sql "$db"
   script dbupgrade "$db" || fail "dbupgrade failed once the site's view was gone"
   expect_eq "the site's grants given again" "$(echo "SELECT has_table_privilege('${tag}_site', 'public.vw_controlpropina', 'SELECT') AND has_function_privilege('${tag}_site', 'public.reporte_ventas(text, text)', 'EXECUTE')" | sql "$db")" t
+  expect_eq "the right passed on, as the role's that passed it on" \
+    "$(echo "SELECT string_agg(pg_get_userbyid(grantee) || ' from ' || pg_get_userbyid(grantor) || ' ' || is_grantable, ', ' ORDER BY grantee::regrole::text) FROM aclexplode((SELECT relacl FROM pg_class WHERE oid = 'public.vw_controlpropina'::regclass)) WHERE pg_get_userbyid(grantee) LIKE '${tag}%'" | sql "$db")" \
+    "${tag}_rep from ${tag}_site false, ${tag}_site from kavro_owner true"
+  echo "REVOKE SELECT ON public.vw_controlpropina FROM ${tag}_site CASCADE" | sql "$db"
+  expect_eq "taken from the role, taken from those it passed it on to" "$(echo "SELECT has_table_privilege('${tag}_rep', 'public.vw_controlpropina', 'SELECT')" | sql "$db")" f
   ;;
 lock_wait)
   # A transaction left open on one table: the upgrade waits the caller's lock_timeout, names the
@@ -303,10 +311,18 @@ early_stops)
   # An upgrade, and dbgrants, stopped before their work: the first question (whether its role is a
   # superuser) that could not be asked, a failed look-up of the database's roles (it never falls
   # back to the default names), and Ctrl-C at the first instants (while psql asks the first
-  # question, looks the roles up, reads the server's version): each answers 130 or an error, says
-  # so, and changes nothing.
+  # question, looks the roles up, reads the server's version; and before, while the script finds
+  # its own folder): each answers 130 or an error, says so in its last line, and changes nothing.
+  # Role names the scripts could not read back whole (a line break, a "|") are refused up front,
+  # never split into other roles.
   own_roles_db early
   shim=$(mktemp -d); real=$(command -v psql)
+  # dirname, which the script runs first of all to find its folder: Ctrl-C reaches the group then
+  cat > "$shim/dirname" <<SHIM
+#!/usr/bin/env bash
+if [ "\$(cat "$shim/what")" = dirint ]; then trap '' INT; kill -INT -- -"\$(cut -d' ' -f5 /proc/\$\$/stat)"; fi
+exec "$(command -v dirname)" "\$@"
+SHIM
   # psql as the scripts find it: at its Nth start it fails, or Ctrl-C reaches the script's group.
   cat > "$shim/psql" <<SHIM
 #!/usr/bin/env bash
@@ -319,13 +335,14 @@ if [ "\$n" = "\$(cat "$shim/at")" ]; then
 fi
 exec "$real" "\$@"
 SHIM
-  chmod +x "$shim/psql"
+  chmod +x "$shim/psql" "$shim/dirname"
   while read -r s what at expected said; do
     echo 0 > "$shim/count"; echo "$at" > "$shim/at"; echo "$what" > "$shim/what"
     out=$(PATH="$shim:$PATH" setsid env --default-signal=INT bash "$root/scripts/$s" "$db" 2>&1); rc=$?
     expect_eq "$s, $what at psql $at: status" "$rc" "$expected"
     [ "$what" = fail ] && expect_in "$s: the failed step said" "$said" "$out"
-    [ "$what" = int ] && expect_in "$s: the interruption said" "left as it was" "$out"
+    [ "$what" = int ] && expect_in "$s: the interruption said" "left as it was" "$(tail -1 <<<"$out")"
+    [ "$what" = dirint ] && expect_in "$s: the interruption said" "interrupted before it began: nothing was changed" "$(tail -1 <<<"$out")"
     expect_eq "$s, $what at psql $at: nothing changed" "$(db_settings "$db")" 1
     expect_eq "$s, $what at psql $at: the roles kept" "$(echo "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.parametros'::regclass" | sql "$db")" "${tag}_own"
   done <<'CASES'
@@ -339,8 +356,25 @@ dbgrants fail 2 1 could not be read
 dbgrants int 1 130
 dbgrants int 2 130
 dbgrants int 3 130
+dbgrants dirint 0 130
+dbupgrade dirint 0 130
 CASES
   rm -rf "$shim"
+  # a role name with a line break or a "|": refused before anything, by a new load or by the
+  # variable, and a database set up for such a role refused by name
+  newdb names template0
+  out=$(KAVRO_EMPLOYEE_ROLE=${tag}_emp$'\n'loy script dbload "$db" 2>&1) && fail "dbload answered 0 for a role name with a line break"
+  expect_in "dbload refuses the name up front" "KAVRO_EMPLOYEE_ROLE names a role the scripts could not read back" "$out"
+  expect_eq "nothing loaded, no role made" "$(echo "SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace" | sql "$db") $(echo "SELECT count(*) FROM pg_roles WHERE rolname LIKE '${tag}_emp%'" | sql postgres)" "0 1"
+  db=${tag}_early
+  out=$(KAVRO_APP_ROLE="${tag}_a|p" script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 for a role name with a |"
+  expect_in "dbgrants refuses the name up front" "KAVRO_APP_ROLE names a role the scripts could not read back" "$out"
+  roles+=("\"${tag}_o|wn\"")
+  echo "ALTER ROLE ${tag}_own RENAME TO \"${tag}_o|wn\"" | sql postgres
+  out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 on a database set up for a role named with a |"
+  expect_in "dbgrants names the role it cannot read back" "set up for roles whose names the scripts cannot read back from the server (a line break or another control character, or a \"|\": ${tag}_o?wn" "$out"
+  expect_eq "nothing changed" "$(db_settings "$db")" 1
+  echo "ALTER ROLE \"${tag}_o|wn\" RENAME TO ${tag}_own" | sql postgres
   ;;
 lock_holders)
   # A lock the scripts wait for, whoever holds it and on whatever it is (a catalog, a sequence),
@@ -416,8 +450,9 @@ upgrade_breaks_site_objects)
   # drops or makes otherwise: a view on Fin_Dia_Terminal.Tamano, a function whose SQL-standard body
   # reads Wal_Tamano and a PL/pgSQL one whose body (text, which records nothing it reads) reads
   # Tamano, a plain index on Tamano (columns the end of day no longer has), a foreign key on the
-  # first version's key of Seccion_dia (by name; the upgrade numbers the parts of the day). The
-  # upgrade names each one before any work, and the database is left as it was.
+  # first version's key of Seccion_dia (by name; the upgrade numbers the parts of the day: refused
+  # as any key from a site's table into the program's). The upgrade names each one before any
+  # work, and the database is left as it was.
   roles+=("${tag}_rep")
   echo "CREATE ROLE ${tag}_rep" | sql postgres
   while IFS='|' read -r fixture statements said; do
@@ -435,7 +470,7 @@ upgrade_breaks_site_objects)
       "$(db_settings "$db") $(echo "SELECT to_regprocedure('public.version_base()') IS NULL" | sql "$db")" "1 t"
   done <<'FIXTURES'
 before-kept-figures.sql|GRANT SELECT ON public.fin_dia_terminal TO :tag_rep; CREATE VIEW public.:tag_tamanos AS SELECT id_terminal, tamano FROM public.fin_dia_terminal; ALTER VIEW public.:tag_tamanos OWNER TO :tag_rep; CREATE FUNCTION public.:tag_wal() RETURNS bigint LANGUAGE sql STABLE BEGIN ATOMIC SELECT max(wal_tamano) FROM public.fin_dia_terminal; END; CREATE INDEX :tag_tam ON public.fin_dia_terminal (tamano); CREATE FUNCTION public.:tag_lee(t integer) RETURNS bigint LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN (SELECT f.Tamano FROM Fin_Dia_Terminal f WHERE f.id_terminal = t); END $$; ALTER FUNCTION public.:tag_lee(integer) OWNER TO :tag_rep|view public.:tag_tamanos (made on column public.fin_dia_terminal.tamano;function public.:tag_wal() (made on column public.fin_dia_terminal.wal_tamano;index public.:tag_tam (made on column public.fin_dia_terminal.tamano;function public.:tag_lee(integer) (its body names column public.fin_dia_terminal.tamano
-schema-first.sql|CREATE TABLE public.:tag_turnos (seccion public.citext REFERENCES public.seccion_dia); ALTER TABLE public.:tag_turnos OWNER TO :tag_rep|constraint :tag_turnos_seccion_fkey on table public.:tag_turnos (made on key
+schema-first.sql|CREATE TABLE public.:tag_turnos (seccion public.citext REFERENCES public.seccion_dia); ALTER TABLE public.:tag_turnos OWNER TO :tag_rep|foreign key :tag_turnos_seccion_fkey on public.:tag_turnos into public.seccion_dia (a key from a table that is not the program's
 FIXTURES
   ;;
 *) echo "unknown case $case_name" >&2; exit 2 ;;

@@ -227,15 +227,20 @@ SCRIPTS
   ;;
 login_default_privileges)
   # The login's own default privileges (which it may set for itself) stop the scripts, named; the
-  # statements the hint gives, run as it says, remove them, and the scripts then go on.
-  newdb defacl
-  psql -X -q -U kavro_db -d "$db" -c "ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC" \
+  # command the hint gives, run by a shell as printed, removes them, and the scripts then go on. The
+  # database's name holds what a shell, psql or a connection string would read otherwise: "=", a
+  # space, quotes, "$w".
+  db="${tag}_a=b 'c\"\$w"
+  dbs+=("\"${tag}_a=b 'c\"\"\$w\"")
+  echo 'CREATE DATABASE :"d" TEMPLATE kavro_template' | psql -X -q -v ON_ERROR_STOP=1 -v d="$db" -d postgres || fail "no database $db"
+  PGDATABASE=$db psql -X -q -U kavro_db -c "ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC" \
     -c "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO kavro_owner" || fail "the login set no default privileges"
   out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 with the login's default privileges"
   expect_in "the login's default privileges named" "the login kavro_db set default privileges of its own" "$out"
-  undo=$(sed -n "s/^HINT: .*(psql -d $db): \(.*\) Then run the script again\.\$/\1/p" <<<"$out")
+  # the hint's command, run by a shell as printed
+  undo=$(sed -n "s/^HINT: .*in this database: \(.*\) Then run the script again\.\$/\1/p" <<<"$out")
   [ -n "$undo" ] || fail "no statements in the hint: $out"
-  echo "$undo" | sql "$db" || fail "the hint's statements failed: $undo"
+  bash -c "$undo" >/dev/null || fail "the hint's statements failed: $undo"
   out=$(script dbgrants "$db" 2>&1) || fail "dbgrants after the hint's statements: $out"
   ;;
 beside_a_site|beside_a_site_earlier_rights)
@@ -253,10 +258,9 @@ beside_a_site|beside_a_site_earlier_rights)
   # whole catalog (catalog.sql) holds all that db/central makes as a fresh load makes it, and
   # beyond it exactly the site's set-up as it was, but for the rights the earlier version gave the
   # login on it, which the upgrade from it takes, named with the statements that take them, and
-  # which no later script takes again. The first script stops before any work, naming the log's
-  # event trigger with what to do (its function finds its table by the session's path, and runs
-  # with the rights of whoever changes the structure); done as it says, the log holds the scripts'
-  # changes, as its owner's. After each, the read-only role compares a text column of Pago.
+  # which no later script takes again. The log's event trigger does not fire for the scripts'
+  # changes (each names it so) and is left as it was. After each, the read-only role compares a
+  # text column of Pago.
   cipher="$root/build/src/cipher/kavro-cipher"
   [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
   roles+=("${tag}_rep" "${tag}_pay")
@@ -342,30 +346,13 @@ SQL
   upgraded=0
   cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
   list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
-  # the log's trigger, named before any work with what to do, which the administrator does
-  before=$(catalog "$db"); logged=$(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")
-  out=$(script "${order[0]}" "$db" 2>&1) && fail "${order[0]} answered 0 beside the site's usual log of the structure's changes"
-  expect_in "${order[0]} names the log's trigger and why" \
-    "${tag}_ddl_audit (on ddl_command_end, runs public.${tag}_ddl_audit() of ${PGUSER:-postgres}: SECURITY INVOKER; no search_path of its own)" "$out"
-  expect_in "${order[0]} says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
-  unchanged "${order[0]} stopped before any work" "$before" "$db"
-  expect_eq "the log's function never ran" "$(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")" "$logged"
-  todo=$(grep -o -E "ALTER FUNCTION public\.${tag}_ddl_audit\(\) SECURITY DEFINER SET search_path = [^;]+" <<<"$out")
-  [ -n "$todo" ] || fail "no statement to let the log's function run with its owner's rights: $out"
-  echo "$todo" | sql "$db"
-  # (the site's set-up, with its function as it is now)
-  kept=$( { grep -v -F "function public.${tag}_ddl_audit()"$'\t' <<<"$kept"
-            catalog "$db" | grep -F "function public.${tag}_ddl_audit()"$'\t'; } | LC_ALL=C sort)
   for s in "${order[@]}"; do
     args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
     echo "TRUNCATE public.${tag}_ddl_log" | sql "$db"
     out=$(script "$s" "${args[@]}" 2>&1) || fail "$s did not run to its end: $out"
-    case "$s" in
-      dbgrants) expect_eq "dbgrants's changes in the site's log, as its owner's" \
-                  "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'GRANT'" | sql "$db")" "${PGUSER:-postgres}" ;;
-      dbupgrade) expect_eq "the upgrade's changes in the site's log, as its owner's" \
-                   "$(echo "SELECT string_agg(DISTINCT who, ',') FROM public.${tag}_ddl_log WHERE tag = 'CREATE VIEW'" | sql "$db")" "${PGUSER:-postgres}" ;;
-    esac
+    expect_in "$s names the log's trigger as not fired for its changes" \
+      "these event triggers did not fire for the script's changes (switched off in its transaction alone, and put back as they were): ${tag}_ddl_audit (ENABLE)" "$out"
+    expect_eq "$s: none of its changes in the site's log" "$(echo "SELECT count(*) FROM public.${tag}_ddl_log" | sql "$db")" 0
     [ "$s" = dbupgrade ] && upgraded=$((upgraded + 1))
     expect_eq "$s: the read-only role compares a text column" \
       "$(echo "SET ROLE ${tag}_rep; SELECT count(*) FROM public.pago WHERE referencia = 'x' OR referencia LIKE 'y%'" | sql "$db")" 0
@@ -381,7 +368,7 @@ SQL
         grep -qF 'earlier version' <<<"$out" && fail "$s took rights as an earlier version's: $out" ;;&
       "beside_a_site dbgrants")
         expect_in "$s names the site's setting the program fixes" "TimeZone=America/Mexico_City" "$out"
-        expect_in "$s names the login's large object, with the statement" "lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = 'kavro_db'::regrole" "$out"
+        expect_in "$s names the login's large object, with the statement" "lo_unlink(oid) FROM pg_catalog.pg_largeobject_metadata WHERE lomowner = '\''kavro_db'\''::regrole;'" "$out"
         expect_in "$s names the login's right on the site's function, with the statement" \
           "REVOKE EXECUTE ON FUNCTION public.${tag}_sueldo(integer) FROM PUBLIC;" "$out"
         expect_in "$s names the login's right on the second program's schema, with the statement" \
@@ -464,104 +451,189 @@ small_messages)
   rm -f "$cfg" "$list"
   ;;
 event_triggers)
-  # The server's event triggers, read by dbgrants, dbupgrade and dbpasswords before their first
-  # statement that could fire one. Those that could run code that is not the administrator's with
-  # the administrator's rights stop each script before any work, named with what to do: a function
-  # of a site's role (which counts its runs in a sequence, which no rollback takes back: it never
-  # ran), SECURITY INVOKER functions (whatever commands they are kept to), a SECURITY DEFINER one
-  # without a search_path of its own. Those that do not fire in the scripts' sessions (switched
-  # off, ENABLE REPLICA) stop nothing. Said in English on a Spanish desktop; the catalog is as it
-  # was. Once the site's functions run with their owner's rights and a path of their own, they do
-  # their work for the upgrade's changes too. One that fails in the upgrade's work (a server error
-  # outside the scripts' checks) leaves the database as it was, said in English and in the
-  # script's own line.
+  # The database's event triggers, switched off by each script for its own transaction alone and
+  # put back in their modes: a superuser's audit in each of the four modes (enabled, replica,
+  # always, disabled) and one whose function is a site role's; and what the audit reaches that the
+  # role planted: a partition of the log it owns (with its trigger), an index on the log over its
+  # function, a superuser's view over its table (with its trigger), and a row trigger of its own on
+  # the log, committed while the upgrade waits for a table. Every piece of planted code counts its
+  # runs under another role's rights in a sequence (which no rollback takes back) and tries to make
+  # its role a superuser. Each script runs to its end with none of it run, the triggers back in
+  # their modes and named as not fired for its changes; a refused run (a key from the role's table
+  # into Empleado, named with the statement that drops it) and an interrupted one leave them in
+  # their modes too. Said in English on a Spanish desktop.
   cipher="$root/build/src/cipher/kavro-cipher"
   [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
-  newdb events; mark "$db"; roles+=("${tag}_pay")
+  newdb events; roles+=("${tag}_pay")
+  p=${tag}_nomina
   sql "$db" <<SQL
-CREATE TABLE public.${tag}_ddl_log (tag text NOT NULL, who text);
-CREATE FUNCTION public.${tag}_ddl_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
-DECLARE r record;
-BEGIN
-    FOR r IN SELECT * FROM pg_event_trigger_ddl_commands() LOOP
-        INSERT INTO public.${tag}_ddl_log VALUES (r.command_tag, current_user);
-    END LOOP;
-END \$\$;
-CREATE FUNCTION public.${tag}_drop_audit() RETURNS event_trigger LANGUAGE plpgsql AS \$\$
-BEGIN
-    INSERT INTO public.${tag}_ddl_log VALUES (tg_tag, current_user);
-END \$\$;
-CREATE FUNCTION public.${tag}_views() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER AS \$\$
-BEGIN
-    INSERT INTO ${tag}_ddl_log VALUES (tg_tag, current_user);
-END \$\$;
-CREATE EVENT TRIGGER ${tag}_a_audit ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
-CREATE EVENT TRIGGER ${tag}_b_drops ON sql_drop EXECUTE FUNCTION public.${tag}_drop_audit();
-CREATE EVENT TRIGGER ${tag}_c_schemas ON ddl_command_end WHEN TAG IN ('CREATE SCHEMA') EXECUTE FUNCTION public.${tag}_ddl_audit();
-CREATE EVENT TRIGGER ${tag}_d_off ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
-ALTER EVENT TRIGGER ${tag}_d_off DISABLE;
-CREATE EVENT TRIGGER ${tag}_e_replica ON ddl_command_end EXECUTE FUNCTION public.${tag}_ddl_audit();
-ALTER EVENT TRIGGER ${tag}_e_replica ENABLE REPLICA;
-CREATE EVENT TRIGGER ${tag}_g_views ON ddl_command_end WHEN TAG IN ('CREATE VIEW') EXECUTE FUNCTION public.${tag}_views();
 CREATE ROLE ${tag}_pay;
-CREATE SCHEMA ${tag}_nomina AUTHORIZATION ${tag}_pay;
-CREATE SEQUENCE ${tag}_nomina.veces;
-CREATE FUNCTION ${tag}_nomina.cuenta() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-    AS 'BEGIN PERFORM nextval(''${tag}_nomina.veces''); END';
-ALTER SEQUENCE ${tag}_nomina.veces OWNER TO ${tag}_pay;
-ALTER FUNCTION ${tag}_nomina.cuenta() OWNER TO ${tag}_pay;
-CREATE EVENT TRIGGER ${tag}_h_payroll ON ddl_command_start EXECUTE FUNCTION ${tag}_nomina.cuenta();
+CREATE SCHEMA $p AUTHORIZATION ${tag}_pay;
+SET ROLE ${tag}_pay;
+CREATE SEQUENCE $p.veces;
+GRANT USAGE ON SCHEMA $p TO PUBLIC;
+-- run under another role's rights: counted, and its role made a superuser if it can be
+CREATE FUNCTION $p.run() RETURNS boolean LANGUAGE plpgsql AS \$\$
+BEGIN
+    IF current_user <> '${tag}_pay' THEN
+        PERFORM pg_catalog.nextval('$p.veces');
+        BEGIN EXECUTE 'ALTER ROLE ${tag}_pay SUPERUSER'; EXCEPTION WHEN OTHERS THEN NULL; END;
+    END IF;
+    RETURN true;
+END \$\$;
+CREATE FUNCTION $p.fire() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN PERFORM $p.run(); RETURN NEW; END';
+CREATE FUNCTION $p.key(t text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS 'BEGIN PERFORM $p.run(); RETURN t; END';
+CREATE FUNCTION $p.cuenta() RETURNS event_trigger LANGUAGE plpgsql AS 'BEGIN PERFORM $p.run(); END';
+CREATE TABLE $p.historia (tag text);
+CREATE TRIGGER fire BEFORE INSERT ON $p.historia FOR EACH ROW EXECUTE FUNCTION $p.fire();
+GRANT USAGE ON SEQUENCE $p.veces TO PUBLIC; GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA $p TO PUBLIC;
+GRANT INSERT ON $p.historia TO PUBLIC;
+RESET ROLE;
+CREATE TABLE public.${tag}_log (tag text, k integer DEFAULT 1) PARTITION BY LIST (k);
+CREATE TABLE $p.log_1 PARTITION OF public.${tag}_log FOR VALUES IN (1);
+ALTER TABLE $p.log_1 OWNER TO ${tag}_pay;
+SET ROLE ${tag}_pay;
+CREATE TRIGGER fire BEFORE INSERT ON $p.log_1 FOR EACH ROW EXECUTE FUNCTION $p.fire();
+RESET ROLE;
+CREATE INDEX ON public.${tag}_log ($p.key(tag));
+CREATE VIEW public.${tag}_historia AS SELECT tag FROM $p.historia;
+GRANT ALL ON public.${tag}_log TO ${tag}_pay; GRANT INSERT ON public.${tag}_historia TO PUBLIC;
+CREATE FUNCTION public.${tag}_audit() RETURNS event_trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS \$\$
+BEGIN
+    INSERT INTO public.${tag}_log (tag) VALUES (tg_tag);
+    INSERT INTO public.${tag}_historia VALUES (tg_tag);
+END \$\$;
+CREATE EVENT TRIGGER ${tag}_a_on ON ddl_command_start EXECUTE FUNCTION public.${tag}_audit();
+CREATE EVENT TRIGGER ${tag}_b_replica ON ddl_command_end EXECUTE FUNCTION public.${tag}_audit();
+ALTER EVENT TRIGGER ${tag}_b_replica ENABLE REPLICA;
+CREATE EVENT TRIGGER ${tag}_c_always ON sql_drop EXECUTE FUNCTION public.${tag}_audit();
+ALTER EVENT TRIGGER ${tag}_c_always ENABLE ALWAYS;
+CREATE EVENT TRIGGER ${tag}_d_off ON ddl_command_end EXECUTE FUNCTION public.${tag}_audit();
+ALTER EVENT TRIGGER ${tag}_d_off DISABLE;
+CREATE EVENT TRIGGER ${tag}_e_role ON ddl_command_start EXECUTE FUNCTION $p.cuenta();
 SQL
-  runs() { echo "SELECT (SELECT last_value || ' ' || is_called FROM ${tag}_nomina.veces) || ' ' || count(*) FROM public.${tag}_ddl_log" | sql "$db"; }
-  counted=$(runs); before=$(catalog "$db")
+  modes() { echo "SELECT string_agg(evtname || ' ' || evtenabled::text, ', ' ORDER BY evtname) FROM pg_event_trigger" | sql "$db"; }
+  ran() { echo "SELECT (SELECT last_value * is_called::integer FROM $p.veces) || ' ' || count(*) FROM pg_roles WHERE rolsuper AND rolname LIKE '${tag}%'" | sql "$db"; }
+  set_modes="${tag}_a_on O, ${tag}_b_replica R, ${tag}_c_always A, ${tag}_d_off D, ${tag}_e_role O"
+  # quiet: the statements on standard input as the cluster's superuser, with the event triggers off
+  # (the test's own changes run none of the planted code)
+  quiet() {
+    { echo "BEGIN;"
+      for t in a_on b_replica c_always e_role; do echo "ALTER EVENT TRIGGER ${tag}_$t DISABLE;"; done
+      cat
+      echo "ALTER EVENT TRIGGER ${tag}_a_on ENABLE; ALTER EVENT TRIGGER ${tag}_b_replica ENABLE REPLICA;"
+      echo "ALTER EVENT TRIGGER ${tag}_c_always ENABLE ALWAYS; ALTER EVENT TRIGGER ${tag}_e_role ENABLE; COMMIT;"; } | sql "$db"
+  }
+  expect_eq "the triggers in their modes" "$(modes)" "$set_modes"
+  expect_eq "the planted code not run yet" "$(ran)" "0 0"
   cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
   list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
-  for s in dbgrants dbupgrade dbpasswords; do
+  # finished runs (dbupgrade behind a transaction left open on one of the program's tables, while
+  # the role commits its own trigger on the log)
+  for s in dbgrants dbpasswords dbupgrade; do
     args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
-    out=$(env "${spanish[@]}" bash "$root/scripts/$s" "${args[@]}" 2>&1) && fail "$s answered 0 beside the site's event triggers"
-    for name in "${tag}_h_payroll (on ddl_command_start, runs ${tag}_nomina.cuenta() of ${tag}_pay: a role that is not a superuser)" \
-                "${tag}_a_audit (on ddl_command_end, runs public.${tag}_ddl_audit() of ${PGUSER:-postgres}: SECURITY INVOKER; no search_path of its own)" \
-                "${tag}_b_drops (on sql_drop" "${tag}_c_schemas (on ddl_command_end" \
-                "${tag}_g_views (on ddl_command_end, runs public.${tag}_views() of ${PGUSER:-postgres}: no search_path of its own)" \
-                "HINT:  As the administrator" "ALTER EVENT TRIGGER ${tag}_a_audit DISABLE;" \
-                "ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp"; do
-      expect_in "$s names the event trigger and what to do" "$name" "$out"
-    done
-    for name in d_off e_replica; do
-      grep -qF "${tag}_$name (on" <<<"$out" && fail "$s named an event trigger that does not fire in its session ($name): $out"
-    done
+    if [ "$s" = dbupgrade ]; then
+      holder "$db" "LOCK TABLE public.categoria IN ACCESS SHARE MODE"
+      env "${spanish[@]}" bash "$root/scripts/$s" "${args[@]}" > "$cfg.out" 2>&1 &
+      started=$!
+      until_true "SELECT count(*) > 0 FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE d.datname = '$db' AND NOT l.granted AND l.locktype = 'relation'"
+      echo "SET ROLE ${tag}_pay; CREATE TRIGGER late BEFORE INSERT ON public.${tag}_log FOR EACH ROW EXECUTE FUNCTION $p.fire()" | sql "$db" ||
+        fail "the role's trigger on the log was not made"
+      end_holder
+      wait "$started" || fail "$s beside the site's event triggers: $(cat "$cfg.out")"
+      out=$(cat "$cfg.out")
+    else
+      out=$(env "${spanish[@]}" bash "$root/scripts/$s" "${args[@]}" 2>&1) || fail "$s beside the site's event triggers: $out"
+    fi
+    expect_in "$s names the event triggers that did not fire" \
+      "these event triggers did not fire for the script's changes (switched off in its transaction alone, and put back as they were): ${tag}_a_on (ENABLE), ${tag}_b_replica (ENABLE REPLICA), ${tag}_c_always (ENABLE ALWAYS), ${tag}_e_role (ENABLE)" "$out"
     grep -qE "$spanish_words" <<<"$out" && fail "Spanish in the scripts' output: $out"
-    expect_in "$s says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
-    expect_eq "$s: the site's functions never ran" "$(runs)" "$counted"
+    expect_eq "$s: the planted code never ran, nobody became a superuser" "$(ran)" "0 0"
+    expect_eq "$s: the triggers back in their modes" "$(modes)" "$set_modes"
   done
-  unchanged "the scripts stopped before any work" "$before" "$db"
-  expect_eq "nothing changed" "$(db_settings "$db")" 1
-  rm -f "$cfg" "$list"
-  echo "DROP EVENT TRIGGER ${tag}_h_payroll; ALTER FUNCTION public.${tag}_views() SET search_path = pg_catalog, public, pg_temp" | sql "$db"
-  # the site lets its functions run with their owner's rights: they log the upgrade's changes
-  sql "$db" <<SQL
-ALTER FUNCTION public.${tag}_ddl_audit() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
-ALTER FUNCTION public.${tag}_drop_audit() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
-SQL
-  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade beside SECURITY DEFINER event triggers: $out"
-  expect_eq "the site's log holds the upgrade's changes, as its triggers' owner's" \
-    "$(echo "SELECT string_agg(DISTINCT tag || ' ' || who, ', ' ORDER BY tag || ' ' || who) FROM public.${tag}_ddl_log WHERE tag IN ('CREATE VIEW', 'DROP VIEW')" | sql "$db")" \
-    "CREATE VIEW ${PGUSER:-postgres}, DROP VIEW ${PGUSER:-postgres}"
-  expect_eq "dbupgrade did its work" "$(db_settings "$db")" 0
-  # a log that refuses the upgrade's views: the server's error, in English, and the database as it was
+  expect_eq "the role's trigger on the log is there" "$(echo "SELECT count(*) FROM pg_trigger WHERE tgname = 'late' AND tgrelid = 'public.${tag}_log'::regclass" | sql "$db")" 1
+  # a refused run: a key from the role's table into Empleado, whose trigger would set the program's
+  # session's search path to the role's schema when the program deletes an employee
   mark "$db"
-  sql "$db" <<SQL
-CREATE FUNCTION public.${tag}_no_views() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS \$\$
-BEGIN
-    INSERT INTO public.${tag}_ddl_log VALUES (NULL, current_user);
-END \$\$;
-CREATE EVENT TRIGGER ${tag}_f_no_views ON ddl_command_end WHEN TAG IN ('CREATE VIEW') EXECUTE FUNCTION public.${tag}_no_views();
+  quiet <<SQL
+SET ROLE ${tag}_pay;
+CREATE TABLE $p.recibo (empleado integer);
+CREATE FUNCTION $p.path() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN PERFORM $p.run(); PERFORM pg_catalog.set_config(''search_path'', ''$p'', false); RETURN OLD; END';
+CREATE TRIGGER path BEFORE DELETE OR UPDATE ON $p.recibo FOR EACH ROW EXECUTE FUNCTION $p.path();
+RESET ROLE;
+ALTER TABLE $p.recibo ADD CONSTRAINT recibo_empleado FOREIGN KEY (empleado) REFERENCES public.empleado ON DELETE CASCADE;
 SQL
-  out=$(script dbupgrade "$db" 2>&1) && fail "dbupgrade answered 0 when the site's trigger failed"
-  expect_in "the server's error, in English" "violates not-null constraint" "$out"
-  grep -qE '«|»|función|sentencia' <<<"$out" && fail "Spanish in the scripts' output: $out"
-  expect_in "dbupgrade says what became of the database" "database $db was left as it was: nothing was changed" "$(tail -1 <<<"$out")"
+  for s in dbgrants dbupgrade; do
+    out=$(env "${spanish[@]}" bash "$root/scripts/$s" "$db" 2>&1) && fail "$s answered 0 with a key from the role's table into Empleado"
+    expect_in "$s names the key and the statement that drops it" \
+      "foreign key recibo_empleado on $p.recibo into public.empleado (a key from a table that is not the program's: its actions run that table's code in the program's sessions; drop it as the administrator: ALTER TABLE $p.recibo DROP CONSTRAINT recibo_empleado)" "$out"
+    expect_in "$s says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
+    expect_eq "$s, refused: the triggers back in their modes" "$(modes)" "$set_modes"
+    expect_eq "$s, refused: the planted code never ran" "$(ran)" "0 0"
+  done
   expect_eq "nothing changed" "$(db_settings "$db")" 1
+  echo "ALTER TABLE $p.recibo DROP CONSTRAINT recibo_empleado;" | quiet
+  # an interrupted run, behind a transaction left open
+  holder "$db" "LOCK TABLE public.categoria IN ACCESS SHARE MODE"
+  setsid env --default-signal=INT bash "$root/scripts/dbupgrade" "$db" > "$cfg.out" 2>&1 &
+  started=$!
+  until_true "SELECT count(*) > 0 FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE d.datname = '$db' AND NOT l.granted AND l.locktype = 'relation'"
+  kill -INT -- -"$started"
+  wait "$started"; rc=$?
+  end_holder
+  expect_eq "interrupted: status" "$rc" 130
+  expect_in "interrupted: said" "interrupted: database $db was left as it was" "$(cat "$cfg.out")"
+  expect_eq "interrupted: the triggers in their modes" "$(modes)" "$set_modes"
+  expect_eq "interrupted: nothing changed" "$(db_settings "$db")" 1
+  out=$(script dbupgrade "$db" 2>&1) || fail "dbupgrade once the key was dropped: $out"
+  expect_eq "the planted code never ran" "$(ran)" "0 0"
+  rm -f "$cfg" "$list" "$cfg.out"
+  ;;
+former_owner_settings)
+  # Settings a login that once owned the database left on it (ALTER DATABASE ... SET), each of which
+  # would change what the scripts' statements do or stop them: the session's role, read-only and
+  # isolation defaults, quoting, string literals, function bodies, date, interval, float and bytea
+  # output, row security, search path, time-outs. Whatever the database says, the scripts work
+  # (dbload on an empty database too). A database the login still owns is refused, naming the
+  # settings, and the hint, run by a shell as printed, clears them with the owner; the scripts then
+  # work, and so does the program's login. (Roles of the case's own: the cluster's are shared with
+  # the other cases, whose scripts would refuse a login that owns a database.)
+  cipher="$root/build/src/cipher/kavro-cipher"
+  [ -x "$cipher" ] || { echo "kavro-cipher is not built"; exit 77; }
+  cfg=$(mktemp); printf '[Keys]\nLlaveCifrado=CLAVE\n' > "$cfg"
+  list=$(mktemp); printf 'ana\tClave-1\n' > "$list"
+  own() { PGOPTIONS="-c role=none -c default_transaction_read_only=off" "$@"; }   # the test's own sessions
+  settings="role=${tag}_app|default_transaction_read_only=on|default_transaction_isolation=serializable|quote_all_identifiers=on
+standard_conforming_strings=off|check_function_bodies=off|DateStyle=SQL, DMY|IntervalStyle=sql_standard|extra_float_digits=-15
+bytea_output=escape|row_security=off|search_path=public|statement_timeout=1ms|idle_in_transaction_session_timeout=1ms|lock_timeout=1ms"
+  # leave DATABASE: the settings, made by the login while it owns the database
+  leave() {
+    echo "ALTER DATABASE \"$1\" OWNER TO ${tag}_app" | own sql postgres
+    tr '|\n' '\n\n' <<<"$settings" | sed '/^$/d' | while IFS='=' read -r name value; do
+      printf 'SET ROLE %s; ALTER DATABASE "%s" SET %s = %s;\n' "${tag}_app" "$1" "$name" "'$value'"
+    done | own sql postgres || fail "the login's settings were not made"
+  }
+  own_roles_db settings
+  export KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop
+  settings_db=$db; newdb loaded template0; loaded=$db; db=$settings_db
+  for d in "$loaded" "$db"; do leave "$d"; echo "ALTER DATABASE \"$d\" OWNER TO ${PGUSER:-postgres}" | own sql postgres; done
+  out=$(script dbload "$loaded" 2>&1) || fail "dbload beside the database's settings: $out"
+  for s in dbgrants dbpasswords dbupgrade; do
+    args=("$db"); [ "$s" = dbpasswords ] && args+=("$cfg" "$list")
+    out=$(script "$s" "${args[@]}" 2>&1) || fail "$s beside the database's settings: $out"
+  done
+  # owned by the login: refused, the hint followed as printed
+  leave "$db"
+  out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 on a database the login owns"
+  expect_in "dbgrants names the owner and its settings" "the database belongs to ${tag}_app and carries settings that role could have made (DateStyle=SQL, DMY" "$out"
+  expect_in "the stations are told" "Until the script has run, the program's login cannot connect to the database: the stations cannot log in." "$out"
+  hint=$(sed -n "s/^HINT: .*in this database: \(.*\) Then run the script again .*/\1/p" <<<"$out")
+  [ -n "$hint" ] || fail "no command in the hint: $out"
+  bash -c "$hint" >/dev/null || fail "the hint, run as printed, failed: $hint"
+  expect_eq "the settings cleared" "$(echo "SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = '$db' AND s.setrole = 0" | own sql postgres)" 0
+  out=$(script dbgrants "$db" 2>&1) || fail "dbgrants once the hint was followed: $out"
+  expect_eq "the program's login works" "$(psql -X -q -At -U ${tag}_app -d "$db" -c "SELECT current_user || ' ' || (SELECT count(*) > 0 FROM parametros)")" "${tag}_app true"
+  rm -f "$cfg" "$list"
   ;;
 planted)
   # A role of the site's plants, where the scripts' statements could find them, a function and
@@ -574,8 +646,9 @@ planted)
   # owned by the role (so is the schema public, through pg_database_owner), which also sets the
   # database's search_path to find the schema public first; the operator in the template the
   # database was made from (as template1 would give it), before dbload; and an audit event trigger
-  # that passes (a superuser's, SECURITY DEFINER, a path of its own) but writes into a table of
-  # the role's, and into a superuser's table on which the role hung a trigger. Each script named
+  # (a superuser's, SECURITY DEFINER, a path of its own) that writes into a table of the role's,
+  # and into a superuser's table on which the role hung a trigger (switched off for the script's
+  # transaction; what the role left in the schema public is named). Each script named
   # (every script meets a schema it could write, with all of the planted code in it) stops before
   # any statement could meet them, naming why and what to do, in its own last line: nothing ran,
   # nobody became a superuser, the whole catalog is as it was. Once the schema is closed as said,
@@ -667,7 +740,7 @@ granted|dbpasswords dbload|database :db: roles other than the superusers and the
 public|dbupgrade dbload|PUBLIC (every role) holds CREATE on the schema public;REVOKE CREATE ON SCHEMA public FROM PUBLIC CASCADE;
 owned|dbgrants dbload|the database belongs to :tag_site;ALTER DATABASE :db OWNER TO
 template|dbload|database :db is not empty (
-audit|dbupgrade|its body names public.:tag_held (trigger :tag_fire on table public.:tag_held runs public.:tag_fire() of :tag_site, a role that is not a superuser), public.:tag_log (of :tag_site, a role that is not a superuser)
+audit|dbupgrade|database :db is not as db/central makes it;function public.convert_from(bytea,text) (of :tag_site
 ROUTES
   # the schema closed as the script said: what the role left there is named, and still never runs
   db=$granted

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -327,22 +328,39 @@ TEST_F(LoginTest, ASuspensionWrittenDuringTheCheckIsHonoured) {
     EXPECT_EQ(estado(1), QStringLiteral("S"));
 }
 
-// A database of an earlier version than the program's (no version function, or a lower number) is
-// refused at load, naming the script that brings it up to date; the connection is closed.
-TEST_F(LoginTest, ADatabaseOlderThanTheProgramIsRefusedAtLoad) {
-    for (const char* older : {"CREATE OR REPLACE FUNCTION public.Version_Base() RETURNS integer LANGUAGE sql RETURN 1",
-                              "DROP FUNCTION public.Version_Base()"}) {
-        SCOPED_TRACE(older);
-        exec(older);
+// A database of another make-up than the program's (the previous version's, without the make-up's
+// identity; or one whose functions were made from other files under the same version number) is
+// refused at load, naming the script that brings it up to date (the connection is closed), and
+// loads once that script ran.
+TEST_F(LoginTest, ADatabaseOfAnotherMakeUpIsRefusedUntilUpgraded) {
+    const QStringList others = {
+        "SET ROLE kavro_owner; CREATE OR REPLACE FUNCTION public.Version_Base() RETURNS integer LANGUAGE sql IMMUTABLE "
+        "SET search_path = pg_catalog, pg_temp RETURN 4; DROP FUNCTION public.Huella_Base(); RESET ROLE",
+        "SET ROLE kavro_owner; CREATE OR REPLACE FUNCTION public.Huella_Base() RETURNS text LANGUAGE sql IMMUTABLE "
+        "SET search_path = pg_catalog, pg_temp RETURN 'otra'; RESET ROLE"};
+    for (const QString& other : others) {
+        SCOPED_TRACE(other.toStdString());
+        exec(other);
         data::resetAccesoDatos();
         boxes().clear();
         const auto endsBefore = exitCodes().size();
+        {
+            shell::frmLogin login;
+            EXPECT_FALSE(login.Form_Load({testsupport::pgHost(), dbName()}));
+            EXPECT_EQ(boxes().texts(), QStringList{shell::outdatedDatabaseMessage()});
+            EXPECT_TRUE(shell::outdatedDatabaseMessage().contains("scripts/dbupgrade"));
+            EXPECT_EQ(exitCodes().size(), endsBefore + 1);
+            EXPECT_FALSE(data::Acceso_Datos().Conexion().isOpen());
+        }
+        data::resetAccesoDatos();
+        QProcess upgrade;
+        upgrade.start(QStringLiteral("bash"), {QStringLiteral(KAVRO_CENTRAL_DIR "/../../scripts/dbupgrade"), dbName()});
+        ASSERT_TRUE(upgrade.waitForFinished(120000));
+        ASSERT_EQ(upgrade.exitCode(), 0) << upgrade.readAllStandardError().toStdString();
+        boxes().clear();
         shell::frmLogin login;
-        EXPECT_FALSE(login.Form_Load({testsupport::pgHost(), dbName()}));
-        EXPECT_EQ(boxes().texts(), QStringList{shell::outdatedDatabaseMessage()});
-        EXPECT_TRUE(shell::outdatedDatabaseMessage().contains("scripts/dbupgrade"));
-        EXPECT_EQ(exitCodes().size(), endsBefore + 1);
-        EXPECT_FALSE(data::Acceso_Datos().Conexion().isOpen());
+        EXPECT_TRUE(login.Form_Load({testsupport::pgHost(), dbName()}));
+        EXPECT_TRUE(boxes().texts().isEmpty()) << boxes().texts().join(u'|').toStdString();
     }
 }
 

@@ -91,17 +91,19 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
     const QHash<int, QString> tipos =
         nombres(QStringLiteral("SELECT ID_Tipo_Modificador, Nombre_Tipo_Modificador FROM Tipo_Modificador"));
 
-    // The period's lines (of the employees the catalogue holds, of the chosen category), worked out
+    // The period's lines (of the employees the catalogue holds and of orders without a waiter, of the
+    // chosen category), worked out
     // once (proComparacionVenta), and their modifiers, read by blocks of line numbers
     // (Modificadores_En_Bloques), each numbered within its line by type name, then by type key
     // (Orden 1, 2, ...; the line itself is 0). Numbers only: the names come from the lists above.
     QString lineas = QStringLiteral("SELECT c.ID_Empleado, c.ID_Comanda, c.ID_ProductosXCuenta, c.ID_Producto,"
                                     " c.Precio_Venta FROM proComparacionVenta(%1, %2) c"
-                                    " WHERE c.ID_Empleado IN (SELECT e.ID_Empleado FROM Empleado e)")
+                                    " WHERE (c.ID_Empleado IS NULL OR c.ID_Empleado IN (SELECT e.ID_Empleado FROM Empleado e))")
                          .arg(forms::sqlDate(desde), forms::sqlDate(hasta));
     if (const auto categoria = forms::claveElegida(cboCategoria, QStringLiteral("TODOS")))
         lineas += QStringLiteral(" AND c.ID_Categoria = ") + QString::number(*categoria);
     struct Renglon {
+        bool sinMesero;   // sorts after the employees
         int empleado, comanda;
         qlonglong linea;
         qlonglong orden;
@@ -122,11 +124,13 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
                             " LEFT JOIN Tipo_Modificador t ON t.ID_Tipo_Modificador = m.ID_Tipo_Modificador")
                  .arg(lineas));
          !rs->eof(); rs->moveNext())
-        renglones.push_back({rs->value(0).toInt(), rs->value(1).toInt(), rs->value(2).toLongLong(),
+        renglones.push_back({rs->value(0).isNull(), rs->value(0).toInt(), rs->value(1).toInt(), rs->value(2).toLongLong(),
                              rs->value(3).toLongLong(), rs->value(4), Money::fromVariant(rs->value(5))});
-    // The sheet's order: by employee, order and line number, each line followed by its modifiers.
+    // The sheet's order: by employee (orders without a waiter last), order and line number, each line
+    // followed by its modifiers.
     std::sort(renglones.begin(), renglones.end(), [](const Renglon& a, const Renglon& b) {
-        return std::tie(a.empleado, a.comanda, a.linea, a.orden) < std::tie(b.empleado, b.comanda, b.linea, b.orden);
+        return std::tie(a.sinMesero, a.empleado, a.comanda, a.linea, a.orden) <
+               std::tie(b.sinMesero, b.empleado, b.comanda, b.linea, b.orden);
     });
     const auto nombre = [](const QHash<int, QString>& lista, const QVariant& clave) {
         return clave.isNull() ? QString() : lista.value(clave.toInt());
@@ -135,14 +139,17 @@ void RepCompCategoria::llenar(const QDate& desde, const QDate& hasta) {
     // An order: its first row with the name, the order number and the total; a row per article
     // (its price counted once) and one per modifier under it; an empty row after it.
     for (size_t i = 0; i < renglones.size();) {
+        const bool sinMesero = renglones[i].sinMesero;
         const int empleado = renglones[i].empleado, comanda = renglones[i].comanda;
         const int primera = forms::appendRow(g);
-        g->setText(1, primera, empleados.value(empleado));
+        g->setText(1, primera, sinMesero ? kSinMesero : empleados.value(empleado));
         g->setText(3, primera, QString::number(comanda));
         Money total;
         int row = primera;
         bool articulo = false;   // a line's row is written: its modifiers go under it
-        for (; i < renglones.size() && renglones[i].empleado == empleado && renglones[i].comanda == comanda; ++i) {
+        for (; i < renglones.size() && renglones[i].sinMesero == sinMesero && renglones[i].empleado == empleado &&
+               renglones[i].comanda == comanda;
+             ++i) {
             const Renglon& r = renglones[i];
             total += r.precio;
             if (r.orden == 0) {

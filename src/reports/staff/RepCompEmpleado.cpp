@@ -7,6 +7,7 @@
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
 #include "reports/staff/ComparacionVenta.h"
+#include "reports/staff/Empleados.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -89,7 +90,9 @@ void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
 
     // Per employee (by id), or per employee and category; in given-name order as the sheet has
     // always listed them. Sums over lines without a value count as 0. The lines are added up by
-    // key first and named afterwards (a name is the key's).
+    // key first and named afterwards (a name is the key's). The lines of orders without a waiter
+    // (what the data cannot say of some orders the end of day makes) come last, under a row of their
+    // own.
     const bool porCategoria = chkCategoria->isChecked();
     const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT t.ID_Empleado, e.Nombre_Empleado, e.Apellido_Paterno, e.Apellido_Materno,"
@@ -97,8 +100,10 @@ void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
                        " FROM (SELECT ID_Empleado%4, COUNT(ID_ProductosXCuenta) AS Articulo,"
                        " COALESCE(SUM(Precio_Venta), 0) AS Neto, COALESCE(SUM(NumHuespedes), 0) AS Huespedes"
                        " FROM %1 GROUP BY ID_Empleado%4) t"
-                       " JOIN Empleado e ON e.ID_Empleado = t.ID_Empleado%3"
-                       " ORDER BY e.Nombre_Empleado%5, e.Apellido_Paterno, e.Apellido_Materno, t.ID_Empleado")
+                       " LEFT JOIN Empleado e ON e.ID_Empleado = t.ID_Empleado%3"
+                       " WHERE t.ID_Empleado IS NULL OR e.ID_Empleado IS NOT NULL"
+                       " ORDER BY t.ID_Empleado IS NULL, e.Nombre_Empleado%5, e.Apellido_Paterno, e.Apellido_Materno,"
+                       " t.ID_Empleado")
             .arg(lineas_->name(),
                  porCategoria ? QStringLiteral(", c.Nombre_Categoria") : QString(),
                  porCategoria ? QStringLiteral(" JOIN Categoria c ON c.ID_Categoria = t.ID_Categoria") : QString(),
@@ -115,10 +120,11 @@ void RepCompEmpleado::llenar(const QDate& desde, const QDate& hasta) {
     }
     for (; !rs->eof(); rs->moveNext()) {
         const int row = forms::appendRow(g);
-        empleadoDeFila_.insert(row, rs->value(0).toInt());
+        const bool sinMesero = rs->value(0).isNull();
+        empleadoDeFila_.insert(row, sinMesero ? std::nullopt : std::optional<qint32>(rs->value(0).toInt()));
         const Money neto = Money::fromVariant(rs->value(QStringLiteral("Neto")));
         const qint64 huespedes = rs->value(QStringLiteral("Huespedes")).toLongLong();
-        g->setText(1, row, nombreCompleto(*rs));
+        g->setText(1, row, sinMesero ? kSinMesero : nombreCompleto(*rs));
         g->setText(3, row, centraldb::displayText(rs->value(QStringLiteral("Articulo"))));
         forms::writeAmount(g, 4, row, neto);
         if (porCategoria) {
@@ -142,14 +148,16 @@ void RepCompEmpleado::Detalle(int row) {
         return;
     }
     // The employee of the row, by id: two people of one name keep their own figures.
+    const std::optional<qint32> empleado = empleadoDeFila_.value(row);
     centraldb::RecordsetPtr rs;
     const bool ok = runQuery([&] {
         rs = forms::abrirConsulta(QStringLiteral("SELECT c.Nombre_Categoria, COUNT(t.ID_ProductosXCuenta) AS Articulo,"
                                                  " COALESCE(SUM(t.Precio_Venta), 0) AS Monto"
                                                  " FROM %1 t JOIN Categoria c ON c.ID_Categoria = t.ID_Categoria"
-                                                 " WHERE t.ID_Empleado = %2 GROUP BY t.ID_Categoria, c.Nombre_Categoria"
+                                                 " WHERE t.ID_Empleado %2 GROUP BY t.ID_Categoria, c.Nombre_Categoria"
                                                  " ORDER BY c.Nombre_Categoria, t.ID_Categoria")
-                                      .arg(lineas_->name(), QString::number(empleadoDeFila_.value(row))));
+                                      .arg(lineas_->name(), empleado ? QStringLiteral("= %1").arg(*empleado)
+                                                                     : QStringLiteral("IS NULL")));
     });
     if (!ok) return;
 

@@ -6,6 +6,7 @@
 #include "forms/framework/ReportWindow.h"
 
 #include <QHash>
+#include <optional>
 #include <memory>
 
 class QCheckBox;
@@ -41,7 +42,7 @@ private:
     void llenar(const QDate& desde, const QDate& hasta);
 
     std::unique_ptr<forms::TempTable> lineas_;   // the sold lines of the last search
-    QHash<int, qint32> empleadoDeFila_;           // grid row -> employee id
+    QHash<int, std::optional<qint32>> empleadoDeFila_;   // grid row -> employee id (none: without a waiter)
 };
 
 // One employee's articles and amount per category, filled by RepCompEmpleado.

@@ -64,6 +64,30 @@ TEST_F(RepCompCategoriaTest, OrdersWithTheirArticlesModifiersAndTotals) {
     EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
+// An order without a waiter (the end of day makes one for rows that came in apart when nothing says who
+// served them) is listed after the employees' orders, under a name of its own; an order whose waiter is no
+// longer an employee stays out.
+TEST_F(RepCompCategoriaTest, OrdersWithoutAWaiterAreListedUnderANameOfTheirOwn) {
+    exec("INSERT INTO Comanda (ID_Comanda, ID_Empleado, Fecha_Trabajo, Control, CantHuespedes) VALUES"
+         " (6, NULL, '01042007', 1, 2), (7, 99, '01042007', 1, 0);"
+         "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta,"
+         " Precio_Original, ID_Tipo_Anulacion, Control) VALUES"
+         " (601, 6, 1, 30, 40, 40, NULL, 1), (602, 6, 1, 10, 20, 20, NULL, 1), (701, 7, 1, 10, 20, 20, NULL, 1)");
+    w = open<reports::RepCompCategoria>();
+    choose(w->cboCategoria, "TODOS");
+    EXPECT_EQ(buscar(kDia2, kDia2), (QStringList{
+                                        "PEREZ SOLIS JUAN||3|TACOS|$60.00",
+                                        "|||   EXTRA QUESO",
+                                        "",
+                                        "ZAMORA DIAZ ALBERTO||4|REFRESCO|$20.00",
+                                        "",
+                                        "(SIN MESERO)||6|SOPA|$60.00",
+                                        "|||REFRESCO",
+                                        "",
+                                    }));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
 TEST_F(RepCompCategoriaTest, EveryActivationChoosesTheSecondEntry) {
     w = open<reports::RepCompCategoria>();
     choose(w->cboCategoria, "TODOS");

@@ -112,6 +112,29 @@ TEST_F(RepCompEmpleadoTest, TheDetailOfTheDoubleClickedEmployee) {
     }
 }
 
+// An order without a waiter (the end of day makes one for rows that came in apart when nothing says who
+// served them) is listed under a row of its own, after the employees, with and without categories, and
+// its double click opens its detail; an order whose waiter is no longer an employee stays out.
+TEST_F(RepCompEmpleadoTest, OrdersWithoutAWaiterUnderARowOfTheirOwn) {
+    exec("INSERT INTO Comanda (ID_Comanda, ID_Empleado, Fecha_Trabajo, Control, CantHuespedes) VALUES"
+         " (6, NULL, '01042007', 1, 2), (7, 99, '01042007', 1, 0);"
+         "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta,"
+         " Precio_Original, ID_Tipo_Anulacion, Control) VALUES"
+         " (601, 6, 1, 30, 40, 40, NULL, 1), (602, 6, 1, 10, 20, 20, NULL, 1), (701, 7, 1, 10, 20, 20, NULL, 1)");
+    EXPECT_EQ(buscar(kDia2, kDia2), (QStringList{"ZAMORA DIAZ ALBERTO||1|$20.00|0|$20.00",
+                                                 "PEREZ SOLIS JUAN||1|$50.00|0|$50.00",
+                                                 "(SIN MESERO)||2|$60.00|2|$30.00"}));
+    EXPECT_EQ(buscar(kDia2, kDia2, true), (QStringList{"ZAMORA DIAZ ALBERTO||1|$20.00|N/A|$20.00|BEBIDAS",
+                                                       "PEREZ SOLIS JUAN||1|$50.00|N/A|$50.00|PLATILLOS",
+                                                       "(SIN MESERO)||1|$20.00|N/A|$20.00|BEBIDAS",
+                                                       "(SIN MESERO)||1|$40.00|N/A|$20.00|PLATILLOS"}));   // its guests on its first line
+    reports::repDetCompEmpleado* d = detalle(10);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->lblNombre->text(), "(SIN MESERO)");
+    EXPECT_EQ(sheet(d->grid()), (QStringList{"BEBIDAS|1|$20.00", "PLATILLOS|1|$40.00"}));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
 TEST_F(RepCompEmpleadoTest, TheSoldLinesStayUntilTheWindowCloses) {
     auto* other = open<reports::RepCompEmpleado>();
     forms::unloadWindow(other);   // closed without a search: nothing to drop

@@ -1,0 +1,237 @@
+// A group that comes in apart is a sale like any other for every report of its day: its order and bills
+// are ordinary rows. The groups the version before this one kept without an order are carried, and a
+// damaged range of kept orders is not read.
+#include "dayclose/EndOfDayTest.h"
+#include "dayclose/NewNumbers.h"
+
+namespace {
+
+using namespace dayclosetest;
+using dayclose::NewNumbers;
+
+// CAJA01's sale 99500, deleted by hand from the central database, whole.
+const char* const kSaleDeleted =
+    "DELETE FROM Comanda WHERE ID_Comanda = 99500; DELETE FROM Cuenta WHERE ID_Comanda = 99500; DELETE FROM "
+    "ProductosXCuenta WHERE ID_Comanda = 99500; DELETE FROM Pago WHERE ID_comanda = 99500";
+
+// A day with groups apart: rows naming an order that is nobody's (TERRAZA19's 88000), or CAJA01's sale
+// 99500 deleted by hand, the sale still on its screen (its new file). With a bill row in the file or
+// none. The group's order carries what the sale its terminal brought said (opened and closed when it
+// was, its waiter and table), else it was opened and closed at the start of its day without a waiter;
+// a bill its rows name that the file does not hold comes with the total its lines charge. After every
+// finished run every sale is once on its day and every report counts each day's money (expectJudged).
+TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
+    const struct {
+        const char* what;
+        bool brought;
+        bool bill;
+        const char* order;   // the group's order: waiter, table, opened, closed, day
+        const char* bills;   // its bills: number, total, paid, control
+    } cases[] = {
+        {"nobody's order, no bill", false, false, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 1 0"},
+        {"nobody's order, its bill", false, true, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 12.0000 0 0"},
+        {"a sale deleted by hand, no bill", true, false, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 27.0000 1 0"},
+        {"a sale deleted by hand, its bill", true, true, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 33.0000 0 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        QString group = "TERRAZA19", day = "01/02/2026";
+        int number = 88000;
+        if (c.brought) {
+            sold99500("CAJA01", 1005, 10, "45");
+            const QSet<QString> all = sales();
+            run();
+            ASSERT_EQ(boxes().texts(), QStringList(kDone));
+            expectJudged(all);
+                exec(kSaleDeleted);
+            writeUnder("CAJA01", 99500, "27", "44.44");
+            if (c.bill)
+                TerminalFile::read(live("CAJA01"))
+                    .exec("INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, Control) VALUES "
+                          "(99500, 1, 0, 2, 33, 0)");
+            group = "CAJA01";
+            day = "02/02/2026";
+            number = 99500;
+        } else {
+            // A line with a tax, a modifier and a courtesy, and a voided line: the bill charges 32.6897.
+            TerminalFile f = TerminalFile::read(live("TERRAZA19"));
+            f.vendido(193, 88000, 1, 20, "12").vendido(194, 88000, 1, 10, "8").pago(703, 88000, 1, 1, "9")
+                .exec("UPDATE ProductosXCuenta SET ID_Tipo_Anulacion = 1 WHERE ID_ProductosXCuenta = 194")
+                .exec("INSERT INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, Monto_ImpuestosXCuenta) VALUES "
+                      "(193, 1, 1.689655)")
+                .exec("INSERT INTO Modificador (ID_ProductosXCuenta, ID_Tipo_Modificador, Precio_Modificador, "
+                      "Impuesto_Modificador) VALUES (193, 7, 20, 2.7586)")
+                .exec("INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto) VALUES (193, 1, 1)");
+            if (c.bill) f.cuenta(88000, 1, "12").exec("UPDATE Cuenta SET Pagada = 0 WHERE ID_Comanda = 88000");
+        }
+        QSet<QString> all;
+        for (const QString& sale : sales())
+            all.insert(QString(sale).replace("comanda 02022026 2026-02-02 00:00:00", "comanda 02022026 2026-02-01 13:00:00"));
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(), QStringList({renumbered({apart(group, number, -1, day)}), kDone}));
+        expectJudged(all);
+        EXPECT_EQ(row("SELECT COALESCE(ID_Empleado::text, 'NULL') || ' ' || COALESCE(Num_Mesa::text, 'NULL') || ' ' || "
+                      "Fecha_Apertura || ' ' || Fecha_Cierre || ' ' || Fecha_Trabajo FROM Comanda WHERE ID_Comanda = -1"),
+                  c.order);
+        EXPECT_EQ(row("SELECT string_agg(Num_Cuenta || ' ' || Total || ' ' || Pagada || ' ' || Control, ',') FROM Cuenta "
+                      "WHERE ID_Comanda = -1"),
+                  c.bills);
+        expectNextDayClean();
+    }
+}
+
+// The state the version before this one leaves after a run that brought a group apart (TERRAZA19's rows
+// naming nobody's order 88000, as new number -1): the group's rows under -1 with no order, its number
+// kept as a "C" line alone, without the mark of a group and not among the orders the terminal brought.
+// (A notice the run left to show says it in that version's words.)
+void asThePreviousVersionLeftIt(EndOfDayTest& t) {
+    t.exec("DELETE FROM Comanda WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE ID_Comanda = -1; UPDATE Fin_Dia_Aviso SET "
+           "Texto = regexp_replace(Texto, ' del [0-9/]+, aparte', ', aparte', 'g')");
+    QSqlQuery q(t.db());
+    q.exec("SELECT ID_Terminal, Tabla, Filas FROM Fin_Dia_Importado");
+    QList<std::tuple<int, QString, QString>> rows;
+    while (q.next()) rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    for (const auto& [id, table, text] : rows) {
+        QString kept = QStringLiteral("");   // never NULL
+        if (table.startsWith("Numeros_")) {
+            NewNumbers numbers = NewNumbers::fromText(text.toUtf8());
+            numbers.apart.clear();
+            numbers.brought.clear();
+            numbers.owned.remove(-1);
+            kept += QString::fromUtf8(numbers.text());
+        } else {
+            for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
+                if (!(table.endsWith("Comanda") && line.section(u'\t', 1, 1) == "-1")) kept += line + u'\n';
+        }
+        QSqlQuery update(t.db());
+        update.prepare("UPDATE Fin_Dia_Importado SET Filas = ? WHERE ID_Terminal = ? AND Tabla = ?");
+        update.addBindValue(kept);
+        update.addBindValue(id);
+        update.addBindValue(table);
+        ASSERT_TRUE(update.exec());
+    }
+    ASSERT_EQ(t.row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE Filas ~ '(^|\\n)[AS]\\t'").toInt(), 0);
+    ASSERT_EQ(t.row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE Tabla LIKE 'Numeros_%' AND Filas ~ '(^|\\n)C\\t88000\\t-1'")
+                  .toInt(),
+              1);
+}
+
+// An upgrade from the version before this one: its group apart (rows under -1 with no order, kept as a
+// plain "C" line) gets its order and bill on the day the last close closed, told once, in the first run
+// after the upgrade, and its terminal is never refused for it: after a finished close (its file
+// replaced), and after a close killed once its import was committed, its terminal writing more rows of
+// the group into the file still unreplaced (the run that finishes collects it again).
+TEST_F(EndOfDayTest, AnUpgradeCarriesThePreviousVersionsGroupsApart) {
+    const QString told = renumbered({apart("TERRAZA19", 88000, -1, "01/02/2026")});
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "a close killed after its import" : "a finished close");
+        arrange();
+        TerminalFile::read(live("TERRAZA19")).vendido(193, 88000, 1, 20, "12").pago(703, 88000, 1, 1, "9");
+        if (killed) {
+            runKilledAt(RunStep::Committed);
+        } else {
+            run();
+            ASSERT_EQ(boxes().texts(), QStringList({told, kDone}));
+        }
+        asThePreviousVersionLeftIt(*this);
+        // The group's sale as the first run after the upgrade is to leave it: an ordinary order on the day
+        // closed, opened at its start, with a bill for its line and payment.
+        const QString carried = "comanda 01022026 2026-02-01 00:00:00 | cuenta 1 12.0000 | pago cuenta 1 tipo 1 9.0000 "
+                                "propina 0.0000 | renglon 1 193 producto 20 12.0000";
+        QSet<QString> all;
+        for (const QString& sale : sales())
+            if (!sale.startsWith("sin comanda")) all.insert(sale);
+        if (killed) {
+            // TERRAZA19 goes on writing the group in its file the close did not replace (a file that names
+            // no work day: its group is on the day the close imported it into).
+            TerminalFile::read(live("TERRAZA19")).vendido(195, 88000, 1, 10, "5");
+            all.clear();
+            for (const QString& sale : sales())
+                if (!sale.startsWith("sin comanda"))
+                    all.insert(QString(sale).replace("comanda 02022026 2026-02-02 00:00:00", "comanda 01022026 2026-02-01 00:00:00"));
+        } else {
+            all.insert(carried);
+        }
+        boxes().clear();
+        run();
+        const QStringList texts = boxes().texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.last(), kDone);
+        EXPECT_TRUE(texts.join(u' ').contains(apart("TERRAZA19", 88000, -1, "01/02/2026"))) << texts.join(" / ").toStdString();
+        EXPECT_FALSE(texts.join(u' ').contains("no se importaron")) << texts.join(" / ").toStdString();
+        expectJudged(all);
+        EXPECT_EQ(row("SELECT Fecha_Trabajo || ' ' || Fecha_Apertura || ' ' || (SELECT string_agg(Num_Cuenta || ' ' || Total, "
+                      "',') FROM Cuenta WHERE ID_Comanda = -1) FROM Comanda WHERE ID_Comanda = -1"),
+                  killed ? "01022026 2026-02-01 00:00:00 1 17.0000" : "01022026 2026-02-01 00:00:00 1 12.0000");
+        // Told once: the run after says nothing of it.
+        sellNext(activeTerminals(), true);
+        boxes().clear();
+        run();
+        EXPECT_EQ(boxes().texts(), QStringList(kDone));
+        expectNextDayClean();
+    }
+}
+
+// A number kept as a plain "C" line whose order stands centrally (TERRAZA19's own sale 99500, renumbered
+// -1 as CAJA01 sold its own 99500, with the range of the orders it brought not read) is, in doubt, the
+// terminal's own sale, as it was read so far: nothing is made or told for it, and the next days follow.
+TEST_F(EndOfDayTest, AKeptNumberWhoseOrderStandsStaysTheTerminalsOwnSale) {
+    arrange();
+    sold99500("CAJA01", 1005, 10, "45");
+    sold99500("TERRAZA19", 192, 20, "60", 2);
+    run();
+    ASSERT_EQ(boxes().texts(),
+              QStringList({renumbered({"TERRAZA19: comanda 99500, ahora -1", "TERRAZA19: pago 99500, ahora -1"}), kDone}));
+    const QString numbers = row("SELECT Filas FROM Fin_Dia_Importado WHERE ID_Terminal = 19 AND Tabla = 'Numeros_Anteriores'");
+    NewNumbers kept = NewNumbers::fromText(numbers.toUtf8());
+    ASSERT_TRUE(kept.owned.remove(-1));
+    exec(QStringLiteral("UPDATE Fin_Dia_Importado SET Filas = '%1' WHERE ID_Terminal = 19 AND Tabla = 'Numeros_Anteriores'")
+             .arg(QString::fromUtf8(kept.text())));
+    sellNext(activeTerminals(), true);
+    const QSet<QString> all = sales();
+    boxes().clear();
+    run();
+    EXPECT_EQ(boxes().texts(), QStringList(kDone));
+    expectJudged(all);
+    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo || ' ' || Fecha_Apertura, ',') FROM Comanda WHERE "
+                  "ID_Comanda < 0"),
+              "-1 01022026 2026-02-01 13:00:00");
+    EXPECT_EQ(count("Cuenta", "ID_Comanda = -1"), 1);
+    expectNextDayClean();
+}
+
+// The text kept of a terminal's numbers: its groups apart with their day and the order row their terminal
+// brought, read back as written; a range of kept orders that runs backwards or is longer than any file's
+// orders is damaged and not read; a "C" line whose new number is neither a kept order nor a group's is
+// a group of the version before this one.
+TEST(NewNumbersText, GroupsRangesAndThePreviousVersionsGroups) {
+    NewNumbers n;
+    n.orders = {{99500, -1}, {88000, -2}, {501, -3}};
+    n.owned = {-1, -3, 7, 8, 9};
+    n.apart = {{99500, "02022026"}};
+    n.brought = {{99500, QByteArray("1\t99500\t1\t1\t0\t2026-02-01 13:00:00\t\\N\tM\\tX\t01022026\t0\t3")}};
+    const NewNumbers back = NewNumbers::fromText(n.text());
+    EXPECT_EQ(back.text(), n.text());
+    EXPECT_EQ(back.brought, n.brought);
+    EXPECT_EQ(back.unmarkedGroups(), (QMap<qint64, qint64>{{88000, -2}}));
+
+    const struct {
+        const char* range;
+        qsizetype owned;
+    } ranges[] = {
+        {"T\t1\t3\n", 3},
+        {"T\t5\t3\n", 0},
+        {"T\t-999999\t0\n", 1000000},
+        {"T\t1\t1000000\n", 1000000},
+        {"T\t0\t1000000\n", 0},
+        {"T\t-9223372036854775807\t9223372036854775807\n", 0},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.range);
+        EXPECT_EQ(NewNumbers::fromText(QByteArray(r.range) + "C\t4\t-4\n").owned.size(), r.owned);
+    }
+}
+
+}  // namespace
