@@ -5,8 +5,11 @@
 //
 // - A box shown while the program is active is shown in front and active. A box shown while
 //   another application is active is shown without activation and asks for attention
-//   (QApplication::alert): the person finds it on coming back; meanwhile keys go where the person
-//   types. Whether the program is active is read when the box is about to show, after the window
+//   (QApplication::alert); as the toolkit itself activates a modal window when it shows it, and
+//   hands it the keyboard whenever a window it blocks gets it, the box refuses the keyboard until
+//   the person comes back to the program (the keyboard comes to one of its windows, a click into
+//   one of them, or under X11 the window manager offering the box the keyboard once more): then it
+//   takes it. Meanwhile keys go where the person types. Whether the program is active is read when the box is about to show, after the window
 //   system's pending events other than input were taken (a switch the program has not handled yet
 //   counts), and under X11 a keyboard focus that left the program's windows counts at once (the
 //   toolkit says so only some time after).
