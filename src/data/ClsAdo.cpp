@@ -310,6 +310,7 @@ QVariant ClsAdo::dbExecStored(const QString& PwQuery, bool Par, centraldb::Recor
 bool ClsAdo::Inicia_Transaccion() {
     try {
         Conexion().beginTransaction();
+        retenidos_ = std::make_unique<platform::HeldMessages>();
         return true;
     } catch (const DbException& e) {
         Maneja_Error(e.error());
@@ -318,6 +319,7 @@ bool ClsAdo::Inicia_Transaccion() {
 }
 
 bool ClsAdo::Termina_Transaccion() {
+    const auto alTerminar = std::move(retenidos_);   // the held boxes show once it has ended
     try {
         Conexion().commitTransaction();
         return true;
@@ -328,6 +330,7 @@ bool ClsAdo::Termina_Transaccion() {
 }
 
 void ClsAdo::Cancela_Transaccion() {
+    const auto alTerminar = std::move(retenidos_);   // the held boxes show once it has ended
     try {
         Conexion().endTransaction();
     } catch (const DbException& e) {

@@ -17,6 +17,13 @@
 namespace data {
 
 class ClsBitacora;
+}  // namespace data
+
+namespace platform {
+class HeldMessages;
+}
+
+namespace data {
 
 class ClsAdo {
 public:
@@ -73,6 +80,8 @@ public:
     // the connection is lost, or a transaction is open already (transactions do not nest, and the
     // open one is left to its owner). The caller does nothing of the transaction then.
     [[nodiscard]] bool Inicia_Transaccion();
+    // Until the transaction ends, the translator's boxes (and every other box that only tells)
+    // wait: they show once it is committed or rolled back (platform::HeldMessages).
     // True when the transaction was committed; a commit that fails (the connection lost on the
     // way) is reported through the translator.
     bool Termina_Transaccion();
@@ -107,6 +116,9 @@ private:
     void connectionLost(const centraldb::DbError& error);
     std::unique_ptr<centraldb::DbConnection> connection_;
     int esperasAgotadas_ = 0;
+    // While a transaction begun here is open, the boxes that only tell wait for its end: its rows
+    // are never held from other stations while a message is on the screen.
+    std::unique_ptr<platform::HeldMessages> retenidos_;
 };
 
 // Taken when an operation begins (a save, a delete): whether, since, one of its statements was

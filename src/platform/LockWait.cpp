@@ -1,5 +1,7 @@
 #include "platform/LockWait.h"
 
+#include "platform/Activation.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -25,7 +27,10 @@ namespace {
 // statement waits. Its button, Esc and its close only ask to stop: it stays until the wait ends.
 class WaitBox final : public QDialog {
 public:
-    explicit WaitBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+    // A title and a close button alone: no minimize or maximize (a window manager shows every
+    // button for a window that asks for none).
+    explicit WaitBox(QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
         setObjectName(QStringLiteral("frmEspera"));
         setWindowTitle(QStringLiteral("Esperando"));
         setWindowModality(Qt::ApplicationModal);
@@ -58,10 +63,7 @@ struct WaitState {
     bool alerted = false;   // the box asked for attention since the program was last active
     QPointer<WaitBox> box;
     // Where the keyboard was when the wait began.
-    QPointer<QWidget> window, focus;
-    QPointer<QMdiSubWindow> child;
-    // Gives the keyboard back to the noted field once the window is active again.
-    QMetaObject::Connection keyboardBack;
+    KeyboardPlace place;
     // Posted calls not run yet, in the order of posting.
     std::deque<Posted> posted;
     quint64 lastPosted = 0;
@@ -70,67 +72,6 @@ struct WaitState {
 WaitState& waitState() {
     static WaitState s;
     return s;
-}
-
-// Whether the program is the active application: one of its windows is active (another
-// application's window is not one of them).
-bool programActive() {
-    return QGuiApplication::applicationState() == Qt::ApplicationActive && QApplication::activeWindow();
-}
-
-// Where the box stands: over the modal dialog in use (its Cancelar and Esc must work inside it),
-// else over the window in use, else over the program's main window.
-QWidget* waitBoxParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (QWidget* active = QApplication::activeWindow()) return active->window();
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && qobject_cast<QMainWindow*>(top)) return top;
-    return nullptr;
-}
-
-void noteKeyboard(WaitState& s) {
-    s.window = QApplication::activeWindow();
-    s.focus = QApplication::focusWidget();
-    auto* area = s.window ? s.window->findChild<QMdiArea*>() : nullptr;
-    s.child = area ? area->activeSubWindow() : nullptr;
-}
-
-// The MDI child and the field noted at the wait's start have the keyboard in `window` again (what
-// is gone by then is skipped).
-void focusNoted(QWidget* window, QMdiSubWindow* child, QWidget* field) {
-    if (child && child->isVisible() && child->window() == window && child->mdiArea())
-        child->mdiArea()->setActiveSubWindow(child);
-    if (field && field->window() == window && field->isVisible() && field->isEnabled())
-        field->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-// The window, MDI child and field noted at the wait's start have the keyboard again; without a
-// window noted (the program was not active then), the window the box stood over. Where the
-// window's activation is the window system's answer, it comes later, and the window's own
-// activation (its MDI area's, the code after the statement's) may move the focus meanwhile: the
-// noted field is given the keyboard again once the window is the active one, unless another
-// window of the program becomes active first (a message about the outcome) or a wait begins.
-void giveKeyboardBack(WaitState& s, QWidget* stoodOver) {
-    QObject::disconnect(s.keyboardBack);
-    const QPointer<QWidget> window = s.window ? s.window.data() : stoodOver;
-    const QPointer<QMdiSubWindow> child = s.child;
-    const QPointer<QWidget> field = s.focus;
-    s.window = nullptr;
-    s.focus = nullptr;
-    s.child = nullptr;
-    if (!window || !window->isVisible()) return;
-    window->activateWindow();
-    focusNoted(window, child, field);
-    if (window->isActiveWindow()) return;
-    s.keyboardBack = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [window, child, field](QWindow* now) {
-        if (!now) return;   // between two windows, or the program left
-        QObject::disconnect(waitState().keyboardBack);
-        if (!window || now != window->windowHandle()) return;
-        // After the window's activation has run whole.
-        QTimer::singleShot(0, window, [window, child, field] {
-            if (QApplication::activeWindow() == window) focusNoted(window, child, field);
-        });
-    });
 }
 
 // Runs the posted calls up to number `last` in order, unless a wait is being shown (they run
@@ -167,13 +108,15 @@ bool showLockWait(bool waiting, int waitedMs) {
     WaitState& s = waitState();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     if (!waiting) {
-        const bool active = programActive();
         const QPointer<QWidget> stoodOver = s.box ? s.box->parentWidget() : nullptr;
         delete s.box.data();
         if (s.shown) QApplication::restoreOverrideCursor();
         s.shown = false;
         s.alerted = false;
-        if (active) giveKeyboardBack(s, stoodOver);
+        // The window, its MDI child and the field that had the keyboard have it again: now, or
+        // when the person comes back to the program (a message about the outcome comes after).
+        const KeyboardPlace place = std::exchange(s.place, {});
+        place.giveBack(stoodOver);
         // What came due meanwhile runs from the event loop again, in its order (and waits again
         // for a wait that has begun by then).
         if (!s.posted.empty()) {
@@ -189,8 +132,8 @@ bool showLockWait(bool waiting, int waitedMs) {
         while (QWidget* popup = QApplication::activePopupWidget()) {
             if (!popup->close()) break;
         }
-        QObject::disconnect(s.keyboardBack);
-        noteKeyboard(s);
+        forgetKeyboardPlace();
+        s.place = KeyboardPlace::now();
     }
     s.shown = true;
     // Painted at once, each window whole with what it shows now (what a closed menu or another
@@ -204,11 +147,12 @@ bool showLockWait(bool waiting, int waitedMs) {
         w->repaint();
     }
     if (waitedMs < kWaitBoxMs) return false;
+    // Read as the box is about to show, and at each look: the window system's news taken first.
     const bool active = programActive();
     if (!s.box) {
-        s.box = new WaitBox(waitBoxParent());
-        if (!active) s.box->setAttribute(Qt::WA_ShowWithoutActivating);
-        s.box->show();
+        s.box = new WaitBox(boxParent());
+        showBox(s.box, active);
+        s.alerted = !active;   // showBox asked for attention
     }
     if (active) {
         // In front of the program's windows and active (a window's shortcuts act only while it is

@@ -1,10 +1,14 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Activation.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -23,10 +27,44 @@ QMessageBox::StandardButton standardButton(MsgAnswer answer) {
     return QMessageBox::Ok;
 }
 
+// Drops the keys and clicks the person gave before a message while the program was busy (still
+// waiting to be handled): the message does not take them (Return, Space or Esc would answer it
+// unread), nor does the window act on them after it. What else waits runs as the box's own loop
+// would run it.
+class DropInput final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+void dropPendingInput() {
+    DropInput drop;
+    qApp->installEventFilter(&drop);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&drop);
+}
+
 class QtMessageService final : public MessageService {
 public:
     MsgAnswer show(const MsgBoxRequest& r) override {
-        QMessageBox box(QApplication::activeWindow());
+        dropPendingInput();
+        // Active only when the program is: otherwise the keys the person types elsewhere (Return,
+        // Space, Esc) would answer it unread.
+        const bool active = programActive();
+        const KeyboardPlace place = KeyboardPlace::now();
+        QMessageBox box(boxParent());
         box.setText(r.text);
         if (!r.detail.isEmpty()) box.setInformativeText(r.detail);
         box.setWindowTitle(r.title);
@@ -44,7 +82,10 @@ public:
         for (auto& b : buttons) set |= b.first;
         box.setStandardButtons(set);
         box.setDefaultButton(standardButton(defaultAnswer(r)));
+        prepareBox(&box, active);
         const int clicked = box.exec();
+        // The next key goes where the person was working.
+        place.giveBack();
         for (auto& b : buttons)
             if (clicked == b.first) return b.second;
         // Closed without a button (Esc on a box without Cancel): the last button for Yes/No,
@@ -58,6 +99,16 @@ public:
 std::unique_ptr<MessageService>& slot() {
     static std::unique_ptr<MessageService> s = std::make_unique<QtMessageService>();
     return s;
+}
+
+// The boxes held (HeldMessages) and how many holders live.
+struct Held {
+    QList<MsgBoxRequest> requests;
+    int holders = 0;
+};
+Held& held() {
+    static Held h;
+    return h;
 }
 
 QString& titleSlot() {
@@ -106,7 +157,25 @@ void setApplicationTitle(const QString& title) { titleSlot() = title; }
 
 MsgAnswer MsgBox(MsgBoxRequest request) {
     if (request.title.isEmpty()) request.title = applicationTitle();
+    if (held().holders > 0 && request.buttons == MsgButtons::Ok) {
+        held().requests.append(std::move(request));
+        return MsgAnswer::Ok;
+    }
     return messageService().show(request);
+}
+
+HeldMessages::HeldMessages() : first_(held().requests.size()) { ++held().holders; }
+
+HeldMessages::~HeldMessages() {
+    if (--held().holders > 0) return;
+    const QList<MsgBoxRequest> requests = std::exchange(held().requests, {});
+    for (const MsgBoxRequest& request : requests) messageService().show(request);
+}
+
+void HeldMessages::addDetail(const QString& detail) {
+    QList<MsgBoxRequest>& requests = held().requests;
+    for (qsizetype i = first_; i < requests.size(); ++i)
+        requests[i].detail = requests[i].detail.isEmpty() ? detail : requests[i].detail + u'\n' + detail;
 }
 
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,

@@ -55,6 +55,22 @@ MsgAnswer MsgBox(MsgBoxRequest request);
 // dialog, else the main window's current child window, else the active window; empty when none.
 QString windowTitleInUse();
 
+// While one lives, the boxes that only tell (an OK button alone) are held, and shown in order when
+// the outermost one ends: a box never speaks while work is half done (a transaction open, its rows
+// held from other stations). A question shows at once.
+class HeldMessages {
+public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    // A paragraph added under the boxes held since this one began (what became of the work).
+    void addDetail(const QString& detail);
+
+private:
+    qsizetype first_;
+};
+
 // Asks before something that deletes data or drops work: the safe button (No, Cancel) is the
 // default, so Enter never does the destructive thing.
 MsgAnswer ConfirmBox(const QString& text, MsgButtons buttons = MsgButtons::YesNo,

@@ -150,11 +150,13 @@ void FrmCatEstandariza::CmdEjecutar_Click() {
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c) sprResultados->setText(c + 1, r + 1, rows[r][c]);
         txtResult->setText(QStringLiteral("El script se corrio con exito!"));
+        txtResult->setCursorPosition(0);
     } catch (const centraldb::DbException& e) {
         QString text;
         for (const centraldb::DbErrorEntry& entry : connection.errors()) text += QLatin1Char('\r') + entry.description;
         if (text.isEmpty()) text = QLatin1Char('\r') + e.error().description;
         txtResult->setText(text);
+        txtResult->setCursorPosition(0);   // a long message shows from its start
     }
     restoreSession(connection);
 }

@@ -56,10 +56,12 @@ TEST_F(ClsAdoTest, ATransactionInsideAnOpenOneIsRefused) {
     ASSERT_TRUE(ado().Inicia_Transaccion());
     EXPECT_TRUE(ado().Alta("Categoria", "ID_Categoria, Nombre", "3, 'Postres'"));
     EXPECT_FALSE(ado().Inicia_Transaccion());
+    EXPECT_TRUE(ado().Conexion().inTransaction());
+    // Said once the open transaction has ended.
+    EXPECT_TRUE(texts().isEmpty());
+    ado().Cancela_Transaccion();
     ASSERT_EQ(texts().size(), 1);
     EXPECT_TRUE(texts()[0].contains(QStringLiteral("transacción abierta"))) << texts()[0].toStdString();
-    EXPECT_TRUE(ado().Conexion().inTransaction());
-    ado().Cancela_Transaccion();
     EXPECT_EQ(count("Categoria"), 2);
     EXPECT_TRUE(ado().Inicia_Transaccion());
     ado().Cancela_Transaccion();

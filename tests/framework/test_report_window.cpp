@@ -84,6 +84,21 @@ TEST(ReportWindowPattern, PrintItemsBaseHeaderFixedSizeAndBindingAtEveryCommand)
     EXPECT_FALSE(main.toolButtonVisible(20));
 }
 
+// The status panels the record window active before it wrote (its count, its keys) go when a
+// report window becomes active: a report has neither.
+TEST(ReportWindowPattern, TheRecordWindowsStatusPanelsGo) {
+    testsupport::FakeMainWindow main;
+    main.setStatusPanel(1, QStringLiteral("Registros: 4"));
+    main.setStatusPanel(2, QStringLiteral("INS=Nuevo,F6=Modificar,DEL=Borrar"));
+    auto* w = new forms::ReportWindow(detalle());
+    main.showChild(w);
+    settle();
+    EXPECT_EQ(main.statusPanel(1), QString());
+    EXPECT_EQ(main.statusPanel(2), QString());
+    forms::unloadWindow(w);
+    settle();
+}
+
 TEST(ReportWindowPattern, EveryChildOpensMaximisedAmongMaximisedNeighbours) {
     // Alone, a report opens at its own size. Whatever opens it (a menu, or another window showing
     // a window it filled) and whatever its size: among maximised neighbours a child window fills

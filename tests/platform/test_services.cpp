@@ -3,9 +3,13 @@
 #include "platform/LockWait.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
+#include "support/MessageAway.h"
+#include "support/Scripted.h"
+#include "support/Settle.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -110,6 +114,82 @@ TEST_F(MessageBoxTest, AConfirmationAnswersNoToEnterAndShowsItsDetail) {
     EXPECT_EQ(ConfirmBox(QStringLiteral("Se borrarán las ventas"), MsgButtons::OkCancel), MsgAnswer::Cancel);
 }
 
+// A message shown while another program is active (its window took the keyboard just before, the
+// program not having handled that yet) shows without taking the keyboard: Return typed there does
+// not answer it. The person coming back to the program finds it active; once answered, the field
+// that had the keyboard has it again and the first key goes there. Offscreen there is no other
+// process's window: the other program's window is a window of the window system that is none of
+// the program's widget windows.
+TEST_F(MessageBoxTest, AMessageNeverTakesAnotherProgramsKeyboard) {
+    QMainWindow main;
+    auto* fields = new QWidget;
+    auto* column = new QVBoxLayout(fields);
+    QPointer<QLineEdit> first = new QLineEdit, second = new QLineEdit;
+    column->addWidget(first);
+    column->addWidget(second);
+    main.setCentralWidget(fields);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    second->setFocus();
+    QWindow elsewhere;
+    elsewhere.resize(300, 200);
+    elsewhere.show();
+    elsewhere.requestActivate();   // taken by the program only when it next handles events
+
+    {
+        testsupport::MessageAway away(&main);
+        EXPECT_EQ(MsgBox(QStringLiteral("No se guardó nada")), MsgAnswer::Ok);
+        EXPECT_FALSE(away.activeWhenShown);
+        EXPECT_EQ(away.keyboardWhenShown, &elsewhere);
+        EXPECT_TRUE(away.upAfterReturn);
+        EXPECT_TRUE(away.answered);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    EXPECT_EQ(QApplication::focusWidget(), second.data());
+    QTest::keyClick(main.windowHandle(), Qt::Key_X);
+    EXPECT_EQ(second->text(), "x");
+}
+
+// Keys pressed before a message, still waiting to be handled as it shows, are neither taken by it
+// nor acted on after it: the box waits for a key pressed while it is up.
+TEST_F(MessageBoxTest, KeysPressedBeforeAMessageAreNotActedOn) {
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &field; }));
+    for (const int key : {Qt::Key_A, Qt::Key_Return})
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(&field, new QKeyEvent(type, key, Qt::NoModifier,
+                                                              key == Qt::Key_A ? QStringLiteral("a") : QString()));
+    Seen seen;
+    pressOnBox(Qt::Key_Escape, seen);
+    EXPECT_EQ(MsgBox(QStringLiteral("Falta el campo de Nombre"), MsgButtons::OkCancel), MsgAnswer::Cancel);
+    wintest::settle();
+    EXPECT_EQ(field.text(), QString());
+}
+
+// Boxes that only tell wait while a holder lives and show in order when the outermost one ends,
+// with what the holder adds under them; a question shows at once.
+TEST(HeldMessagesTest, TellingBoxesWaitForTheOutermostHolder) {
+    testsupport::boxes().clear();
+    {
+        HeldMessages outer;
+        MsgBox(QStringLiteral("uno"));
+        {
+            HeldMessages inner;
+            MsgBox(QStringLiteral("dos"));
+            testsupport::boxes().queue(MsgAnswer::Yes);
+            EXPECT_EQ(MsgBox(QStringLiteral("¿tres?"), MsgButtons::YesNo), MsgAnswer::Yes);
+            inner.addDetail(QStringLiteral("nada se guardó"));
+        }
+        EXPECT_EQ(testsupport::boxes().texts(), QStringList{"¿tres?"});
+    }
+    EXPECT_EQ(testsupport::boxes().texts(), (QStringList{"¿tres?", "uno", "dos"}));
+    EXPECT_EQ(testsupport::boxes().shown().value(1).detail, QString());
+    EXPECT_EQ(testsupport::boxes().shown().value(2).detail, QStringLiteral("nada se guardó"));
+}
+
 // The box of a statement's wait, told as DbConnection tells it (at each look, `waitedMs` since the
 // statement was sent): nothing before a second; then a modal box, active over the program's
 // window, that says the program waits for the server, takes Esc and keeps the window's shortcut
@@ -149,6 +229,8 @@ TEST(LockWait, TheBoxIsModalAndHoldsWhatTheProgramPosts) {
     EXPECT_FALSE(showLockWait(true, kWaitBoxMs));
     ASSERT_NE(box(), nullptr);
     EXPECT_EQ(box()->parentWidget(), &main);
+    // A title and a close button (which asks to stop), no minimize or maximize.
+    EXPECT_EQ(box()->windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), Qt::WindowCloseButtonHint);
     EXPECT_EQ(box()->findChild<QLabel*>(QStringLiteral("lblEspera"))->text(),
               QStringLiteral("Esperando la respuesta del servidor..."));
     for (int ms = kWaitBoxMs + 200; QApplication::activeWindow() != box() && ms < 5000; ms += 200) showLockWait(true, ms);

@@ -92,8 +92,8 @@ TEST_F(ImpuestosTest, AWriteThatFailsUndoesTheWholeSave) {
     typeCell(w->sprPorcentajes, 4, 2, QStringLiteral("17"));
     exec("DELETE FROM PorcentajeXTipo_Impuesto WHERE Fecha_Inicio_Impuesto='2015-01-01'");   // another user
     key(w->TxtNombre, Qt::Key_F5);
-    EXPECT_EQ(takeBoxes(), QStringList{"Un periodo de este impuesto cambió en la base de datos mientras se editaba; "
-                                       "no se guardó ningún cambio"});
+    EXPECT_EQ(takeBoxes(), QStringList{"Otra estación modificó este registro mientras usted lo editaba.\n"
+                                       "También cambiaron sus listas."});
     EXPECT_TRUE(editing(w));
     EXPECT_EQ(w->TxtNombre->text(), "IVA GENERAL");
     EXPECT_EQ(scalar("SELECT Nombre_Tipo_Impuesto FROM Tipos_Impuesto WHERE ID_Tipo_Impuesto=1").toString(), "IVA");

@@ -316,6 +316,7 @@ TEST_F(ScriptWindowTest, TypedStatementsErrorsAndLeftoverTransactions) {
 
     run(QStringLiteral("SELEC 1"));
     EXPECT_TRUE(w.txtResult->text().startsWith(QLatin1Char('\r')));
+    EXPECT_EQ(w.txtResult->cursorPosition(), 0);   // a long message shows from its start
     EXPECT_TRUE(w.txtResult->text().contains(QLatin1String("SELEC")));
     EXPECT_EQ(w.sprResultados->maxRows(), 0);
     EXPECT_TRUE(boxes().texts().isEmpty());

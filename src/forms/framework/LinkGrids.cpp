@@ -65,10 +65,55 @@ bool runWholePlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, c
     return true;
 }
 
+namespace {
+
+// The statement a grid was filled by, and its rows as read (each a QVariantList).
+const char* const kConsultaLeida = "consultaLeida";
+const char* const kFilasLeidas = "filasLeidas";
+
+// The rows of a statement as the recordset reads them (the recordset left on its first row).
+QVariantList filasDe(const QString& sql, centraldb::RecordsetPtr& rs) {
+    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) raiseLastError();
+    QVariantList rows;
+    if (rs->recordCount() <= 0) return rows;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        QVariantList row;
+        for (int f = 0; f < rs->fieldCount(); ++f) row << rs->value(f);
+        rows << QVariant(row);
+    }
+    rs->moveFirst();
+    return rows;
+}
+
+}  // namespace
+
 void fillFrom(Grid* grid, const QString& sql) {
     centraldb::RecordsetPtr rs;
-    if (!data::Acceso_Datos().Establece_consulta(rs, sql)) raiseLastError();
+    const QVariantList rows = filasDe(sql, rs);
     fillGrid(grid, rs.get());   // the rows stay as plain cells
+    grid->setProperty(kConsultaLeida, sql);
+    grid->setProperty(kFilasLeidas, rows);
+}
+
+void olvidarLectura(Grid* grid) {
+    grid->setProperty(kConsultaLeida, QVariant());
+    grid->setProperty(kFilasLeidas, QVariant());
+}
+
+bool lecturaVigente(Grid* grid) {
+    const QString sql = grid->property(kConsultaLeida).toString();
+    if (sql.isEmpty() || !parteLeida(grid)) return true;
+    centraldb::RecordsetPtr rs;
+    const QVariantList now = filasDe(sql, rs);
+    // The same rows, in any order.
+    QVariantList read = grid->property(kFilasLeidas).toList();
+    bool same = read.size() == now.size();
+    for (const QVariant& row : now) {
+        if (!same) break;
+        same = read.removeOne(row);
+    }
+    if (!same) grid->setProperty(kFilasLeidas, now);
+    return same;
 }
 
 bool leerLista(Grid* grid, const QString& sql) {
@@ -168,6 +213,7 @@ ReplaceAllLinkGrid::ReplaceAllLinkGrid(Grid* grid, Settings settings, std::funct
 bool ReplaceAllLinkGrid::fill(std::optional<qint32> master) {
     grid_->setMaxRows(0);
     if (!master) {
+        olvidarLectura(grid_);
         marcarNoLeida(grid_, false);   // no master: nothing stored to read
         return true;
     }
@@ -319,6 +365,7 @@ QString RowStateLinkGrid::state(int row) const { return grid_->text(settings_.st
 bool RowStateLinkGrid::fill(std::optional<qint32> master) {
     grid_->setMaxRows(0);
     if (!master) {
+        olvidarLectura(grid_);
         marcarNoLeida(grid_, false);   // no master: nothing stored to read
         return true;
     }

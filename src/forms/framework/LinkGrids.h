@@ -53,6 +53,15 @@ using SavePlan = QList<LinkStatement>;
 // rows stay in the grid as a working copy). A statement that fails raises centraldb::DbException
 // and leaves the grid as it was.
 void fillFrom(grid::Grid* grid, const QString& sql);
+// What fillFrom read into a grid is kept with it, as read: a save compares it with the rows the
+// statement reads at the save (lecturaVigente), so that it never overwrites a change made by
+// another station meanwhile that the window did not read.
+// Whether the grid's rows as read are still what its statement reads (read again the same way;
+// raises DbException when it cannot be). When they differ, the rows read now become the grid's
+// read (its cells stay as typed) and false. A grid holding no read is unchanged.
+bool lecturaVigente(grid::Grid* grid);
+// The grid holds no read (emptied for no master).
+void olvidarLectura(grid::Grid* grid);
 // A list of a window read into a grid (leerParte): the grid emptied and filled with the rows of
 // the statement. One that cannot be read is said under the window's caption and marked as not
 // read (shown as such, never as an empty list, and never written back); false then.

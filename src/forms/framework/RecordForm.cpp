@@ -10,6 +10,8 @@
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/MultiLineBox.h"
 #include "platform/MessageBox.h"
+#include "centraldb/FieldValues.h"
+#include "grid/Grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +32,11 @@ namespace {
 const QString kNoGuardado = QStringLiteral(
     "Se perdió la conexión con el servidor y los cambios no se guardaron. Siguen en la ventana: "
     "guárdelos de nuevo.");
+const QString kBorradoEnOtra = QStringLiteral("Otra estación borró este registro.");
+// What a save that stored nothing adds to its messages: what the window keeps.
+const QString kNadaGuardadoSigue = QStringLiteral("No se guardó nada; lo que escribió sigue en la ventana.");
+const QString kNadaGuardadoComoEsta =
+    QStringLiteral("No se guardó nada; la ventana muestra el registro como está guardado.");
 }  // namespace
 
 std::optional<qint32> Nueva_Clave(const QString& table, const QString& keyColumn) {
@@ -322,13 +329,18 @@ void RecordForm::Form_Activate(bool /*primera*/) {
 
 void RecordForm::BotonNuevoModificar(bool PbNuevo) {
     if (Formas.Edicion() || !rsConsulta) return;
-    // Nothing is edited against lists or a recordset that could not be read: what was not read
-    // of the record shown (a link grid) is read again first (a new record reads nothing of its own).
+    // Nothing is edited against lists or a recordset that could not be read.
     if (!datosLeidos()) return;
-    if (!PbNuevo && settings_.hasLinks &&
-        (!llenadoPara_ || *llenadoPara_ != txtId->text() || parteNoLeida(this)))
+    if (!PbNuevo) {
+        // The record as it is stored now, with its link lists: not the copy read earlier.
+        const auto clave = claveActual();
+        if (!clave || *clave == 0) return;
+        const Fila fila = releerFila(*clave);
+        if (fila == Fila::Borrada) MsgBox(kBorradoEnOtra, MsgButtons::Ok, MsgIcon::Exclamation, windowTitle());
         refrescarVinculos();
-    if (!PbNuevo && parteNoLeida(this)) return;
+        escribirCuenta();
+        if (fila != Fila::Leida || parteNoLeida(this)) return;
+    }
     if (PbNuevo) {
         nuevo_ = true;
         try {
@@ -340,14 +352,82 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
         prepararNuevo();
     } else {
         nuevo_ = false;
-        const auto clave = claveActual();
-        if (!clave || *clave == 0) return;
+        anotarLeido();
         Ligar_Campos(false);
     }
     Formas.ModoEdicion(true);
     txtId->setReadOnly(true);
     prepararEdicion(PbNuevo);
     if (QWidget* first = primerCampo()) first->setFocus();
+}
+
+RecordForm::Fila RecordForm::releerFila(qint32 clave) {
+    const int apertura = data::Acceso_Datos().Conexion().openings();
+    if (!leerConReintento([this] { rsConsulta->requery(); }, windowTitle())) return Fila::NoLeida;
+    // A Reintentar on the way opened the connection anew: the window's lists are read again too.
+    if (data::Acceso_Datos().Conexion().openings() != apertura && !datosLeidos()) return Fila::NoLeida;
+    buscarClave(clave);
+    if (rsConsulta->eof() || rsConsulta->bof() || rsConsulta->value(settings_.keyColumn).toLongLong() != clave) {
+        if (rsConsulta->recordCount() > 0) rsConsulta->moveFirst();
+        return Fila::Borrada;
+    }
+    return Fila::Leida;
+}
+
+void RecordForm::anotarLeido() {
+    leido_.clear();
+    for (int f = 0; f < rsConsulta->fieldCount(); ++f) leido_.insert(rsConsulta->fieldName(f).toLower(), rsConsulta->value(f));
+}
+
+QString RecordForm::nombreDeCampo(const QString& columna) {
+    for (const Bound& b : bound_) {
+        if (!b.control || b.column.compare(columna, Qt::CaseInsensitive) != 0) continue;
+        if (QLabel* label = labelFor(this, b.control->objectName(), false))
+            return captionOf(label);
+        return b.column;
+    }
+    return columna;
+}
+
+bool RecordForm::sinCambiosAjenos(qint32 clave) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    QStringList cambios;
+    bool borrado = false, listas = false;
+    try {
+        // Read through the window recordset's own path, so that both reads hold the same values.
+        const QString donde = QStringLiteral(" FROM ") + settings_.table + QStringLiteral(" WHERE ") + condicionClave(clave);
+        ado.Conexion().execute(QStringLiteral("SELECT 1") + donde + QStringLiteral(" FOR UPDATE"));
+        centraldb::Recordset ahora(&ado.Conexion());
+        ahora.open(QStringLiteral("SELECT *") + donde);
+        borrado = ahora.recordCount() <= 0;
+        for (int f = 0; !borrado && f < ahora.fieldCount(); ++f) {
+            const QString columna = ahora.fieldName(f);
+            const auto leido = leido_.constFind(columna.toLower());
+            if (leido == leido_.cend() || *leido == ahora.value(f)) continue;
+            cambios << nombreDeCampo(columna) + QStringLiteral(": ") + centraldb::displayText(ahora.value(f));
+            leido_.insert(columna.toLower(), ahora.value(f));   // what a second save goes over
+        }
+        if (!borrado)
+            for (grid::Grid* grid : findChildren<grid::Grid*>())
+                if (!lecturaVigente(grid)) listas = true;
+    } catch (const centraldb::DbException& e) {
+        ado.Maneja_Error(e.error());
+        return false;
+    }
+    if (borrado) {
+        MsgBox(kBorradoEnOtra, MsgButtons::Ok, MsgIcon::Exclamation, windowTitle());
+        return false;
+    }
+    if (cambios.isEmpty() && !listas) return true;
+    platform::MsgBoxRequest box;
+    box.text = QStringLiteral("Otra estación modificó este registro mientras usted lo editaba.");
+    if (!cambios.isEmpty()) box.text += QStringLiteral("\nAhora está así: ") + cambios.join(QStringLiteral("; "));
+    if (listas) box.text += QStringLiteral("\nTambién cambiaron sus listas.");
+    box.detail = QStringLiteral("Si lo guarda de nuevo, lo que usted escribió reemplaza lo de la otra estación.");
+    box.icon = MsgIcon::Exclamation;
+    box.title = windowTitle();
+    MsgBox(box);
+    return false;
 }
 
 void RecordForm::BotonAceptar() {
@@ -357,6 +437,20 @@ void RecordForm::BotonAceptar() {
     if (!lecturaCompleta(this)) return;
     BusyPointer busy(this);
     if (!camposCompletos() || !valoresValidos()) return;
+    // What the save says is said once its transaction has ended, so that no other station waits
+    // on its rows while the message is on the screen; a save that stored nothing says so, and
+    // what the window keeps.
+    platform::HeldMessages mensajes;
+    data::ClsAdo& ado = data::Acceso_Datos();
+    const int apertura = ado.Conexion().openings();
+    guardar();
+    if (ado.Conexion().inTransaction()) ado.Cancela_Transaccion();   // never left open by a failed save
+    const bool perdido = ado.Conexion().openings() != apertura || !ado.Conexion().isOpen();   // said so already
+    if (!guardado_ && !perdido)
+        mensajes.addDetail(Formas.Edicion() ? kNadaGuardadoSigue : kNadaGuardadoComoEsta);
+}
+
+void RecordForm::guardar() {
     data::ClsAdo& ado = data::Acceso_Datos();
     const data::LlaveRepetida llave = llaveRepetida();
 
@@ -415,6 +509,14 @@ void RecordForm::BotonAceptar() {
             ado.Cancela_Transaccion();
             return;
         }
+        // A change another station saved since the window read the record is never overwritten
+        // unread: the save is refused and the edit stays as typed.
+        if (!sinCambiosAjenos(*clave)) {
+            ado.Cancela_Transaccion();
+            // Esc shows the record as it is stored now; the controls keep what was typed.
+            if (!guardadoPerdido(this, apertura)) releerFila(*clave);
+            return;
+        }
         const bool updated =
             ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false, nullptr, llave);
         guardado_ = updated;
@@ -439,6 +541,7 @@ void RecordForm::BotonAceptar() {
             return;
         }
         if (deshacer_) {
+            guardado_ = false;
             ado.Cancela_Transaccion();
             return;
         }

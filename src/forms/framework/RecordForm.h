@@ -12,6 +12,15 @@
 // delete, edit state). Everything else (new, modify, accept, cancel, delete, moves, find,
 // filter, the count in status panel 1, the busy pointer, the duplicate-key text, new keys, the
 // transaction around a save) is done here once.
+//
+// Two stations on one record: F6 reads the record and its link lists again and edits them as
+// stored now. The save of an existing record locks its row and reads it and its link lists again
+// inside its transaction; when another station changed or deleted them since the window read
+// them, nothing is written: the save says so (with the changed fields as they are now), and the
+// window keeps what was typed, the record as it is now becoming what it read, so that a second
+// save writes what is typed over the other station's change, told. A save's messages show once its
+// transaction has ended (its rows free for other stations), saying, when nothing was stored, what
+// the window kept.
 #include "data/LlaveRepetida.h"
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Dialogs.h"
@@ -19,9 +28,11 @@
 #include "forms/framework/KeyText.h"
 #include "forms/framework/RecordWindow.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -254,6 +265,23 @@ private:
     // After a rolled-back insert: the recordset read again and a new pending row holding what
     // was typed (the key aside), so that the user can correct it and save again.
     void reabrirNuevo();
+    // BotonAceptar's writing, in its transaction: every box it shows waits for the transaction's
+    // end (platform::HeldMessages), and says what became of the edit.
+    void guardar();
+    // The window recordset read again, on the row of `clave` (F6 edits what is stored now); when
+    // the row is gone, on the first row. A failure to read is said.
+    enum class Fila { Leida, Borrada, NoLeida };
+    Fila releerFila(qint32 clave);
+    // The current row as read, kept for the save's comparison (by lower-case column name).
+    void anotarLeido();
+    // Inside the save's transaction: the row of `clave`, locked against other stations' saves,
+    // and the link lists read again and compared with what the window read. False when another
+    // station changed or deleted them meanwhile (said, with the row as it is now, which becomes
+    // what the window read: a second save writes what is typed over it) or when they could not be
+    // read (said).
+    bool sinCambiosAjenos(qint32 clave);
+    // A column as the window names it: the caption of its control's label, else the column.
+    QString nombreDeCampo(const QString& columna);
 
     // The lists and the window recordset read, after the connection's latest opening (read
     // again when not); false when they could not be.
@@ -278,6 +306,7 @@ private:
     bool guardado_ = false;           // the last BotonAceptar saved every row it wrote
     bool llenarAlActivar_ = true;     // the first-activation flag
     std::optional<QString> llenadoPara_;   // the key text the link grids were filled for
+    QHash<QString, QVariant> leido_;       // the edited row as read (anotarLeido)
 };
 
 }  // namespace forms

@@ -400,6 +400,12 @@ void ReportWindow::onActivated() {
         if (self && self->settings_.hasDeactivation) self->setItemsVisible(false, true);
     });
     setItemsVisible(true, false);
+    // A report has no record count nor record keys: the panels of the record window active before
+    // it are emptied.
+    if (MainWindowPort* mw = mainWindow()) {
+        mw->setStatusPanel(1, QString());
+        mw->setStatusPanel(2, QString());
+    }
     if (settings_.gridViewOnActivation) showGridView();
     Form_Activate();
 }
