@@ -7,6 +7,7 @@
 #include "forms/framework/LinkGrids.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/RecordForm.h"
+#include "forms/framework/RenglonMostrado.h"
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
@@ -36,6 +37,7 @@ Grid* rejilla(QWidget* parent, const QString& name, const QString& heading) {
     g->setSelectionMode(grid::GridSelectionMode::MultiRow);
     g->setProtect(true);
     g->setMinimumSize(310, 260);
+    forms::identificarFilas(g, 1);   // a save writes the permissions moved, one by one
     return g;
 }
 
@@ -177,19 +179,65 @@ bool FrmFunXGrupo::guardar(qint32 clave) {
     const QString k = QString::number(clave);
     // All or nothing: the group keeps its stored permissions when any row cannot be written.
     if (!ado.Inicia_Transaccion()) return false;
+    // The group locked against other stations' saves; only the permissions the person moved are
+    // written, and none that another station moved meanwhile.
+    std::optional<forms::Renglon> grupo;
+    QStringList filas;
+    try {
+        grupo = forms::leerRenglon(QStringLiteral("Grupo_Trabajo"), QStringLiteral("ID_Grupo_Trabajo=") + k, true);
+        if (grupo) filas = forms::cambiosAjenos(sprFuncionesXGrupo);
+    } catch (const centraldb::DbException& e) {
+        ado.Maneja_Error(e.error());
+        ado.Cancela_Transaccion();
+        return false;
+    }
+    if (!grupo || !filas.isEmpty()) {
+        ado.Cancela_Transaccion();
+        if (!grupo) forms::avisarBorrado(windowTitle());
+        else {
+            forms::avisarCambiosAjenos(windowTitle(), {}, filas);
+            ponerAlDia();
+        }
+        return false;
+    }
     forms::SavePlan plan;
-    for (qint32 permiso : permisos_->assignedKeys())
-        plan.append({forms::LinkStatement::Kind::Insert, QStringLiteral("PermisosXGrupo_Trabajo"),
-                     QStringLiteral("ID_Grupo_Trabajo,ID_Permiso"), k + u',' + QString::number(permiso), QString(),
-                     QString()});
-    if (!ado.Borrar(nullptr, QStringLiteral("PermisosXGrupo_Trabajo"), std::nullopt,
-                    QStringLiteral("ID_Grupo_Trabajo=") + k, false) ||
-        !forms::runWholePlan(plan, nullptr, QString(),
-                             {QStringLiteral("Ya existe el permiso en el grupo"), windowTitle()})) {
+    const forms::CambiosDeLista cambios = forms::cambiosDeLista(sprFuncionesXGrupo);
+    for (const QString& id : cambios.quitadas)
+        if (const auto permiso = forms::parseKey(id))
+            plan.append({forms::LinkStatement::Kind::Delete, QStringLiteral("PermisosXGrupo_Trabajo"), QString(),
+                         QString(),
+                         QStringLiteral("ID_Grupo_Trabajo=") + k + QStringLiteral(" AND ID_Permiso=") +
+                             QString::number(*permiso),
+                         QString()});
+    for (int r : cambios.agregadas)
+        if (const auto permiso = forms::parseKey(sprFuncionesXGrupo->text(1, r)))
+            plan.append({forms::LinkStatement::Kind::Insert, QStringLiteral("PermisosXGrupo_Trabajo"),
+                         QStringLiteral("ID_Grupo_Trabajo,ID_Permiso"), k + u',' + QString::number(*permiso),
+                         QString(), QString()});
+    if (!forms::runWholePlan(plan, nullptr, QString(), {QStringLiteral("Ya existe el permiso en el grupo"), windowTitle()})) {
         ado.Cancela_Transaccion();
         return false;
     }
     return ado.Termina_Transaccion();
+}
+
+void FrmFunXGrupo::ponerAlDia() {
+    // The permissions as stored now with the person's moves laid over them; the available ones
+    // are those the group is left without.
+    try {
+        forms::ponerAlDia(sprFuncionesXGrupo);
+    } catch (const centraldb::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+        return;
+    }
+    QStringList asignados;
+    for (int r = 1; r <= sprFuncionesXGrupo->maxRows(); ++r)
+        if (const auto permiso = forms::parseKey(sprFuncionesXGrupo->text(1, r))) asignados << QString::number(*permiso);
+    forms::leerLista(sprFunciones, QStringLiteral("SELECT ID_Permiso, Nombre_Permiso FROM Permisos") +
+                                       (asignados.isEmpty() ? QString()
+                                                            : QStringLiteral(" WHERE ID_Permiso NOT IN (") +
+                                                                  asignados.join(u',') + u')') +
+                                       QStringLiteral(" ORDER BY Nombre_Permiso"));
 }
 
 void FrmFunXGrupo::terminarEdicion() {
@@ -204,8 +252,11 @@ void FrmFunXGrupo::BotonAceptar() {
     forms::BusyPointer busy(this);
     const auto clave = grupo();
     const int apertura = data::Acceso_Datos().Conexion().openings();
+    // Its messages show once the transaction has ended, saying when nothing was stored.
+    platform::HeldMessages mensajes;
     if (!clave || !guardar(*clave)) {
-        forms::guardadoPerdido(this, apertura);   // a lost connection is said
+        // A lost connection is said; any other failure says that nothing was stored.
+        if (!forms::guardadoPerdido(this, apertura)) mensajes.addDetail(forms::nadaGuardadoSigue());
         return;   // still editing, the grids as arranged
     }
     terminarEdicion();

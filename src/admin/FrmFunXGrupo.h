@@ -59,6 +59,8 @@ private:
     void noDisponible();
     void terminarEdicion();
     bool guardar(qint32 clave);
+    // After a refused save: the lists as stored now, the person's moves laid over them.
+    void ponerAlDia();
     void mover(const QString& direction);
 
     forms::GridMover* permisos_ = nullptr;

@@ -2,6 +2,7 @@
 #include "forms/framework/Lecturas.h"
 
 #include "data/ClsAdo.h"
+#include "forms/framework/RenglonMostrado.h"
 #include "data/Routines.h"
 #include "forms/framework/MainWindowPort.h"
 #include "forms/framework/RecordForm.h"
@@ -68,6 +69,7 @@ void FrmFunciones::llenar() {
     sprFunciones->setProtect(true);
     if (!rsConsulta || !rsConsulta->isOpen()) return;
     // Switches that could not be read are shown as such, never as an empty list.
+    mostradas_.clear();
     const bool leidas = forms::leerParte(sprFunciones, [this] {
         rsConsulta->requery();
         sprFunciones->setMaxRows(rsConsulta->recordCount());
@@ -80,6 +82,12 @@ void FrmFunciones::llenar() {
             sprFunciones->setValue(cEstado, row,
                                    rsConsulta->value(QStringLiteral("Estado")).toInt() != 0 ? QStringLiteral("1")
                                                                                            : QStringLiteral("0"));
+            // What the grid shows of the row: what a save compares with.
+            forms::Renglon leido;
+            for (int f = 0; f < rsConsulta->fieldCount(); ++f)
+                leido.insert(rsConsulta->fieldName(f).toLower(), rsConsulta->value(f));
+            if (const auto id = forms::parseKey(sprFunciones->text(cId, row)))
+                mostradas_[*id].mostrar(leido, asignaciones(row));
         }
     });
     if (!leidas) sprFunciones->setMaxRows(0);
@@ -117,39 +125,102 @@ void FrmFunciones::BotonNuevoModificar(bool PbNuevo) {
     sprFunciones->setFocus();
 }
 
+QString FrmFunciones::asignaciones(int row) const {
+    return QStringLiteral("Estado=") +
+           (sprFunciones->value(cEstado, row) == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0")) +
+           QStringLiteral(",Nombre=") + data::sqlText(sprFunciones->text(cNombre, row)) +
+           QStringLiteral(",Descripcion=") + data::sqlText(sprFunciones->text(cDescripcion, row));
+}
+
+namespace {
+// The grid column of a column of Funciones the save writes.
+int columnaDe(const QString& columna) {
+    if (columna.compare(QLatin1String("Estado"), Qt::CaseInsensitive) == 0) return cEstado;
+    if (columna.compare(QLatin1String("Nombre"), Qt::CaseInsensitive) == 0) return cNombre;
+    return cDescripcion;
+}
+}  // namespace
+
 void FrmFunciones::BotonAceptar() {
     if (!Formas.Edicion()) return;
     forms::BusyPointer busy(this);
     data::ClsAdo& ado = data::Acceso_Datos();
-    // Every row is written back; the switches change together or not at all.
+    // Its messages show once the transaction has ended, saying when nothing was stored.
+    platform::HeldMessages mensajes;
     const int apertura = ado.Conexion().openings();
+    const auto nadaGuardado = [&] {
+        if (ado.Conexion().inTransaction()) ado.Cancela_Transaccion();
+        if (!forms::guardadoPerdido(this, apertura)) mensajes.addDetail(forms::nadaGuardadoSigue());
+    };
+    // Only the switches the person changed are written, each held against what the grid showed;
+    // they change together or not at all.
     if (!ado.Inicia_Transaccion()) {   // refused or lost (said): nothing written, the switches stay as set
-        forms::guardadoPerdido(this, apertura);
+        nadaGuardado();
         return;
     }
+    QStringList campos;
+    QHash<qint32, QHash<int, QString>> suyas;   // the person's cells, by function and grid column
     for (int row = 1; row <= sprFunciones->dataRowCount(); ++row) {
         const auto id = forms::parseKey(sprFunciones->text(cId, row));
-        if (!id) continue;
-        const QString sets = QStringLiteral("Estado=") +
-                             (sprFunciones->value(cEstado, row) == QLatin1String("1") ? QStringLiteral("1")
-                                                                                     : QStringLiteral("0")) +
-                             QStringLiteral(",Nombre=") + data::sqlText(sprFunciones->text(cNombre, row)) +
-                             QStringLiteral(",Descripcion=") + data::sqlText(sprFunciones->text(cDescripcion, row));
-        int rows = 0;
-        const bool ok = ado.Modificar(nullptr, QStringLiteral("Funciones"), sets,
-                                      QStringLiteral("Id_Funcion=") + QString::number(*id), false, &rows);
-        if (ok && rows == 0)
+        if (!id || !mostradas_.contains(*id)) continue;
+        QStringList columnas;
+        const QString cambios = mostradas_[*id].cambiadas(asignaciones(row), &columnas);
+        if (cambios.isEmpty()) continue;
+        for (const QString& columna : columnas) {
+            const int c = columnaDe(columna);
+            suyas[*id].insert(c, c == cEstado ? sprFunciones->value(c, row) : sprFunciones->text(c, row));
+        }
+        const QString condicion = QStringLiteral("Id_Funcion=") + QString::number(*id);
+        std::optional<forms::Renglon> ahora;
+        try {
+            ahora = forms::leerRenglon(QStringLiteral("Funciones"), condicion, true);
+        } catch (const centraldb::DbException& e) {
+            ado.Maneja_Error(e.error());
+            nadaGuardado();
+            return;
+        }
+        if (!ahora) {
             platform::MsgBox(QStringLiteral("La función %1 ya no existe en la base de datos").arg(*id),
                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-        if (!ok || rows == 0) {
-            ado.Cancela_Transaccion();
-            forms::guardadoPerdido(this, apertura);   // a lost connection is said
+            nadaGuardado();
+            sprFunciones->setActiveCell(cNombre, row);
+            return;   // still editing, with what was typed
+        }
+        for (const QString& columna : mostradas_[*id].ajenas(*ahora, columnas)) {
+            const QVariant v = ahora->value(columna.toLower());
+            const int c = columnaDe(columna);
+            campos << QStringLiteral("Función %1, %2: %3")
+                          .arg(QString::number(*id), sprFunciones->colHeaderText(c),
+                               c == cEstado ? (v.toInt() != 0 ? QStringLiteral("activa") : QStringLiteral("inactiva"))
+                                            : centraldb::displayText(v));
+        }
+        if (!campos.isEmpty()) continue;   // refused: the other rows are only checked
+        if (!ado.Modificar(nullptr, QStringLiteral("Funciones"), cambios, condicion, false)) {
+            nadaGuardado();
             sprFunciones->setActiveCell(cNombre, row);
             return;   // still editing, with what was typed
         }
     }
+    if (!campos.isEmpty()) {
+        ado.Cancela_Transaccion();
+        forms::avisarCambiosAjenos(windowTitle(), campos, {});
+        // The switches as stored now, the person's changes over them.
+        llenar();
+        sprFunciones->setLocked(GridRange::wholeColumns(cNombre, cEstado), false);
+        for (int row = 1; row <= sprFunciones->dataRowCount(); ++row) {
+            const auto id = forms::parseKey(sprFunciones->text(cId, row));
+            if (!id) continue;
+            const auto mine = suyas.value(*id);
+            for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
+                if (it.key() == cEstado) sprFunciones->setValue(it.key(), row, it.value());
+                else sprFunciones->setText(it.key(), row, it.value());
+            }
+        }
+        mensajes.addDetail(forms::nadaGuardadoSigue());
+        return;
+    }
     if (!ado.Termina_Transaccion()) {
-        forms::guardadoPerdido(this, apertura);
+        nadaGuardado();
         return;
     }
     Formas.ModoEdicion(false);

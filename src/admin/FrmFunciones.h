@@ -3,6 +3,9 @@
 // off). It only modifies: the switches come with the database, and its save writes every row of
 // the grid back.
 #include "forms/framework/RecordWindow.h"
+#include "forms/framework/RenglonMostrado.h"
+
+#include <QHash>
 
 namespace grid { class Grid; }
 
@@ -38,6 +41,10 @@ private:
     // "Función no disponible en este catálogo": the commands of new and delete stay off.
     void noDisponible();
     void soloModificar();
+    // The update of a row's switch, name and description as the grid gives them.
+    QString asignaciones(int row) const;
+
+    QHash<qint32, forms::RenglonMostrado> mostradas_;   // each function as the grid showed it
 };
 
 }  // namespace admin

@@ -236,6 +236,9 @@ FrmUsuarios::FrmUsuarios(QWidget* parent) : forms::RecordWindow(parent) {
     cmdAgregarDep = boton(this, QStringLiteral("cmdAgregarDep"), QStringLiteral(">"), QString());
     cmdRetDep = boton(this, QStringLiteral("cmdRetDep"), QStringLiteral("<"), QString());
     grupos_ = new forms::GridMover(sprGrupos, sprGruposXUsuario, cmdAgregar, cmdQuitar, {}, this);
+    // A save writes the groups and costs the person changed, row by row.
+    forms::identificarFilas(sprGruposXUsuario, 1);
+    forms::identificarFilas(sprDepartamentosXUsuario, 1);
     forms::GridMover::Settings deps;
     deps.assignedExtra = {QStringLiteral("0")};
     new forms::GridMover(sprDepartamentos, sprDepartamentosXUsuario, cmdAgregarDep, cmdRetDep, deps, this);
@@ -283,19 +286,21 @@ FrmUsuarios::~FrmUsuarios() = default;
 
 std::optional<qint32> FrmUsuarios::empleado() const { return forms::parseKey(lblId->text()); }
 
+QList<std::pair<QWidget*, const char*>> FrmUsuarios::campos() const {
+    return {{txtUsuario, "Usuario"},        {TxtNombre, "Nombre_Empleado"}, {txtPaterno, "Apellido_Paterno"},
+            {txtMaterno, "Apellido_Materno"}, {txtDomicilio, "Calle_Numero"}, {txtColonia, "Colonia"},
+            {txtCiudad, "Ciudad"},          {txtEstado, "Estado"},          {txtCP, "C_P"},
+            {txtRFC, "RFC"},                {txtSeguro, "S_S"},             {txtStatus, "Estado_Empleado"},
+            {chkUsuarios, "Admin_Usuarios"}, {chkTarjeta, "Tarjeta_magnetica"}, {lblId, "ID_Empleado"}};
+}
+
 void FrmUsuarios::Ligar_Campos_Empleado(bool PbLigar) {
     if (!rsConsulta) return;
     if (!PbLigar) {
         forms::unbindFields(*rsConsulta);
         return;
     }
-    const QList<std::pair<QWidget*, const char*>> campos = {
-        {txtUsuario, "Usuario"},        {TxtNombre, "Nombre_Empleado"}, {txtPaterno, "Apellido_Paterno"},
-        {txtMaterno, "Apellido_Materno"}, {txtDomicilio, "Calle_Numero"}, {txtColonia, "Colonia"},
-        {txtCiudad, "Ciudad"},          {txtEstado, "Estado"},          {txtCP, "C_P"},
-        {txtRFC, "RFC"},                {txtSeguro, "S_S"},             {txtStatus, "Estado_Empleado"},
-        {chkUsuarios, "Admin_Usuarios"}, {chkTarjeta, "Tarjeta_magnetica"}, {lblId, "ID_Empleado"}};
-    for (const auto& [control, column] : campos) {
+    for (const auto& [control, column] : campos()) {
         try {
             forms::bindField(*rsConsulta, control, QString::fromLatin1(column));
         } catch (const centraldb::DbException&) {
@@ -372,10 +377,19 @@ void FrmUsuarios::BotonNuevoModificar(bool PbNuevo) {
     if (Formas.Edicion() || !rsConsulta) return;
     forms::BusyPointer busy(this);
     if (!PbNuevo && txtUsuario->text().isEmpty()) return;
-    // The lists of the employee shown that could not be read are read first; nothing is edited
-    // against a list not read.
-    if (!PbNuevo && forms::parteNoLeida(this)) cargarVinculos();
-    if (!PbNuevo && forms::parteNoLeida(this)) return;
+    // The employee and its lists as stored now are edited, not the copy read earlier; nothing is
+    // edited against a list not read.
+    if (!PbNuevo) {
+        const auto clave = empleado();
+        if (!clave) return;
+        mostrar(*clave);
+        if (empleado() != clave) {
+            forms::avisarBorrado(windowTitle());
+            return;
+        }
+        cargarVinculos();
+        if (forms::parteNoLeida(this)) return;
+    }
     nuevo_ = PbNuevo;
     Formas.ModoEdicion(true);
     Ligar_Campos_Empleado(false);
@@ -384,7 +398,51 @@ void FrmUsuarios::BotonNuevoModificar(bool PbNuevo) {
     cmdCambiar->setEnabled(false);
     chkUsuarios->setEnabled(administrador());
     sprDepartamentosXUsuario->setLocked(GridRange::wholeColumn(kCosto), false);
+    if (!PbNuevo) mostrarEdicion();
     (PbNuevo ? txtUsuario : TxtNombre)->setFocus();
+}
+
+void FrmUsuarios::mostrarEdicion() {
+    forms::Renglon leido;
+    for (int f = 0; f < rsConsulta->fieldCount(); ++f) leido.insert(rsConsulta->fieldName(f).toLower(), rsConsulta->value(f));
+    mostrado_.mostrar(leido, asignaciones());
+    estados_.clear();
+    for (const auto& [control, column] : campos()) estados_.insert(control, forms::controlState(control));
+}
+
+void FrmUsuarios::ponerAlDia(const forms::Renglon& ahora) {
+    // The employee as stored now, the person's own changes laid over it.
+    QHash<QWidget*, QVariant> suyos;
+    for (const auto& [control, column] : campos()) {
+        const QVariant state = forms::controlState(control);
+        if (state != estados_.value(control)) suyos.insert(control, state);
+        forms::showFieldValue(control, ahora.value(QString::fromLatin1(column).toLower()));
+    }
+    mostrado_.mostrar(ahora, asignaciones());
+    estados_.clear();
+    for (const auto& [control, column] : campos()) estados_.insert(control, forms::controlState(control));
+    for (auto it = suyos.cbegin(); it != suyos.cend(); ++it) forms::setControlState(it.key(), it.value());
+    try {
+        forms::ponerAlDia(sprGruposXUsuario);
+        forms::ponerAlDia(sprDepartamentosXUsuario);
+    } catch (const centraldb::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+        return;
+    }
+    // What is available is what the employee is left without.
+    const auto claves = [](const Grid* grid) {
+        QStringList keys;
+        for (int r = 1; r <= grid->maxRows(); ++r)
+            if (const auto key = forms::parseKey(grid->text(1, r))) keys << numero(*key);
+        return keys.isEmpty() ? QStringLiteral("NULL") : keys.join(u',');
+    };
+    const QString sinAdmin = administrador() ? QString() : kSinAdmin;
+    if (llenar(sprGrupos, QStringLiteral("SELECT ID_Grupo_Trabajo, Nombre_Grupo_Trabajo FROM Grupo_Trabajo WHERE "
+                                         "ID_Grupo_Trabajo NOT IN (") +
+                              claves(sprGruposXUsuario) + u')' + sinAdmin + QStringLiteral(" ORDER BY ID_Grupo_Trabajo")))
+        llenar(sprDepartamentos, QStringLiteral("SELECT ID_Departamento, Nombre FROM Departamentos WHERE ID_Departamento "
+                                                "NOT IN (") +
+                                     claves(sprDepartamentosXUsuario) + QStringLiteral(") ORDER BY ID_Departamento"));
 }
 
 void FrmUsuarios::terminarEdicion() {
@@ -516,32 +574,51 @@ std::optional<QString> FrmUsuarios::pedirContraseña() {
 }
 
 bool FrmUsuarios::guardarVinculos(qint32 clave, bool nuevo) {
-    data::ClsAdo& ado = data::Acceso_Datos();
     const QString k = numero(clave);
     const QString delEmpleado = QStringLiteral("ID_Empleado=") + k;
-    if (!nuevo) {
-        // The groups a user who is no user administrator cannot see stay as they are.
-        QString grupos = delEmpleado;
-        if (!administrador())
-            grupos += QStringLiteral(" AND ID_Grupo_Trabajo NOT IN (SELECT ID_Grupo_Trabajo FROM Grupo_Trabajo "
-                                     "WHERE Nombre_Grupo_Trabajo LIKE '%ADMIN%')");
-        if (!ado.Borrar(nullptr, QStringLiteral("EmpleadosXGrupo"), std::nullopt, grupos, false)) return false;
-        if (!ado.Borrar(nullptr, QStringLiteral("CostosxEmpleado"), std::nullopt, delEmpleado, false)) return false;
-    }
     forms::SavePlan plan;
     using Kind = forms::LinkStatement::Kind;
-    for (qint32 grupo : grupos_->assignedKeys())
-        plan.append({Kind::Insert, QStringLiteral("EmpleadosXGrupo"), QStringLiteral("ID_Empleado,ID_Grupo_Trabajo"),
-                     k + u',' + numero(grupo), QString(), QString()});
-    const Grid* deps = sprDepartamentosXUsuario;
-    for (int r = 1; r <= deps->maxRows(); ++r) {
-        const auto departamento = forms::parseKey(deps->text(1, r));
-        const auto costo = costoSql(deps, r);
-        if (!departamento || !costo) continue;
-        plan.append({Kind::Insert, QStringLiteral("CostosXEmpleado"), QStringLiteral("ID_Empleado,ID_Departamento,Costo_Hora"),
-                     k + u',' + numero(*departamento) + u',' + *costo, QString(), QString()});
+    const auto costo = [&](int r) {
+        const auto departamento = forms::parseKey(sprDepartamentosXUsuario->text(1, r));
+        const auto sql = costoSql(sprDepartamentosXUsuario, r);
+        return departamento && sql ? std::optional<std::pair<QString, QString>>({numero(*departamento), *sql})
+                                   : std::nullopt;
+    };
+    if (nuevo) {
+        for (qint32 grupo : grupos_->assignedKeys())
+            plan.append({Kind::Insert, QStringLiteral("EmpleadosXGrupo"), QStringLiteral("ID_Empleado,ID_Grupo_Trabajo"),
+                         k + u',' + numero(grupo), QString(), QString()});
+        for (int r = 1; r <= sprDepartamentosXUsuario->maxRows(); ++r)
+            if (const auto c = costo(r))
+                plan.append({Kind::Insert, QStringLiteral("CostosXEmpleado"),
+                             QStringLiteral("ID_Empleado,ID_Departamento,Costo_Hora"), k + u',' + c->first + u',' + c->second,
+                             QString(), QString()});
+        return forms::runWholePlan(plan, nullptr, QString(), llaveRepetida());
     }
-    return forms::runWholePlan(plan, nullptr, QString(), llaveRepetida());
+    // Only the groups and costs the person changed: another station's stay as stored.
+    const forms::CambiosDeLista grupos = forms::cambiosDeLista(sprGruposXUsuario);
+    for (const QString& id : grupos.quitadas)
+        if (const auto grupo = forms::parseKey(id))
+            plan.append({Kind::Delete, QStringLiteral("EmpleadosXGrupo"), {}, {},
+                         delEmpleado + QStringLiteral(" AND ID_Grupo_Trabajo=") + numero(*grupo), {}});
+    for (int r : grupos.agregadas)
+        if (const auto grupo = forms::parseKey(sprGruposXUsuario->text(1, r)))
+            plan.append({Kind::Insert, QStringLiteral("EmpleadosXGrupo"), QStringLiteral("ID_Empleado,ID_Grupo_Trabajo"),
+                         k + u',' + numero(*grupo), QString(), QString()});
+    const forms::CambiosDeLista costos = forms::cambiosDeLista(sprDepartamentosXUsuario);
+    for (const QString& id : costos.quitadas)
+        if (const auto departamento = forms::parseKey(id))
+            plan.append({Kind::Delete, QStringLiteral("CostosXEmpleado"), {}, {},
+                         delEmpleado + QStringLiteral(" AND ID_Departamento=") + numero(*departamento), {}});
+    for (int r : costos.cambiadas)
+        if (const auto c = costo(r))
+            plan.append({Kind::Update, QStringLiteral("CostosXEmpleado"), QStringLiteral("Costo_Hora=") + c->second, {},
+                         delEmpleado + QStringLiteral(" AND ID_Departamento=") + c->first, {}});
+    for (int r : costos.agregadas)
+        if (const auto c = costo(r))
+            plan.append({Kind::Insert, QStringLiteral("CostosXEmpleado"), QStringLiteral("ID_Empleado,ID_Departamento,Costo_Hora"),
+                         k + u',' + c->first + u',' + c->second, QString(), QString()});
+    return forms::runWholePlan(plan, nullptr, kNoDisponible, llaveRepetida());
 }
 
 data::LlaveRepetida FrmUsuarios::llaveRepetida() const {
@@ -589,18 +666,50 @@ std::optional<qint32> FrmUsuarios::guardarNuevo() {
 bool FrmUsuarios::guardarExistente(qint32 clave) {
     data::ClsAdo& ado = data::Acceso_Datos();
     if (!ado.Inicia_Transaccion()) return false;
-    int filas = 0;
-    if (!ado.Modificar(nullptr, QStringLiteral("Empleado"), asignaciones() + QStringLiteral(",Intentos=0"),
-                       condicion(clave), false, &filas, llaveRepetida())) {
+    // Only what the person changed is written, over what the window showed: another station's
+    // change of the same field or list row refuses the save.
+    QStringList columnas;
+    const QString cambios = mostrado_.cambiadas(asignaciones(), &columnas);
+    std::optional<forms::Renglon> ahora;
+    QStringList campos, filas;
+    try {
+        ahora = forms::leerRenglon(QStringLiteral("Empleado"), condicion(clave), true);
+        if (ahora) {
+            for (const QString& columna : mostrado_.ajenas(*ahora, columnas))
+                for (const auto& [control, column] : this->campos())
+                    if (columna.compare(QLatin1String(column), Qt::CaseInsensitive) == 0) {
+                        const QVariant tecleado = forms::controlState(control);
+                        forms::showFieldValue(control, ahora->value(columna.toLower()));
+                        const QString mostrado = qobject_cast<QCheckBox*>(control)
+                                                     ? (forms::controlState(control).toBool() ? QStringLiteral("Sí")
+                                                                                               : QStringLiteral("No"))
+                                                     : forms::controlState(control).toString();
+                        forms::setControlState(control, tecleado);
+                        campos << forms::leyendaDe(this, control) + QStringLiteral(": ") + mostrado;
+                    }
+            filas << forms::cambiosAjenos(sprGruposXUsuario) << forms::cambiosAjenos(sprDepartamentosXUsuario);
+        }
+    } catch (const centraldb::DbException& e) {
+        ado.Maneja_Error(e.error());
         ado.Cancela_Transaccion();
         return false;
     }
-    if (filas == 0) {
+    if (!ahora) {
         ado.Cancela_Transaccion();
         MsgBox(kNoDisponible, MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    if (!guardarVinculos(clave, false)) {
+    if (!campos.isEmpty() || !filas.isEmpty()) {
+        ado.Cancela_Transaccion();
+        forms::avisarCambiosAjenos(windowTitle(), campos, filas);
+        ponerAlDia(*ahora);
+        return false;
+    }
+    // A save of the employee clears its failed log-in attempts, as always.
+    if (!ado.Modificar(nullptr, QStringLiteral("Empleado"),
+                       cambios + (cambios.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("Intentos=0"),
+                       condicion(clave), false, nullptr, llaveRepetida()) ||
+        !guardarVinculos(clave, false)) {
         ado.Cancela_Transaccion();
         return false;
     }
@@ -625,6 +734,8 @@ void FrmUsuarios::BotonAceptar() {
     if (!camposCompletos() || !reglasDeAdministracion() || !costosValidos()) return;
     data::ClsAdo& ado = data::Acceso_Datos();
     const int apertura = ado.Conexion().openings();
+    // The save's messages show once its transaction has ended, saying when nothing was stored.
+    platform::HeldMessages mensajes;
     std::optional<qint32> guardado;
     if (nuevo_) {
         guardado = guardarNuevo();
@@ -632,7 +743,8 @@ void FrmUsuarios::BotonAceptar() {
         guardado = clave;
     }
     if (!guardado) {
-        forms::guardadoPerdido(this, apertura);   // a lost connection is said
+        // A lost connection is said; any other failure says that nothing was stored.
+        if (!forms::guardadoPerdido(this, apertura)) mensajes.addDetail(forms::nadaGuardadoSigue());
         return;   // still editing, with what was typed
     }
     mostrar(*guardado);

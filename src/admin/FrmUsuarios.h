@@ -9,6 +9,12 @@
 // only employee logins); an employee who is signed in to the database is not deleted.
 #include "data/LlaveRepetida.h"
 #include "forms/framework/RecordWindow.h"
+#include "forms/framework/RenglonMostrado.h"
+
+#include <QHash>
+#include <QList>
+#include <QVariant>
+#include <utility>
 
 #include <optional>
 
@@ -111,9 +117,18 @@ private:
     std::optional<QString> pedirContraseña();
     // After a save: the recordset read again, on the row of `clave`.
     void mostrar(qint32 clave);
+    // The bound controls and their columns.
+    QList<std::pair<QWidget*, const char*>> campos() const;
+    // What the window shows as the edit starts becomes what its save compares with.
+    void mostrarEdicion();
+    // After a refused save: the employee as stored now (`ahora`) and its lists, the person's
+    // changes laid over them.
+    void ponerAlDia(const forms::Renglon& ahora);
 
     forms::GridMover* grupos_ = nullptr;
     bool nuevo_ = false;
+    forms::RenglonMostrado mostrado_;      // the employee as the edit showed it
+    QHash<QWidget*, QVariant> estados_;    // each field's state as shown
     std::optional<QString> llenadoPara_;   // the key the grids were filled for (none before the first activation)
 };
 

@@ -1,4 +1,5 @@
 #include "admin/cfgParametros.h"
+#include "centraldb/FieldValues.h"
 #include "forms/framework/Lecturas.h"
 
 #include "data/ClsAdo.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <functional>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -31,6 +33,8 @@ using platform::MsgIcon;
 namespace {
 
 const QString kCompania = QStringLiteral("CVEEMPRESA");
+const QString kTabla = QStringLiteral("Parametros");
+QString condicion(const QString& key) { return QStringLiteral("ID_Parametro=") + data::sqlText(key); }
 
 // The sheet's boxes are disabled in browse, not locked.
 QLineEdit* caja(QWidget* parent, const QString& name, int limit) {
@@ -134,22 +138,22 @@ cfgParametros::cfgParametros(QWidget* parent) : QWidget(parent) {
 
     const auto T = Forma::Texto, N = Forma::Numero;
     claves_ = {
-        {QStringLiteral("DIRTERMBD"), txtBDTerm, Forma::Carpeta, QStringLiteral("Dir. BD Term"), {}},
-        {QStringLiteral("FECHA_TRABAJO"), txtFecha, Forma::Fecha, QStringLiteral("Fecha de Trabajo"), {}},
-        {QStringLiteral("TERMINAL"), txtTerminal, N, QStringLiteral("Terminal local"), {}},
-        {QStringLiteral("SUCURSAL"), txtSucursal, T, {}, {}},
-        {QStringLiteral("DIRECCIONCALLE"), txtCalle, T, {}, {}},
-        {QStringLiteral("DIRECCIONCALLE2"), txtCalle2, T, {}, {}},
-        {QStringLiteral("DIRECCIONCOL"), txtColonia, T, {}, {}},
-        {QStringLiteral("DIRECCIONCP"), mskCP, Forma::Digitos, QStringLiteral("C.P."), {}},
-        {QStringLiteral("DIRECCIONDEL"), txtDelegacion, T, {}, {}},
-        {QStringLiteral("DIRECCIONEYC"), txtCiudad, T, {}, {}},
-        {QStringLiteral("RFC"), txtRFC, T, {}, {}},
-        {QStringLiteral("SERIE"), txtSerie, T, {}, {}},
-        {QStringLiteral("FOLIOCOMANDA"), txtFolio, N, QStringLiteral("No. Folio"), {}},
-        {QStringLiteral("NUM_IMPRESIONES"), txtImp, N, QStringLiteral("No. Impresiones"), {}},
-        {QStringLiteral("NUM_TIEMPOS"), txtTiempos, N, QStringLiteral("No. Tiempos"), {}},
-        {QStringLiteral("PORPROPINA"), txtProp, N, QStringLiteral("Porcentaje Propina Repartida"), {}},
+        {QStringLiteral("DIRTERMBD"), txtBDTerm, Forma::Carpeta, QStringLiteral("Dir. BD Term"), {}, {}},
+        {QStringLiteral("FECHA_TRABAJO"), txtFecha, Forma::Fecha, QStringLiteral("Fecha de Trabajo"), {}, {}},
+        {QStringLiteral("TERMINAL"), txtTerminal, N, QStringLiteral("Terminal local"), {}, {}},
+        {QStringLiteral("SUCURSAL"), txtSucursal, T, {}, {}, {}},
+        {QStringLiteral("DIRECCIONCALLE"), txtCalle, T, {}, {}, {}},
+        {QStringLiteral("DIRECCIONCALLE2"), txtCalle2, T, {}, {}, {}},
+        {QStringLiteral("DIRECCIONCOL"), txtColonia, T, {}, {}, {}},
+        {QStringLiteral("DIRECCIONCP"), mskCP, Forma::Digitos, QStringLiteral("C.P."), {}, {}},
+        {QStringLiteral("DIRECCIONDEL"), txtDelegacion, T, {}, {}, {}},
+        {QStringLiteral("DIRECCIONEYC"), txtCiudad, T, {}, {}, {}},
+        {QStringLiteral("RFC"), txtRFC, T, {}, {}, {}},
+        {QStringLiteral("SERIE"), txtSerie, T, {}, {}, {}},
+        {QStringLiteral("FOLIOCOMANDA"), txtFolio, N, QStringLiteral("No. Folio"), {}, {}},
+        {QStringLiteral("NUM_IMPRESIONES"), txtImp, N, QStringLiteral("No. Impresiones"), {}, {}},
+        {QStringLiteral("NUM_TIEMPOS"), txtTiempos, N, QStringLiteral("No. Tiempos"), {}, {}},
+        {QStringLiteral("PORPROPINA"), txtProp, N, QStringLiteral("Porcentaje Propina Repartida"), {}, {}},
     };
 
     hojas_ = {general, terminales, sucursal};
@@ -168,12 +172,18 @@ void cfgParametros::cargar() {
     // reads it again. The boxes show the values only once every one was read: a sheet not read
     // says so over its frames (never empty boxes shown as the values), and refuses F5.
     QStringList valores;
+    QList<forms::Renglon> renglones;
+    std::optional<forms::Renglon> empresa;
     QString fuente;
     leido_ = forms::leerConReintento(
         [&] {
             valores.clear();
-            for (const Clave& c : claves_)
+            renglones.clear();
+            for (const Clave& c : claves_) {
                 valores << (c.forma == Forma::Numero ? data::parameterNumber(c.key) : data::parameterText(c.key));
+                renglones << forms::leerRenglon(kTabla, condicion(c.key), false).value_or(forms::Renglon());
+            }
+            empresa = forms::leerRenglon(kTabla, condicion(kCompania), false);
             fuente = data::parameterNumber(QStringLiteral("FONTSIZE_COM"));
             cmbEmpresa->clear();
             data::Llena_Combo(cmbEmpresa,
@@ -189,8 +199,23 @@ void cfgParametros::cargar() {
         Clave& c = claves_[i];
         c.box->setText(valores.at(i));
         c.cargado = c.box->text();   // as the box shows it (a masked box may show less)
+        c.mostrado.mostrar(renglones.at(i), asignacion(c));
     }
+    empresa_.mostrar(empresa.value_or(forms::Renglon()), asignacionEmpresa());
     cmbFont->setCurrentIndex(cmbFont->findText(fuente));
+}
+
+QString cfgParametros::asignacion(const Clave& c) {
+    const QString text = c.box->text();
+    if (c.forma != Forma::Numero) return QStringLiteral("Valor_Cad=") + data::sqlText(text);
+    const auto n = text.isEmpty() ? std::nullopt : entero(text);
+    return QStringLiteral("Valor_Num=") + (n ? QString::number(*n) : QStringLiteral("NULL"));
+}
+
+QString cfgParametros::asignacionEmpresa() const {
+    return QStringLiteral("Valor_Num=") + (cmbEmpresa->currentIndex() >= 0
+                                               ? QString::number(cmbEmpresa->currentData().toInt())
+                                               : QStringLiteral("NULL"));
 }
 
 void cfgParametros::habilitar(bool editando) {
@@ -202,8 +227,9 @@ void cfgParametros::habilitar(bool editando) {
 
 void cfgParametros::BotonNuevoModificar(bool /*PbNuevo*/) {
     // What could not be read at the load, or was read on a connection since lost, is read first.
+    // The values as stored now are edited, not those read earlier.
     if (editando_) return;
-    if (!leido_ || apertura_ != data::Acceso_Datos().Conexion().openings()) cargar();
+    cargar();
     if (!leido_) return;
     editando_ = true;
     habilitar(true);
@@ -248,18 +274,59 @@ bool cfgParametros::guardar() {
         control->setFocus();
         return false;
     };
-    for (const Clave& c : claves_) {
-        const QString text = c.box->text();
-        if (text == c.cargado) continue;
-        const data::ParameterWrite result =
-            c.forma == Forma::Numero
-                ? data::setParameterInteger(c.key, text.isEmpty() ? std::nullopt : entero(text))
-                : data::setParameterText(c.key, text);
-        if (result != data::ParameterWrite::Written) return falla(c.box, result, c.key);
-    }
-    if (cmbEmpresa->currentIndex() >= 0) {
-        const data::ParameterWrite result = data::setParameterInteger(kCompania, cmbEmpresa->currentData().toInt());
-        if (result != data::ParameterWrite::Written) return falla(cmbEmpresa, result, kCompania);
+    // Only the values the person changed are written, each while it is still stored as the sheet
+    // showed it; another station's change of any other value stays as stored.
+    QStringList campos;
+    QList<int> suyas;
+    const auto ajeno = [&](forms::RenglonMostrado& mostrado, const QString& key, const QString& asignacion,
+                           QWidget* control, const std::function<QString(const QVariant&)>& comoSeMuestra,
+                           bool* cambiado) {
+        QStringList columnas;
+        const QString cambios = mostrado.cambiadas(asignacion, &columnas);
+        *cambiado = !cambios.isEmpty();
+        if (cambios.isEmpty()) return true;
+        const auto ahora = forms::leerRenglon(kTabla, condicion(key), true);
+        if (!ahora) return falla(control, data::ParameterWrite::NoRow, key);
+        for (const QString& columna : mostrado.ajenas(*ahora, columnas))
+            campos << forms::leyendaDe(this, control) + QStringLiteral(": ") +
+                          comoSeMuestra(ahora->value(columna.toLower()));
+        if (!campos.isEmpty()) return true;   // refused below: the rest only checked
+        int rows = 0;
+        if (!ado.Modificar(nullptr, kTabla, cambios, condicion(key), false, &rows))
+            return falla(control, data::ParameterWrite::Failed, key);
+        return rows > 0 || falla(control, data::ParameterWrite::NoRow, key);
+    };
+    try {
+        for (int i = 0; i < claves_.size(); ++i) {
+            Clave& c = claves_[i];
+            bool cambiado = false;
+            const auto texto = [&c](const QVariant& v) { return centraldb::displayText(v); };
+            if (!ajeno(c.mostrado, c.key, asignacion(c), c.box, texto, &cambiado)) return false;
+            if (cambiado) suyas << i;
+        }
+        bool empresaCambiada = false;
+        const auto empresa = [this](const QVariant& v) {
+            const int at = cmbEmpresa->findData(v.toInt());
+            return at >= 0 ? cmbEmpresa->itemText(at) : centraldb::displayText(v);
+        };
+        if (!ajeno(empresa_, kCompania, asignacionEmpresa(), cmbEmpresa, empresa, &empresaCambiada)) return false;
+        if (!campos.isEmpty()) {
+            ado.Cancela_Transaccion();
+            forms::avisarCambiosAjenos(windowTitle(), campos, {});
+            // The sheet as stored now, the person's changes over it.
+            QList<QString> tecleado;
+            for (const Clave& c : claves_) tecleado << c.box->text();
+            const int elegida = cmbEmpresa->currentIndex();
+            cargar();
+            for (int i : suyas) claves_[i].box->setText(tecleado.at(i));
+            if (empresaCambiada) cmbEmpresa->setCurrentIndex(elegida);
+            return false;
+        }
+    } catch (const centraldb::DbException& e) {
+        ado.Maneja_Error(e.error());
+        ado.Cancela_Transaccion();
+        forms::guardadoPerdido(this, apertura);
+        return false;
     }
     if (ado.Termina_Transaccion()) return true;
     forms::guardadoPerdido(this, apertura);
@@ -276,7 +343,14 @@ void cfgParametros::BotonAceptar() {
     forms::BusyPointer busy(this);
     for (const Clave& c : claves_)
         if (c.box->text() != c.cargado && !valorValido(c)) return;
-    if (!guardar()) return;   // still editing, with what was typed
+    // The save's messages show once its transaction has ended, saying when nothing was stored.
+    platform::HeldMessages mensajes;
+    const int apertura = data::Acceso_Datos().Conexion().openings();
+    if (!guardar()) {
+        if (data::Acceso_Datos().Conexion().openings() == apertura && data::Acceso_Datos().Conexion().isOpen())
+            mensajes.addDetail(forms::nadaGuardadoSigue());
+        return;   // still editing, with what was typed
+    }
     for (Clave& c : claves_) c.cargado = c.box->text();
     terminarEdicion();
 }

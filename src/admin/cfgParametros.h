@@ -8,6 +8,8 @@
 #include "forms/framework/WindowEvents.h"
 #include "forms/framework/WindowProtocol.h"
 
+#include "forms/framework/RenglonMostrado.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -65,7 +67,12 @@ private:
         Forma forma = Forma::Texto;
         QString caption;   // for the messages
         QString cargado;   // the text as last loaded or saved
+        forms::RenglonMostrado mostrado;   // its row as the sheet showed it
     };
+    // A key's update as its box gives it.
+    static QString asignacion(const Clave& clave);
+    // The company's key row and update (CVEEMPRESA), as the list gives it.
+    QString asignacionEmpresa() const;
 
     void cargar();
     // False after a clear message (focus on the box) when a changed value cannot be stored.
@@ -86,6 +93,7 @@ private:
     void tecla(QKeyEvent* event);
 
     QList<Clave> claves_;   // in the order the save writes them
+    forms::RenglonMostrado empresa_;   // the company's row as the sheet showed it
     QList<QWidget*> hojas_; // the frames of the values: marked as not read while they are not
     forms::WindowEvents eventos_;
     bool editando_ = false;

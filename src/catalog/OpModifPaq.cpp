@@ -4,6 +4,7 @@
 
 #include "forms/framework/LinkGrids.h"
 #include "forms/framework/RecordForm.h"
+#include "centraldb/FieldValues.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "forms/framework/Clstxt_valida.h"
@@ -133,16 +134,29 @@ OpModifPaq::~OpModifPaq() = default;
 bool OpModifPaq::cargarSeccion(qint32 seccion, const QString& nombre) {
     lblId->setText(QString::number(seccion));
     txtNombre->setText(nombre);
-    // Its count and its products, under the caption of the package window that opens it.
-    const bool leida = forms::leerConReintento(
+    // Its name and count as stored now, and its products, under the caption of the package window
+    // that opens it.
+    std::optional<Renglon> leida;
+    const bool ok = forms::leerConReintento(
         [&] {
-            txtOrdenados->setText(data::Busca_Valor(QStringLiteral("Secciones_Paquete"), QStringLiteral("Numero"),
-                                                    QStringLiteral("ID_Seccion_Paquete=") + QString::number(seccion)));
+            leida = leerRenglon(QStringLiteral("Secciones_Paquete"),
+                                QStringLiteral("ID_Seccion_Paquete=") + QString::number(seccion), false);
         },
         forms::tituloDeVentana(parentWidget()));
-    if (!leida || !productos_->fill(seccion)) return false;
+    if (!ok || !productos_->fill(seccion)) return false;
+    if (leida) {
+        txtNombre->setText(centraldb::displayText(leida->value(QStringLiteral("nombre_seccion"))));
+        txtOrdenados->setText(centraldb::displayText(leida->value(QStringLiteral("numero"))));
+        mostrado_.mostrar(*leida, asignaciones());
+    }
     productos_->startEdit(false);
     return true;
+}
+
+QString OpModifPaq::asignaciones() const {
+    const auto numero = parseKey(txtOrdenados->text());
+    return QStringLiteral("Nombre_Seccion=") + data::sqlText(txtNombre->text()) + QStringLiteral(",Numero=") +
+           (numero ? QString::number(*numero) : QStringLiteral("NULL"));
 }
 
 // The section's save gives the dialog's title; a duplicate shows the default text.
@@ -152,12 +166,38 @@ std::optional<qint32> OpModifPaq::guardarSeccion(qint32 paquete, qint32 numero) 
     data::ClsAdo& ado = data::Acceso_Datos();
     const QString nombre = data::Escapa_Comillas(txtNombre->text());
     if (const auto seccion = parseKey(lblId->text())) {
-        // An existing section: its name and count; its products are replaced below, only when
-        // the section itself was saved.
-        if (!ado.Modificar(nullptr, QStringLiteral("Secciones_Paquete"),
-                           QStringLiteral("Nombre_Seccion='") + nombre + QStringLiteral("',Numero=") +
-                               QString::number(numero),
-                           QStringLiteral("ID_Seccion_Paquete=") + QString::number(*seccion), false, nullptr,
+        // An existing section: what the person changed of its name and count, held against what
+        // the dialog showed; its products are written below, only when the section itself was.
+        const QString condicion = QStringLiteral("ID_Seccion_Paquete=") + QString::number(*seccion);
+        QStringList columnas;
+        const QString cambios = mostrado_.cambiadas(asignaciones(), &columnas);
+        QStringList campos, filas;
+        try {
+            ahora_ = leerRenglon(QStringLiteral("Secciones_Paquete"), condicion, true);
+            if (ahora_) {
+                for (const QString& columna : mostrado_.ajenas(*ahora_, columnas))
+                    campos << (columna.compare(QLatin1String("Numero"), Qt::CaseInsensitive) == 0
+                                   ? QStringLiteral("Permitir: ")
+                                   : QStringLiteral("Nombre: ")) +
+                                  centraldb::displayText(ahora_->value(columna.toLower()));
+                filas = cambiosAjenos(sprProductos);
+            }
+        } catch (const centraldb::DbException& e) {
+            ado.Maneja_Error(e.error());
+            ahora_.reset();
+            return std::nullopt;
+        }
+        if (!ahora_) {
+            avisarBorrado(windowTitle());
+            return std::nullopt;
+        }
+        if (!campos.isEmpty() || !filas.isEmpty()) {
+            avisarCambiosAjenos(windowTitle(), campos, filas);
+            return std::nullopt;   // ahora_ kept: the dialog shows it once the transaction ends
+        }
+        ahora_.reset();
+        if (!cambios.isEmpty() &&
+            !ado.Modificar(nullptr, QStringLiteral("Secciones_Paquete"), cambios, condicion, false, nullptr,
                            llaveRepetida()))
             return std::nullopt;
         return seccion;
@@ -170,6 +210,26 @@ std::optional<qint32> OpModifPaq::guardarSeccion(qint32 paquete, qint32 numero) 
                   llaveRepetida()))
         return std::nullopt;
     return clave;
+}
+
+void OpModifPaq::ponerAlDia() {
+    if (!ahora_) return;
+    const QString nombre = txtNombre->text(), numero = txtOrdenados->text();
+    QStringList suyas;
+    mostrado_.cambiadas(asignaciones(), &suyas);
+    txtNombre->setText(centraldb::displayText(ahora_->value(QStringLiteral("nombre_seccion"))));
+    txtOrdenados->setText(centraldb::displayText(ahora_->value(QStringLiteral("numero"))));
+    mostrado_.mostrar(*ahora_, asignaciones());
+    ahora_.reset();
+    for (const QString& columna : suyas) {
+        if (columna.compare(QLatin1String("Numero"), Qt::CaseInsensitive) == 0) txtOrdenados->setText(numero);
+        else txtNombre->setText(nombre);
+    }
+    try {
+        productos_->ponerAlDia();
+    } catch (const centraldb::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
 }
 
 void OpModifPaq::aceptar() {
@@ -189,16 +249,24 @@ void OpModifPaq::aceptar() {
     }
     if (!forms::lecturaCompleta(this)) return;   // what was not read is never written back
     BusyPointer busy(this);
-    data::ClsAdo& ado = data::Acceso_Datos();
-    const bool nueva = !parseKey(lblId->text());
-    if (!ado.Inicia_Transaccion()) return;
-    const auto seccion = guardarSeccion(paquete_, *numero);
-    if (!seccion) {
-        // The section row was refused (the data-access object said why): nothing is written
-        // and the dialog stays open with what was typed.
-        ado.Cancela_Transaccion();
+    // Its messages show once the transaction has ended, saying when nothing was stored.
+    platform::HeldMessages mensajes;
+    if (!guardar(*numero)) {
+        if (data::Acceso_Datos().Conexion().inTransaction()) data::Acceso_Datos().Cancela_Transaccion();
+        ponerAlDia();
+        mensajes.addDetail(nadaGuardadoSigue());
         return;
     }
+    accept();
+}
+
+bool OpModifPaq::guardar(qint32 numero) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    const bool nueva = !parseKey(lblId->text());
+    if (!ado.Inicia_Transaccion()) return false;
+    const auto seccion = guardarSeccion(paquete_, numero);
+    // The section row refused (said why): nothing is written and the dialog stays open.
+    if (!seccion) return false;
     // The products go under the key of the section just saved; a product listed twice is
     // written once.
     SavePlan plan;
@@ -214,13 +282,9 @@ void OpModifPaq::aceptar() {
     // the dialog stays open with what was typed; so too when the commit fails.
     const data::StopMark stop;
     runPlan(plan, nullptr, llaveRepetida());
-    if (stop.stopped()) {
-        ado.Cancela_Transaccion();
-        return;
-    }
-    if (!ado.Termina_Transaccion()) return;
+    if (stop.stopped() || !ado.Termina_Transaccion()) return false;
     lblId->setText(QString::number(*seccion));
-    accept();
+    return true;
 }
 
 }  // namespace catalog

@@ -5,6 +5,8 @@
 // products are written only under the key of the section row just saved.
 #include "data/LlaveRepetida.h"
 
+#include "forms/framework/RenglonMostrado.h"
+
 #include <QDialog>
 #include <memory>
 #include <optional>
@@ -47,11 +49,19 @@ public:
 
 private:
     void aceptar();
+    // The section and its products written in one transaction; false when nothing was stored.
+    bool guardar(qint32 numero);
     // The section row: inserted under a new key (nothing when refused) or updated.
     data::LlaveRepetida llaveRepetida() const;
     std::optional<qint32> guardarSeccion(qint32 paquete, qint32 numero);
+    // The section row's assignments as the boxes give them.
+    QString asignaciones() const;
+    // After a refused save: the section as stored now (`ahora_`), the person's changes over it.
+    void ponerAlDia();
 
     qint32 paquete_;
+    forms::RenglonMostrado mostrado_;     // the section as the dialog showed it
+    std::optional<forms::Renglon> ahora_; // the section as a refused save read it
     ReplaceAllLinkGrid* productos_ = nullptr;
     std::unique_ptr<forms::Clstxt_valida> validaNombre_;
     std::unique_ptr<forms::Clstxt_valida> validaOrdenados_;

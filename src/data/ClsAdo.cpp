@@ -244,16 +244,27 @@ bool ClsAdo::Desplazar(centraldb::Recordset* PrdrVariable, const QString& PsDire
         if (!PrdrVariable)
             throw DbException(DbError{91, QStringLiteral("Variable de objeto no establecida"), QStringLiteral("ClsRdo")});
         const QString direction = PsDireccion.toUpper();
+        // A move past the last or before the first record stays on it (its fields and link
+        // lists shown together while the message is up).
+        const int position = PrdrVariable->absolutePosition();
         if (direction == QLatin1String("SIGUIENTE")) {
-            PrdrVariable->moveNext();
             if (PlnPosicion) ++*PlnPosicion;
+            if (position > 0 && position >= PrdrVariable->recordCount()) {
+                MsgBox(QStringLiteral("No hay mas registros"), MsgButtons::Ok, MsgIcon::Information);
+                return true;
+            }
+            PrdrVariable->moveNext();
             if (PrdrVariable->eof()) {
                 MsgBox(QStringLiteral("No hay mas registros"), MsgButtons::Ok, MsgIcon::Information);
                 PrdrVariable->moveLast();
             }
         } else if (direction == QLatin1String("ANTERIOR")) {
-            PrdrVariable->movePrevious();
             if (PlnPosicion) --*PlnPosicion;
+            if (position == 1) {
+                MsgBox(QStringLiteral("No hay mas registros"), MsgButtons::Ok, MsgIcon::Information);
+                return true;
+            }
+            PrdrVariable->movePrevious();
             if (PrdrVariable->bof()) {
                 MsgBox(QStringLiteral("No hay mas registros"), MsgButtons::Ok, MsgIcon::Information);
                 PrdrVariable->moveFirst();

@@ -148,22 +148,29 @@ bool OpTipoImpuestos::camposCompletos() {
 }
 
 // Each period that the save writes: start and rate given, both dates valid, the end not before
-// the start. Rows marked deleted are only removed, so they are not checked.
+// the start. Only the rows the person added or changed are checked, and of a changed row only what
+// the person changed: a period nobody touched is never refused, whatever it holds (an end the
+// date cells cannot show, as infinity, stays as stored). Rows marked deleted are only removed.
 bool OpTipoImpuestos::valoresValidos() {
     auto advertirEn = [this](const QString& text, int col, int row) {
         sprPorcentajes->setActiveCell(col, row);
         return advertir(sprPorcentajes, text);
     };
     for (int r = 1; r <= sprPorcentajes->maxRows(); ++r) {
-        if (periodos_->state(r) == QLatin1String("B")) continue;
-        if (sprPorcentajes->text(cInicio, r).trimmed().isEmpty()) return advertirEn(kIncompletos, cInicio, r);
-        if (sprPorcentajes->text(cPorcentaje, r).trimmed().isEmpty()) return advertirEn(kIncompletos, cPorcentaje, r);
+        const QString estado = periodos_->state(r);
+        if (!nuevoRegistro() && estado != QLatin1String("N") && estado != QLatin1String("M")) continue;
+        const auto cambiada = [&](int col) { return nuevoRegistro() || periodos_->celdaCambiada(col, r); };
+        if (cambiada(cInicio) && sprPorcentajes->text(cInicio, r).trimmed().isEmpty())
+            return advertirEn(kIncompletos, cInicio, r);
+        if (cambiada(cPorcentaje) && sprPorcentajes->text(cPorcentaje, r).trimmed().isEmpty())
+            return advertirEn(kIncompletos, cPorcentaje, r);
         const QDate inicio = sprPorcentajes->dateValue(cInicio, r);
-        if (!inicio.isValid()) return advertirEn(kFechaNoValida.arg(r), cInicio, r);
+        if (cambiada(cInicio) && !inicio.isValid()) return advertirEn(kFechaNoValida.arg(r), cInicio, r);
         if (sprPorcentajes->text(cFinal, r).trimmed().isEmpty()) continue;
         const QDate final = sprPorcentajes->dateValue(cFinal, r);
-        if (!final.isValid()) return advertirEn(kFechaNoValida.arg(r), cFinal, r);
-        if (final < inicio) return advertirEn(kFinalAnterior, cFinal, r);
+        if (cambiada(cFinal) && !final.isValid()) return advertirEn(kFechaNoValida.arg(r), cFinal, r);
+        if ((cambiada(cInicio) || cambiada(cFinal)) && inicio.isValid() && final.isValid() && final < inicio)
+            return advertirEn(kFinalAnterior, cFinal, r);
     }
     return periodos_->checkValues();
 }

@@ -26,6 +26,9 @@ public:
 
     QString codeOf(const QString& text) const;   // "" for a text not in the list
     QString textOf(const QString& code) const;   // "" for an unknown code
+    // The pair: the list shown and the hidden box bound to the column.
+    QComboBox* combo() const { return combo_; }
+    QLineEdit* hidden() const { return hidden_; }
 
 private:
     void chosen();

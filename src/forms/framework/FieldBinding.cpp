@@ -171,4 +171,35 @@ void refreshBoundFields(Recordset& recordset) {
     if (auto* binder = dynamic_cast<FieldBinder*>(recordset.view())) binder->showField(-1);
 }
 
+void showFieldValue(QWidget* control, const QVariant& value) {
+    if (control) showValue(control, value);
+}
+
+QVariant controlState(const QWidget* w) {
+    if (auto* dt = qobject_cast<const QDateTimeEdit*>(w)) return dt->dateTime();
+    if (auto* le = qobject_cast<const QLineEdit*>(w)) return le->text();
+    if (auto* pt = qobject_cast<const QPlainTextEdit*>(w)) return pt->toPlainText();
+    if (auto* cb = qobject_cast<const QCheckBox*>(w)) return cb->isChecked();
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->currentText();
+    if (auto* lb = qobject_cast<const QLabel*>(w)) return lb->text();
+    return QVariant();
+}
+
+void setControlState(QWidget* w, const QVariant& state) {
+    if (auto* dt = qobject_cast<QDateTimeEdit*>(w)) {
+        dt->setDateTime(state.toDateTime());
+    } else if (auto* le = qobject_cast<QLineEdit*>(w)) {
+        if (le->text() != state.toString()) le->setText(state.toString());
+    } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
+        if (pt->toPlainText() != state.toString()) pt->setPlainText(state.toString());
+    } else if (auto* cb = qobject_cast<QCheckBox*>(w)) {
+        cb->setChecked(state.toBool());
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable()) combo->setEditText(state.toString());
+        else combo->setCurrentIndex(combo->findText(state.toString(), Qt::MatchFixedString));
+    } else if (auto* lb = qobject_cast<QLabel*>(w)) {
+        lb->setText(state.toString());
+    }
+}
+
 }  // namespace forms

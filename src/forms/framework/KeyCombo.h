@@ -28,6 +28,9 @@ public:
     std::optional<qint32> key() const;
     // That key as an SQL value: its digits, or NULL.
     QString sql() const;
+    // The pair: the list shown and the hidden box bound to the column.
+    QComboBox* combo() const { return combo_; }
+    QLineEdit* hidden() const { return hidden_; }
 
 private:
     void chosen();

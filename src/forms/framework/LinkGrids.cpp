@@ -1,5 +1,6 @@
 #include "forms/framework/LinkGrids.h"
 
+#include "forms/framework/Controls.h"
 #include "forms/framework/GridRecordset.h"
 #include "forms/framework/KeyText.h"
 #include "forms/framework/Lecturas.h"
@@ -9,7 +10,9 @@
 #include "platform/MessageBox.h"
 #include "centraldb/Recordset.h"
 
+#include <QLabel>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace forms {
@@ -57,7 +60,8 @@ bool runWholePlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, c
     for (const LinkStatement& st : plan) {
         int rows = 1;
         if (!runStatement(st, windowRecordset, llave, &rows)) return false;
-        if (rows == 0) {
+        // A row to delete that is gone already is as the person left it.
+        if (rows == 0 && st.kind == LinkStatement::Kind::Update) {
             platform::MsgBox(untouchedText, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
             return false;
         }
@@ -67,9 +71,13 @@ bool runWholePlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, c
 
 namespace {
 
-// The statement a grid was filled by, and its rows as read (each a QVariantList).
+// The statement a grid was filled by, its rows as read (each a QVariantList) and as shown (each
+// the QStringList of its cells), and the columns that tell its rows apart and hold their state.
 const char* const kConsultaLeida = "consultaLeida";
 const char* const kFilasLeidas = "filasLeidas";
+const char* const kFilasMostradas = "filasMostradas";
+const char* const kColumnaId = "columnaId";
+const char* const kColumnaEstado = "columnaEstado";
 
 // The rows of a statement as the recordset reads them (the recordset left on its first row).
 QVariantList filasDe(const QString& sql, centraldb::RecordsetPtr& rs) {
@@ -85,6 +93,57 @@ QVariantList filasDe(const QString& sql, centraldb::RecordsetPtr& rs) {
     return rows;
 }
 
+int columnaId(const Grid* grid) { return grid->property(kColumnaId).toInt(); }
+int columnaEstado(const Grid* grid) { return grid->property(kColumnaEstado).toInt(); }
+
+// A row's cells, its state aside.
+QStringList celdasDe(const Grid* grid, int row) {
+    QStringList cells;
+    const int state = columnaEstado(grid);
+    for (int c = 1; c <= grid->maxCols(); ++c) cells << (c == state ? QString() : grid->text(c, row));
+    return cells;
+}
+
+bool quitada(const Grid* grid, int row) {
+    const int state = columnaEstado(grid);
+    return state > 0 && grid->text(state, row).trimmed() == QLatin1String("B");
+}
+
+// The id of a row as read ("" when the grid names no id column).
+QString idDe(const QVariantList& row, int idCol) {
+    return idCol > 0 ? centraldb::displayText(row.value(idCol - 1)).trimmed() : QString();
+}
+
+// A row as read, by its id.
+QHash<QString, QVariantList> porId(const QVariantList& rows, int idCol) {
+    QHash<QString, QVariantList> byId;
+    for (const QVariant& row : rows) byId.insert(idDe(row.toList(), idCol), row.toList());
+    return byId;
+}
+
+// What the grid shows of a stored row.
+QString descripcion(const QVariantList& row) {
+    QStringList cells;
+    for (const QVariant& v : row) {
+        const QString text = centraldb::displayText(v).trimmed();
+        if (!text.isEmpty()) cells << text;
+    }
+    return cells.join(u' ');
+}
+
+QString nombreDeLista(Grid* grid) {
+    if (QLabel* label = labelFor(grid->window(), grid->objectName(), false)) return captionOf(label);
+    return grid->objectName();
+}
+
+// The rows of the grid's statement now; the same rows as read (in any order).
+bool mismasFilas(QVariantList read, const QVariantList& now) {
+    if (read.size() != now.size()) return false;
+    for (const QVariant& row : now)
+        if (!read.removeOne(row)) return false;
+    return true;
+}
+
 }  // namespace
 
 void fillFrom(Grid* grid, const QString& sql) {
@@ -93,27 +152,129 @@ void fillFrom(Grid* grid, const QString& sql) {
     fillGrid(grid, rs.get());   // the rows stay as plain cells
     grid->setProperty(kConsultaLeida, sql);
     grid->setProperty(kFilasLeidas, rows);
+    QVariantList shown;
+    for (int r = 1; r <= grid->maxRows(); ++r) shown << QVariant(celdasDe(grid, r));
+    grid->setProperty(kFilasMostradas, shown);
+}
+
+void identificarFilas(Grid* grid, int idCol, int stateCol) {
+    grid->setProperty(kColumnaId, idCol);
+    grid->setProperty(kColumnaEstado, stateCol);
 }
 
 void olvidarLectura(Grid* grid) {
     grid->setProperty(kConsultaLeida, QVariant());
     grid->setProperty(kFilasLeidas, QVariant());
+    grid->setProperty(kFilasMostradas, QVariant());
 }
 
-bool lecturaVigente(Grid* grid) {
+CambiosDeLista cambiosDeLista(const Grid* grid) {
+    CambiosDeLista cambios;
+    const int idCol = columnaId(grid);
+    const QVariantList read = grid->property(kFilasLeidas).toList();
+    const QVariantList shown = grid->property(kFilasMostradas).toList();
+    QHash<QString, QStringList> shownById;
+    for (int i = 0; i < read.size() && i < shown.size(); ++i)
+        shownById.insert(idDe(read[i].toList(), idCol), shown[i].toStringList());
+    QSet<QString> left;
+    for (int r = 1; r <= grid->maxRows(); ++r) {
+        if (quitada(grid, r)) continue;
+        const QString id = grid->text(idCol, r).trimmed();
+        const auto was = shownById.constFind(id);
+        if (id.isEmpty() || was == shownById.cend()) {
+            cambios.agregadas << r;
+        } else {
+            left.insert(id);
+            if (*was != celdasDe(grid, r)) cambios.cambiadas << r;
+        }
+    }
+    for (const QVariant& row : read) {
+        const QString id = idDe(row.toList(), idCol);
+        if (!left.contains(id) && !cambios.quitadas.contains(id)) cambios.quitadas << id;
+    }
+    return cambios;
+}
+
+QStringList celdasMostradas(const Grid* grid, const QString& id) {
+    const int idCol = columnaId(grid);
+    const QVariantList read = grid->property(kFilasLeidas).toList();
+    const QVariantList shown = grid->property(kFilasMostradas).toList();
+    for (int i = 0; i < read.size() && i < shown.size(); ++i)
+        if (idDe(read[i].toList(), idCol) == id) return shown[i].toStringList();
+    return {};
+}
+
+QStringList cambiosAjenos(Grid* grid) {
     const QString sql = grid->property(kConsultaLeida).toString();
-    if (sql.isEmpty() || !parteLeida(grid)) return true;
+    if (sql.isEmpty() || !parteLeida(grid)) return {};
     centraldb::RecordsetPtr rs;
     const QVariantList now = filasDe(sql, rs);
-    // The same rows, in any order.
-    QVariantList read = grid->property(kFilasLeidas).toList();
-    bool same = read.size() == now.size();
-    for (const QVariant& row : now) {
-        if (!same) break;
-        same = read.removeOne(row);
+    const QVariantList read = grid->property(kFilasLeidas).toList();
+    const int idCol = columnaId(grid);
+    if (idCol <= 0) return mismasFilas(read, now) ? QStringList() : QStringList{nombreDeLista(grid)};
+    // Only the rows the person touched: another station's change of any other row stays as stored.
+    const CambiosDeLista cambios = cambiosDeLista(grid);
+    QStringList ids = cambios.quitadas;
+    for (int r : cambios.agregadas + cambios.cambiadas) ids << grid->text(idCol, r).trimmed();
+    const auto readById = porId(read, idCol), nowById = porId(now, idCol);
+    QStringList said;
+    for (const QString& id : ids) {
+        if (id.isEmpty() || readById.value(id) == nowById.value(id)) continue;
+        if (cambios.quitadas.contains(id) && !nowById.contains(id)) continue;   // removed by both
+        const QVariantList row = nowById.contains(id) ? nowById.value(id) : readById.value(id);
+        said << nombreDeLista(grid) + QStringLiteral(": ") + descripcion(row) +
+                    (nowById.contains(id) ? QString() : QStringLiteral(" (borrado)"));
     }
-    if (!same) grid->setProperty(kFilasLeidas, now);
-    return same;
+    return said;
+}
+
+void ponerAlDia(Grid* grid) {
+    const QString sql = grid->property(kConsultaLeida).toString();
+    if (sql.isEmpty() || !parteLeida(grid)) return;
+    const int idCol = columnaId(grid), stateCol = columnaEstado(grid);
+    if (idCol <= 0) {
+        fillFrom(grid, sql);
+        return;
+    }
+    const CambiosDeLista cambios = cambiosDeLista(grid);
+    QList<QStringList> agregadas, cambiadas;
+    for (int r : cambios.agregadas) agregadas << celdasDe(grid, r);
+    for (int r : cambios.cambiadas) cambiadas << celdasDe(grid, r);
+    grid->setMaxRows(0);
+    fillFrom(grid, sql);
+    const auto filaDe = [&](const QString& id) {
+        for (int r = 1; r <= grid->maxRows(); ++r)
+            if (!quitada(grid, r) && grid->text(idCol, r).trimmed() == id) return r;
+        return 0;
+    };
+    const auto poner = [&](int r, const QStringList& cells, const QString& state) {
+        for (int c = 1; c <= cells.size() && c <= grid->maxCols(); ++c)
+            if (c != stateCol) grid->setText(c, r, cells[c - 1]);
+        if (stateCol > 0) grid->setText(stateCol, r, state);
+    };
+    for (const QString& id : cambios.quitadas) {
+        const int r = filaDe(id);
+        if (r == 0) continue;   // gone already
+        if (stateCol > 0) {
+            grid->setText(stateCol, r, QStringLiteral("B"));
+            grid->setRowHidden(r, true);
+        } else {
+            grid->deleteRows(r, 1);
+            grid->setMaxRows(grid->maxRows() - 1);
+        }
+    }
+    for (const QStringList& cells : cambiadas) {
+        if (const int r = filaDe(cells.value(idCol - 1).trimmed())) {
+            poner(r, cells, QStringLiteral("M"));
+            continue;
+        }
+        agregadas << cells;   // another station removed it: the person's row comes back as new
+    }
+    for (const QStringList& cells : agregadas) {
+        const int r = grid->maxRows() + 1;
+        grid->setMaxRows(r);
+        poner(r, cells, QStringLiteral("N"));
+    }
 }
 
 bool leerLista(Grid* grid, const QString& sql) {
@@ -203,6 +364,7 @@ ReplaceAllLinkGrid::ReplaceAllLinkGrid(Grid* grid, Settings settings, std::funct
     grid_->setCellType(GridRange::wholeColumn(3), GridCellType::Button);
     grid_->setCaption(GridRange::wholeColumn(3), QStringLiteral("..."));
     grid_->setProtect(true);
+    identificarFilas(grid_, 1);
     connect(grid_, &Grid::keyDown, this, [this](int key, Qt::KeyboardModifiers) { keyDown(key); });
     connect(grid_, &Grid::leaveCell, this, [this](int, int row, int, int, bool&) { leaveCell(row); });
     connect(grid_, &Grid::buttonClicked, this, [this](int col, int row, int) {
@@ -224,11 +386,25 @@ SavePlan ReplaceAllLinkGrid::savePlan(qint32 master, bool deleteOld) const {
     SavePlan plan;
     if (!parteLeida(grid_)) return plan;   // what was not read is never written back
     const QString masterText = QString::number(master);
-    if (deleteOld)
-        plan.append({LinkStatement::Kind::Delete, settings_.deleteTable, {}, {},
-                     settings_.masterColumn + u'=' + masterText, {}});
-    const int rows = grid_->maxRows();
-    for (int r = 1; r <= rows; ++r) {
+    const QStringList columns = settings_.insertColumns.split(u',');
+    const QString linkedColumn = columns.value(settings_.masterFirst ? 1 : 0).trimmed();
+    QList<int> rows;
+    if (deleteOld) {
+        // Only what the person changed: another station's rows stay as stored.
+        const CambiosDeLista cambios = cambiosDeLista(grid_);
+        for (const QString& id : cambios.quitadas) {
+            const auto key = parseKey(id);
+            if (!key) continue;
+            plan.append({LinkStatement::Kind::Delete, settings_.deleteTable, {}, {},
+                         settings_.masterColumn + u'=' + masterText + QStringLiteral(" AND ") + linkedColumn + u'=' +
+                             QString::number(*key),
+                         {}});
+        }
+        rows = cambios.agregadas;
+    } else {
+        for (int r = 1; r <= grid_->maxRows(); ++r) rows << r;
+    }
+    for (int r : rows) {
         const auto key = parseKey(grid_->text(1, r));
         if (!key) continue;
         const QString keyText = QString::number(*key);
@@ -243,8 +419,14 @@ SavePlan ReplaceAllLinkGrid::savePlan(qint32 master, bool deleteOld) const {
 void ReplaceAllLinkGrid::startEdit(bool newMaster) {
     if (newMaster) {
         grid_->setMaxRows(0);
+        olvidarLectura(grid_);
         marcarNoLeida(grid_, false);   // a new master has no stored rows to read
     }
+    grid_->setProtect(false);
+}
+
+void ReplaceAllLinkGrid::ponerAlDia() {
+    forms::ponerAlDia(grid_);
     grid_->setProtect(false);
 }
 
@@ -320,6 +502,7 @@ RowStateLinkGrid::RowStateLinkGrid(Grid* grid, Settings settings, std::function<
         grid_->setCellType(GridRange::wholeColumn(settings_.buttonCol), GridCellType::Button);
         grid_->setCaption(GridRange::wholeColumn(settings_.buttonCol), QStringLiteral("..."));
     }
+    identificarFilas(grid_, settings_.rowKeyCol > 0 ? settings_.rowKeyCol : settings_.keyCol, settings_.stateCol);
     connect(grid_, &Grid::keyDown, this, [this](int key, Qt::KeyboardModifiers) { keyDown(key); });
     connect(grid_, &Grid::changed, this, [this](int col, int row) { cellChanged(col, row); });
     connect(grid_, &Grid::comboSelected, this, [this](int col, int row) { comboChosen(col, row); });
@@ -402,10 +585,12 @@ std::optional<QString> RowStateLinkGrid::valueSql(const QString& cell) const {
 
 bool RowStateLinkGrid::checkValues() {
     if (settings_.rowKeyCol > 0) {
+        const bool fresh = newMaster_ && newMaster_();
         for (int r = 1; r <= grid_->maxRows(); ++r) {
-            if (state(r) == QLatin1String("B")) continue;
+            if (!fresh && state(r) != QLatin1String("N") && state(r) != QLatin1String("M")) continue;
             for (const ValueCell& cell : settings_.cells) {
-                if (cellSql(cell, r)) continue;
+                // A moved key writes the whole row again: every cell of it is checked.
+                if ((!fresh && !keyMoved(r) && !celdaCambiada(cell.col, r)) || cellSql(cell, r)) continue;
                 warn(cell.kind == ValueKind::Date ? QStringLiteral("La fecha del renglón %1 no es válida").arg(r)
                                                   : QStringLiteral("El valor del renglón %1 no es un número válido").arg(r));
                 grid_->setActiveCell(cell.col, r);
@@ -525,8 +710,9 @@ SavePlan RowStateLinkGrid::rowKeyPlan(qint32 master, bool newMaster) const {
         } else {
             QStringList assignments;
             for (const ValueCell& cell : settings_.cells)
-                if (cell.col != settings_.movedKeyCol)
+                if (cell.col != settings_.movedKeyCol && celdaCambiada(cell.col, r))
                     assignments << cell.column + u'=' + cellSql(cell, r).value_or(QStringLiteral("NULL"));
+            if (assignments.isEmpty()) continue;   // nothing the person changed
             updates.append({LinkStatement::Kind::Update, settings_.table, assignments.join(u','), {}, condition, {}});
         }
     }
@@ -571,9 +757,24 @@ SavePlan RowStateLinkGrid::savePlan(qint32 master, bool newMaster) const {
     return plan;
 }
 
+bool RowStateLinkGrid::celdaCambiada(int col, int row) const {
+    if (state(row) == QLatin1String("N")) return true;
+    const QStringList shown = celdasMostradas(grid_, grid_->text(columnaId(grid_), row).trimmed());
+    return shown.isEmpty() || shown.value(col - 1) != grid_->text(col, row);
+}
+
+void RowStateLinkGrid::ponerAlDia() {
+    forms::ponerAlDia(grid_);
+    startEdit(false);
+    for (int r = 1; r <= grid_->maxRows(); ++r)
+        if (state(r) == QLatin1String("N"))
+            for (int c : settings_.insertUnlocks) grid_->setLocked(GridRange::cell(c, r), false);
+}
+
 void RowStateLinkGrid::startEdit(bool newMaster) {
     if (newMaster) {
         grid_->setMaxRows(0);
+        olvidarLectura(grid_);
         marcarNoLeida(grid_, false);   // a new master has no stored rows to read
         grid_->setProtect(false);
         return;

@@ -3,7 +3,7 @@
 // table that belong to the record shown (the master). The grid is a working copy: nothing typed
 // into it reaches the database before the window's save, which writes the grid back:
 //
-// - ReplaceAllLinkGrid deletes every link row of the master and inserts one per grid row
+// - ReplaceAllLinkGrid deletes the link rows the person removed and inserts those added
 //   (columns: 1 the linked key, 2 its name, 3 a button cell opening the pick list);
 // - RowStateLinkGrid keeps a row-state column (" " as loaded, "N" new, "M" modified, "B"
 //   deleted and hidden) and turns each marked row into one insert, update or delete. Its rows
@@ -53,14 +53,33 @@ using SavePlan = QList<LinkStatement>;
 // rows stay in the grid as a working copy). A statement that fails raises centraldb::DbException
 // and leaves the grid as it was.
 void fillFrom(grid::Grid* grid, const QString& sql);
-// What fillFrom read into a grid is kept with it, as read: a save compares it with the rows the
-// statement reads at the save (lecturaVigente), so that it never overwrites a change made by
-// another station meanwhile that the window did not read.
-// Whether the grid's rows as read are still what its statement reads (read again the same way;
-// raises DbException when it cannot be). When they differ, the rows read now become the grid's
-// read (its cells stay as typed) and false. A grid holding no read is unchanged.
-bool lecturaVigente(grid::Grid* grid);
-// The grid holds no read (emptied for no master).
+// What fillFrom read into a grid is kept with it, as read and as shown: a save compares the rows
+// the person touched with the rows the statement reads at the save, so that it never overwrites a
+// change made by another station meanwhile that the window did not read.
+//
+// A link grid names the column that tells its rows apart (identificarFilas): the person's
+// changes are then the rows added, removed (or marked "B" in `stateCol`) and changed since the
+// grid showed them, and only those are written and compared.
+void identificarFilas(grid::Grid* grid, int idCol, int stateCol = 0);
+// The rows of a list the person touched whose stored row another station changed, added or
+// removed since the grid read it, each as "<list>: <row as stored now>" (empty: none; raises
+// DbException when the rows cannot be read again). A grid without identified rows compares its
+// whole list (any change of another station is one, said as "<list>"). A grid holding no read has none.
+QStringList cambiosAjenos(grid::Grid* grid);
+// The grid filled again with its rows as stored now, the person's additions, removals and changes
+// laid over them (the read now becomes what a second save compares with). Raises DbException.
+void ponerAlDia(grid::Grid* grid);
+// The person's changes of an identified grid: the ids of the rows as shown that are gone, and
+// the rows (grid row numbers) added or changed.
+struct CambiosDeLista {
+    QStringList quitadas;
+    QList<int> agregadas;
+    QList<int> cambiadas;
+};
+CambiosDeLista cambiosDeLista(const grid::Grid* grid);
+// The cells of the row of `id` as the grid showed it (empty: no such row shown).
+QStringList celdasMostradas(const grid::Grid* grid, const QString& id);
+// The grid holds no read (emptied for no master, or for a new one).
 void olvidarLectura(grid::Grid* grid);
 // A list of a window read into a grid (leerParte): the grid emptied and filled with the rows of
 // the statement. One that cannot be read is said under the window's caption and marked as not
@@ -73,8 +92,8 @@ bool leerLista(grid::Grid* grid, const QString& sql);
 // save back. Returns the number of statements that failed. `llave`: what a duplicate
 // key shows for a statement that has no text of its own, and the title of its box.
 int runPlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const data::LlaveRepetida& llave = {});
-// All or nothing: runs the statements until one fails, which ends the run; an update or delete
-// that touches no row fails too, shown as `untouchedText`. True when every statement did its work.
+// All or nothing: runs the statements until one fails, which ends the run; an update that
+// touches no row fails too, shown as `untouchedText` (a delete that finds its row gone is done). True when every statement did its work.
 bool runWholePlan(const SavePlan& plan, centraldb::Recordset* windowRecordset, const QString& untouchedText,
                   const data::LlaveRepetida& llave = {});
 
@@ -108,12 +127,15 @@ public:
     // Empties the grid and loads the master's link rows (nothing for no master) through
     // leerLista; false when they could not be read (the grid is marked as not read).
     bool fill(std::optional<qint32> master);
-    // The save: the old rows deleted (when `deleteOld`), then one insert per row with a key.
-    // A grid not read writes nothing.
+    // The save: the rows removed since the grid showed them deleted, then the rows added
+    // inserted (`deleteOld` false, a new master: one insert per row with a key). A grid not read
+    // writes nothing.
     SavePlan savePlan(qint32 master, bool deleteOld) const;
 
     // Edit state: a new master starts with an empty grid; every cell is editable.
     void startEdit(bool newMaster);
+    // After a refused save: the rows as stored now, the person's changes laid over them (ponerAlDia).
+    void ponerAlDia();
     // Browse state: enabled (rows can be scrolled and read) and protected.
     void endEdit();
 
@@ -228,8 +250,12 @@ public:
 
     void startEdit(bool newMaster);
     void endEdit();
+    // As ReplaceAllLinkGrid::ponerAlDia (rows removed hidden as "B", changed ones "M", added "N").
+    void ponerAlDia();
 
     QString state(int row) const;
+    // A cell of a row the person changed since the grid showed it (every cell of a new row).
+    bool celdaCambiada(int col, int row) const;
 
     void keyDown(int key);
     void cellChanged(int col, int row);

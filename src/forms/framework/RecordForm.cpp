@@ -32,9 +32,6 @@ namespace {
 const QString kNoGuardado = QStringLiteral(
     "Se perdió la conexión con el servidor y los cambios no se guardaron. Siguen en la ventana: "
     "guárdelos de nuevo.");
-const QString kBorradoEnOtra = QStringLiteral("Otra estación borró este registro.");
-// What a save that stored nothing adds to its messages: what the window keeps.
-const QString kNadaGuardadoSigue = QStringLiteral("No se guardó nada; lo que escribió sigue en la ventana.");
 const QString kNadaGuardadoComoEsta =
     QStringLiteral("No se guardó nada; la ventana muestra el registro como está guardado.");
 }  // namespace
@@ -336,7 +333,7 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
         const auto clave = claveActual();
         if (!clave || *clave == 0) return;
         const Fila fila = releerFila(*clave);
-        if (fila == Fila::Borrada) MsgBox(kBorradoEnOtra, MsgButtons::Ok, MsgIcon::Exclamation, windowTitle());
+        if (fila == Fila::Borrada) avisarBorrado(windowTitle());
         refrescarVinculos();
         escribirCuenta();
         if (fila != Fila::Leida || parteNoLeida(this)) return;
@@ -352,12 +349,12 @@ void RecordForm::BotonNuevoModificar(bool PbNuevo) {
         prepararNuevo();
     } else {
         nuevo_ = false;
-        anotarLeido();
         Ligar_Campos(false);
     }
     Formas.ModoEdicion(true);
     txtId->setReadOnly(true);
     prepararEdicion(PbNuevo);
+    if (!PbNuevo) mostrar();
     if (QWidget* first = primerCampo()) first->setFocus();
 }
 
@@ -374,60 +371,97 @@ RecordForm::Fila RecordForm::releerFila(qint32 clave) {
     return Fila::Leida;
 }
 
-void RecordForm::anotarLeido() {
-    leido_.clear();
-    for (int f = 0; f < rsConsulta->fieldCount(); ++f) leido_.insert(rsConsulta->fieldName(f).toLower(), rsConsulta->value(f));
+void RecordForm::mostrar() {
+    Renglon leido;
+    for (int f = 0; f < rsConsulta->fieldCount(); ++f) leido.insert(rsConsulta->fieldName(f).toLower(), rsConsulta->value(f));
+    mostrado_.mostrar(leido, asignaciones());
+    estados_.clear();
+    for (const Bound& b : bound_)
+        if (b.control) estados_.insert(b.control, controlState(b.control));
 }
 
-QString RecordForm::nombreDeCampo(const QString& columna) {
+QString RecordForm::asignacionesCambiadas(QStringList* columnas) { return mostrado_.cambiadas(asignaciones(), columnas); }
+
+namespace {
+
+// The list of a code or key pair whose hidden box is `control` (the control itself otherwise):
+// what the person sees and chooses.
+QWidget* controlVisible(QWidget* window, QWidget* control) {
+    for (CodeCombo* pair : window->findChildren<CodeCombo*>())
+        if (pair->hidden() == control) return pair->combo();
+    for (KeyCombo* pair : window->findChildren<KeyCombo*>())
+        if (pair->hidden() == control) return pair->combo();
+    return control;
+}
+
+QString textoMostrado(QWidget* control) {
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
+    if (auto* box = qobject_cast<QCheckBox*>(control)) return box->isChecked() ? QStringLiteral("Sí") : QStringLiteral("No");
+    if (auto* date = qobject_cast<QDateEdit*>(control)) return date->text().trimmed();
+    return controlState(control).toString();
+}
+
+}  // namespace
+
+QString RecordForm::campoComoSeMuestra(const QString& columna, const QVariant& valor) {
     for (const Bound& b : bound_) {
         if (!b.control || b.column.compare(columna, Qt::CaseInsensitive) != 0) continue;
-        if (QLabel* label = labelFor(this, b.control->objectName(), false))
-            return captionOf(label);
-        return b.column;
+        QWidget* visible = controlVisible(this, b.control);
+        QString nombre = leyendaDe(this, visible);
+        if (nombre.isEmpty()) nombre = leyendaDe(this, b.control);
+        if (nombre.isEmpty()) nombre = columna;
+        // The value as the control shows it, the control left as it was.
+        const QVariant typed = controlState(b.control);
+        showFieldValue(b.control, valor);
+        const QString shown = textoMostrado(visible);
+        setControlState(b.control, typed);
+        return nombre + QStringLiteral(": ") + shown;
     }
-    return columna;
+    return columna + QStringLiteral(": ") + centraldb::displayText(valor);
 }
 
-bool RecordForm::sinCambiosAjenos(qint32 clave) {
+bool RecordForm::sinCambiosAjenos(qint32 clave, const QStringList& columnas) {
     data::ClsAdo& ado = data::Acceso_Datos();
-    QStringList cambios;
-    bool borrado = false, listas = false;
+    QStringList campos, filas;
+    std::optional<Renglon> ahora;
     try {
-        // Read through the window recordset's own path, so that both reads hold the same values.
-        const QString donde = QStringLiteral(" FROM ") + settings_.table + QStringLiteral(" WHERE ") + condicionClave(clave);
-        ado.Conexion().execute(QStringLiteral("SELECT 1") + donde + QStringLiteral(" FOR UPDATE"));
-        centraldb::Recordset ahora(&ado.Conexion());
-        ahora.open(QStringLiteral("SELECT *") + donde);
-        borrado = ahora.recordCount() <= 0;
-        for (int f = 0; !borrado && f < ahora.fieldCount(); ++f) {
-            const QString columna = ahora.fieldName(f);
-            const auto leido = leido_.constFind(columna.toLower());
-            if (leido == leido_.cend() || *leido == ahora.value(f)) continue;
-            cambios << nombreDeCampo(columna) + QStringLiteral(": ") + centraldb::displayText(ahora.value(f));
-            leido_.insert(columna.toLower(), ahora.value(f));   // what a second save goes over
+        ahora = leerRenglon(settings_.table, condicionClave(clave), true);
+        if (ahora) {
+            for (const QString& columna : mostrado_.ajenas(*ahora, columnas))
+                campos << campoComoSeMuestra(columna, ahora->value(columna.toLower()));
+            for (grid::Grid* grid : findChildren<grid::Grid*>()) filas << cambiosAjenos(grid);
         }
-        if (!borrado)
-            for (grid::Grid* grid : findChildren<grid::Grid*>())
-                if (!lecturaVigente(grid)) listas = true;
     } catch (const centraldb::DbException& e) {
         ado.Maneja_Error(e.error());
         return false;
     }
-    if (borrado) {
-        MsgBox(kBorradoEnOtra, MsgButtons::Ok, MsgIcon::Exclamation, windowTitle());
+    if (!ahora) {
+        avisarBorrado(windowTitle());
         return false;
     }
-    if (cambios.isEmpty() && !listas) return true;
-    platform::MsgBoxRequest box;
-    box.text = QStringLiteral("Otra estación modificó este registro mientras usted lo editaba.");
-    if (!cambios.isEmpty()) box.text += QStringLiteral("\nAhora está así: ") + cambios.join(QStringLiteral("; "));
-    if (listas) box.text += QStringLiteral("\nTambién cambiaron sus listas.");
-    box.detail = QStringLiteral("Si lo guarda de nuevo, lo que usted escribió reemplaza lo de la otra estación.");
-    box.icon = MsgIcon::Exclamation;
-    box.title = windowTitle();
-    MsgBox(box);
+    if (campos.isEmpty() && filas.isEmpty()) return true;
+    avisarCambiosAjenos(windowTitle(), campos, filas);
     return false;
+}
+
+void RecordForm::ponerAlDia() {
+    // What the person changed, control by control, to lay over the record as stored now.
+    QHash<QWidget*, QVariant> suyos;
+    for (const Bound& b : bound_) {
+        if (!b.control) continue;
+        const QVariant state = controlState(b.control);
+        if (state != estados_.value(b.control)) suyos.insert(b.control, state);
+    }
+    for (const Bound& b : bound_)
+        if (b.control && rsConsulta->fieldIndex(b.column) >= 0) showFieldValue(b.control, rsConsulta->value(b.column));
+    mostrar();
+    for (auto it = suyos.cbegin(); it != suyos.cend(); ++it) setControlState(it.key(), it.value());
+    try {
+        for (ReplaceAllLinkGrid* grid : findChildren<ReplaceAllLinkGrid*>()) grid->ponerAlDia();
+        for (RowStateLinkGrid* grid : findChildren<RowStateLinkGrid*>()) grid->ponerAlDia();
+    } catch (const centraldb::DbException& e) {
+        data::Acceso_Datos().Maneja_Error(e.error());
+    }
 }
 
 void RecordForm::BotonAceptar() {
@@ -447,7 +481,7 @@ void RecordForm::BotonAceptar() {
     if (ado.Conexion().inTransaction()) ado.Cancela_Transaccion();   // never left open by a failed save
     const bool perdido = ado.Conexion().openings() != apertura || !ado.Conexion().isOpen();   // said so already
     if (!guardado_ && !perdido)
-        mensajes.addDetail(Formas.Edicion() ? kNadaGuardadoSigue : kNadaGuardadoComoEsta);
+        mensajes.addDetail(Formas.Edicion() ? nadaGuardadoSigue() : kNadaGuardadoComoEsta);
 }
 
 void RecordForm::guardar() {
@@ -509,16 +543,19 @@ void RecordForm::guardar() {
             ado.Cancela_Transaccion();
             return;
         }
-        // A change another station saved since the window read the record is never overwritten
-        // unread: the save is refused and the edit stays as typed.
-        if (!sinCambiosAjenos(*clave)) {
+        // Only what the person changed is written, and only over what the window showed: a
+        // change of another station to the same field or link row refuses the save, and the
+        // window then shows the record as it is now with the person's changes over it.
+        QStringList columnas;
+        const QString cambios = asignacionesCambiadas(&columnas);
+        if (!sinCambiosAjenos(*clave, columnas)) {
             ado.Cancela_Transaccion();
-            // Esc shows the record as it is stored now; the controls keep what was typed.
-            if (!guardadoPerdido(this, apertura)) releerFila(*clave);
+            if (!guardadoPerdido(this, apertura) && releerFila(*clave) == Fila::Leida) ponerAlDia();
             return;
         }
-        const bool updated =
-            ado.Modificar(rsConsulta.get(), settings_.table, asignaciones(), condicionClave(*clave), false, nullptr, llave);
+        const bool updated = cambios.isEmpty() ||
+                             ado.Modificar(rsConsulta.get(), settings_.table, cambios, condicionClave(*clave), false,
+                                           nullptr, llave);
         guardado_ = updated;
         // Lost on the way: nothing was stored; the edit stays as typed, to be saved again.
         if (guardadoPerdido(this, apertura) || detenido()) {

@@ -14,19 +14,25 @@
 // transaction around a save) is done here once.
 //
 // Two stations on one record: F6 reads the record and its link lists again and edits them as
-// stored now. The save of an existing record locks its row and reads it and its link lists again
-// inside its transaction; when another station changed or deleted them since the window read
-// them, nothing is written: the save says so (with the changed fields as they are now), and the
-// window keeps what was typed, the record as it is now becoming what it read, so that a second
-// save writes what is typed over the other station's change, told. A save's messages show once its
-// transaction has ended (its rows free for other stations), saying, when nothing was stored, what
-// the window kept.
+// stored now. The save of an existing record writes only what the person changed since the
+// window showed the record: the assignments of asignaciones() whose text differs from the one the
+// window gave when it showed the record (so a value a control cannot show exactly is never
+// written unless the person changed that control), and the link rows added, removed or changed.
+// It locks the row and reads it and the touched link rows again inside its transaction; what
+// another station changed and the person did not touch stays as stored. When another station
+// changed a field or a link row the person changed too, or deleted the record, nothing is
+// written: the save says so (each field by its caption and its value as the window shows it, and
+// the rows of each list), and the window shows the record as it is now with the person's changes
+// laid over it, so that a second save stores exactly those changes. A save's messages show once
+// its transaction has ended (its rows free for other stations), saying, when nothing was stored,
+// what the window kept.
 #include "data/LlaveRepetida.h"
 #include "forms/framework/CodeCombo.h"
 #include "forms/framework/Dialogs.h"
 #include "forms/framework/KeyCombo.h"
 #include "forms/framework/KeyText.h"
 #include "forms/framework/RecordWindow.h"
+#include "forms/framework/RenglonMostrado.h"
 
 #include <QHash>
 #include <QList>
@@ -272,16 +278,23 @@ private:
     // the row is gone, on the first row. A failure to read is said.
     enum class Fila { Leida, Borrada, NoLeida };
     Fila releerFila(qint32 clave);
-    // The current row as read, kept for the save's comparison (by lower-case column name).
-    void anotarLeido();
     // Inside the save's transaction: the row of `clave`, locked against other stations' saves,
-    // and the link lists read again and compared with what the window read. False when another
-    // station changed or deleted them meanwhile (said, with the row as it is now, which becomes
-    // what the window read: a second save writes what is typed over it) or when they could not be
-    // read (said).
-    bool sinCambiosAjenos(qint32 clave);
-    // A column as the window names it: the caption of its control's label, else the column.
-    QString nombreDeCampo(const QString& columna);
+    // and the link rows the person touched read again and compared with what the window showed.
+    // False when another station changed a column of `columnas` (the person's), a touched link
+    // row, or deleted the record meanwhile (said), or when they could not be read (said).
+    bool sinCambiosAjenos(qint32 clave, const QStringList& columnas);
+    // A column as the window names it (the caption of its control's label, else the column), and
+    // `valor` as its control shows it.
+    QString campoComoSeMuestra(const QString& columna, const QVariant& valor);
+    // After a refused save, the window recordset on the record as stored now: the controls and
+    // link grids show it, the person's own changes laid over it, and it becomes what the window
+    // showed (mostrar).
+    void ponerAlDia();
+    // What the window shows becomes what a save compares with: the row read, each bound
+    // control's state and the assignments.
+    void mostrar();
+    // The assignments of the update: only those the person changed since mostrar.
+    QString asignacionesCambiadas(QStringList* columnas);
 
     // The lists and the window recordset read, after the connection's latest opening (read
     // again when not); false when they could not be.
@@ -306,7 +319,8 @@ private:
     bool guardado_ = false;           // the last BotonAceptar saved every row it wrote
     bool llenarAlActivar_ = true;     // the first-activation flag
     std::optional<QString> llenadoPara_;   // the key text the link grids were filled for
-    QHash<QString, QVariant> leido_;       // the edited row as read (anotarLeido)
+    RenglonMostrado mostrado_;             // the edited row and its assignments as shown (mostrar)
+    QHash<QWidget*, QVariant> estados_;    // each bound control's state as shown (mostrar)
 };
 
 }  // namespace forms
