@@ -377,19 +377,10 @@ void FrmUsuarios::BotonNuevoModificar(bool PbNuevo) {
     if (Formas.Edicion() || !rsConsulta) return;
     forms::BusyPointer busy(this);
     if (!PbNuevo && txtUsuario->text().isEmpty()) return;
-    // The employee and its lists as stored now are edited, not the copy read earlier; nothing is
-    // edited against a list not read.
-    if (!PbNuevo) {
-        const auto clave = empleado();
-        if (!clave) return;
-        mostrar(*clave);
-        if (empleado() != clave) {
-            forms::avisarBorrado(windowTitle());
-            return;
-        }
-        cargarVinculos();
-        if (forms::parteNoLeida(this)) return;
-    }
+    // The lists of the employee shown that could not be read are read first; nothing is edited
+    // against a list not read.
+    if (!PbNuevo && forms::parteNoLeida(this)) cargarVinculos();
+    if (!PbNuevo && forms::parteNoLeida(this)) return;
     nuevo_ = PbNuevo;
     Formas.ModoEdicion(true);
     Ligar_Campos_Empleado(false);

@@ -147,3 +147,50 @@ TEST_F(FrmFunXGrupoTest, ASaveThatCannotWriteEveryRowWritesNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two stations on one group: the save writes only the permissions the person moved; another
+// station's permission added or removed meanwhile stays as stored. A permission both moved is
+// refused: the lists then show the group as stored now with the person's moves over it, and a
+// second F5 stores only those moves.
+TEST_F(FrmFunXGrupoTest, TheSaveWritesOnlyThePermissionsThePersonMoved) {
+    auto* w = open<FrmFunXGrupo>();
+    key(w->txtGrupos, Qt::Key_F6);
+    select(w->sprFunciones, {"ADMIN"});
+    press(w->cmdAgregar);
+    exec("DELETE FROM PermisosXGrupo_Trabajo WHERE ID_Grupo_Trabajo=4 AND ID_Permiso=27");
+    exec("INSERT INTO PermisosXGrupo_Trabajo (ID_Grupo_Trabajo, ID_Permiso) SELECT 4, ID_Permiso FROM Permisos "
+         "WHERE Nombre_Permiso='CORTESIAS'");
+    key(w->txtGrupos, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_EQ(stored(4), (QStringList{"ADMIN", "CORTESIAS", "REPORTES"}));
+
+    key(w->txtGrupos, Qt::Key_F6);
+    select(w->sprFuncionesXGrupo, {"REPORTES"});
+    press(w->cmdQuitar);
+    select(w->sprFunciones, {"PARAMETROS"});
+    press(w->cmdAgregar);
+    exec("INSERT INTO PermisosXGrupo_Trabajo (ID_Grupo_Trabajo, ID_Permiso) SELECT 4, ID_Permiso FROM Permisos "
+         "WHERE Nombre_Permiso='PARAMETROS'");
+    exec("DELETE FROM PermisosXGrupo_Trabajo WHERE ID_Grupo_Trabajo=4 AND ID_Permiso IN (SELECT ID_Permiso FROM "
+         "Permisos WHERE Nombre_Permiso='ADMIN')");
+    key(w->txtGrupos, Qt::Key_F5);
+    const QStringList said = takeBoxes();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Otra estación modificó este registro mientras usted lo editaba.\n"
+                                                  "En sus listas: ")));
+    EXPECT_TRUE(said[0].contains(QLatin1String("PARAMETROS"))) << said[0].toStdString();
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(stored(4), (QStringList{"CORTESIAS", "PARAMETROS", "REPORTES"}));
+    QStringList asignados = column(w->sprFuncionesXGrupo, 2);
+    asignados.sort();
+    EXPECT_EQ(asignados, (QStringList{"CORTESIAS", "PARAMETROS"}));
+    EXPECT_EQ(wintest::rowOf(w->sprFunciones, 2, "REPORTES") > 0, true);
+    EXPECT_EQ(wintest::rowOf(w->sprFunciones, 2, "ADMIN") > 0, true);
+    key(w->txtGrupos, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_EQ(stored(4), (QStringList{"CORTESIAS", "PARAMETROS"}));
+}
+
+}  // namespace

@@ -526,3 +526,45 @@ TEST_F(FrmUsuariosTest, AUserWhoIsNoUserAdministrator) {
 }
 
 }  // namespace
+
+namespace {
+
+const QString kCambiado = QStringLiteral("Otra estación modificó este registro mientras usted lo editaba.");
+
+// Two stations on one employee: the save writes only the fields, groups and costs the person
+// changed; another station's address, group and cost meanwhile stay as stored. The same field
+// changed by both is refused, the window then shows the employee as stored now with the person's
+// typing over it, and a second F5 stores only the typing.
+TEST_F(FrmUsuariosTest, TheSaveWritesOnlyWhatThePersonChanged) {
+    empleado(4, "beto", 0, {2}, {{1, "55"}});
+    exec("UPDATE Empleado SET Calle_Numero='REFORMA 1', Colonia='ROMA' WHERE Id_Empleado=4");
+    auto* w = open<FrmUsuarios>();
+    key(w->TxtNombre, Qt::Key_F6);
+    retype(w->TxtNombre, QStringLiteral("Roberto"));
+    pasar(w->sprGrupos, "CAJEROS", w->cmdAgregar);
+    exec("UPDATE Empleado SET Calle_Numero='INSURGENTES 2' WHERE Id_Empleado=4");
+    exec("INSERT INTO EmpleadosXGrupo (ID_Empleado, ID_Grupo_Trabajo) VALUES (4, 1)");
+    exec("INSERT INTO CostosXEmpleado (ID_Empleado, ID_Departamento, Costo_Hora) VALUES (4, 2, 40)");
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_FALSE(w->formas().Edicion());
+    EXPECT_EQ(table("SELECT Nombre_Empleado || '|' || Calle_Numero FROM Empleado"), QStringList{"Roberto|INSURGENTES 2"});
+    EXPECT_EQ(vinculos(4), (QStringList{"D1=55", "D2=40", "G1", "G2", "G3"}));
+
+    key(w->TxtNombre, Qt::Key_F6);
+    retype(w->txtDomicilio, QStringLiteral("Juarez 3"));
+    exec("UPDATE Empleado SET Calle_Numero='MADERO 4', Colonia='CENTRO' WHERE Id_Empleado=4");
+    key(w->TxtNombre, Qt::Key_F5);
+    const auto shown = boxes().shown();
+    EXPECT_EQ(takeBoxes(), QStringList{kCambiado + QStringLiteral("\nAhora está así: Domicilio: MADERO 4")});
+    EXPECT_TRUE(shown.value(0).detail.endsWith(QStringLiteral("No se guardó nada; lo que escribió sigue en la ventana.")));
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(w->txtDomicilio->text(), "Juarez 3");
+    EXPECT_EQ(w->txtColonia->text(), "CENTRO");
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_EQ(table("SELECT Nombre_Empleado || '|' || Calle_Numero || '|' || Colonia FROM Empleado"),
+              QStringList{"Roberto|Juarez 3|CENTRO"});
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-// Feature switches: the grid is read-only until Modify; Accept writes every row (a cell still
+// Feature switches: the grid is read-only until Modify; Accept writes the rows changed (a cell still
 // being typed included); Cancel shows the stored switches again, so a cancelled tick is never
 // stored by a later save; the commands the window does not offer say so.
 #include "support/GridInput.h"
@@ -99,7 +99,7 @@ TEST_F(FuncionesTest, ASwitchHeldByAnotherSessionIsKeptToSaveAgain) {
     clickCell(g, 4, 2);
     ASSERT_EQ(g->value(4, 2), "1");
     testsupport::OtherSession other(dbName());
-    other.exec(QStringLiteral("SELECT 1 FROM Funciones WHERE Id_Funcion = 16 FOR UPDATE"));
+    other.exec(QStringLiteral("SELECT 1 FROM Funciones WHERE Id_Funcion = 13 FOR UPDATE"));
     QElapsedTimer clock;
     clock.start();
     key(g, Qt::Key_F5);
@@ -128,6 +128,41 @@ TEST_F(FuncionesTest, CommandsTheWindowDoesNotOffer) {
     EXPECT_FALSE(w->formas().Edicion());
     EXPECT_FALSE(main->toolButtonEnabled(1));
     EXPECT_EQ(count("Funciones"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Two stations on the switches: the save writes only the switches and names the person changed;
+// another station's change of another switch stays. The same switch changed by both is refused,
+// the grid then shows the switches as stored now with the person's change over them, and a second
+// F5 stores only that change.
+TEST_F(FuncionesTest, TheSaveWritesOnlyWhatThePersonChanged) {
+    auto* w = open<FrmFunciones>();
+    grid::Grid* g = w->sprFunciones;
+    key(g, Qt::Key_F6);
+    clickCell(g, 4, 2);
+    exec("UPDATE Funciones SET Estado=1 WHERE Id_Funcion=10");
+    exec("UPDATE Funciones SET Descripcion='OTRA' WHERE Id_Funcion=13");
+    key(g, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_EQ(stored(), (QStringList{"10|TOTAL EN DOLARES|1", "13|SIN SERIE|1", "16|PRECIOS ORIGINALES|0"}));
+    EXPECT_EQ(scalar("SELECT Descripcion FROM Funciones WHERE Id_Funcion=13").toString(), "OTRA");
+
+    key(g, Qt::Key_F6);
+    typeCell(g, 2, 3, QStringLiteral("PRECIOS"));
+    exec("UPDATE Funciones SET Nombre='PRECIOS DE LISTA' WHERE Id_Funcion=16");
+    exec("UPDATE Funciones SET Estado=0 WHERE Id_Funcion=10");
+    key(g, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Otra estación modificó este registro mientras usted lo editaba.\n"
+                                                      "Ahora está así: Función 16, Funcion: PRECIOS DE LISTA")});
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(g->text(2, 3), "PRECIOS");
+    EXPECT_EQ(g->value(4, 1), "0");
+    key(g, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_EQ(stored(), (QStringList{"10|TOTAL EN DOLARES|0", "13|SIN SERIE|1", "16|PRECIOS|0"}));
 }
 
 }  // namespace

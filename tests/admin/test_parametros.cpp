@@ -1,4 +1,4 @@
-// The parameter sheet: only the keys whose text changed are written (the company on every save),
+// The parameter sheet: only the keys whose text changed are written (the company too),
 // all of them or none; the work date, the numbers, the terminal folder and the postal code are
 // checked first; a key without its row is reported; Cancel shows the loaded values again.
 #include "support/Scripted.h"
@@ -64,11 +64,6 @@ TEST_F(ParametrosTest, OnlyTheChangedKeysAreWrittenAndTheCompanyEveryTime) {
     EXPECT_TRUE(main->toolButtonVisible(5) && !main->toolButtonEnabled(5));
     EXPECT_FALSE(main->toolButtonVisible(1));
 
-    // Changed elsewhere while the sheet is open: kept unless the sheet changes the same key.
-    exec("UPDATE Parametros SET Valor_Cad = 'B' WHERE ID_Parametro = 'SERIE'");
-    exec("UPDATE Parametros SET Valor_Num = 40 WHERE ID_Parametro = 'FOLIOCOMANDA'");
-    exec("UPDATE Parametros SET Valor_Num = 1 WHERE ID_Parametro = 'CVEEMPRESA'");
-
     key(w->txtSucursal, Qt::Key_F6);
     EXPECT_TRUE(w->editando());
     EXPECT_TRUE(w->txtSucursal->isEnabled());
@@ -80,6 +75,10 @@ TEST_F(ParametrosTest, OnlyTheChangedKeysAreWrittenAndTheCompanyEveryTime) {
     retype(w->txtFolio, QStringLiteral("31"));         // typed back: no change
     retype(w->txtRFC, QStringLiteral("abc"));
     testsupport::snap(w, QStringLiteral("parametros"));
+    // Changed elsewhere while the sheet is in editing: kept unless the sheet changes the same key.
+    exec("UPDATE Parametros SET Valor_Cad = 'B' WHERE ID_Parametro = 'SERIE'");
+    exec("UPDATE Parametros SET Valor_Num = 40 WHERE ID_Parametro = 'FOLIOCOMANDA'");
+    exec("UPDATE Parametros SET Valor_Num = 1 WHERE ID_Parametro = 'CVEEMPRESA'");
 
     // Another window in between: the edit goes on, F5 still saves.
     auto* otro = new QWidget;
@@ -98,7 +97,7 @@ TEST_F(ParametrosTest, OnlyTheChangedKeysAreWrittenAndTheCompanyEveryTime) {
     EXPECT_EQ(cad("RFC"), "abc");
     EXPECT_EQ(cad("SERIE"), "B");
     EXPECT_EQ(num("FOLIOCOMANDA").toString(), "40");
-    EXPECT_EQ(num("CVEEMPRESA").toString(), "2");   // the company shown is stored on every save
+    EXPECT_EQ(num("CVEEMPRESA").toString(), "1");   // the company is written only when the person changes it
 
     // Only the letter case changed: written.
     key(w->txtRFC, Qt::Key_F6);
@@ -381,6 +380,36 @@ TEST_F(ParametrosTest, AFixedBorderKeepsTheSheetsSize) {
         EXPECT_EQ(sub->width() - 1 - inside.right(), inside.left());
         EXPECT_EQ(sub->height() - 1 - inside.bottom(), inside.left());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// F6 edits the values as stored now (another station's branch shown); a key another station
+// changed while the person changed it too is refused, the sheet then shows the values as stored
+// now with the person's typing over them, and a second F5 stores only the typing.
+TEST_F(ParametrosTest, TheSheetEditsTheValuesAsStoredNowAndRefusesAKeyChangedByBoth) {
+    auto* w = open<cfgParametros>();
+    exec("UPDATE Parametros SET Valor_Cad = 'NORTE' WHERE ID_Parametro = 'SUCURSAL'");
+    key(w->txtSucursal, Qt::Key_F6);
+    EXPECT_EQ(w->txtSucursal->text(), "NORTE");
+    retype(w->txtSerie, QStringLiteral("C"));
+    exec("UPDATE Parametros SET Valor_Cad = 'D' WHERE ID_Parametro = 'SERIE'");
+    exec("UPDATE Parametros SET Valor_Cad = 'SUR' WHERE ID_Parametro = 'SUCURSAL'");
+    key(w->txtSerie, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Otra estación modificó este registro mientras usted lo editaba.\n"
+                                                      "Ahora está así: Serie: D")});
+    EXPECT_TRUE(w->editando());
+    EXPECT_EQ(w->txtSerie->text(), "C");
+    EXPECT_EQ(w->txtSucursal->text(), "SUR");
+    EXPECT_EQ(cad("SERIE"), "D");
+    key(w->txtSerie, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_FALSE(w->editando());
+    EXPECT_EQ(cad("SERIE"), "C");
+    EXPECT_EQ(cad("SUCURSAL"), "SUR");
+    EXPECT_EQ(num("CVEEMPRESA").toString(), "2");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Two stations on one record: F6 edits the record as stored now, a save never overwrites a change
-// it did not read (the record's row or its link list, changed or deleted by another station), and
-// a save that fails ends its transaction before it says so.
+// Two stations on one record: F6 edits the record as stored now, a save writes only what the
+// person changed and never over a change of the same thing it did not read (the record's field or
+// link row, changed or deleted by another station), and a save that fails ends its transaction
+// before it says so.
 #include "support/WaitBox.h"
 #include "support/WindowTest.h"
 
@@ -11,6 +12,7 @@
 #include "grid/Grid.h"
 #include "platform/MessageBox.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,23 +84,86 @@ TEST_F(OtherStationTest, F6EditsTheRecordAsStoredNow) {
     EXPECT_EQ(panel1(), "Registros: 1");
 }
 
-// F5 after another station changed or deleted the record (or its link list) since F6: refused,
-// nothing stored, the other station's values said and kept, the typing kept; a second F5, the
-// change now read, stores what was typed.
-TEST_F(OtherStationTest, ASaveNeverOverwritesAChangeItDidNotRead) {
+// What another station changed meanwhile and the person did not touch (a field, a link row, the
+// rest of a list) stays as stored: the person's save writes only the person's changes.
+TEST_F(OtherStationTest, TheSaveKeepsWhatAnotherStationChangedAndThePersonDidNotTouch) {
     struct Case {
         const char* what;
         bool linkGrid;
-        const char* other;      // what the other station does meanwhile
-        QString said;           // the refusal
-        QStringList afterwards; // the stored state after the second F5 (empty: refused again)
+        QStringList other;       // what the other station does meanwhile
+        QString stored;          // the query of what is stored afterwards
+        QStringList afterwards;
     };
     const Case cases[] = {
-        {"plain record changed", false, "UPDATE Categoria SET Nombre_Categoria='DULCES' WHERE ID_Categoria=2",
-         kCambiado + QStringLiteral("\nAhora está así: Nombre: DULCES"), {"HELADOS"}},
-        {"plain record deleted", false, "DELETE FROM Categoria WHERE ID_Categoria=2", kBorrado, {}},
-        {"link list changed", true, "DELETE FROM TiposXGrupo_Modificadores WHERE ID_Tipo_Modificador=3",
-         kCambiado + QStringLiteral("\nTambién cambiaron sus listas."), {"PICANTES", "3", "5", "8"}},
+        {"a record: the other station's type kept", false,
+         {"UPDATE Categoria SET Tipo_Categoria='R' WHERE ID_Categoria=2"},
+         "SELECT Nombre_Categoria || '|' || Tipo_Categoria FROM Categoria WHERE ID_Categoria=2", {"HELADOS|R"}},
+        {"a record with a link list: the other station's flag and link rows kept", true,
+         {"UPDATE Grupo_Modificadores SET Grupo_Mod_Activo=0",
+          "DELETE FROM TiposXGrupo_Modificadores WHERE ID_Tipo_Modificador=3"},
+         "SELECT Nombre_Grupo_Modificadores || '|' || Grupo_Mod_Activo FROM Grupo_Modificadores UNION ALL "
+         "(SELECT ID_Tipo_Modificador::text FROM TiposXGrupo_Modificadores ORDER BY 1)",
+         {"PICANTES|0", "5", "8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("UPDATE Grupo_Modificadores SET Grupo_Mod_Activo=1");
+        forms::RecordForm* w = nullptr;
+        QLineEdit* nombre = nullptr;
+        if (c.linkGrid) {
+            auto* g = open<OpGpoModificadores>();
+            w = g;
+            nombre = g->TxtNombre;
+            key(nombre, Qt::Key_F6);
+            retype(nombre, QStringLiteral("picantes"));
+            gridKey(g->sprModificadores, Qt::Key_Insert);
+            typeCell(g->sprModificadores, 1, 3, QStringLiteral("8"));
+        } else {
+            auto* cat = postres();
+            w = cat;
+            nombre = cat->TxtNombre;
+            key(nombre, Qt::Key_F6);
+            retype(nombre, QStringLiteral("helados"));
+        }
+        ASSERT_TRUE(editing(w));
+        for (const QString& sql : c.other) exec(sql);
+        takeBoxes();
+        key(nombre, Qt::Key_F5);
+        EXPECT_EQ(takeBoxes(), QStringList{});
+        EXPECT_FALSE(editing(w));
+        EXPECT_EQ(table(c.stored), c.afterwards);
+        main->closeAll();
+        wintest::settle();
+    }
+}
+
+// F5 after another station changed the same field or link row as the person, or deleted the
+// record, since F6: refused, nothing stored, each field said by its caption and its value as the
+// window shows it and each list row; the window then shows the record as stored now with the
+// person's typing over it, and a second F5 stores exactly the typing.
+TEST_F(OtherStationTest, TheSameThingChangedByBothIsRefusedAndTheWindowShowsItAsItIsNow) {
+    struct Case {
+        const char* what;
+        bool linkGrid;
+        bool tipo;               // the person chooses a type instead of typing a name
+        QStringList other;       // what the other station does meanwhile
+        QString said;            // the refusal
+        QString shownName, shownTipo;   // what the window shows after it
+        QStringList afterwards;  // stored after the second F5 (empty: refused again)
+    };
+    const QString categoria = "SELECT Nombre_Categoria || '|' || Tipo_Categoria FROM Categoria WHERE ID_Categoria=2";
+    const Case cases[] = {
+        {"the name", false, false,
+         {"UPDATE Categoria SET Nombre_Categoria='DULCES', Tipo_Categoria='R' WHERE ID_Categoria=2"},
+         kCambiado + QStringLiteral("\nAhora está así: Nombre: DULCES"), "HELADOS", "Retail", {"HELADOS|R"}},
+        {"the type, said by its caption and text", false, true,
+         {"UPDATE Categoria SET Nombre_Categoria='DULCES', Tipo_Categoria='R' WHERE ID_Categoria=2"},
+         kCambiado + QStringLiteral("\nAhora está así: Tipo: Retail"), "DULCES", "Ventas", {"DULCES|V"}},
+        {"a link row", true, false,
+         {"INSERT INTO TiposXGrupo_Modificadores (ID_Grupo_Modificadores, ID_Tipo_Modificador) VALUES (1, 8)",
+          "DELETE FROM TiposXGrupo_Modificadores WHERE ID_Tipo_Modificador=3"},
+         kCambiado + QStringLiteral("\nEn sus listas: Modificador: 8 SAL"), "PICANTES", "", {"PICANTES", "5", "8"}},
+        {"the record deleted", false, false, {"DELETE FROM Categoria WHERE ID_Categoria=2"}, kBorrado, "HELADOS", "Sugestivo", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,37 +173,46 @@ TEST_F(OtherStationTest, ASaveNeverOverwritesAChangeItDidNotRead) {
         exec("INSERT INTO TiposXGrupo_Modificadores (ID_Grupo_Modificadores, ID_Tipo_Modificador) VALUES (1, 3), (1, 5)");
         forms::RecordForm* w = nullptr;
         QLineEdit* nombre = nullptr;
-        QString typed;
+        OpCategoria* cat = nullptr;
+        OpGpoModificadores* g = nullptr;
         if (c.linkGrid) {
-            auto* g = open<OpGpoModificadores>();
+            g = open<OpGpoModificadores>();
             w = g;
             nombre = g->TxtNombre;
             key(nombre, Qt::Key_F6);
             retype(nombre, QStringLiteral("picantes"));
             gridKey(g->sprModificadores, Qt::Key_Insert);
             typeCell(g->sprModificadores, 1, 3, QStringLiteral("8"));
-            typed = QStringLiteral("PICANTES");
         } else {
-            auto* cat = postres();
+            cat = postres();
             w = cat;
             nombre = cat->TxtNombre;
             key(nombre, Qt::Key_F6);
-            retype(nombre, QStringLiteral("helados"));
-            typed = QStringLiteral("HELADOS");
+            if (c.tipo) choose(cat->cmbTipo, QStringLiteral("Ventas"));
+            else retype(nombre, QStringLiteral("helados"));
         }
         ASSERT_TRUE(editing(w));
-        const QStringList before = c.linkGrid ? links() : QStringList{categoria(2)};
-        exec(QString::fromLatin1(c.other));
-        const QStringList theirs = c.linkGrid ? links() : QStringList{categoria(2)};
+        for (const QString& sql : c.other) exec(sql);
+        const QStringList theirs = table(c.linkGrid ? QStringLiteral("SELECT ID_Tipo_Modificador::text FROM "
+                                                                     "TiposXGrupo_Modificadores ORDER BY 1")
+                                                    : categoria);
         takeBoxes();
         key(nombre, Qt::Key_F5);
         const auto shown = testsupport::boxes().shown();
         EXPECT_EQ(takeBoxes(), QStringList{c.said});
         EXPECT_TRUE(shown.value(0).detail.endsWith(kNadaGuardado)) << shown.value(0).detail.toStdString();
         EXPECT_TRUE(editing(w));
-        EXPECT_EQ(nombre->text(), typed);
-        EXPECT_EQ(c.linkGrid ? links() : QStringList{categoria(2)}, theirs);
-        EXPECT_NE(theirs, before);
+        EXPECT_EQ(nombre->text(), c.shownName);
+        if (cat) {
+            EXPECT_EQ(cat->cmbTipo->currentText(), c.shownTipo);
+        }
+        if (g) {
+            EXPECT_EQ(column(g->sprModificadores, 2), (QStringList{"LIMON", "SAL"}));
+        }
+        EXPECT_EQ(table(c.linkGrid ? QStringLiteral("SELECT ID_Tipo_Modificador::text FROM TiposXGrupo_Modificadores "
+                                                    "ORDER BY 1")
+                                   : categoria),
+                  theirs);
 
         key(nombre, Qt::Key_F5);
         if (c.afterwards.isEmpty()) {
@@ -148,15 +222,34 @@ TEST_F(OtherStationTest, ASaveNeverOverwritesAChangeItDidNotRead) {
             EXPECT_FALSE(editing(w));
             EXPECT_EQ(count("Categoria", "ID_Categoria=2"), 0);
         } else {
-            EXPECT_TRUE(takeBoxes().isEmpty());
+            EXPECT_EQ(takeBoxes(), QStringList{});
             EXPECT_FALSE(editing(w));
             const QStringList stored =
                 c.linkGrid ? QStringList{scalar("SELECT Nombre_Grupo_Modificadores FROM Grupo_Modificadores").toString()} + links()
-                           : QStringList{categoria(2)};
+                           : table(categoria);
             EXPECT_EQ(stored, c.afterwards);
         }
         main->closeAll();
         wintest::settle();
+    }
+}
+
+// A move before the first record or past the last stays on it: while "No hay mas registros" is up
+// the fields and the link list show the same record.
+TEST_F(OtherStationTest, AMovePastTheEndsKeepsFieldsAndListsTogether) {
+    auto* g = open<OpGpoModificadores>();
+    for (int move : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+        QString nombre;
+        QStringList lista;
+        testsupport::boxes().queue(platform::MsgAnswer::Ok, [&] {
+            nombre = g->TxtNombre->text();
+            lista = column(g->sprModificadores, 2);
+        });
+        key(g->TxtNombre, move);
+        EXPECT_EQ(takeBoxes(), QStringList{"No hay mas registros"});
+        EXPECT_EQ(nombre, "SALSAS");
+        EXPECT_EQ(lista, (QStringList{"CHILE", "LIMON"}));
+        EXPECT_EQ(g->TxtNombre->text(), "SALSAS");
     }
 }
 

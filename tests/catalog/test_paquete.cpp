@@ -310,3 +310,48 @@ TEST_F(PaqueteTest, SectionProductsHeldByAnotherSessionAreNeverShownEmptyNorSave
 }
 
 }  // namespace
+
+namespace {
+
+// Two stations on one section: the dialog shows the section as stored now and its save writes
+// only what the person changed (another station's count and product stay); the name changed by
+// both is refused, the dialog then shows the section as stored now with the person's typing over
+// it, and a second Aceptar stores only the typing.
+TEST_F(PaqueteTest, TheSectionSaveWritesOnlyWhatThePersonChanged) {
+    paquetes();
+    auto* w = open<OpPaquete>();
+    w->lstSecciones->setCurrentRow(1);
+    exec("UPDATE Secciones_Paquete SET Nombre_Seccion='ACOMPAÑANTE' WHERE Id_Seccion_Paquete=6");
+    withDialog<OpModifPaq>([&] { key(w->lblproducto, Qt::Key_F6); }, [&](OpModifPaq* d) {
+        EXPECT_EQ(d->txtNombre->text(), "ACOMPAÑANTE");
+        retype(d->txtNombre, "papas");
+        gridKey(d->sprProductos, Qt::Key_Insert);
+        typeCell(d->sprProductos, 1, 2, QStringLiteral("12"));
+        exec("UPDATE Secciones_Paquete SET Numero=4 WHERE Id_Seccion_Paquete=6");
+        exec("INSERT INTO ProductosXSeccion (ID_Seccion_Paquete, ID_Producto) VALUES (6, 10)");
+        click(d->CmdAceptar);
+    });
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_EQ(stored(), (QStringList{"5|BEBIDA|230|1", "6|PAPAS|230|4"}));
+    EXPECT_EQ(productosDe(6), (QStringList{"10", "11", "12"}));
+
+    w->lstSecciones->setCurrentRow(1);
+    withDialog<OpModifPaq>([&] { key(w->lblproducto, Qt::Key_F6); }, [&](OpModifPaq* d) {
+        EXPECT_EQ(d->windowTitle(), "Alta Sección");   // the caption for an existing section too
+        retype(d->txtNombre, "fritas");
+        exec("UPDATE Secciones_Paquete SET Nombre_Seccion='CAMOTES', Numero=5 WHERE Id_Seccion_Paquete=6");
+        click(d->CmdAceptar);
+        const auto shown = testsupport::boxes().shown();
+        EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Otra estación modificó este registro mientras usted lo "
+                                                          "editaba.\nAhora está así: Nombre: CAMOTES")});
+        EXPECT_TRUE(shown.value(0).detail.endsWith(QStringLiteral("No se guardó nada; lo que escribió sigue en la ventana.")));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->txtNombre->text(), "FRITAS");
+        EXPECT_EQ(d->txtOrdenados->text(), "5");
+        click(d->CmdAceptar);
+    });
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_EQ(stored(), (QStringList{"5|BEBIDA|230|1", "6|FRITAS|230|5"}));
+}
+
+}  // namespace

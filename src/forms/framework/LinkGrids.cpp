@@ -4,6 +4,7 @@
 #include "forms/framework/GridRecordset.h"
 #include "forms/framework/KeyText.h"
 #include "forms/framework/Lecturas.h"
+#include "forms/framework/RenglonMostrado.h"
 #include "data/ClsAdo.h"
 #include "data/Routines.h"
 #include "grid/Grid.h"
@@ -121,19 +122,23 @@ QHash<QString, QVariantList> porId(const QVariantList& rows, int idCol) {
     return byId;
 }
 
-// What the grid shows of a stored row.
-QString descripcion(const QVariantList& row) {
+// What the grid shows of a stored row: its cells in the columns shown.
+QString descripcion(const Grid* grid, const QVariantList& row) {
     QStringList cells;
-    for (const QVariant& v : row) {
-        const QString text = centraldb::displayText(v).trimmed();
+    for (int c = 1; c <= row.size() && c <= grid->maxCols(); ++c) {
+        if (grid->isColHidden(c) || c == columnaEstado(grid)) continue;
+        const QString text = centraldb::displayText(row[c - 1]).trimmed();
         if (!text.isEmpty()) cells << text;
     }
     return cells.join(u' ');
 }
 
+// A list as the window names it: its caption, else the heading of its names.
 QString nombreDeLista(Grid* grid) {
-    if (QLabel* label = labelFor(grid->window(), grid->objectName(), false)) return captionOf(label);
-    return grid->objectName();
+    QString name = leyendaDe(grid->window(), grid);
+    if (name.isEmpty()) name = grid->colHeaderText(2).trimmed();
+    if (name.isEmpty()) name = grid->objectName();
+    return name;
 }
 
 // The rows of the grid's statement now; the same rows as read (in any order).
@@ -222,7 +227,7 @@ QStringList cambiosAjenos(Grid* grid) {
         if (id.isEmpty() || readById.value(id) == nowById.value(id)) continue;
         if (cambios.quitadas.contains(id) && !nowById.contains(id)) continue;   // removed by both
         const QVariantList row = nowById.contains(id) ? nowById.value(id) : readById.value(id);
-        said << nombreDeLista(grid) + QStringLiteral(": ") + descripcion(row) +
+        said << nombreDeLista(grid) + QStringLiteral(": ") + descripcion(grid, row) +
                     (nowById.contains(id) ? QString() : QStringLiteral(" (borrado)"));
     }
     return said;
@@ -271,6 +276,11 @@ void ponerAlDia(Grid* grid) {
         agregadas << cells;   // another station removed it: the person's row comes back as new
     }
     for (const QStringList& cells : agregadas) {
+        // Added by another station too: the person's cells over it.
+        if (const int r = filaDe(cells.value(idCol - 1).trimmed()); r > 0 && !cells.value(idCol - 1).trimmed().isEmpty()) {
+            poner(r, cells, QStringLiteral("M"));
+            continue;
+        }
         const int r = grid->maxRows() + 1;
         grid->setMaxRows(r);
         poner(r, cells, QStringLiteral("N"));
