@@ -62,7 +62,8 @@ TEST_F(LinkGridTest, ReplaceAllStoresEachKeyOnceAndSkipsWhatIsNoKey) {
 
     const auto plan = link.savePlan(4, true);
     EXPECT_EQ(sqlOf(plan), (QStringList{
-                               "DELETE FROM TiposXGrupo_Modificadores WHERE ID_Grupo_Modificadores=4",
+                               "DELETE FROM TiposXGrupo_Modificadores WHERE ID_Grupo_Modificadores=4 AND "
+                               "ID_Tipo_Modificador=9",
                                "INSERT INTO TiposXGrupo_Modificadores (ID_Grupo_Modificadores,ID_Tipo_Modificador) VALUES (4,3)",
                                "INSERT INTO TiposXGrupo_Modificadores (ID_Grupo_Modificadores,ID_Tipo_Modificador) VALUES (4,5)",
                                "INSERT INTO TiposXGrupo_Modificadores (ID_Grupo_Modificadores,ID_Tipo_Modificador) VALUES (4,3)",
@@ -72,7 +73,9 @@ TEST_F(LinkGridTest, ReplaceAllStoresEachKeyOnceAndSkipsWhatIsNoKey) {
     EXPECT_EQ(table("SELECT ID_Tipo_Modificador FROM TiposXGrupo_Modificadores ORDER BY 1"), (QStringList{"3", "5"}));
     EXPECT_EQ(count("Tipo_Modificador"), 3);
 
-    // An emptied grid leaves the master without link rows.
+    // An emptied grid (filled again after the save, as the window does) leaves the master without
+    // link rows.
+    link.fill(4);
     grid.setMaxRows(0);
     forms::runPlan(link.savePlan(4, true), nullptr);
     EXPECT_EQ(count("TiposXGrupo_Modificadores"), 0);

@@ -276,9 +276,10 @@ void ponerAlDia(Grid* grid) {
         agregadas << cells;   // another station removed it: the person's row comes back as new
     }
     for (const QStringList& cells : agregadas) {
-        // Added by another station too: the person's cells over it.
+        // Added by another station too: a row of its own cells gets the person's over it; a link
+        // alone is there already.
         if (const int r = filaDe(cells.value(idCol - 1).trimmed()); r > 0 && !cells.value(idCol - 1).trimmed().isEmpty()) {
-            poner(r, cells, QStringLiteral("M"));
+            if (stateCol > 0) poner(r, cells, QStringLiteral("M"));
             continue;
         }
         const int r = grid->maxRows() + 1;

@@ -420,7 +420,7 @@ QString RecordForm::campoComoSeMuestra(const QString& columna, const QVariant& v
     return columna + QStringLiteral(": ") + centraldb::displayText(valor);
 }
 
-bool RecordForm::sinCambiosAjenos(qint32 clave, const QStringList& columnas) {
+RecordForm::Ajenos RecordForm::sinCambiosAjenos(qint32 clave, const QStringList& columnas) {
     data::ClsAdo& ado = data::Acceso_Datos();
     QStringList campos, filas;
     std::optional<Renglon> ahora;
@@ -433,15 +433,15 @@ bool RecordForm::sinCambiosAjenos(qint32 clave, const QStringList& columnas) {
         }
     } catch (const centraldb::DbException& e) {
         ado.Maneja_Error(e.error());
-        return false;
+        return Ajenos::Fallo;
     }
     if (!ahora) {
         avisarBorrado(windowTitle());
-        return false;
+        return Ajenos::Fallo;
     }
-    if (campos.isEmpty() && filas.isEmpty()) return true;
+    if (campos.isEmpty() && filas.isEmpty()) return Ajenos::Ninguno;
     avisarCambiosAjenos(windowTitle(), campos, filas);
-    return false;
+    return Ajenos::Cambios;
 }
 
 void RecordForm::ponerAlDia() {
@@ -548,9 +548,10 @@ void RecordForm::guardar() {
         // window then shows the record as it is now with the person's changes over it.
         QStringList columnas;
         const QString cambios = asignacionesCambiadas(&columnas);
-        if (!sinCambiosAjenos(*clave, columnas)) {
+        if (const Ajenos ajenos = sinCambiosAjenos(*clave, columnas); ajenos != Ajenos::Ninguno) {
             ado.Cancela_Transaccion();
-            if (!guardadoPerdido(this, apertura) && releerFila(*clave) == Fila::Leida) ponerAlDia();
+            if (!guardadoPerdido(this, apertura) && releerFila(*clave) == Fila::Leida && ajenos == Ajenos::Cambios)
+                ponerAlDia();
             return;
         }
         const bool updated = cambios.isEmpty() ||

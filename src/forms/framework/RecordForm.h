@@ -280,9 +280,11 @@ private:
     Fila releerFila(qint32 clave);
     // Inside the save's transaction: the row of `clave`, locked against other stations' saves,
     // and the link rows the person touched read again and compared with what the window showed.
-    // False when another station changed a column of `columnas` (the person's), a touched link
-    // row, or deleted the record meanwhile (said), or when they could not be read (said).
-    bool sinCambiosAjenos(qint32 clave, const QStringList& columnas);
+    // Cambios when another station changed a column of `columnas` (the person's) or a touched
+    // link row meanwhile (said); Fallo when it deleted the record (said) or when they could not
+    // be read (said).
+    enum class Ajenos { Ninguno, Cambios, Fallo };
+    Ajenos sinCambiosAjenos(qint32 clave, const QStringList& columnas);
     // A column as the window names it (the caption of its control's label, else the column), and
     // `valor` as its control shows it.
     QString campoComoSeMuestra(const QString& columna, const QVariant& valor);
