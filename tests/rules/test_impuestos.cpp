@@ -93,7 +93,7 @@ TEST_F(ImpuestosTest, AWriteThatFailsUndoesTheWholeSave) {
     exec("DELETE FROM PorcentajeXTipo_Impuesto WHERE Fecha_Inicio_Impuesto='2015-01-01'");   // another user
     key(w->TxtNombre, Qt::Key_F5);
     EXPECT_EQ(takeBoxes(), QStringList{"Otra estación modificó este registro mientras usted lo editaba.\n"
-                                       "También cambiaron sus listas."});
+                                       "En sus listas: Inicio: 01/01/2015 16 (borrado)"});
     EXPECT_TRUE(editing(w));
     EXPECT_EQ(w->TxtNombre->text(), "IVA GENERAL");
     EXPECT_EQ(scalar("SELECT Nombre_Tipo_Impuesto FROM Tipos_Impuesto WHERE ID_Tipo_Impuesto=1").toString(), "IVA");

@@ -120,7 +120,7 @@ TEST_F(OtherStationRulesTest, ATaxTypesPeriodsFollowTheRuleRowByRow) {
     EXPECT_TRUE(said[0].startsWith(kCambiado + QStringLiteral("\nEn sus listas: "))) << said[0].toStdString();
     EXPECT_TRUE(said[0].contains(QLatin1String("19"))) << said[0].toStdString();
     EXPECT_TRUE(editing(w));
-    EXPECT_EQ(column(w->sprPorcentajes, 4), (QStringList{"12", "18"}));
+    EXPECT_EQ(column(w->sprPorcentajes, 4), (QStringList{"12.0000%", "18.0000%"}));
     EXPECT_EQ(table("SELECT Porcentaje::float8 FROM PorcentajeXTipo_Impuesto ORDER BY Fecha_Inicio_Impuesto"),
               (QStringList{"0.12", "0.19"}));
     key(w->TxtNombre, Qt::Key_F5);

@@ -685,6 +685,8 @@ std::optional<QString> RowStateLinkGrid::loadedKeySql(int row) const {
 
 bool RowStateLinkGrid::keyMoved(int row) const {
     if (settings_.movedKeyCol <= 0) return false;
+    // A key cell the person left as shown has not moved, whatever it holds.
+    if (state(row) != QLatin1String("N") && !celdaCambiada(settings_.movedKeyCol, row)) return false;
     return grid_->dateValue(settings_.movedKeyCol, row) != grid::gridDate(grid_->text(settings_.rowKeyCol, row));
 }
 
