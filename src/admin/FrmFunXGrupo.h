@@ -2,8 +2,9 @@
 // The permissions window "Permisos X Grupo": its records are the work groups (key and name only);
 // for the group shown, two grids list the permission names the group does not grant
 // ("Permisos disponibles") and those it grants ("Permisos asignadas"). After "Modificar" the user
-// moves permissions between them; the save replaces the group's rows of PermisosXGrupo_Trabajo as
-// a whole, or writes nothing. Groups are added and deleted in the work groups window, so new and
+// moves permissions between them; the save writes the permissions moved (each row added or
+// removed, held against the lists as shown: a permission another station moved too refuses it),
+// all or nothing. Groups are added and deleted in the work groups window, so new and
 // delete only say that they are not offered here.
 #include "forms/framework/RecordWindow.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The feature switches window: every row of Funciones in one grid (id, name, description, on or
-// off). It only modifies: the switches come with the database, and its save writes every row of
-// the grid back.
+// off). It only modifies: the switches come with the database, and its save writes the cells the
+// person changed, each row held against what the grid showed.
 #include "forms/framework/RecordWindow.h"
 #include "forms/framework/RenglonMostrado.h"
 

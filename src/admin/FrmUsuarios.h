@@ -2,7 +2,8 @@
 // The employees window "Empleados": maintains Empleado (user name, names, address, state, the
 // user-administration flag) with the password ciphered in its stored form, and, in two pairs of
 // grids, the employee's work groups (EmpleadosXGrupo) and hourly cost per department
-// (CostosXEmpleado). Its save writes the employee row and every link row in one transaction; a new
+// (CostosXEmpleado). Its save writes what the person changed of the employee row and its link rows
+// in one transaction, held against what the window showed (the save rule of RenglonMostrado); a new
 // employee gets a password through the password dialog. A user who is no user administrator
 // neither sees nor grants user administration or the groups whose name holds ADMIN. Deleting an
 // employee also drops the database login of the same name (through a server function that drops

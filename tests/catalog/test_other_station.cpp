@@ -48,6 +48,15 @@ protected:
         return table(QStringLiteral("SELECT ID_Tipo_Modificador FROM TiposXGrupo_Modificadores WHERE "
                                     "ID_Grupo_Modificadores=1 ORDER BY 1"));
     }
+    // Grupos de modificadores open on SALSAS in editing: renamed "picantes", SAL (8) added.
+    OpGpoModificadores* salsasEditadas() {
+        auto* g = open<OpGpoModificadores>();
+        key(g->TxtNombre, Qt::Key_F6);
+        retype(g->TxtNombre, QStringLiteral("picantes"));
+        gridKey(g->sprModificadores, Qt::Key_Insert);
+        typeCell(g->sprModificadores, 1, 3, QStringLiteral("8"));
+        return g;
+    }
     // Categorías open on POSTRES (2).
     OpCategoria* postres() {
         auto* w = open<OpCategoria>();
@@ -111,13 +120,9 @@ TEST_F(OtherStationTest, TheSaveKeepsWhatAnotherStationChangedAndThePersonDidNot
         forms::RecordForm* w = nullptr;
         QLineEdit* nombre = nullptr;
         if (c.linkGrid) {
-            auto* g = open<OpGpoModificadores>();
+            auto* g = salsasEditadas();
             w = g;
             nombre = g->TxtNombre;
-            key(nombre, Qt::Key_F6);
-            retype(nombre, QStringLiteral("picantes"));
-            gridKey(g->sprModificadores, Qt::Key_Insert);
-            typeCell(g->sprModificadores, 1, 3, QStringLiteral("8"));
         } else {
             auto* cat = postres();
             w = cat;
@@ -176,13 +181,9 @@ TEST_F(OtherStationTest, TheSameThingChangedByBothIsRefusedAndTheWindowShowsItAs
         OpCategoria* cat = nullptr;
         OpGpoModificadores* g = nullptr;
         if (c.linkGrid) {
-            g = open<OpGpoModificadores>();
+            g = salsasEditadas();
             w = g;
             nombre = g->TxtNombre;
-            key(nombre, Qt::Key_F6);
-            retype(nombre, QStringLiteral("picantes"));
-            gridKey(g->sprModificadores, Qt::Key_Insert);
-            typeCell(g->sprModificadores, 1, 3, QStringLiteral("8"));
         } else {
             cat = postres();
             w = cat;
@@ -271,11 +272,7 @@ TEST_F(OtherStationTest, AFailedSaveEndsItsTransactionBeforeItsMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setLockWait(QString::fromLatin1(c.lockWait));
-        auto* g = open<OpGpoModificadores>();
-        key(g->TxtNombre, Qt::Key_F6);
-        retype(g->TxtNombre, QStringLiteral("picantes"));
-        gridKey(g->sprModificadores, Qt::Key_Insert);
-        typeCell(g->sprModificadores, 1, 3, QStringLiteral("8"));
+        auto* g = salsasEditadas();
         takeBoxes();
         QString thirdStation = QStringLiteral("not run");
         bool transactionOpen = true;
