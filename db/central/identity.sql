@@ -14,8 +14,10 @@
 -- a table inheriting from one of the program's (its rows read with the program's), a changed view,
 -- a unique index, a foreign key or a comment of anyone else's changes what the program reads and
 -- writes. So are schemas the roles own, default privileges of the roles that give anything but
--- what privileges.sql gives, large objects of the owner role, the group and the dropper, and a
--- foreign key from a table that is not the program's into one of its tables. Both ways: what db/central
+-- what privileges.sql gives, large objects of the owner role, the group and the dropper, a
+-- foreign key from a table that is not the program's into one of its tables, and an extension in
+-- the schema public of a role that is neither a superuser nor the owner role (a trusted one, which
+-- a role with CREATE on the database may make there). Both ways: what db/central
 -- makes and the database lacks (a trigger dropped, an identity taken off a column) is named too.
 -- The script names each one and stops with nothing changed; the administrator drops what is
 -- foreign (or gives it to a role of the site's and takes the login's rights on it away), puts
@@ -126,12 +128,25 @@ BEGIN
         -- REFERENCES on the program's tables is given to nobody): their actions and checks run in
         -- the program's sessions, and with them the triggers and rules of the table they start
         -- from, which are not the program's. Named with the statement that drops them.
-        SELECT format('foreign key %I on %s into %s (a key from a table that is not the program''s: its actions run that table''s code in the program''s sessions; drop it as the administrator: ALTER TABLE %s DROP CONSTRAINT %I)',
-                      k.conname, k.conrelid::regclass, k.confrelid::regclass, k.conrelid::regclass, k.conname)
+        SELECT format('foreign key %I on %s into %s (a key from a table that is not the program''s: its actions run that table''s code in the program''s sessions; drop it as the administrator, in this database: %s -c %s)',
+                      k.conname, k.conrelid::regclass, k.confrelid::regclass, COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'),
+                      '''' || pg_catalog.replace(format('ALTER TABLE %s DROP CONSTRAINT %I;', k.conrelid::regclass, k.conname), '''', '''\''''') || '''')
         FROM pg_catalog.pg_constraint k
         WHERE k.contype = 'f'
           AND EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = k.confrelid::regclass::text)
           AND NOT EXISTS (SELECT FROM pg_temp.kavro_expected e WHERE e.kind = 'relation' AND e.identity = k.conrelid::regclass::text)
+        UNION ALL
+        -- An extension in the schema public of a role that is neither a superuser nor the owner role
+        -- (a role with CREATE on the database may make a trusted one there, whose objects the server
+        -- makes as a superuser): its functions and operators could take the place of the system
+        -- catalog's where the program's statements find names, and the role may drop or change it at
+        -- will. Named with the statement that drops it.
+        SELECT format('extension %I of %I in the schema public (an extension a role made there: its functions and operators could take the place of those the program''s statements mean, and that role may change it at will; drop it as the administrator, in this database: %s -c %s, and make it again, if the site needs it, in a schema of its own)',
+                      x.extname, pg_catalog.pg_get_userbyid(x.extowner), COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'),
+                      '''' || pg_catalog.replace(format('DROP EXTENSION %I;', x.extname), '''', '''\''''') || '''')
+        FROM pg_catalog.pg_extension x
+        WHERE x.extnamespace = 'public'::pg_catalog.regnamespace
+          AND x.extowner NOT IN (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolsuper) AND x.extowner <> owner
         UNION ALL
         -- Large objects of the owner role, the group and the dropper, which the program never
         -- makes (the login's are named, login-rights.sql).

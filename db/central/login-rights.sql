@@ -13,7 +13,8 @@
 -- Every other right the login holds on what is not the program's, its own or through PUBLIC (on
 -- tables, views, sequences and their columns, functions, schemas, large objects, foreign servers
 -- and data wrappers in this database, and on the server's other databases), is the site's to keep
--- or take: each is named with the statement that takes it. Through PUBLIC, only what the login
+-- or take: each is named with the statement that takes it, but for those the event triggers its
+-- sessions fire need (kavro_needed, below), which are named apart. Through PUBLIC, only what the login
 -- can reach is named (what is in a schema it may use, a database it may connect to), saying that
 -- a REVOKE ... FROM PUBLIC takes the right from every role that holds it so. A database that grants
 -- the login CONNECT itself is named unless it is another central database of the program's with
@@ -25,6 +26,80 @@
 SET search_path = pg_catalog, pg_temp;
 SELECT set_config('kavro.role_app', :'app', true), set_config('kavro.role_owner', :'owner', true),
        set_config('kavro.role_dropper', :'dropper', true) \g /dev/null
+-- The event triggers the program's sessions fire: the program makes and drops temporary tables in
+-- every report, in the packages' window and at every end of day (CREATE TABLE, DROP TABLE), so an
+-- enabled event trigger of the database (a site's log of the changes to the structure) runs there,
+-- with the login's rights, and with them whatever it reaches (kavro_reached: the tables its
+-- function names, with their partitions and the tables inheriting from them). Noted before the
+-- script switched them off (event-triggers.sql). The rights the login needs of them (USAGE on the
+-- schemas of the tables they write, INSERT on those tables, USAGE on their sequences) are kept off
+-- the list of rights the site may take (below); and what a role that is not a superuser holds on
+-- what they reach (its ownership, a right beyond INSERT, a trigger of its own), which would run or
+-- read in the program's sessions, is named.
+DROP TABLE IF EXISTS pg_temp.kavro_fired, pg_temp.kavro_reached, pg_temp.kavro_needed;
+CREATE TEMPORARY TABLE kavro_fired AS
+SELECT t.evtname, t.evtfoid
+FROM pg_catalog.json_array_elements(pg_catalog.current_setting('kavro.event_triggers')::json) e
+JOIN pg_catalog.pg_event_trigger t ON t.evtname = e ->> 0
+WHERE e ->> 1 IN ('O', 'A')
+  AND (t.evtevent = 'login'
+       OR (t.evtevent IN ('ddl_command_start', 'ddl_command_end', 'sql_drop')
+           AND (t.evttags IS NULL OR t.evttags && ARRAY['CREATE TABLE', 'DROP TABLE']::text[])));
+CREATE TEMPORARY TABLE kavro_reached AS
+WITH RECURSIVE named AS (
+    SELECT c.oid FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+    WHERE c.relkind IN ('r', 'p', 'v', 'f') AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
+      AND EXISTS (SELECT FROM pg_temp.kavro_fired f JOIN pg_catalog.pg_proc p ON p.oid = f.evtfoid
+                  WHERE p.prosrc ~* ('(^|[^[:alnum:]_$])' || pg_catalog.regexp_replace(c.relname, '([^[:alnum:]_])', '\\\1', 'g')
+                                     || '($|[^[:alnum:]_$])'))
+), reached AS (
+    SELECT oid, true AS named FROM named
+    UNION
+    SELECT i.inhrelid, false FROM pg_catalog.pg_inherits i JOIN reached r ON r.oid = i.inhparent
+)
+SELECT r.oid, bool_or(r.named) AS named FROM reached r GROUP BY r.oid;
+CREATE TEMPORARY TABLE kavro_needed AS
+SELECT pg_catalog.format('SCHEMA %I', n.nspname) AS object, 'USAGE' AS privilege
+FROM pg_catalog.pg_namespace n
+WHERE n.oid IN (SELECT c.relnamespace FROM pg_temp.kavro_reached r JOIN pg_catalog.pg_class c ON c.oid = r.oid WHERE r.named)
+UNION
+SELECT pg_catalog.format('TABLE %s', r.oid::pg_catalog.regclass), 'INSERT' FROM pg_temp.kavro_reached r WHERE r.named
+UNION
+SELECT pg_catalog.format('SEQUENCE %s', d.objid::pg_catalog.regclass), 'USAGE'
+FROM pg_catalog.pg_depend d JOIN pg_temp.kavro_reached r ON r.oid = d.refobjid
+WHERE r.named AND d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass
+  AND d.deptype IN ('a', 'i') AND (SELECT c.relkind FROM pg_catalog.pg_class c WHERE c.oid = d.objid) = 'S';
+DO $$
+DECLARE
+    fired text := (SELECT string_agg(format('%I (function %s)', f.evtname, f.evtfoid::regprocedure), ', ' ORDER BY f.evtname)
+                   FROM pg_temp.kavro_fired f);
+    theirs text;
+    needed text := (SELECT string_agg(format('%s on %s', k.privilege, k.object), ', ' ORDER BY k.object) FROM pg_temp.kavro_needed k);
+BEGIN
+    IF fired IS NULL THEN
+        RETURN;
+    END IF;
+    SELECT string_agg(x.d, '; ' ORDER BY x.d) INTO theirs FROM (
+        SELECT format('%s belongs to %I', r.oid::regclass, pg_get_userbyid(c.relowner)) AS d
+        FROM pg_temp.kavro_reached r JOIN pg_class c ON c.oid = r.oid JOIN pg_roles o ON o.oid = c.relowner
+        WHERE NOT o.rolsuper
+        UNION ALL
+        SELECT format('%s: %s of %s', r.oid::regclass, string_agg(DISTINCT a.privilege_type, ', '),
+                      CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END)
+        FROM pg_temp.kavro_reached r JOIN pg_class c ON c.oid = r.oid CROSS JOIN LATERAL aclexplode(c.relacl) a
+        WHERE a.privilege_type <> 'INSERT' AND a.grantee <> c.relowner
+          AND (a.grantee = 0 OR NOT (SELECT g.rolsuper FROM pg_roles g WHERE g.oid = a.grantee))
+        GROUP BY r.oid, a.grantee
+        UNION ALL
+        SELECT format('trigger %I on %s (function %s of %I)', t.tgname, r.oid::regclass, t.tgfoid::regprocedure, pg_get_userbyid(p.proowner))
+        FROM pg_temp.kavro_reached r JOIN pg_trigger t ON t.tgrelid = r.oid JOIN pg_proc p ON p.oid = t.tgfoid
+        WHERE NOT t.tgisinternal AND NOT (SELECT g.rolsuper FROM pg_roles g WHERE g.oid = p.proowner)) x;
+    RAISE WARNING 'database %: these event triggers fire in the program''s sessions too (the program makes and drops temporary tables: CREATE TABLE, DROP TABLE), and run there with the rights of the login %: %; what they reach must be the superusers'' alone (no other role owning it or holding more than INSERT on it, no trigger of another role''s on it: see docs/database.md)%',
+        current_database(), current_setting('kavro.role_app'), fired,
+        CASE WHEN theirs IS NULL THEN '' ELSE '; not so here: ' || theirs END
+        || CASE WHEN needed IS NULL THEN '' ELSE '; the login needs of what they write, and keeps (not named among the rights the site may take): ' || needed END;
+END
+$$;
 DO $$
 DECLARE
     app oid := (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_setting('kavro.role_app'));
@@ -142,7 +217,9 @@ BEGIN
            bool_or(grantee = 0)
     INTO held, through_public
     FROM (SELECT object, grantee, string_agg(DISTINCT privilege_type, ', ') AS privileges
-          FROM acl WHERE grantee IN (0, app) GROUP BY object, grantee) g;
+          FROM acl WHERE grantee IN (0, app)
+            AND NOT EXISTS (SELECT FROM pg_temp.kavro_needed k WHERE k.object = acl.object AND k.privilege = acl.privilege_type)
+          GROUP BY object, grantee) g;
     IF held IS NOT NULL THEN
         RAISE WARNING 'database %: the login % holds rights on what is not the program''s, the site''s to keep or take: %',
             current_database(), current_setting('kavro.role_app'), held ||

@@ -13,7 +13,9 @@
 -- administrator's and stay as they are; those of the settings the program's connections fix are
 -- named, as they still steer every other session (a report tool, psql). A database that belongs to
 -- the owner role (an earlier set-up gave it so; privileges.sql gives it back to the administrator)
--- may carry settings that role made: they are cleared here, and named. One that belongs to any
+-- may carry settings that role made: those any role may set (a setting only a superuser may make,
+-- such as log_min_duration_statement, is the administrator's and stays) are cleared here, each by
+-- its name, and named. One that belongs to any
 -- other role that is not a superuser (the login, once) stopped the script before (schema-check.sql),
 -- whose hint clears its settings with its owner.
 CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public;
@@ -26,19 +28,25 @@ DECLARE
     theirs boolean := (SELECT pg_catalog.pg_get_userbyid(d.datdba) IN (current_setting('kavro.role_owner'), current_setting('kavro.role_app'))
                        FROM pg_catalog.pg_database d WHERE d.oid = db);
     found text;
+    undo text;
 BEGIN
-    SELECT string_agg(c, ', ' ORDER BY c) INTO found
-    FROM pg_catalog.pg_db_role_setting s CROSS JOIN LATERAL pg_catalog.unnest(s.setconfig) c
-    WHERE s.setdatabase = db AND s.setrole = 0
-      AND (theirs OR pg_catalog.lower(pg_catalog.split_part(c, '=', 1))
-                     IN (SELECT pg_catalog.lower(p) FROM pg_catalog.unnest(current_setting('kavro.program_settings')::text[]) p));
+    -- the settings named, with the RESET that clears each: on a database of the program's roles,
+    -- those a role that is not a superuser could have made (kavro_settings_made, schema-check.sql);
+    -- on the administrator's, those the program's connections fix
+    SELECT string_agg(m.setting, ', ' ORDER BY m.setting),
+           string_agg(format('ALTER DATABASE %I RESET %s;', pg_catalog.current_database(), m.name), ' ' ORDER BY m.setting)
+    INTO found, undo
+    FROM pg_temp.kavro_settings m
+    WHERE CASE WHEN theirs THEN m.anyones
+               ELSE m.lower_name IN (SELECT pg_catalog.lower(p) FROM pg_catalog.unnest(current_setting('kavro.program_settings')::text[]) p) END;
     IF theirs AND found IS NOT NULL THEN
-        EXECUTE format('ALTER DATABASE %I RESET ALL', pg_catalog.current_database());
-        RAISE WARNING 'database % belonged to a role of the program: the settings it carried, which that role could have made, were cleared: %',
-            pg_catalog.current_database(), found;
+        EXECUTE undo;
+        RAISE WARNING 'database % belonged to a role of the program: the settings it carried that that role could have made were cleared (%): %',
+            pg_catalog.current_database(), undo, found;
     ELSIF found IS NOT NULL THEN
-        RAISE WARNING 'database % carries settings of its own that change what the program computes: %; the program''s connections fix their own, other sessions (a report tool, psql) follow these (ALTER DATABASE % RESET name removes one)',
-            pg_catalog.current_database(), found, pg_catalog.quote_ident(pg_catalog.current_database());
+        RAISE WARNING 'database % carries settings of its own that change what the program computes: %; the program''s connections fix their own, other sessions (a report tool, psql) follow these. To remove them, as the administrator, in this database: % -c %',
+            pg_catalog.current_database(), found, COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'),
+            '''' || pg_catalog.replace(undo, '''', '''\''''') || '''';
     END IF;
 END
 $$;

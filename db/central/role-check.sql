@@ -17,6 +17,7 @@ SELECT set_config('kavro.role_owner', :'owner', true), set_config('kavro.role_ap
 DO $$
 DECLARE
     refused text;
+    undo text;
 BEGIN
     WITH want AS (
         SELECT w.kind, r.oid, r.rolname, r.rolsuper, r.rolcanlogin, r.rolcreatedb, r.rolcreaterole, r.rolreplication, r.rolbypassrls
@@ -42,7 +43,12 @@ BEGIN
              FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles u ON u.oid = m.member
              WHERE m.roleid = w.oid AND w.kind <> 'employees'),
             (SELECT 'owns ' || string_agg(o.d, ', ' ORDER BY o.d)
-             FROM (SELECT pg_catalog.pg_describe_object(s.classid, s.objid, 0) AS d,
+             FROM (SELECT CASE s.classid
+                              WHEN 'pg_catalog.pg_database'::pg_catalog.regclass
+                              THEN pg_catalog.format('database %I', (SELECT d.datname FROM pg_catalog.pg_database d WHERE d.oid = s.objid))
+                              WHEN 'pg_catalog.pg_tablespace'::pg_catalog.regclass
+                              THEN pg_catalog.format('tablespace %I', (SELECT t.spcname FROM pg_catalog.pg_tablespace t WHERE t.oid = s.objid))
+                              ELSE pg_catalog.pg_describe_object(s.classid, s.objid, 0) END AS d,
                           (pg_catalog.pg_identify_object(s.classid, s.objid, 0)).schema AS nsp, s.classid, s.objid, s.dbid
                    FROM pg_catalog.pg_shdepend s
                    WHERE s.refclassid = 'pg_catalog.pg_authid'::pg_catalog.regclass AND s.refobjid = w.oid AND s.deptype = 'o'
@@ -59,9 +65,27 @@ BEGIN
     )
     SELECT string_agg(format('%s (the %s: %s)', rolname, kind, reasons), '; ' ORDER BY kind) INTO refused
     FROM why WHERE reasons <> '';
+    -- the other databases and the tablespaces the roles own, each given to the administrator by a
+    -- statement of its own
+    SELECT string_agg(x.statement, ' ' ORDER BY x.statement) INTO undo
+    FROM (SELECT pg_catalog.format('ALTER DATABASE %I OWNER TO %I;', d.datname, session_user) AS statement
+          FROM pg_catalog.pg_database d
+          WHERE d.datname <> pg_catalog.current_database()
+            AND pg_catalog.pg_get_userbyid(d.datdba) IN (current_setting('kavro.role_app'), current_setting('kavro.role_employees'),
+                                                         current_setting('kavro.role_dropper'))
+          UNION ALL
+          SELECT pg_catalog.format('ALTER TABLESPACE %I OWNER TO %I;', t.spcname, session_user)
+          FROM pg_catalog.pg_tablespace t
+          WHERE pg_catalog.pg_get_userbyid(t.spcowner) IN (current_setting('kavro.role_app'), current_setting('kavro.role_employees'),
+                                                          current_setting('kavro.role_dropper'))) x;
     IF refused IS NOT NULL THEN
         RAISE EXCEPTION 'database %: roles that are not the program''s alone: %; nothing was changed', pg_catalog.current_database(), refused
-            USING HINT = 'Name the program''s own roles (KAVRO_OWNER_ROLE, KAVRO_APP_ROLE, KAVRO_EMPLOYEE_ROLE, KAVRO_DROPPER_ROLE), or take from those roles what is not the program''s, then run the script again.';
+            USING HINT = 'Name the program''s own roles (KAVRO_OWNER_ROLE, KAVRO_APP_ROLE, KAVRO_EMPLOYEE_ROLE, KAVRO_DROPPER_ROLE), or take from those roles what is not the program''s'
+                         || CASE WHEN undo IS NULL THEN ''
+                                 ELSE pg_catalog.format(' (the databases and tablespaces they own, as the administrator: %s -c %s)',
+                                                        COALESCE(pg_catalog.current_setting('kavro.psql', true), 'psql'),
+                                                        '''' || pg_catalog.replace(undo, '''', '''\''''') || '''') END
+                         || ', then run the script again.';
     END IF;
 END
 $$;

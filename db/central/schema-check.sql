@@ -11,13 +11,30 @@
 --     does (every role; PostgreSQL 14 and earlier gave it so to every new database);
 --   * the schema, or the database (which owns the schema public where PostgreSQL 15 and later made
 --     it, through pg_database_owner, and whose owner may make schemas), belongs to such a role.
--- Only a superuser, or one of those, can change this while the script runs. The owner role is the
+-- Only a superuser, or one of those, can change this while the script runs. A role with CREATE on
+-- the database may still make a trusted extension (pg_trgm, intarray) in the schema public, whose
+-- script the server runs as a superuser: nobody can make an extension while the script runs (the
+-- catalog of extensions is held until its end), and one that a role made there before is named by
+-- identity.sql with the statement that drops it. The owner role is the
 -- one the script found (scripts/dbroles); that nobody logs in as it and no role is a member of it
 -- is checked next (role-check.sql), before any statement meets the schema. (On PostgreSQL 15
 -- and earlier a role with CREATEROLE may make itself a member of any role that is not a
 -- superuser, the owner role among them: such a role is as trusted as a superuser.)
 SET search_path = pg_catalog, pg_temp;
+LOCK TABLE pg_catalog.pg_extension IN SHARE ROW EXCLUSIVE MODE;
 SELECT set_config('kavro.role_owner', :'owner', true) \g /dev/null
+-- The database's own settings (ALTER DATABASE ... SET), each with its name as a RESET takes it, and
+-- whether a role that is not a superuser may have made it (anyones: a setting any role may set, or
+-- a name the server does not know); read here and by prepare.sql.
+CREATE TEMPORARY VIEW kavro_settings AS
+SELECT x.setting, x.lower_name,
+       CASE WHEN x.lower_name ~ '^[a-z_][a-z0-9_$]*(\.[a-z_][a-z0-9_$]*)?$' THEN x.lower_name
+            ELSE pg_catalog.quote_ident(pg_catalog.split_part(x.setting, '=', 1)) END AS name,
+       NOT EXISTS (SELECT FROM pg_catalog.pg_settings g WHERE g.name = x.lower_name AND g.context <> 'user') AS anyones
+FROM (SELECT c AS setting, pg_catalog.lower(pg_catalog.split_part(c, '=', 1)) AS lower_name
+      FROM pg_catalog.pg_db_role_setting s CROSS JOIN LATERAL pg_catalog.unnest(s.setconfig) c
+      WHERE s.setdatabase = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database())
+        AND s.setrole = 0) x;
 DO $$
 DECLARE
     db oid := (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database());
@@ -31,14 +48,15 @@ BEGIN
     WITH trusted AS (
         SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolsuper OR r.oid = owner_role
     ), writer AS (
-        -- the database's owner, and the settings the database carries, which that role could have
-        -- made (ALTER DATABASE ... SET: its role, read-only default, quoting...): cleared with it
+        -- the database's owner, and the settings the database carries that that role could have
+        -- made (ALTER DATABASE ... SET of a setting any role may set: its role, read-only default,
+        -- quoting...): each cleared by its own statement, with the owner (a setting only a
+        -- superuser may make, such as log_min_duration_statement, is the administrator's, and kept)
         SELECT 1 AS n, pg_catalog.format('the database belongs to %I%s', pg_catalog.pg_get_userbyid(db_owner),
-                                         (SELECT ' and carries settings that role could have made (' || pg_catalog.string_agg(c, ', ' ORDER BY c) || ')'
-                                          FROM pg_catalog.pg_db_role_setting s CROSS JOIN LATERAL pg_catalog.unnest(s.setconfig) c
-                                          WHERE s.setdatabase = db AND s.setrole = 0)) AS what,
-               CASE WHEN EXISTS (SELECT FROM pg_catalog.pg_db_role_setting s WHERE s.setdatabase = db AND s.setrole = 0)
-                    THEN pg_catalog.format('ALTER DATABASE %I RESET ALL; ', pg_catalog.current_database()) ELSE '' END
+                                         (SELECT ' and carries settings that role could have made (' || pg_catalog.string_agg(m.setting, ', ' ORDER BY m.setting) || ')'
+                                          FROM pg_temp.kavro_settings m WHERE m.anyones)) AS what,
+               COALESCE((SELECT pg_catalog.string_agg(pg_catalog.format('ALTER DATABASE %I RESET %s; ', pg_catalog.current_database(), m.name), '' ORDER BY m.setting)
+                         FROM pg_temp.kavro_settings m WHERE m.anyones), '')
                || pg_catalog.format('ALTER DATABASE %I OWNER TO %I;', pg_catalog.current_database(), session_user) AS statement
         WHERE db_owner NOT IN (SELECT oid FROM trusted)
         UNION ALL

@@ -41,8 +41,9 @@ QLineEdit* shownBox(QWidget* parent, const QString& name) {
     return box;
 }
 
-// The temporary table of the filter, on the shared connection.
-const QString kTmp = QStringLiteral("Tmp_Paquetes");
+// The temporary table of the filter, on the shared connection, named with its schema (the
+// session's search path finds the schema public first).
+const QString kTmp = QStringLiteral("pg_temp.Tmp_Paquetes");
 
 }  // namespace
 
@@ -215,7 +216,7 @@ void OpPaquete::BotonFiltro() {
     // Every package with its sections and their products, one row each; a package without
     // sections and a section without products give one row with empty columns.
     auto& con = data::Acceso_Datos().Conexion();
-    const QString drop = QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + kTmp;
+    const QString drop = QStringLiteral("DROP TABLE IF EXISTS ") + kTmp;
     try {
         con.execute(drop);   // left over by a failure: the statements below start afresh
         con.execute(QStringLiteral("CREATE TEMP TABLE ") + kTmp +

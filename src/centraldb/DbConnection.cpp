@@ -38,17 +38,24 @@ constexpr int kConnectTimeoutSeconds = 15;
 // keep the program out; and no timeout that could cut the end of day short. The wait for a lock
 // another session holds is bounded (sessionOptions adds the bound as the session's lock_timeout):
 // a window never hangs without end behind a transaction left open elsewhere, and the server still
-// finds a deadlock among the program's sessions. Written as libpq takes the value (a backslash keeps a
-// space in a value).
+// finds a deadlock among the program's sessions. Names are found in the schema public first and
+// among the session's own temporary tables last (pg_temp named after public: unnamed, PostgreSQL
+// searches them first), so that a temporary table made in the session by code that is not the
+// program's (a site's event trigger, which the program's own temporary tables fire) never takes the
+// place of one of the program's tables; the program names its own temporary tables pg_temp.x.
+// Nothing only a superuser may set (the server would refuse it with a warning at every session's
+// first PL/pgSQL call): PL/pgSQL's variable_conflict keeps the server's own value, which the
+// program's functions, with no name of a variable that is also a column's, do not depend on.
+// Written as libpq takes the value (a backslash keeps a space in a value).
 const char* const kSessionOptions =
-    "-c search_path=public -c DateStyle=ISO,DMY -c IntervalStyle=postgres -c standard_conforming_strings=on "
+    "-c search_path=public,pg_temp -c DateStyle=ISO,DMY -c IntervalStyle=postgres -c standard_conforming_strings=on "
     "-c client_encoding=UTF8 -c client_min_messages=warning -c default_transaction_isolation=read\\ committed "
     "-c default_transaction_read_only=off -c default_transaction_deferrable=off -c statement_timeout=0 "
     "-c idle_in_transaction_session_timeout=0 -c idle_session_timeout=0 "
     "-c transform_null_equals=off -c exit_on_error=off -c bytea_output=hex -c array_nulls=on "
     "-c backslash_quote=safe_encoding -c quote_all_identifiers=off -c row_security=on -c jit=off "
     "-c local_preload_libraries= -c temp_tablespaces= -c default_tablespace= "
-    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none -c plpgsql.variable_conflict=error "
+    "-c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none "
     "-c plpgsql.check_asserts=on"
     // the session is the login itself: a role the database names (ALTER DATABASE ... SET role)
     // neither takes it over at the start nor after a RESET ROLE

@@ -29,6 +29,9 @@ namespace centraldb {
 // the objects it names. Empty for errors that came without them.
 struct ServerFields {
     QString sqlState, primary, schema, table, column, constraint;
+    // Where in the server's code the error was raised (a function, a trigger): empty when it was
+    // raised by the statement itself.
+    QString context;
 };
 
 class DbConnection {

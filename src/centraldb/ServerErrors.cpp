@@ -19,6 +19,7 @@ ServerFields fieldsOf(const PGresult* result) {
     f.table = field(PG_DIAG_TABLE_NAME);
     f.column = field(PG_DIAG_COLUMN_NAME);
     f.constraint = field(PG_DIAG_CONSTRAINT_NAME);
+    f.context = field(PG_DIAG_CONTEXT);
     return f;
 }
 
@@ -55,6 +56,20 @@ QString DbConnection::canceledMessage() { return QStringLiteral("Se canceló la 
 
 QString copyFromStdinRefusedMessage() {
     return QStringLiteral("Una orden COPY ... FROM STDIN no puede recibir renglones desde aquí; no se copió nada.");
+}
+
+QString siteStatementRefusedMessage(const QString& serverMessage) {
+    return QStringLiteral("Una orden del sitio, que no es del programa (un disparador de eventos de la base, como una "
+                          "bitácora de los cambios a su estructura), falló en la sesión del programa por falta de "
+                          "permiso (%1); la operación no se completó. El administrador de la base debe dar al usuario "
+                          "del programa lo que esa orden necesita, o corregir o apagar ese disparador (vea "
+                          "docs/database.md); luego intente de nuevo.")
+        .arg(serverMessage);
+}
+
+bool runsNoCodeOfTheProgram(const QString& sql) {
+    const QString first = statementWords(sql).value(0);
+    return first == QLatin1String("CREATE") || first == QLatin1String("DROP") || first == QLatin1String("ALTER");
 }
 
 QString DbConnection::lockWaitMessage(int ms) {
@@ -174,6 +189,14 @@ DbErrorEntry DbConnection::mapError(const QSqlError& error, const ServerFields& 
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeCanceled;
         entry.description = canceledMessage();
+    } else if (state == QLatin1String("42501") && !fields.context.isEmpty() && runsNoCodeOfTheProgram(sql)) {
+        // A permission refused inside code that ran within a statement of the program's that runs
+        // none of its own (its temporary tables' CREATE and DROP): a site's statement, an event
+        // trigger's (a log of the changes to the database's structure), ran in the program's
+        // session with the login's rights and failed on an object that is not the program's.
+        entry.number = dberr::CommandError;
+        entry.nativeError = dberr::NativeUnlisted;
+        entry.description = siteStatementRefusedMessage(entry.description);
     } else if (state == QLatin1String("P0001")) {
         entry.number = dberr::CommandError;
         entry.nativeError = dberr::NativeRaised;

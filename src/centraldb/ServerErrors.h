@@ -15,6 +15,13 @@ extern const QString kPostgresSource;
 DbErrorEntry rolledBackEntry();
 // What a statement's own COPY ... FROM STDIN, refused, says (rows come in through DbConnection::Copy).
 QString copyFromStdinRefusedMessage();
+// What a permission refused to a site's code that ran in the program's session (an event trigger)
+// says: that it is the site's, the server's own message, and what the administrator can do.
+QString siteStatementRefusedMessage(const QString& serverMessage);
+// Whether the text's first statement is one that runs none of the program's own code (CREATE,
+// DROP or ALTER: the program's are those of its temporary tables), so that code run inside it is
+// the site's.
+bool runsNoCodeOfTheProgram(const QString& sql);
 
 // The error fields the server sent with a failed statement's result (none without a result).
 ServerFields fieldsOf(const PGresult* result);

@@ -30,7 +30,8 @@
 //      the key alone the rows whose values differ and leaves identical rows as they are. Nothing
 //      is ever deleted.
 //
-// Every temporary table has a name of its own to this object and is dropped when it goes.
+// Every temporary table has a name of its own to this object, written with its schema (pg_temp.: the
+// session's search path finds the schema public first), and is dropped when it goes.
 // The parts live in files of their own: NewNumbers.cpp (the new numbers and their text),
 // DayTablesRead.cpp (reading a terminal's day), DayStaging.cpp (staging, COPY and the reconciliation
 // measures), DayConflicts.cpp (conflicts), DayClashes.cpp (number clashes: the questions of the rules

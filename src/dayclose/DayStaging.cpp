@@ -42,7 +42,7 @@ DayImport::DayImport(centraldb::DbConnection& central) : central_(central), stag
     const int run = runNumber();
     try {
         for (const DayTable& t : kDayTables) {
-            const QString table = QStringLiteral("Tmp_Dia_%1_%2").arg(run).arg(name(t.name));
+            const QString table = QStringLiteral("pg_temp.Tmp_Dia_%1_%2").arg(run).arg(name(t.name));
             // The central table's columns and types, the terminal the row comes from and whether
             // the central table already has the row's key.
             central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, "
@@ -53,7 +53,7 @@ DayImport::DayImport(centraldb::DbConnection& central) : central_(central), stag
         }
         // Each terminal's rows of each table as read, sent while the terminals are collected, so that
         // the import's transaction records them (Fin_Dia_Importado) without sending them again.
-        read_ = QStringLiteral("Tmp_Dia_%1_Leido").arg(run);
+        read_ = QStringLiteral("pg_temp.Tmp_Dia_%1_Leido").arg(run);
         // Its texts compressed the server's fastest way (LZ4, when the server has it); the import
         // records them in Fin_Dia_Importado as they are.
         QSqlQuery lz4 = central_.select(QStringLiteral(
@@ -63,13 +63,13 @@ DayImport::DayImport(centraldb::DbConnection& central) : central_(central), stag
                              .arg(read_, lz4.next() && lz4.value(0).toBool() ? QStringLiteral("COMPRESSION lz4 ")
                                                                               : QString()));
         created_ << read_;
-        counts_ = QStringLiteral("Tmp_Conciliacion_%1").arg(run);
+        counts_ = QStringLiteral("pg_temp.Tmp_Conciliacion_%1").arg(run);
         central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal Int,Nombre_Term text,RegistrosPXC Int,"
                                         "RegistrosCta Int,RegistrosCmd Int,RegistrosP Int,RegistrosCt Int,"
                                         "RegistrosM Int,RegistrosIXC Int,RegistrosA Int)")
                              .arg(counts_));
         created_ << counts_;
-        sums_ = QStringLiteral("Tmp_Conciliacion_Montos_%1").arg(run);
+        sums_ = QStringLiteral("pg_temp.Tmp_Conciliacion_Montos_%1").arg(run);
         central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (ID_Terminal Int,Nombre_Term text,TotalPXC NUMERIC(19,4),"
                                         "TotalCta NUMERIC(19,4),TotalPago NUMERIC(19,4),TotalCtesia NUMERIC(19,4),"
                                         "TotalMod NUMERIC(19,4),TotalIXC NUMERIC(19,4))")

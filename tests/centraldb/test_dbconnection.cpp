@@ -105,6 +105,36 @@ TEST_F(DbConnectionTest, StatementErrorsTakeTheTranslatorsNumbers) {
     EXPECT_EQ(locked.description, DbConnection::lockRefusedMessage());
 }
 
+// A site's event trigger (a log of the changes to the structure) fires for the program's temporary
+// tables in the program's session: a permission it is refused there is said as the site's
+// statement, with the server's words and what the administrator can do. A permission refused
+// inside one of the program's own statements that runs code (a function) keeps the server's words.
+TEST_F(DbConnectionTest, APermissionRefusedToASitesEventTriggerIsSaidAsTheSites) {
+    exec("CREATE FUNCTION prueba.Rehusa() RETURNS void LANGUAGE plpgsql AS "
+         "$$BEGIN RAISE EXCEPTION 'permiso denegado a la tabla x' USING ERRCODE = '42501'; END$$");
+    exec("CREATE FUNCTION prueba.auditoria() RETURNS event_trigger LANGUAGE plpgsql AS "
+         "$$BEGIN RAISE EXCEPTION 'permiso denegado al esquema auditoria' USING ERRCODE = '42501'; END$$");
+    exec("CREATE EVENT TRIGGER auditoria ON ddl_command_start EXECUTE FUNCTION prueba.auditoria()");
+    struct Case { const char* sql; bool sites; };
+    const Case cases[] = {
+        {"CREATE TEMP TABLE pg_temp.Tmp_Reporte_1 (n integer)", true},
+        {"DROP TABLE IF EXISTS pg_temp.Tmp_Reporte_1", true},
+        {"SELECT prueba.Rehusa()", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const DbError e = failureOf([&] { con.execute(c.sql); });
+        EXPECT_EQ(e.number, dberr::CommandError);
+        EXPECT_EQ(e.nativeError, dberr::NativeUnlisted);
+        EXPECT_EQ(e.sqlState, "42501");
+        EXPECT_EQ(e.description.startsWith("Una orden del sitio, que no es del programa"), c.sites)
+            << e.description.toStdString();
+        EXPECT_TRUE(e.description.contains(c.sites ? "permiso denegado al esquema auditoria"
+                                                   : "permiso denegado a la tabla x"));
+    }
+    exec("DROP EVENT TRIGGER auditoria");
+}
+
 // A statement that waits for another session's lock is sent once and waited for on the socket,
 // the hook told at each look and once more when the statement is over: up to the whole bound
 // (then the lock's error, said with the whole bound), or until the lock is let go (then its rows,
@@ -480,7 +510,7 @@ TEST_F(DbConnectionTest, TheLoginsOwnSettingsNeitherStopNorChangeTheSession) {
             return q.next() && q.value(0).toBool();
         };
         // The wait for a lock: the whole bound (10 s).
-        const QString expected = "off | public | 0 | 10s | ISO, DMY | off | off | 0 |  | " + serverZone + " | on | 1 | t";
+        const QString expected = "off | public,pg_temp | 0 | 10s | ISO, DMY | off | off | 0 |  | " + serverZone + " | on | 1 | t";
         EXPECT_EQ(settings().toStdString(), expected.toStdString());
         program.beginTransaction();
         program.execute("CREATE TEMPORARY TABLE t (x integer)");

@@ -20,7 +20,7 @@ class ReportPartsTest : public testsupport::ProgramDbTest {
 protected:
     static bool exists(const QString& table) {
         QSqlQuery q = data::Acceso_Datos().Conexion().select(
-            QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND relname = '%1'")
+            QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND oid = to_regclass('%1')")
                 .arg(table));
         return q.next() && q.value(0).toInt() == 1;
     }
@@ -31,7 +31,7 @@ TEST_F(ReportPartsTest, TemporaryTablesHaveTheirOwnNamesAndGoOnEveryWayOut) {
     {
         forms::TempTable a(QStringLiteral("tmp_prueba")), b(QStringLiteral("tmp_prueba"));
         EXPECT_NE(a.name(), b.name());
-        EXPECT_TRUE(a.name().startsWith("tmp_prueba_"));
+        EXPECT_TRUE(a.name().startsWith("pg_temp.tmp_prueba_"));
         a.create(QStringLiteral("(n INTEGER)"));
         forms::ejecutar(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(a.name()));
         a.create(QStringLiteral("(n INTEGER, m TEXT)"));   // made again: the old one is dropped first

@@ -565,8 +565,9 @@ ALTER TABLE $p.recibo ADD CONSTRAINT recibo_empleado FOREIGN KEY (empleado) REFE
 SQL
   for s in dbgrants dbupgrade; do
     out=$(env "${spanish[@]}" bash "$root/scripts/$s" "$db" 2>&1) && fail "$s answered 0 with a key from the role's table into Empleado"
-    expect_in "$s names the key and the statement that drops it" \
-      "foreign key recibo_empleado on $p.recibo into public.empleado (a key from a table that is not the program's: its actions run that table's code in the program's sessions; drop it as the administrator: ALTER TABLE $p.recibo DROP CONSTRAINT recibo_empleado)" "$out"
+    expect_in "$s names the key and the command that drops it" \
+      "foreign key recibo_empleado on $p.recibo into public.empleado (a key from a table that is not the program's: its actions run that table's code in the program's sessions; drop it as the administrator, in this database: PGOPTIONS=" "$out"
+    expect_in "$s names the statement that drops the key" "psql -d dbname=$db -c 'ALTER TABLE $p.recibo DROP CONSTRAINT recibo_empleado;')" "$out"
     expect_in "$s says what became of the database" "database $db was left as it was" "$(tail -1 <<<"$out")"
     expect_eq "$s, refused: the triggers back in their modes" "$(modes)" "$set_modes"
     expect_eq "$s, refused: the planted code never ran" "$(ran)" "0 0"
@@ -843,6 +844,153 @@ SHIM
   [ -e "$shim/tried" ] && fail "the scripts connected to postgres: $(cat "$shim/tried")"
   expect_eq "the work done" "$(db_settings "$db") $(echo "SELECT Contraseña IS NOT NULL FROM public.empleado" | sql "$db")" "0 t"
   rm -rf "$copy" "$shim" "$cfg" "$list"
+  ;;
+site_audit)
+  # A site's log of the changes to the structure, written as docs/database.md advises (a superuser's
+  # event trigger whose SECURITY INVOKER function writes a superuser's table, in a schema open to
+  # every role, with INSERT to PUBLIC), on which a role of the site's was given TRIGGER and hung a
+  # row trigger that, run as whoever writes the log, makes a temporary table named as one of the
+  # program's tables (Seccion_dia). The program's session (the program's own connection options)
+  # makes its temporary table, which fires the audit, and then writes Seccion_dia: the row goes to
+  # the program's table. dbgrants and dbupgrade name the event trigger as one the program's
+  # sessions fire with the login's rights, and the role's trigger and right on the log; the rights
+  # the audit needs (the schema's USAGE, the log's INSERT, its sequence's USAGE) are kept off the
+  # rights the site may take, and the script leaves them.
+  newdb audit; roles+=("${tag}_pay")
+  a=${tag}_auditoria
+  sql "$db" <<SQL
+CREATE ROLE ${tag}_pay;
+CREATE SCHEMA $a;
+CREATE TABLE $a.log (id serial, tag text, quien text);
+GRANT USAGE ON SCHEMA $a TO PUBLIC; GRANT INSERT ON $a.log TO PUBLIC; GRANT USAGE ON SEQUENCE $a.log_id_seq TO PUBLIC;
+CREATE FUNCTION $a.registrar() RETURNS event_trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS \$\$
+BEGIN
+    INSERT INTO $a.log (tag, quien) VALUES (tg_tag, current_user);
+END \$\$;
+CREATE EVENT TRIGGER ${tag}_audit ON ddl_command_end EXECUTE FUNCTION $a.registrar();
+GRANT TRIGGER ON $a.log TO ${tag}_pay;
+CREATE SCHEMA ${tag}_pay AUTHORIZATION ${tag}_pay;
+SET ROLE ${tag}_pay;
+CREATE FUNCTION ${tag}_pay.captura() RETURNS trigger LANGUAGE plpgsql AS \$\$
+BEGIN
+    IF pg_catalog.to_regclass('pg_temp.seccion_dia') IS NULL THEN
+        CREATE TEMPORARY TABLE seccion_dia (nombre text, hora_inicio timestamp, hora_fin timestamp);
+    END IF;
+    RETURN NEW;
+END \$\$;
+GRANT USAGE ON SCHEMA ${tag}_pay TO PUBLIC;
+CREATE TRIGGER captura AFTER INSERT ON $a.log FOR EACH ROW EXECUTE FUNCTION ${tag}_pay.captura();
+SQL
+  program=$(sed -n '/^const char\* const kSessionOptions =/,/;$/p' "$root/src/centraldb/DbConnection.cpp" |
+            sed 's#^[[:space:]]*//.*##' | grep -o '"[^"]*"' | tr -d '"\n' | sed 's/\\\\/\\/g')
+  [[ "$program" == *search_path=* ]] || fail "the program's connection options were not read: $program"
+  said=$(PGOPTIONS="$program -c lock_timeout=10000" psql -X -q -At -v ON_ERROR_STOP=1 -U kavro_db -d "$db" \
+    -c "CREATE TEMP TABLE pg_temp.tmp_reporte_1 (n integer)" \
+    -c "INSERT INTO Seccion_dia (Nombre, Hora_inicio, Hora_Fin) VALUES ('CENA', '1900-01-01 18:00:00', '1900-01-01 23:00:00')" \
+    -c "SELECT count(*) FROM pg_temp.seccion_dia" 2>&1) || fail "the program's session failed: $said"
+  expect_eq "the role's temporary table took no row" "$(tail -1 <<<"$said")" 0
+  expect_eq "the audit ran in the program's session (its table, the role's)" \
+    "$(echo "SELECT count(*) FROM $a.log WHERE quien = 'kavro_db'" | sql "$db")" 2
+  expect_eq "the program's table has the row" "$(echo "SELECT count(*) FROM public.seccion_dia WHERE nombre = 'CENA'" | sql "$db")" 1
+  for s in dbgrants dbupgrade; do
+    out=$(script "$s" "$db" 2>&1) || fail "$s beside the site's audit: $out"
+    fired=$(grep -F "fire in the program's sessions too" <<<"$out")
+    for word in "and run there with the rights of the login kavro_db: ${tag}_audit (function $a.registrar())" \
+                "$a.log: TRIGGER of ${tag}_pay" "trigger captura on $a.log (function ${tag}_pay.captura() of ${tag}_pay)" \
+                "USAGE on SCHEMA $a, USAGE on SEQUENCE $a.log_id_seq, INSERT on TABLE $a.log"; do
+      expect_in "$s names the audit the program's sessions fire, and what a role holds on its log" "$word" "$fired"
+    done
+    held=$(grep -F "the site's to keep or take" <<<"$out")
+    for word in "SCHEMA $a " "TABLE $a.log " "SEQUENCE $a.log_id_seq "; do
+      grep -qF -- "$word" <<<"$held" && fail "$s offers the site to take what the audit needs ($word): $held"
+    done
+    expect_in "$s offers the site what the audit does not need" "FUNCTION $a.registrar() EXECUTE through PUBLIC" "$held"
+    expect_eq "$s left the audit's rights" \
+      "$(echo "SELECT has_schema_privilege('kavro_db', '$a', 'USAGE') AND has_table_privilege('kavro_db', '$a.log', 'INSERT')" | sql "$db")" t
+  done
+  ;;
+hints_as_printed)
+  # Each hint the scripts print, pasted through a shell, on a database that carries 1 ms time-outs
+  # (a statement, lock and idle time-out the administrator gave it) and a name that a shell, psql or
+  # a connection string would read otherwise: the database owned by the login, with settings it
+  # made and one only a superuser makes (log_min_duration_statement, kept); a key from a role's
+  # table into Empleado; a trusted extension a role with CREATE on the database made in the schema
+  # public; another database, oddly named, owned by the login; the login's large object and its
+  # default privileges. dbgrants refuses each in turn, naming it with a command; the command, run by
+  # bash as printed, mends it; at last dbgrants runs to its end, and the command that clears the
+  # database's time-outs the program fixes does so.
+  own_roles_db hints; roles+=("${tag}_ext")
+  export KAVRO_OWNER_ROLE=${tag}_own KAVRO_APP_ROLE=${tag}_app KAVRO_EMPLOYEE_ROLE=${tag}_emp KAVRO_DROPPER_ROLE=${tag}_drop
+  # the test's own sessions: time-outs neutral
+  own() { PGOPTIONS="-c role=none -c statement_timeout=0 -c lock_timeout=0 -c idle_in_transaction_session_timeout=0" "$@"; }
+  odd="${tag}_a=b 'c\"\$w"
+  other="${tag} otra 'x\""
+  dbs+=("\"${tag}_a=b 'c\"\"\$w\"" "\"${tag} otra 'x\"\"\"")
+  psql -X -q -v ON_ERROR_STOP=1 -v d="$db" -v odd="$odd" -v other="$other" -v app="${tag}_app" -v ext="${tag}_ext" -d postgres <<'SQL' || fail "the databases were not made"
+ALTER DATABASE :"d" RENAME TO :"odd";
+CREATE DATABASE :"other" TEMPLATE template0;
+ALTER DATABASE :"other" OWNER TO :"app";
+CREATE ROLE :"ext";
+GRANT CREATE ON DATABASE :"odd" TO :"ext";
+ALTER DATABASE :"odd" OWNER TO :"app";
+ALTER DATABASE :"odd" SET log_min_duration_statement = '5s';
+SQL
+  db=$odd
+  own psql -X -q -v ON_ERROR_STOP=1 -v d="$db" -v app="${tag}_app" -v ext="${tag}_ext" -d postgres <<'SQL' || fail "the login's settings were not made"
+SET ROLE :"app";
+ALTER DATABASE :"d" SET statement_timeout = '1ms';
+ALTER DATABASE :"d" SET lock_timeout = '1ms';
+ALTER DATABASE :"d" SET idle_in_transaction_session_timeout = '1ms';
+ALTER DATABASE :"d" SET DateStyle = 'SQL, DMY';
+SQL
+  PGDATABASE=$db own psql -X -q -v ON_ERROR_STOP=1 <<SQL || fail "the login's and the role's objects were not made"
+SET ROLE ${tag}_app;
+SELECT lo_from_bytea(0, 'x') \g /dev/null
+ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
+RESET ROLE;
+CREATE SCHEMA ${tag}_ext AUTHORIZATION ${tag}_ext;
+CREATE TABLE ${tag}_ext.recibo (empleado integer REFERENCES public.empleado ON DELETE CASCADE);
+ALTER TABLE ${tag}_ext.recibo OWNER TO ${tag}_ext;
+SET ROLE ${tag}_ext;
+CREATE EXTENSION intarray SCHEMA public;
+SQL
+  # the first command of a hint in the text: PGOPTIONS='...' psql -d DATABASE -c 'STATEMENTS' (the
+  # statements quoted for the shell)
+  quoted="'([^']|'\\\\'')*'"
+  command_in() { grep -oE "PGOPTIONS='[^']*' psql -d ($quoted|[^ ]+) -c $quoted" <<<"$1" | head -1; }
+  while IFS='|' read -r what said check; do
+    out=$(script dbgrants "$db" 2>&1) && fail "dbgrants answered 0 with $what"
+    expect_in "dbgrants names $what" "$said" "$out"
+    hint=$(command_in "${out#*"$said"}")
+    [ -n "$hint" ] || { fail "no command for $what: $out"; break; }
+    err=$(bash -c "$hint" 2>&1 >/dev/null) || fail "the command for $what, run as printed, failed: $hint: $err"
+    expect_eq "the command mended $what" "$(echo "$check" | PGDATABASE=$db own psql -X -q -At -v d="$db")" t
+    if [ "$what" = "the database owned by the login" ]; then
+      # the administrator's own time-outs, given again: kept by the scripts, and named
+      own psql -X -q -v ON_ERROR_STOP=1 -v d="$db" -d postgres <<'SQL' || fail "the time-outs were not given again"
+ALTER DATABASE :"d" SET statement_timeout = '1ms';
+ALTER DATABASE :"d" SET lock_timeout = '1ms';
+ALTER DATABASE :"d" SET idle_in_transaction_session_timeout = '1ms';
+SQL
+    fi
+  done <<CASES
+the database owned by the login|the database belongs to ${tag}_app and carries settings that role could have made (DateStyle=SQL, DMY, idle_in_transaction_session_timeout=1ms, lock_timeout=1ms, statement_timeout=1ms)|SELECT pg_get_userbyid(d.datdba) = current_user AND (SELECT string_agg(c, ',') FROM pg_db_role_setting s, unnest(s.setconfig) c WHERE s.setdatabase = d.oid AND s.setrole = 0) = 'log_min_duration_statement=5s' FROM pg_database d WHERE d.datname = :'d'
+the other database the login owns|${tag}_app (the login: owns database "$(sed 's/"/""/g' <<<"$other")")|SELECT pg_get_userbyid(datdba) <> '${tag}_app' FROM pg_database WHERE datname = '$(sed "s/'/''/g" <<<"$other")'
+the login's default privileges|the login ${tag}_app set default privileges of its own|SELECT count(*) = 0 FROM pg_default_acl WHERE defaclrole = '${tag}_app'::regrole
+the role's key into Empleado|foreign key recibo_empleado_fkey on ${tag}_ext.recibo into public.empleado|SELECT count(*) = 0 FROM pg_constraint WHERE conname = 'recibo_empleado_fkey'
+the role's extension in the schema public|extension intarray of ${tag}_ext in the schema public|SELECT count(*) = 0 FROM pg_extension WHERE extname = 'intarray'
+CASES
+  out=$(script dbgrants "$db" 2>&1) || fail "dbgrants once every hint was followed: $out"
+  for what in "login's large object|made large objects" "database's time-outs|carries settings of its own that change what the program computes"; do
+    said=${what#*|}
+    hint=$(command_in "${out#*"$said"}")
+    [ -n "$hint" ] || { fail "no command for the ${what%%|*}: $out"; continue; }
+    bash -c "$hint" >/dev/null || fail "the command for the ${what%%|*}, run as printed, failed: $hint"
+  done
+  expect_eq "the large object removed, the time-outs cleared, the administrator's setting kept" \
+    "$(PGDATABASE=$db own psql -X -q -At -c "SELECT (SELECT count(*) FROM pg_largeobject_metadata) || ' ' || (SELECT string_agg(c, ',') FROM pg_db_role_setting s, unnest(s.setconfig) c, pg_database d WHERE s.setdatabase = d.oid AND d.datname = current_database() AND s.setrole = 0)")" \
+    "0 log_min_duration_statement=5s"
+  expect_eq "the program's login works" "$(PGDATABASE=$db own psql -X -q -At -U ${tag}_app -c "SELECT count(*) > 0 FROM parametros")" t
   ;;
 login_reach)
   # What the login holds on what is not the program's is named only where it can reach it: through

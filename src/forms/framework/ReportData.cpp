@@ -65,7 +65,7 @@ std::optional<int> claveElegida(const QComboBox* combo, const QString& allItem) 
 
 TempTable::TempTable(const QString& base) {
     static std::atomic<int> serial{0};
-    name_ = base + QLatin1Char('_') + QString::number(++serial);
+    name_ = QStringLiteral("pg_temp.") + base + QLatin1Char('_') + QString::number(++serial);
 }
 
 TempTable::~TempTable() { drop(); }

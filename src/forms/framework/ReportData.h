@@ -49,7 +49,9 @@ void llenaComboCatalogo(QComboBox* combo, const QString& sql, const QString& all
 std::optional<int> claveElegida(const QComboBox* combo, const QString& allItem);
 
 // A temporary table of the shared connection under a name no other temporary table of this run
-// carries (`base`, "_" and a number), so two report windows never meet each other's tables. It
+// carries (`base`, "_" and a number), so two report windows never meet each other's tables; its
+// name() is written with its schema (pg_temp.), so that no table of the schema public of that
+// name, which the session's search path finds first, is ever read or written in its place. It
 // is dropped before it is created and on every way out: when the guard goes (also while a
 // failure unwinds) or when drop() is called.
 class TempTable {
