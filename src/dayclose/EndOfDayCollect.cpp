@@ -335,13 +335,15 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
 // before, which they may still write under.
 void Run::readNewNumbers() {
     const QMap<int, DayRecord::KeptNumbers> recorded = record_.newNumbers();
-    // The groups the version before this one kept without an order get theirs, once.
+    // The groups the versions before kept without an order get theirs, and those kept with an order
+    // without times or bills get them, once.
     QMap<int, NewNumbers> now, before;
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         now.insert(it.key(), NewNumbers::fromText(it->now));
         before.insert(it.key(), NewNumbers::fromText(it->before));
     }
     const QSet<int> carried = carryUnmarkedGroups(central_, now, before);
+    completeGroups(central_, now, before);
     QMap<int, std::pair<QByteArray, QByteArray>> kept;
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it)
         kept.insert(it.key(), carried.contains(it.key()) ? std::pair(now.value(it.key()).text(), before.value(it.key()).text())

@@ -702,8 +702,9 @@ inline QString renumbered(const QStringList& sales) {
 // A run's word on rows of `terminal` naming its order `order` that came in apart, with an order of their
 // own, `now`, on the day `day` (as shown).
 inline QString apart(const QString& terminal, int order, int now, const QString& day) {
-    return QStringLiteral("%1: cuentas, renglones o pagos de la comanda %2, que no está en su base de datos ni es suya en "
-                          "la base central, ahora comanda %3 del %4, aparte")
+    return QStringLiteral("%1: cuentas, renglones o pagos de la comanda %2, que no es una venta suya en la base central "
+                          "(no está en su base de datos, o se borró entera en la base central), ahora comanda %3 del %4, "
+                          "aparte")
         .arg(terminal).arg(order).arg(now).arg(day);
 }
 
@@ -780,5 +781,10 @@ inline void sell(const QString& file, int order) {
 inline const char* const kSale99500Deleted =
     "DELETE FROM Comanda WHERE ID_Comanda = 99500; DELETE FROM Cuenta WHERE ID_Comanda = 99500; DELETE FROM "
     "ProductosXCuenta WHERE ID_Comanda = 99500; DELETE FROM Pago WHERE ID_comanda = 99500";
+
+// TERRAZA19's sale 502, deleted by hand from the central database, whole.
+inline const char* const kSale502Deleted =
+    "DELETE FROM Comanda WHERE ID_Comanda = 502; DELETE FROM Cuenta WHERE ID_Comanda = 502; DELETE FROM "
+    "ProductosXCuenta WHERE ID_Comanda = 502; DELETE FROM Pago WHERE ID_comanda = 502";
 
 }  // namespace dayclosetest
