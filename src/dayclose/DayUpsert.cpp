@@ -216,7 +216,8 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, con
     // Each staged row's row as imported: of its file, or else of its terminal's file before (Anterior),
     // whether the central row is there or was deleted since: a key the terminal's next file writes
     // again is that row (sold-line keys and the next order and payment numbers only grow).
-    const QString earlier = loadImported(table, terminals, earlierOf);
+    // Loaded by comeBack already, when it ran.
+    const QString earlier = decided ? staging_[table] + QStringLiteral("_Antes") : loadImported(table, terminals, earlierOf);
     QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")}, sameKey;
     for (const QString& k : keys) {
         sameRow << QStringLiteral("a.%1=s.%1").arg(k);

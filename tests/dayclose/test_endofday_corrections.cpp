@@ -243,8 +243,8 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
 // meanwhile. No terminal is refused, and after the run no row names an order the central database does
 // not hold: a sale deleted whole stays deleted, but what the terminal wrote since comes in apart as a
 // group on its day (502's times, its bill as the terminal has it), named; an order row deleted alone
-// comes back as the terminal has it, with what it wrote since, named. Every sale is judged after every
-// run.
+// comes back as the terminal has it, with what it wrote since, named (as it was imported, when the file
+// is not read again, unchanged since). Every sale is judged after every run.
 TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) {
     const QString written = "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
                             "Precio_Venta, Precio_Original) VALUES (193, 502, 1, 20, 15, 15)";
@@ -267,6 +267,8 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
          "DELETE FROM Comanda WHERE ID_Comanda = 502", true, false},
         {"its order row alone deleted, written under since, read again by a close finished elsewhere",
          "DELETE FROM Comanda WHERE ID_Comanda = 502", true, true},
+        {"its order row alone deleted, nothing written since, a close finished elsewhere",
+         "DELETE FROM Comanda WHERE ID_Comanda = 502", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
