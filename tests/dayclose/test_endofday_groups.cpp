@@ -18,8 +18,10 @@ const char* const kSaleDeleted =
 // 99500 deleted by hand, the sale still on its screen (its new file). With a bill row in the file or
 // none. The group's order carries what the sale its terminal brought said (opened and closed when it
 // was, its waiter and table), else it was opened and closed at the start of its day without a waiter;
-// a bill its rows name that the file does not hold comes with the total its lines charge. After every
-// finished run every sale is once on its day and every report counts each day's money (expectJudged).
+// a bill its rows name that the file does not hold comes with the total its lines charge. On a site whose
+// parts of the day cover its opening hours alone, such an order is in no part: the sales sheet shows it
+// in a row of its own. After every finished run every sale is once on its day and every report counts
+// each day's money (expectJudged), the parts of the day the whole day.
 TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
     const struct {
         const char* what;
@@ -27,15 +29,22 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
         bool bill;
         const char* order;   // the group's order: waiter, table, opened, closed, day
         const char* bills;   // its bills: number, total, paid, control
+        bool openingHours = false;   // the parts of the day cover 07:00 to 23:59:59 only
     } cases[] = {
         {"nobody's order, no bill", false, false, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 1 0"},
         {"nobody's order, its bill", false, true, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 12.0000 0 0"},
         {"a sale deleted by hand, no bill", true, false, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 27.0000 1 0"},
         {"a sale deleted by hand, its bill", true, true, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 33.0000 0 0"},
+        {"nobody's order, no bill, the parts of the day from 07:00 to 23:59:59 (the group's order in none)", false, false,
+         "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 1 0", true},
+        {"nobody's order, its bill, the parts of the day from 07:00 to 23:59:59", false, true,
+         "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 12.0000 0 0", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
+        exec(QStringLiteral("UPDATE Seccion_dia SET Hora_inicio = '2000-01-01 %1' WHERE Nombre = 'MAÑANA'")
+                 .arg(c.openingHours ? "07:00:00" : "00:00:00"));
         QString group = "TERRAZA19", day = "01/02/2026";
         int number = 88000;
         if (c.brought) {
@@ -78,6 +87,10 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
         EXPECT_EQ(row("SELECT string_agg(Num_Cuenta || ' ' || Total || ' ' || Pagada || ' ' || Control, ',') FROM Cuenta "
                       "WHERE ID_Comanda = -1"),
                   c.bills);
+        // Outside the parts, the group's order shows in a row of its own on the sales sheet.
+        EXPECT_EQ(row("SELECT COALESCE(string_agg(Invitados || ' ' || Cuentas, ','), 'none') FROM "
+                      "Invitados_X_SeccionDia('01/02/2026', '01/02/2026') WHERE Nombre = '(FUERA DE LAS PARTES DEL DÍA)'"),
+                  c.openingHours ? "0 1" : "none");
         expectNextDayClean();
     }
 }
