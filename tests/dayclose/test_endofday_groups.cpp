@@ -95,13 +95,11 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
     }
 }
 
-// The state the versions up to 41d41ad leave after a run that brought a group apart (TERRAZA19's rows
-// naming nobody's order 88000, as new number -1): the group's rows under -1 with no order, its number
-// kept as a "C" line alone, without the mark of a group and not among the orders the terminal brought.
-// (A notice the run left to show says it in that version's words.)
-void asThePreviousVersionLeftIt(EndOfDayTest& t) {
-    t.exec("DELETE FROM Comanda WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE ID_Comanda = -1; UPDATE Fin_Dia_Aviso SET "
-           "Texto = regexp_replace(Texto, ' del [0-9/]+, aparte', ', aparte', 'g')");
+// What is recorded of the terminals' imports and numbers rewritten as an earlier version would have
+// left it: each kept numbers' text through `numbers`, each recorded row (COPY's text form, the
+// terminal's id first) of each table through `row` (an empty one dropped).
+void rewriteRecords(EndOfDayTest& t, const std::function<void(NewNumbers&)>& numbers,
+                    const std::function<QString(const QString& table, const QString& line)>& row) {
     QSqlQuery q(t.db());
     q.exec("SELECT ID_Terminal, Tabla, Filas FROM Fin_Dia_Importado");
     QList<std::tuple<int, QString, QString>> rows;
@@ -109,14 +107,12 @@ void asThePreviousVersionLeftIt(EndOfDayTest& t) {
     for (const auto& [id, table, text] : rows) {
         QString kept = QStringLiteral("");   // never NULL
         if (table.startsWith("Numeros_")) {
-            NewNumbers numbers = NewNumbers::fromText(text.toUtf8());
-            numbers.apart.clear();
-            numbers.brought.clear();
-            numbers.owned.remove(-1);
-            kept += QString::fromUtf8(numbers.text());
+            NewNumbers recorded = NewNumbers::fromText(text.toUtf8());
+            numbers(recorded);
+            kept += QString::fromUtf8(recorded.text());
         } else {
             for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
-                if (!(table.endsWith("Comanda") && line.section(u'\t', 1, 1) == "-1")) kept += line + u'\n';
+                if (const QString written = row(table, line); !written.isEmpty()) kept += written + u'\n';
         }
         QSqlQuery update(t.db());
         update.prepare("UPDATE Fin_Dia_Importado SET Filas = ? WHERE ID_Terminal = ? AND Tabla = ?");
@@ -125,6 +121,25 @@ void asThePreviousVersionLeftIt(EndOfDayTest& t) {
         update.addBindValue(table);
         ASSERT_TRUE(update.exec());
     }
+}
+
+// The state the versions up to 41d41ad leave after a run that brought a group apart (TERRAZA19's rows
+// naming nobody's order 88000, as new number -1): the group's rows under -1 with no order, its number
+// kept as a "C" line alone, without the mark of a group and not among the orders the terminal brought.
+// (A notice the run left to show says it in that version's words.)
+void asThePreviousVersionLeftIt(EndOfDayTest& t) {
+    t.exec("DELETE FROM Comanda WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE ID_Comanda = -1; UPDATE Fin_Dia_Aviso SET "
+           "Texto = regexp_replace(Texto, ' del [0-9/]+, aparte', ', aparte', 'g')");
+    rewriteRecords(
+        t,
+        [](NewNumbers& numbers) {
+            numbers.apart.clear();
+            numbers.brought.clear();
+            numbers.owned.remove(-1);
+        },
+        [](const QString& table, const QString& line) {
+            return table.endsWith("Comanda") && line.section(u'\t', 1, 1) == "-1" ? QString() : line;
+        });
     ASSERT_EQ(t.row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE Filas ~ '(^|\\n)[AS]\\t'").toInt(), 0);
     ASSERT_EQ(t.row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE Tabla LIKE 'Numeros_%' AND Filas ~ '(^|\\n)C\\t88000\\t-1'")
                   .toInt(),
@@ -137,33 +152,15 @@ void asThePreviousVersionLeftIt(EndOfDayTest& t) {
 void asB921206LeftIt(EndOfDayTest& t) {
     t.exec("UPDATE Comanda SET Fecha_Apertura = NULL, Fecha_Cierre = NULL WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE "
            "ID_Comanda = -1");
-    QSqlQuery q(t.db());
-    q.exec("SELECT ID_Terminal, Tabla, Filas FROM Fin_Dia_Importado");
-    QList<std::tuple<int, QString, QString>> rows;
-    while (q.next()) rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    for (const auto& [id, table, text] : rows) {
-        QString kept = QStringLiteral("");   // never NULL
-        if (table.startsWith("Numeros_")) {
-            NewNumbers numbers = NewNumbers::fromText(text.toUtf8());
-            numbers.brought.clear();
-            kept += QString::fromUtf8(numbers.text());
-        } else {
-            for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-                QStringList values = line.split(u'\t');
-                if (values.value(1) != "-1") kept += line + u'\n';
-                else if (table.endsWith("Comanda")) {
-                    values[5] = values[6] = "\\N";
-                    kept += values.join(u'\t') + u'\n';
-                }
-            }
-        }
-        QSqlQuery update(t.db());
-        update.prepare("UPDATE Fin_Dia_Importado SET Filas = ? WHERE ID_Terminal = ? AND Tabla = ?");
-        update.addBindValue(kept);
-        update.addBindValue(id);
-        update.addBindValue(table);
-        ASSERT_TRUE(update.exec());
-    }
+    rewriteRecords(
+        t, [](NewNumbers& numbers) { numbers.brought.clear(); },
+        [](const QString& table, const QString& line) {
+            QStringList values = line.split(u'\t');
+            if (values.value(1) != "-1") return line;
+            if (!table.endsWith("Comanda")) return QString();
+            values[5] = values[6] = "\\N";
+            return values.join(u'\t');
+        });
     ASSERT_EQ(t.row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE Tabla LIKE 'Numeros_%' AND Filas ~ '(^|\\n)A\\t88000\\t'")
                   .toInt(),
               1);
