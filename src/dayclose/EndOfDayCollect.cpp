@@ -374,7 +374,7 @@ void Run::restoreOrderRows() {
     QSqlQuery gone = central_.select(
         QStringLiteral("SELECT o FROM unnest(?::bigint[]) o WHERE NOT EXISTS (SELECT 1 FROM Comanda c WHERE c.ID_Comanda=o) "
                        "AND (%1) ORDER BY o")
-            .arg(eachOrderNaming(QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2=o)"), QStringLiteral(" OR "))),
+            .arg(eachOrderNaming(QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2=o OFFSET 0)"), QStringLiteral(" OR "))),
         {arrayText(recorded.keys())});
     QList<qint64> back;
     while (gone.next()) back << gone.value(0).toLongLong();
