@@ -338,7 +338,8 @@ CREATE TRIGGER ventas_productos_vaciado AFTER TRUNCATE ON Producto
 -- of that type in Cortesias; a row with a promotion (ID_Promocion) holds in Venta_Promocion the
 -- selling prices of every line sold under it, voided lines included; a row with a part of the day
 -- (ID_Seccion_Dia) holds only Venta_Seccion, the net sales (the rule of Ventas_Netas) of the
--- orders opened within that part; a row with a tax type (ID_Tipo_Impuesto) holds in Impuestos the
+-- orders opened within that part (part 0: the orders opened within no part, or with no opening time,
+-- so that the parts always hold the whole day); a row with a tax type (ID_Tipo_Impuesto) holds in Impuestos the
 -- taxes of that type (not NULL, 0 at least, when the type has a tax of a line that counts) and in
 -- Anulaciones the voided lines' taxes of that type; Impuesto_Modificadores holds the tax contained
 -- in the modifiers of lines not voided (the sheet's "IMPUESTOS DE MODIFICADORES"). An order in two
@@ -376,9 +377,10 @@ BEGIN
         SELECT * FROM Vw_Seccion_Dia
     ), com AS MATERIALIZED (
         SELECT c.ID_Comanda AS id, c.Control AS control, Clave_Trabajo(c.Fecha_Trabajo) AS clave,
-               ARRAY(SELECT partes.ID_Seccion_dia FROM partes
-                      WHERE Seccion_Dia_Incluye(partes.Inicio, partes.Fin,
-                                                CAST(date_trunc('second', c.Fecha_Apertura) AS TIME))) AS secciones
+               COALESCE(NULLIF(ARRAY(SELECT partes.ID_Seccion_dia FROM partes
+                                      WHERE Seccion_Dia_Incluye(partes.Inicio, partes.Fin,
+                                                                CAST(date_trunc('second', c.Fecha_Apertura) AS TIME))),
+                               '{}'), '{0}') AS secciones
           FROM Comanda c
          WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(dias)
     ), grupos AS MATERIALIZED (
@@ -488,20 +490,21 @@ END $$;
 
 -- Guests and bills per work day and part of the day, of some work days (keys): the guests
 -- (CantHuespedes, NULL as 0) and the bills (Cuenta rows of the order's control number) of the
--- orders opened within each part (an order in two parts counts in both, in none in neither). The
+-- orders opened within each part (an order in two parts counts in both; in none, or without an
+-- opening time, in part 0). The
 -- opening time of each order and the bounds of each part are worked out once, not once per pair
 -- (the OFFSET 0). The rows of Ventas_Dia_Seccion.
 CREATE FUNCTION Ventas_Dias_Seccion(dias TEXT[]) RETURNS SETOF Ventas_Dia_Seccion
 LANGUAGE sql STABLE BEGIN ATOMIC
-    SELECT com.clave, s.ID_Seccion_dia, SUM(com.huespedes), SUM(com.cuentas)
+    SELECT com.clave, COALESCE(s.ID_Seccion_dia, 0), SUM(com.huespedes), SUM(com.cuentas)
       FROM (SELECT Clave_Trabajo(c.Fecha_Trabajo) AS clave, COALESCE(c.CantHuespedes, 0) AS huespedes,
                    CAST(date_trunc('second', c.Fecha_Apertura) AS TIME) AS hora,
                    (SELECT COUNT(*) FROM Cuenta cu WHERE cu.ID_Comanda = c.ID_Comanda AND cu.Control = c.Control) AS cuentas
               FROM Comanda c
              WHERE Clave_Trabajo(c.Fecha_Trabajo) = ANY(dias)
             OFFSET 0) com
-      JOIN (SELECT * FROM Vw_Seccion_Dia OFFSET 0) s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, com.hora)
-     GROUP BY com.clave, s.ID_Seccion_dia;
+      LEFT JOIN (SELECT * FROM Vw_Seccion_Dia OFFSET 0) s ON Seccion_Dia_Incluye(s.Inicio, s.Fin, com.hora)
+     GROUP BY com.clave, COALESCE(s.ID_Seccion_dia, 0);
 END;
 
 -- Payments per work day and payment type, of some work days (keys): the amounts of the payments
@@ -600,7 +603,9 @@ END $$;
 
 -- Guests and bills per part of the day over the period: for each part (in name order), the guests
 -- and the bills of the orders of the period opened within it (Ventas_Dias_Seccion). A part without
--- orders has 0 and 0.
+-- orders has 0 and 0. The orders opened within no part (or with no opening time) follow in a row of
+-- their own, "(FUERA DE LAS PARTES DEL DÍA)", when there are any, so that the rows hold the whole
+-- period.
 CREATE FUNCTION Invitados_X_SeccionDia(desde TEXT, hasta TEXT)
 RETURNS TABLE (Nombre citext, Invitados INTEGER, Cuentas INTEGER)
 LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
@@ -608,14 +613,23 @@ DECLARE
     p RECORD := Ventas_Periodo(desde, hasta);
 BEGIN
     RETURN QUERY
-    SELECT s.Nombre, COALESCE(SUM(v.Invitados), 0)::INTEGER, COALESCE(SUM(v.Cuentas), 0)::INTEGER
-      FROM Seccion_dia s
-      LEFT JOIN (SELECT * FROM Ventas_Dia_Seccion r WHERE p.guardado AND r.Dia BETWEEN p.d1 AND p.d2
-                 UNION ALL
-                 SELECT * FROM Ventas_Dias_Seccion(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END)) v
-             ON v.ID_Seccion_Dia = s.ID_Seccion_dia
-     GROUP BY s.ID_Seccion_dia, s.Nombre
-     ORDER BY s.Nombre, s.ID_Seccion_dia;
+    WITH v AS MATERIALIZED (
+        SELECT * FROM Ventas_Dia_Seccion r WHERE p.guardado AND r.Dia BETWEEN p.d1 AND p.d2
+        UNION ALL
+        SELECT * FROM Ventas_Dias_Seccion(CASE WHEN NOT p.guardado THEN Dias_De_Trabajo(p.d1, p.d2) END)
+    )
+    SELECT x.Nombre, x.Invitados, x.Cuentas
+      FROM (SELECT s.Nombre, COALESCE(SUM(v.Invitados), 0)::INTEGER AS Invitados,
+                   COALESCE(SUM(v.Cuentas), 0)::INTEGER AS Cuentas, false AS fuera, s.ID_Seccion_dia AS id
+              FROM Seccion_dia s
+              LEFT JOIN v ON v.ID_Seccion_Dia = s.ID_Seccion_dia
+             GROUP BY s.ID_Seccion_dia, s.Nombre
+            UNION ALL
+            SELECT '(FUERA DE LAS PARTES DEL DÍA)'::citext, SUM(v.Invitados)::INTEGER, SUM(v.Cuentas)::INTEGER, true, 0
+              FROM v
+             WHERE v.ID_Seccion_Dia = 0
+            HAVING COUNT(*) > 0) x
+     ORDER BY x.fuera, x.Nombre, x.id;
 END $$;
 
 -- The period's payments per payment type (in name order): its name, whether it is of the cash

@@ -59,6 +59,7 @@ public:
         if (in_.terminals.isEmpty()) return out_;
         orders();
         rowsApart();
+        writtenUnderDeletedSales();
         // A payment of the same bill; two payments without an order are never one.
         partsOfAnOrder(NumberKind::Payments, &NewNumbers::payments);
         // A sold line of the same order: two terminals' keys made before their first close can be one
@@ -120,6 +121,7 @@ private:
         Holders holders;
         stagedByMore(NumberKind::Orders, holders);
         for (const auto& [terminal, number] : look_.centrallyNamedOrders()) {
+            centrallyNamed_.insert(number);
             holders.inCentral(number);
             holders.add(terminal, number, broughtBy(terminal).imported.contains(number));
         }
@@ -137,6 +139,30 @@ private:
                     out_[id].orders.insert(number, 0);
                     out_[id].apart.insert(number, in_.days.value(id));
                 }
+    }
+
+    // A sale the site deleted whole after its terminal's file was imported, under which the terminal
+    // wrote since (that file read again): what it wrote comes in apart, as the same rows in its next
+    // file would (rowsApart), its order staying deleted; what it left as imported stays deleted. Only
+    // an order that goes by its own number (one the terminal's sales took a new number under before
+    // is left as it is read).
+    void writtenUnderDeletedSales() {
+        QMap<int, QList<qint64>> deleted;
+        for (int id : std::as_const(in_.terminals)) {
+            const auto orders = in_.orders.constFind(id);
+            if (orders == in_.orders.cend()) continue;
+            QSet<qint64> renumbered;
+            for (const qint64 n : in_.reading.value(id).orders) renumbered.insert(n);
+            for (const qint64 number : *orders)
+                if (broughtBy(id).imported.contains(number) && !centrallyNamed_.contains(number) &&
+                    !out_.value(id).orders.contains(number) && !renumbered.contains(number))
+                    deleted[id] << number;
+        }
+        if (deleted.isEmpty()) return;
+        for (const auto& [terminal, number] : look_.writtenUnder(deleted)) {
+            out_[terminal].orders.insert(number, 0);
+            out_[terminal].apart.insert(number, in_.days.value(terminal));
+        }
     }
 
     // Of the orders named that their terminals brought, those whose order row the central table holds.
@@ -233,6 +259,7 @@ private:
     const ClashInput& in_;
     ClashLookups& look_;
     std::optional<QMap<int, Brought>> brought_;
+    QSet<qint64> centrallyNamed_;   // the staged orders a central order, bill, line or payment names
     QMap<int, NewNumbers> out_;
 };
 

@@ -41,6 +41,11 @@ public:
     virtual QList<CentralPart> centralParts(NumberKind kind) = 0;
     // Of the orders, those whose order row the central table holds.
     virtual QSet<qint64> standingOrders(const QList<qint64>& orders) = 0;
+    // Of each terminal's orders `orders` (imported of the file it has now, nothing central naming them
+    // any more: the sale deleted whole), those under which it stages a bill, line (or a line's
+    // courtesy, tax or modifier) or payment that it wrote or changed since that import, the order's
+    // own row left as it was imported.
+    virtual QList<std::pair<int, qint64>> writtenUnder(const QMap<int, QList<qint64>>& orders) = 0;
     // Of one kind, the lowest number the central tables name (an order's in its bills, lines and
     // payments too, a line's in its courtesies, taxes and modifiers); 0 at most.
     virtual qint64 lowestCentral(NumberKind kind) = 0;

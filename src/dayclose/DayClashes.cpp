@@ -98,6 +98,54 @@ public:
         return out;
     }
 
+    // Each bill, line and payment staged under one of the orders (and each courtesy, tax and modifier
+    // of a line staged under one) that its terminal did not import as it is now, the order's own row
+    // as it was imported.
+    QList<std::pair<int, qint64>> writtenUnder(const QMap<int, QList<qint64>>& orders) override {
+        QList<int> terminals;
+        QList<qint64> numbers;
+        for (auto it = orders.cbegin(); it != orders.cend(); ++it)
+            for (const qint64 n : it.value()) {
+                terminals << it.key();
+                numbers << n;
+            }
+        QSet<std::pair<int, qint64>> found;
+        const int lines = tableIndex("ProductosXCuenta");
+        import_.sendStaged(lines);
+        for (const char* table : {"Cuenta", "ProductosXCuenta", "Pago", "Cortesia", "ImpuestosXCuenta", "Modificador"}) {
+            const int ti = tableIndex(table);
+            import_.sendStaged(ti);
+            const bool ofALine = columns(kDayTables[ti]).filter(QStringLiteral("ID_Comanda"), Qt::CaseInsensitive).isEmpty();
+            const QString earlier = import_.loadImported(ti, terminals_);
+            QSqlQuery q = import_.central_.select(
+                QStringLiteral("SELECT DISTINCT d.t,d.o FROM %1 s %2 JOIN unnest(?::integer[],?::bigint[]) d(t,o) ON "
+                               "d.t=s.Terminal_Origen AND d.o=%3 WHERE NOT %4")
+                    .arg(import_.staging_[ti],
+                         ofALine ? QStringLiteral("JOIN %1 l ON l.Terminal_Origen=s.Terminal_Origen AND "
+                                                  "l.ID_ProductosXCuenta=s.ID_ProductosXCuenta")
+                                       .arg(import_.staging_[lines])
+                                 : QString(),
+                         ofALine ? QStringLiteral("l.ID_Comanda") : QStringLiteral("s.ID_Comanda"),
+                         import_.asImported(ti, earlier)),
+                {arrayText(terminals), arrayText(numbers)});
+            while (q.next()) found.insert({q.value(0).toInt(), q.value(1).toLongLong()});
+        }
+        // An order whose own row the terminal changed comes back with it all instead (a row deleted
+        // centrally that the terminal changed).
+        const int ordersTable = tableIndex("Comanda");
+        import_.sendStaged(ordersTable);
+        QSqlQuery changed = import_.central_.select(
+            QStringLiteral("SELECT s.Terminal_Origen,s.ID_Comanda FROM %1 s JOIN unnest(?::integer[],?::bigint[]) d(t,o) ON "
+                           "d.t=s.Terminal_Origen AND d.o=s.ID_Comanda WHERE NOT %2")
+                .arg(import_.staging_[ordersTable],
+                     import_.asImported(ordersTable, import_.loadImported(ordersTable, terminals_))),
+            {arrayText(terminals), arrayText(numbers)});
+        while (changed.next()) found.remove({changed.value(0).toInt(), changed.value(1).toLongLong()});
+        QList<std::pair<int, qint64>> out(found.cbegin(), found.cend());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
     qint64 lowestCentral(NumberKind kind) override {
         const QString central[] = {
             QStringLiteral("SELECT LEAST(0,%1)").arg(eachOrderNaming(QStringLiteral("(SELECT MIN(%2) FROM %1)"))),

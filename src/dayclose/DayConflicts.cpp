@@ -109,47 +109,6 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
         }
         for (const Found& f : std::as_const(found)) out.append({f.terminals, f.text + andMore(f.more), table, f.central});
     }
-    out.append(ordersDeletedByHand(byId));
-    return out;
-}
-
-QList<DayConflict> DayImport::ordersDeletedByHand(const QMap<int, QString>& byId) {
-    QList<DayConflict> out;
-    const int orders = tableIndex("Comanda");
-    const QList<int> ids = staged_[size_t(orders)].texts.keys();
-    const QString terminals = arrayText(ids);
-    if (ids.isEmpty() || !DayRecord(central_).importedBefore(terminals)) return out;
-    sendStaged(orders);
-    const QString earlier = loadImported(orders, terminals);
-    const QString values = QStringLiteral("ROW(%1)");
-    const QStringList updated = columns(kDayTables[orders], {ColumnRole::Updated});
-    // Each staged order its file brought before, as it was imported (the terminal left it alone, so it
-    // would stay deleted), whose central row is gone while a central bill, line or payment names it.
-    QSqlQuery q = central_.select(
-        QStringLiteral("SELECT s.Terminal_Origen,s.ID_Comanda FROM %1 s JOIN %2 a ON a.Terminal_Origen=s.Terminal_Origen "
-                       "AND a.ID_Comanda=s.ID_Comanda AND NOT a.Anterior AND %3 IS NOT DISTINCT FROM %4 WHERE NOT EXISTS "
-                       "(SELECT 1 FROM Comanda c WHERE c.ID_Comanda=s.ID_Comanda OFFSET 0) AND (%5) ORDER BY 1,2")
-            .arg(staging_[orders], earlier,
-                 values.arg(qualified(updated, QStringLiteral("a."), QStringLiteral(","), QStringLiteral("::text"))),
-                 values.arg(qualified(updated, QStringLiteral("s."), QStringLiteral(","), QStringLiteral("::text"))),
-                 eachOrderNaming(QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2=s.ID_Comanda OFFSET 0)"),
-                                 QStringLiteral(" OR "))));
-    QMap<int, QList<qint64>> deleted;
-    while (q.next()) deleted[q.value(0).toInt()] << q.value(1).toLongLong();
-    for (auto it = deleted.cbegin(); it != deleted.cend(); ++it) {
-        QStringList numbers;
-        for (const qint64 n : it.value()) numbers << QString::number(n);
-        const QString shown = numbers.size() == 1 ? QStringLiteral("la comanda ") + numbers.first()
-                                                  : QStringLiteral("las comandas ") + numbers.join(QStringLiteral(", "));
-        out.append({{it.key()},
-                    QStringLiteral("La terminal %1 trae %2, que se importó antes y cuyo registro se borró a mano en la "
-                                   "base central (sus cuentas, renglones o pagos siguen allí): no se importaron sus "
-                                   "ventas, para no dejar esa venta partida. Para importarlas, vuelva a poner %2 en la "
-                                   "base central como la trae la terminal, o borre la venta entera (sus cuentas, "
-                                   "renglones y pagos), y vuelva a ejecutar el fin de día.")
-                        .arg(byId.value(it.key(), QString::number(it.key())), shown),
-                    name(kDayTables[orders].name), false});
-    }
     return out;
 }
 

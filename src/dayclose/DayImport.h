@@ -46,6 +46,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -105,9 +106,7 @@ public:
     // The closed day's measures in the central database, over every terminal.
     DayMeasures centralMeasures(const QString& closedDay);
 
-    // The conflicts among the staged rows and between them and the central tables; and each
-    // terminal bringing again, as it was imported, an order whose central row was deleted by hand while
-    // its bills, lines or payments stay (the sale would stay apart, on no day): it says what to do.
+    // The conflicts among the staged rows and between them and the central tables.
     QList<DayConflict> conflicts(const QMap<int, QString>& names);
 
     // The orders, payments and sold lines of the staged terminals whose numbers stand for other
@@ -126,7 +125,10 @@ public:
     // naming an order that is not in its terminal's file joins that order only when the terminal
     // brought it, its order row still stands centrally and no other terminal brought or stages an
     // order under that number; else it comes in apart: its order number takes a new number
-    // (`apart`), its group an order on the terminal's day in `days` ("ddmmyyyy"). Every other takes
+    // (`apart`), its group an order on the terminal's day in `days` ("ddmmyyyy"). So do the rows
+    // a terminal wrote or changed under an order it imported of its file now that was deleted
+    // centrally whole since (nothing central names it), the order's own row left as imported: what
+    // it left as imported stays deleted (importTerminals). Every other takes
     // a new number below every number named anywhere: central orders, bills, lines and payments (a
     // line's number in its courtesies, taxes and modifiers), staged or kept for any terminal
     // (`kept`, every terminal's, of both files kept: negative, the terminals never give those out).
@@ -150,7 +152,8 @@ public:
     // What is imported is recorded per terminal (table Fin_Dia_Importado): a terminal whose rows
     // come again (its file kept since) overwrites only the rows it changed since, so a correction
     // made centrally to a row the terminal left alone stays, a deletion too; so does a row its next
-    // file writes again under a key its file before brought. `overwritten` hears each row both the
+    // file writes again under a key its file before brought; which rows the central database lacks go
+    // in is decided for each sale as a whole (comeBack). `overwritten` hears each row both the
     // terminal and the central database changed (or deleted), which takes the terminal's values (the
     // terminal's id, "<table> (<key>)", and ", borrado en la base central" for a deleted one).
     qint64 importTerminals(const QList<int>& ids, Refusal* refusal = nullptr,
@@ -159,7 +162,6 @@ public:
 
 private:
     class Lookups;   // what the clash rules ask, answered by statements (DayClashes.cpp)
-    QList<DayConflict> ordersDeletedByHand(const QMap<int, QString>& names);
     void drop();
     qint64 importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                       QList<std::pair<int, QString>>* overwritten);
@@ -173,8 +175,23 @@ private:
     //   literal, writing under an order of their file before; the rows of those and of the terminals
     //   whose rows the central table holds are compared with the row their file before brought under
     //   the key, when this file brought none);
+    //   `decided`: what comeBack returned for the table, when it ran;
     qint64 upsertStaged(int table, const QString& terminals, bool reimport, const QString& writingUnder,
-                        QList<std::pair<int, QString>>* overwritten);
+                        const std::optional<QString>& decided, QList<std::pair<int, QString>>* overwritten);
+    // Whether the central table holds each staged row's key (Existente), for the terminals.
+    void markExisting(int table, const QString& terminals);
+    // Of the terminals, those (as an array literal; empty: none, or `writingUnder` null) whose rows of
+    // the table are compared with their file before: whose rows the central table holds already and
+    // those writing under an order of their file before (`writingUnder`).
+    QString earlierOf(int table, const QString& terminals, const QString& writingUnder);
+    // A file imported again, or rows written under a key the terminal's file before brought: which
+    // staged rows the central database lacks go in (Vuelve), decided for each sale as a whole. A row
+    // the terminal wrote or changed since it was imported does, and brings its sale's rows along: a
+    // line's courtesies, taxes and modifiers; the line whose courtesy, tax or modifier comes; the lines
+    // of a bill deleted centrally that the terminal changed; the bill and order a row that comes
+    // names; an order whose row alone was deleted by hand. The rest stays deleted. Returns, per
+    // table, the terminals compared with their file before (earlierOf).
+    std::vector<QString> comeBack(const QString& terminals, const QString& writingUnder);
     // Of the terminals, those whose staged rows hold or name an order their file before brought (a
     // sale still on its screen when it got its file), as kept centrally (DayRecord).
     QList<int> writingUnderEarlierFile(const QList<int>& ids);
@@ -182,8 +199,12 @@ private:
     //   the condition (" AND ...", on staged rows s) of a row the terminal changed since;
     //   `overwritten` hears the rows both changed (`earlierOf`: the terminals, as an array literal,
     //   whose file before counts);
-    QString changedSinceImported(int table, const QString& terminals, const QString& earlierOf,
+    //   `decided`: comeBack ran, and the rows it brings back along with their sale are named too;
+    QString changedSinceImported(int table, const QString& terminals, const QString& earlierOf, bool decided,
                                  QList<std::pair<int, QString>>* overwritten);
+    // The condition (on staged rows s) of a row as it was imported: its row in `earlier`
+    // (loadImported) under its key, with the same values.
+    QString asImported(int table, const QString& earlier) const;
     // - the table's import failed: its rows one by one until the one the central database refuses,
     //   whose key and reason go into `refusal`.
     void findRefusedRow(int table, const QString& terminals, Refusal& refusal);
@@ -192,7 +213,9 @@ private:
     // The terminals' rows of the table recorded as imported before (DayRecord), in a temporary table
     // of the table's columns, Terminal_Origen and Anterior, whose name it returns; with those of the
     // files the terminals `earlierOf` (an array literal) had before (Anterior), under the keys their
-    // file now brought no row under.
+    // file now brought no row under. A row of the file now under an order its rows are now read
+    // apart under (groups_: a group that came in after that import) is under the group's number, and
+    // that order's own row is left out: the group's order is read as its rows bring it.
     QString loadImported(int table, const QString& terminals, const QString& earlierOf = QString());
     // The terminals' rows of the table as read, recorded as imported (DayRecord).
     void recordImported(int table, const QString& terminals, bool reimport);
@@ -236,6 +259,8 @@ private:
     // the highest (0 or more).
     QMap<int, std::vector<qint64>> orders_;
     QMap<int, QSet<qint64>> named_;
+    // Per terminal, the groups apart its rows were read with: number in its file -> new number.
+    QMap<int, QMap<qint64, qint64>> groups_;
     qint64 lowestNamed_[3] = {0, 0, 0};
     qint64 highestNamed_[3] = {0, 0, 0};
 };

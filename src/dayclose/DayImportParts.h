@@ -120,6 +120,7 @@ namespace dayclose {
 
 struct DayTablesRead::Tables {
     std::future<importparts::TableRead> reading[importparts::kTables];
+    QMap<qint64, qint64> groups;   // the groups apart it reads: number in the file -> new number
 };
 
 }  // namespace dayclose

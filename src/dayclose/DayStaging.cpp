@@ -43,10 +43,12 @@ DayImport::DayImport(centraldb::DbConnection& central) : central_(central), stag
     try {
         for (const DayTable& t : kDayTables) {
             const QString table = QStringLiteral("pg_temp.Tmp_Dia_%1_%2").arg(run).arg(name(t.name));
-            // The central table's columns and types, the terminal the row comes from and whether
-            // the central table already has the row's key.
+            // The central table's columns and types, the terminal the row comes from, whether the
+            // central table already has the row's key and whether the row goes in when it has not
+            // (comeBack).
             central_.execute(QStringLiteral("CREATE TEMP TABLE %1 (Terminal_Origen integer NOT NULL, "
-                                            "Existente boolean NOT NULL DEFAULT false, LIKE %2)")
+                                            "Existente boolean NOT NULL DEFAULT false, Vuelve boolean NOT NULL "
+                                            "DEFAULT true, LIKE %2)")
                                  .arg(table, name(t.name)));
             created_ << table;
             staging_ << table;
@@ -132,6 +134,7 @@ QString DayImport::stage(DayTablesRead tables, int id, const std::function<void(
         if (progress) progress(read);
         staged[ti] = std::move(table.text);
     }
+    groups_.insert(id, tables.tables_->groups);
     kept->add(QByteArray("\xff\xff", 2));   // the trailer
     kept->finish();
     // What staging noted of the terminal's rows counts once all of them are staged.

@@ -215,8 +215,15 @@ QString readStatement(const QStringList& cols, const QString& table, const NewNu
         with << QStringLiteral("%1(v,n) AS (VALUES %2)").arg(list, pairs.join(u','));
         select << QStringLiteral("COALESCE((SELECT n FROM %1 WHERE v=%2),%2)").arg(list, c);
     }
+    // A group's order is read as its rows bring it (apartOrders), never as the file's own order row
+    // under that number (a sale deleted centrally whole, its file read again).
+    QStringList groupNumbers;
+    for (const Group& g : groups(numbers)) groupNumbers << QString::number(g.number);
+    const QString ownOrders = table == QLatin1String("Comanda") && !groupNumbers.isEmpty()
+                                  ? QStringLiteral(" WHERE ID_Comanda NOT IN (%1)").arg(groupNumbers.join(u','))
+                                  : QString();
     return (with.isEmpty() ? QString() : QStringLiteral("WITH ") + with.join(u',') + u' ') +
-           QStringLiteral("SELECT %1 FROM %2").arg(select.join(u','), table) +
+           QStringLiteral("SELECT %1 FROM %2%3").arg(select.join(u','), table, ownOrders) +
            (table == QLatin1String("Comanda") ? apartOrders(cols, numbers)
             : table == QLatin1String("Cuenta") ? apartBills(cols, numbers)
                                                : QString());
@@ -289,6 +296,7 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
 
 DayTablesRead::DayTablesRead(const QString& file, int id, const QString& terminalName, const NewNumbers& numbers)
     : tables_(std::make_unique<Tables>()) {
+    for (const Group& g : groups(numbers)) tables_->groups.insert(g.number, g.now);
     // Every table read at once, each on a thread of its own.
     for (int ti = 0; ti < kTables; ++ti)
         tables_->reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName, numbers);

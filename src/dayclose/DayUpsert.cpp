@@ -40,6 +40,11 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
     // file before brought: their rows are compared so in every table.
     const bool earlier = DayRecord(central_).importedBefore(terminals, true);
     const QList<int> writingUnder = earlier ? writingUnderEarlierFile(ids) : QList<int>();
+    // Rows compared with what was imported: which of those the central database lacks go in is decided
+    // for their sale as a whole first.
+    const QString writingUnderText = earlier ? arrayText(writingUnder) : QString();
+    std::vector<QString> decided;
+    if (reimport || !writingUnder.isEmpty()) decided = comeBack(terminals, writingUnderText);
     for (int ti = 0; ti < kTables; ++ti) {
         try {
             // When no central key lies in the terminals' key ranges, every staged row is new. A file
@@ -47,8 +52,8 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
             // its file before, so that a row deleted centrally is known.
             written += !reimport && writingUnder.isEmpty() && !centralMayHold(ti, ids)
                            ? copyNewRows(ti, ids)
-                           : upsertStaged(ti, terminals, reimport, earlier ? arrayText(writingUnder) : QString(),
-                                          overwritten);
+                           : upsertStaged(ti, terminals, reimport, writingUnderText,
+                                          decided.empty() ? std::nullopt : std::optional(decided[size_t(ti)]), overwritten);
             recordImported(ti, terminals, reimport);
             if (progress) progress(written);
         } catch (const DbException& e) {
@@ -99,45 +104,106 @@ qint64 DayImport::copyNewRows(int table, const QList<int>& ids) {
     return copy.finish();
 }
 
-qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimport, const QString& writingUnder,
-                               QList<std::pair<int, QString>>* overwritten) {
+void DayImport::markExisting(int table, const QString& terminals) {
     const DayTable& t = kDayTables[table];
     QStringList sameKey;
     for (const QString& k : columns(t, {ColumnRole::Key})) sameKey << QStringLiteral("c.%1=s.%1").arg(k);
     // Each row looks its key up in the central table's key (OFFSET 0 keeps the look-up per row, so
     // that neither table is read whole, whatever the planner thinks of their sizes).
     sendStaged(table);
-    central_.execute(QStringLiteral("UPDATE %1 s SET Existente=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
-                                    "EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0)")
+    central_.execute(QStringLiteral("UPDATE %1 s SET Existente=EXISTS (SELECT 1 FROM %2 c WHERE %3 OFFSET 0) WHERE "
+                                    "s.Terminal_Origen=ANY(?::integer[])")
                          .arg(staging_[table], name(t.name), sameKey.join(QStringLiteral(" AND "))),
                      {terminals});
+}
+
+QString DayImport::earlierOf(int table, const QString& terminals, const QString& writingUnder) {
     // When their files before are recorded, the terminals whose rows the central table holds already
     // and those writing under an order of their file before: their rows are compared with what their
     // file before brought.
-    QString earlierOf;
-    if (!writingUnder.isNull()) {
-        QSqlQuery holding = central_.select(QStringLiteral("SELECT array_agg(DISTINCT Terminal_Origen)::text FROM %1 WHERE "
-                                                           "Terminal_Origen=ANY(?::integer[]) AND (Existente OR "
-                                                           "Terminal_Origen=ANY(?::integer[]))")
-                                                .arg(staging_[table]),
-                                            {terminals, writingUnder});
-        if (holding.next() && !holding.value(0).isNull()) earlierOf = holding.value(0).toString();
+    if (writingUnder.isNull()) return QString();
+    QSqlQuery holding = central_.select(QStringLiteral("SELECT array_agg(DISTINCT Terminal_Origen)::text FROM %1 WHERE "
+                                                       "Terminal_Origen=ANY(?::integer[]) AND (Existente OR "
+                                                       "Terminal_Origen=ANY(?::integer[]))")
+                                            .arg(staging_[table]),
+                                        {terminals, writingUnder});
+    return holding.next() && !holding.value(0).isNull() ? holding.value(0).toString() : QString();
+}
+
+std::vector<QString> DayImport::comeBack(const QString& terminals, const QString& writingUnder) {
+    std::vector<QString> out(kTables);
+    // Each staged row the terminal wrote or changed since it was imported (every row, when nothing of
+    // it was).
+    for (int ti = 0; ti < kTables; ++ti) {
+        markExisting(ti, terminals);
+        out[size_t(ti)] = earlierOf(ti, terminals, writingUnder);
+        const QString earlier = loadImported(ti, terminals, out[size_t(ti)]);
+        central_.execute(QStringLiteral("UPDATE %1 s SET Vuelve=NOT %2 WHERE s.Terminal_Origen=ANY(?::integer[])")
+                             .arg(staging_[ti], asImported(ti, earlier)),
+                         {terminals});
     }
-    const QString unchanged = reimport || !earlierOf.isEmpty()
-                                  ? changedSinceImported(table, terminals, earlierOf, overwritten)
+    // Then, of the rows the central database lacks, also those of their sale that those bring along:
+    // a line whose courtesy, tax or modifier is written (or whose bill, deleted centrally too, is)
+    // comes with it; a line's courtesies, taxes and modifiers come with the line; a bill with a line
+    // or payment that comes, an order with a bill, line or payment that comes; and an order whose row
+    // alone was deleted by hand (central bills, lines or payments still name it), as the terminal has
+    // it, so that no row names an order the central database does not hold.
+    const auto table = [this](const char* t) { return staging_[tableIndex(t)]; };
+    const QString lines = table("ProductosXCuenta"), bills = table("Cuenta"), orders = table("Comanda"),
+                  payments = table("Pago");
+    QStringList ofALine;
+    for (const char* t : {"Cortesia", "ImpuestosXCuenta", "Modificador"}) ofALine << table(t);
+    const QString sameLine = QStringLiteral("d.Terminal_Origen=s.Terminal_Origen AND d.ID_ProductosXCuenta=s.ID_ProductosXCuenta");
+    QStringList written;
+    for (const QString& d : ofALine) written << QStringLiteral("EXISTS (SELECT 1 FROM %1 d WHERE %2 AND d.Vuelve)").arg(d, sameLine);
+    const QString lacking = QStringLiteral("UPDATE %1 s SET Vuelve=true WHERE s.Terminal_Origen=ANY(?::integer[]) AND NOT "
+                                           "s.Existente AND NOT s.Vuelve AND (%2)");
+    central_.execute(lacking.arg(lines, written.join(QStringLiteral(" OR ")) +
+                                            QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 d WHERE d.Terminal_Origen="
+                                                           "s.Terminal_Origen AND d.ID_Comanda=s.ID_Comanda AND "
+                                                           "d.Num_Cuenta=s.Num_Cuenta AND d.Vuelve AND NOT d.Existente)")
+                                                .arg(bills)),
+                     {terminals});
+    for (const QString& d : ofALine)
+        central_.execute(lacking.arg(d, QStringLiteral("EXISTS (SELECT 1 FROM %1 d WHERE %2 AND d.Vuelve AND NOT d.Existente)")
+                                            .arg(lines, sameLine)),
+                         {terminals});
+    const QString under = QStringLiteral("EXISTS (SELECT 1 FROM %1 d WHERE d.Terminal_Origen=s.Terminal_Origen AND "
+                                         "d.ID_Comanda=s.ID_Comanda%2 AND d.Vuelve)");
+    const QString sameBill = QStringLiteral(" AND d.Num_Cuenta=s.Num_Cuenta");
+    central_.execute(lacking.arg(bills, under.arg(lines, sameBill) + QStringLiteral(" OR ") + under.arg(payments, sameBill)),
+                     {terminals});
+    central_.execute(lacking.arg(orders, QStringList{under.arg(bills, QString()), under.arg(lines, QString()),
+                                                     under.arg(payments, QString()),
+                                                     eachOrderNaming(QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE "
+                                                                                    "c.%2=s.ID_Comanda OFFSET 0)"),
+                                                                     QStringLiteral(" OR "))}
+                                             .join(QStringLiteral(" OR "))),
+                     {terminals});
+    return out;
+}
+
+qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimport, const QString& writingUnder,
+                               const std::optional<QString>& decided, QList<std::pair<int, QString>>* overwritten) {
+    const DayTable& t = kDayTables[table];
+    if (!decided) markExisting(table, terminals);
+    const QString earlier = decided ? *decided : earlierOf(table, terminals, writingUnder);
+    const QString unchanged = reimport || !earlier.isEmpty()
+                                  ? changedSinceImported(table, terminals, earlier, decided.has_value(), overwritten)
                                   : QString();
     // The rows whose key is new go in as plain inserts, but for a row imported before (of this file or
     // of the file before) and deleted centrally since, which stays deleted unless the terminal changed
-    // it; the others through the upsert.
+    // it or its sale brings it (comeBack); the others through the upsert.
     qint64 written = central_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 s WHERE "
                                                      "Terminal_Origen=ANY(?::integer[]) AND NOT Existente%4")
-                                          .arg(name(t.name), columns(t).join(u','), staging_[table], unchanged),
+                                          .arg(name(t.name), columns(t).join(u','), staging_[table],
+                                               decided ? QStringLiteral(" AND Vuelve") : unchanged),
                                       {terminals});
     written += central_.execute(upsertStatement(table, QStringLiteral(" AND Existente") + unchanged), {terminals});
     return written;
 }
 
-QString DayImport::changedSinceImported(int table, const QString& terminals, const QString& earlierOf,
+QString DayImport::changedSinceImported(int table, const QString& terminals, const QString& earlierOf, bool decided,
                                         QList<std::pair<int, QString>>* overwritten) {
     const DayTable& t = kDayTables[table];
     const QString central = name(t.name);
@@ -150,7 +216,8 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, con
     // Each staged row's row as imported: of its file, or else of its terminal's file before (Anterior),
     // whether the central row is there or was deleted since: a key the terminal's next file writes
     // again is that row (sold-line keys and the next order and payment numbers only grow).
-    const QString earlier = loadImported(table, terminals, earlierOf);
+    // Loaded by comeBack already, when it ran.
+    const QString earlier = decided ? staging_[table] + QStringLiteral("_Antes") : loadImported(table, terminals, earlierOf);
     QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")}, sameKey;
     for (const QString& k : keys) {
         sameRow << QStringLiteral("a.%1=s.%1").arg(k);
@@ -174,8 +241,32 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, con
                                                                  both.value(2).toBool()
                                                                      ? QString()
                                                                      : QStringLiteral(", borrado en la base central"))});
+        // Rows deleted centrally that the terminal left as they were, which come back with the rest of
+        // their sale (comeBack).
+        QSqlQuery along = !decided ? QSqlQuery() : central_.select(
+            QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s WHERE s.Terminal_Origen=ANY(?::integer[]) AND NOT "
+                           "s.Existente AND s.Vuelve AND %3 ORDER BY s.Terminal_Origen,%4")
+                .arg(described(keys, QStringLiteral("s.")), staging_[table], asImported(table, earlier),
+                     qualified(keys, QStringLiteral("s."))),
+            {terminals});
+        while (decided && along.next())
+            overwritten->append({along.value(0).toInt(),
+                                 QStringLiteral("%1 (%2), borrado en la base central, vuelve con su venta como lo trae "
+                                                "la terminal")
+                                     .arg(central, along.value(1).toString())});
     }
-    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
+    return QStringLiteral(" AND NOT ") + asImported(table, earlier);
+}
+
+QString DayImport::asImported(int table, const QString& earlier) const {
+    const DayTable& t = kDayTables[table];
+    const QStringList updated = columns(t, {ColumnRole::Updated});
+    QStringList sameRow{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")};
+    for (const QString& k : columns(t, {ColumnRole::Key})) sameRow << QStringLiteral("a.%1=s.%1").arg(k);
+    auto values = [&](const QString& prefix) {
+        return QStringLiteral("ROW(%1)").arg(qualified(updated, prefix, QStringLiteral(","), QStringLiteral("::text")));
+    };
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 a WHERE %2 AND %3 IS NOT DISTINCT FROM %4)")
         .arg(earlier, sameRow.join(QStringLiteral(" AND ")), values(QStringLiteral("a.")), values(QStringLiteral("s.")));
 }
 
@@ -203,6 +294,25 @@ QString DayImport::loadImported(int table, const QString& terminals, const QStri
         centraldb::DbConnection::Copy copy(central_, earlier, copied);
         for (const QByteArray& row : rows) copy.add(row);
         copy.finish();
+    }
+    const QString orderColumn = columns(t).filter(QStringLiteral("ID_Comanda"), Qt::CaseInsensitive).value(0);
+    QList<qint64> groupTerminals, groupNumbers, groupNow;
+    for (const QString& id : terminals.mid(1, terminals.size() - 2).split(u',', Qt::SkipEmptyParts)) {
+        const QMap<qint64, qint64> groups = groups_.value(id.toInt());
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            groupTerminals << id.toInt();
+            groupNumbers << it.key();
+            groupNow << it.value();
+        }
+    }
+    if (!orderColumn.isEmpty() && !groupNumbers.isEmpty()) {
+        const bool orders = QLatin1String(t.name) == QLatin1String("Comanda");
+        central_.execute(QStringLiteral("%1 e %2 unnest(?::integer[],?::bigint[],?::bigint[]) g(t,o,n) WHERE NOT e.Anterior "
+                                        "AND e.Terminal_Origen=g.t AND e.%3=g.o")
+                             .arg(orders ? QStringLiteral("DELETE FROM ") + earlier : QStringLiteral("UPDATE ") + earlier,
+                                  orders ? QStringLiteral("USING") : QStringLiteral("SET %1=g.n FROM").arg(orderColumn),
+                                  orderColumn),
+                         {arrayText(groupTerminals), arrayText(groupNumbers), arrayText(groupNow)});
     }
     if (!before.isEmpty()) {
         // A key the file now brought a row under is compared with that row alone.

@@ -68,7 +68,8 @@ EndOfDayOutcome Run::run() {
             return std::move(outcome_);
         }
         // What is kept of the terminals' numbers, read first by every kind of run: the groups the
-        // version before this one left without an order get theirs.
+        // versions up to 41d41ad left without an order get theirs, and those the versions up to
+        // b921206 left without times or bills get them.
         readNewNumbers();
         if (unfinished) {
             const QString closed = due;

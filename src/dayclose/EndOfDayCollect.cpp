@@ -4,6 +4,7 @@
 // collected again on its own (waited for while its file is still written).
 #include "data/SiteParameters.h"
 #include "data/TerminalNames.h"
+#include "dayclose/DayImportParts.h"
 #include "dayclose/EndOfDayRun.h"
 #include "dayclose/GroupOrders.h"
 #include "dayclose/WorkDate.h"
@@ -24,6 +25,7 @@
 namespace dayclose::endofday {
 
 using centraldb::DbException;
+using namespace dayclose::importparts;
 using terminalfiles::FetchResult;
 using platform::MsgAnswer;
 using platform::MsgBox;
@@ -335,18 +337,60 @@ Run::Settled Run::settleNumbers(DayImport& import, const QList<Terminal>& termin
 // before, which they may still write under.
 void Run::readNewNumbers() {
     const QMap<int, DayRecord::KeptNumbers> recorded = record_.newNumbers();
-    // The groups the version before this one kept without an order get theirs, once.
+    // The groups the versions before kept without an order get theirs, and those kept with an order
+    // without times or bills get them, once.
     QMap<int, NewNumbers> now, before;
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         now.insert(it.key(), NewNumbers::fromText(it->now));
         before.insert(it.key(), NewNumbers::fromText(it->before));
     }
     const QSet<int> carried = carryUnmarkedGroups(central_, now, before);
+    completeGroups(central_, now, before);
+    restoreOrderRows();
     QMap<int, std::pair<QByteArray, QByteArray>> kept;
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it)
         kept.insert(it.key(), carried.contains(it.key()) ? std::pair(now.value(it.key()).text(), before.value(it.key()).text())
                                                          : std::pair(it->now, it->before));
     numbers_.setKept(kept);
+}
+
+void Run::restoreOrderRows() {
+    QMap<int, QString> shown;
+    QSqlQuery terminals = central_.select(QStringLiteral("SELECT ID_Terminal,Nombre_Terminal FROM Terminal"));
+    while (terminals.next()) shown.insert(terminals.value(0).toInt(), terminals.value(1).toString());
+    if (shown.isEmpty()) return;
+    const QString orders = name(kDayTables[tableIndex("Comanda")].name);
+    // Each order recorded, by its number: the terminal and its row as imported.
+    QHash<qint64, std::pair<int, QByteArray>> recorded;
+    for (const QByteArray& text : record_.imported(arrayText(shown.keys()), orders))
+        for (const QByteArray& row : text.split('\n')) {
+            const qsizetype first = row.indexOf('\t'), second = row.indexOf('\t', first + 1);
+            bool idOk = false, numberOk = false;
+            const int id = row.left(first).toInt(&idOk);
+            const qint64 number = row.mid(first + 1, second - first - 1).toLongLong(&numberOk);
+            if (first > 0 && second > first && idOk && numberOk) recorded.insert(number, {id, row.mid(first + 1)});
+        }
+    if (recorded.isEmpty()) return;
+    QSqlQuery gone = central_.select(
+        QStringLiteral("SELECT o FROM unnest(?::bigint[]) o WHERE NOT EXISTS (SELECT 1 FROM Comanda c WHERE c.ID_Comanda=o) "
+                       "AND (%1) ORDER BY o")
+            .arg(eachOrderNaming(QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2=o OFFSET 0)"), QStringLiteral(" OR "))),
+        {arrayText(recorded.keys())});
+    QList<qint64> back;
+    while (gone.next()) back << gone.value(0).toLongLong();
+    if (back.isEmpty()) return;
+    centraldb::Transaction transaction(central_);
+    {
+        centraldb::DbConnection::Copy copy(central_, orders, columns(kDayTables[tableIndex("Comanda")]));
+        for (const qint64 n : std::as_const(back)) copy.add(recorded.value(n).second + '\n');
+        copy.finish();
+    }
+    for (const qint64 n : std::as_const(back))
+        record_.addOverwritten(QStringLiteral("%1: %2 (ID_Comanda %3), borrado en la base central, vuelve con su venta como "
+                                              "lo trae la terminal")
+                                   .arg(shown.value(recorded.value(n).first), orders)
+                                   .arg(n));
+    transaction.commit();
 }
 
 // The day the rows of the terminal that come in apart go on: the work day of its file, or, when it

@@ -97,6 +97,10 @@ private:
     bool waitQuiet(const Terminal& t);
     Settled settleNumbers(DayImport& import, const QList<Terminal>& terminals, bool mayRenumber);
     void readNewNumbers();
+    // An order row deleted alone by hand (central bills, lines or payments still naming it) of a
+    // database a terminal still has, as it was imported of it: back, named (the same as reading that
+    // database again does; this for one not read again, unchanged since).
+    void restoreOrderRows();
     QString apartDay(const Terminal& t) const;
     CopyRead readFetched(const Terminal& t);
     void recordNewNumbers(const QSet<int>& imported, const DayImport* import);

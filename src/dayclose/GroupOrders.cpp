@@ -1,5 +1,5 @@
 // The order of a group that came in apart: what it carries, the order its terminal brought under that
-// number, and the groups of the version before this one carried.
+// number, and the groups earlier versions left half made made whole.
 #include "dayclose/GroupOrders.h"
 
 #include "centraldb/DbConnection.h"
@@ -72,6 +72,27 @@ const char* const kGroupControl =
 
 QVariant orNull(const std::optional<qint64>& n) { return n ? QVariant(*n) : QVariant(); }
 
+// The bills a central group's lines and payments name that it lacks, made as the reader makes them
+// (apartBills): paid when a payment names it, never printed, its total what its lines charge, the
+// order's control number. The bills made.
+qint64 addGroupBills(centraldb::DbConnection& central, qint64 group) {
+    return central.execute(
+        QStringLiteral("WITH g(n) AS (SELECT ?::integer) INSERT INTO Cuenta (ID_Comanda,Num_Cuenta,Pagada,Num_Impresiones,"
+                       "Total,Control) SELECT g.n,b.n,CASE WHEN EXISTS (SELECT 1 FROM Pago p WHERE p.ID_comanda=g.n AND "
+                       "p.Num_Cuenta=b.n) THEN 1 ELSE 0 END,0,%1,(SELECT c.Control FROM Comanda c WHERE "
+                       "c.ID_Comanda=g.n) FROM g CROSS JOIN LATERAL (SELECT Num_Cuenta AS n FROM ProductosXCuenta WHERE "
+                       "ID_Comanda=g.n UNION SELECT Num_Cuenta FROM Pago WHERE ID_comanda=g.n) b WHERE b.n IS NOT NULL AND "
+                       "NOT EXISTS (SELECT 1 FROM Cuenta c WHERE c.ID_Comanda=g.n AND c.Num_Cuenta=b.n)")
+            .arg(groupBillTotal(QStringLiteral("g.n"), QStringLiteral("b.n"))),
+        {group});
+}
+
+// The terminal's name, as the notices show it.
+QString terminalShown(centraldb::DbConnection& central, int id) {
+    QSqlQuery name = central.select(QStringLiteral("SELECT Nombre_Terminal FROM Terminal WHERE ID_Terminal=?"), {id});
+    return name.next() ? name.value(0).toString() : QString::number(id);
+}
+
 }  // namespace
 
 QString groupBillTotal(const QString& order, const QString& bill) {
@@ -130,8 +151,7 @@ QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNum
     QList<int> ids(terminals.cbegin(), terminals.cend());
     std::sort(ids.begin(), ids.end());
     for (const int id : std::as_const(ids)) {
-        QSqlQuery terminalName = central.select(QStringLiteral("SELECT Nombre_Terminal FROM Terminal WHERE ID_Terminal=?"), {id});
-        const QString shown = terminalName.next() ? terminalName.value(0).toString() : QString::number(id);
+        const QString shown = terminalShown(central, id);
         for (const bool earlier : {false, true}) {
             NewNumbers& kept = (earlier ? before : now)[id];
             const QMap<qint64, qint64> unmarked = kept.unmarkedGroups();
@@ -162,16 +182,7 @@ QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNum
                     {group, orNull(order.employee), orNull(order.table), QString::fromUtf8(order.opened),
                      QString::fromUtf8(order.closed), order.type ? QVariant(QString::fromUtf8(*order.type)) : QVariant(),
                      day});
-                central.execute(
-                    QStringLiteral(
-                        "WITH g(n) AS (SELECT ?::integer) INSERT INTO Cuenta (ID_Comanda,Num_Cuenta,Pagada,Num_Impresiones,"
-                        "Total,Control) SELECT g.n,b.n,CASE WHEN EXISTS (SELECT 1 FROM Pago p WHERE p.ID_comanda=g.n AND "
-                        "p.Num_Cuenta=b.n) THEN 1 ELSE 0 END,0,%1,(SELECT c.Control FROM Comanda c WHERE "
-                        "c.ID_Comanda=g.n) FROM g CROSS JOIN LATERAL (SELECT Num_Cuenta AS n FROM ProductosXCuenta WHERE "
-                        "ID_Comanda=g.n UNION SELECT Num_Cuenta FROM Pago WHERE ID_comanda=g.n) b WHERE b.n IS NOT NULL AND "
-                        "NOT EXISTS (SELECT 1 FROM Cuenta c WHERE c.ID_Comanda=g.n AND c.Num_Cuenta=b.n)")
-                        .arg(groupBillTotal(QStringLiteral("g.n"), QStringLiteral("b.n"))),
-                    {group});
+                addGroupBills(central, group);
                 // The terminal's own order from now on; of its file now, a reading of that file again
                 // brings it as imported.
                 kept.apart.insert(it.key(), day);
@@ -195,6 +206,36 @@ QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNum
     }
     if (transaction) transaction->commit();
     return terminals;
+}
+
+void completeGroups(centraldb::DbConnection& central, const QMap<int, NewNumbers>& now, const QMap<int, NewNumbers>& before) {
+    std::optional<centraldb::Transaction> transaction;
+    DayRecord record(central);
+    for (const QMap<int, NewNumbers>* kept : {&now, &before})
+        for (auto it = kept->cbegin(); it != kept->cend(); ++it)
+            for (auto group = it->apart.cbegin(); group != it->apart.cend(); ++group) {
+                const auto number = it->orders.constFind(group.key());
+                if (number == it->orders.cend() || !parseWorkDate(group.value())) continue;
+                if (!transaction && !central.inTransaction()) transaction.emplace(central);
+                // The times the reader gives the group's order (versions 729a687 to b921206 gave none).
+                const GroupOrder order = groupOrder(group.value(), it->brought.value(group.key()));
+                const qint64 timed = central.execute(
+                    QStringLiteral("UPDATE Comanda SET Fecha_Apertura=?::timestamp,Fecha_Cierre=COALESCE(Fecha_Cierre,"
+                                   "?::timestamp) WHERE ID_Comanda=? AND Fecha_Apertura IS NULL"),
+                    {QString::fromUtf8(order.opened), QString::fromUtf8(order.closed), *number});
+                QSqlQuery standing = central.select(QStringLiteral("SELECT 1 FROM Comanda WHERE ID_Comanda=?"), {*number});
+                const qint64 billed = standing.next() ? addGroupBills(central, *number) : 0;
+                if (timed + billed == 0) continue;
+                const QString day = group.value();
+                record.addRenumbered(QStringLiteral("%1: comanda %2, aparte del %3/%4/%5, completada con %6")
+                                         .arg(terminalShown(central, it.key()))
+                                         .arg(*number)
+                                         .arg(day.left(2), day.mid(2, 2), day.mid(4))
+                                         .arg(timed > 0 && billed > 0 ? QStringLiteral("sus horas y sus cuentas")
+                                              : timed > 0             ? QStringLiteral("sus horas")
+                                                                      : QStringLiteral("sus cuentas")));
+            }
+    if (transaction) transaction->commit();
 }
 
 }  // namespace dayclose

@@ -1,7 +1,7 @@
 #pragma once
 // The order of a group of rows that came in apart (NewNumbers::apart): what it carries, read once here
 // for every path that makes one (DayTablesRead, which reads it as if the terminal's file held it, and
-// the groups kept by the version before this one, which had none); the order row its terminal brought
+// the groups kept by the versions up to 41d41ad, which had none); the order row its terminal brought
 // under that number, found among the rows imported of its files; and those earlier groups carried.
 #include "dayclose/NewNumbers.h"
 
@@ -41,12 +41,19 @@ QString groupBillTotal(const QString& order, const QString& bill);
 // of its file now or, else, of its file before: into `found.brought`.
 void addBroughtOrders(DayRecord& record, int terminal, NewNumbers& found, const NewNumbers& reading);
 
-// The groups the version before this one kept without an order (NewNumbers::unmarkedGroups) of every
+// The groups the versions up to 41d41ad kept without an order (NewNumbers::unmarkedGroups) of every
 // terminal's numbers, of its file now (`now`) and before (`before`): each gets its order on the day
 // the last close closed (its rows' bills too, as the reader makes them), is kept as a group apart
 // from now on (its order the terminal's, recorded as imported of its file now when it is of that
 // file) and is told in the run's notice, once. In a transaction of its own unless the connection is
 // in one. Nothing to do costs nothing. The terminals whose numbers changed.
 QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNumbers>& now, QMap<int, NewNumbers>& before);
+
+// Every group apart kept for any terminal (of its file now and before) whose central order lacks what
+// the reader gives it: its times and the bills its lines and payments name (the version before this
+// one made its groups' orders without either), given as the reader gives them and told in the run's
+// notice; a whole group costs a look-up and is not told. In a transaction of its own unless the
+// connection is in one.
+void completeGroups(centraldb::DbConnection& central, const QMap<int, NewNumbers>& now, const QMap<int, NewNumbers>& before);
 
 }  // namespace dayclose

@@ -115,8 +115,9 @@ QStringList NewNumbers::told(const QString& terminal) const {
         for (auto it = map->cbegin(); it != map->cend(); ++it) {
             if (map == &orders && apart.contains(it.key())) {
                 const QString day = apart.value(it.key());
-                out << QStringLiteral("%1: cuentas, renglones o pagos de la comanda %2, que no está en su base de datos ni "
-                                      "es suya en la base central, ahora comanda %3 del %4, aparte")
+                out << QStringLiteral("%1: cuentas, renglones o pagos de la comanda %2, que no es una venta suya en la "
+                                      "base central (no está en su base de datos, o se borró entera en la base central), "
+                                      "ahora comanda %3 del %4, aparte")
                            .arg(terminal).arg(it.key()).arg(it.value())
                            .arg(day.left(2) + u'/' + day.mid(2, 2) + u'/' + day.mid(4));
             }

@@ -46,7 +46,7 @@ struct NewNumbers {
     // doubt, come in as other sales).
     static NewNumbers fromText(QByteArrayView text);
     static constexpr qint64 kLongestRange = 1000000;
-    // The groups that came in apart under the version before this one, which kept them as "C" lines
+    // The groups that came in apart under the versions up to 41d41ad, which kept them as "C" lines
     // alone, with no order: file number -> new number of each "C" line whose new number is neither
     // an order the terminal brought nor a group apart.
     QMap<qint64, qint64> unmarkedGroups() const;

@@ -430,9 +430,9 @@ public:
     // lines (count and sum) and its payments (count and sum) are what the run's reconciliation
     // measures of the day (through the order's work date), and its net sales (lines not voided with
     // their modifiers less the tax they contain) and payments are what the sales sheet counts for it.
-    // Every report counts the day's sales, each once: the sales sheet's parts of the day (which cover
-    // the whole day) add up to the net sales of its orders with an opening time and its bills per part
-    // are their bills (an order the terminal recorded without one is in no part); the sales
+    // Every report counts the day's sales, each once: the sales sheet's parts of the day add up to its
+    // net sales and its bills per part are its bills (an order opened within no part, or recorded
+    // without an opening time, in the row of its own that follows the parts); the sales
     // comparisons by employee (proComparacionVenta, of the employees the catalogue holds and of orders
     // without a waiter) hold the money of every line not voided; "Lista de pagos" every payment (with its bill); the
     // orders report every order that has a bill (it lists those) and every bill's total.
@@ -441,7 +441,6 @@ public:
         struct Day {
             qint64 orders = 0, lines = 0, lineUnits = 0, netUnits = 0, payments = 0, paymentUnits = 0;
             qint64 billed = 0, bills = 0, billUnits = 0, soldUnits = 0;
-            qint64 openedBills = 0, openedNetUnits = 0;   // of the orders with an opening time
         };
         // An exact amount in ten-thousandths ("NULL" counts nothing).
         const auto units = [](QString amount) {
@@ -459,14 +458,12 @@ public:
             Day& day = days[head[1]];
             ++day.orders;
             if (sale.contains(" | cuenta ")) ++day.billed;
-            const bool opened = head.size() > 2 && head[2] != "NULL";
             for (const QString& part : std::as_const(parts)) {
                 QStringList pieces = part.split(", ");
                 const QStringList words = pieces.takeFirst().split(u' ');
                 if (words[0] == "cuenta") {
                     ++day.bills;
                     day.billUnits += units(words[2]);
-                    if (opened) ++day.openedBills;
                 } else if (words[0] == "pago") {
                     ++day.payments;
                     day.paymentUnits += units(words[5]);
@@ -481,7 +478,6 @@ public:
                         if (e[0] == "modificador" && e[2] != "NULL" && e[4] != "NULL") net += units(e[2]) - units(e[4]);
                     }
                     day.netUnits += net;
-                    if (opened) day.openedNetUnits += net;
                 }
             }
         }
@@ -504,9 +500,9 @@ public:
                       it->paymentUnits);
             EXPECT_EQ(units(row(QStringLiteral("SELECT COALESCE(SUM(Venta_Seccion), 0)::numeric(19,4) FROM "
                                                "Reporte_Ventas('%1', '%1')").arg(shown))),
-                      it->openedNetUnits);
+                      it->netUnits);
             EXPECT_EQ(row(QStringLiteral("SELECT SUM(Cuentas) FROM Invitados_X_SeccionDia('%1', '%1')").arg(shown)).toLongLong(),
-                      it->openedBills);
+                      it->bills);
             const auto counted = [](qint64 n, qint64 amount) {
                 return QStringLiteral("%1 %2").arg(n).arg(double(amount) / 10000, 0, 'f', 4);
             };
@@ -702,8 +698,9 @@ inline QString renumbered(const QStringList& sales) {
 // A run's word on rows of `terminal` naming its order `order` that came in apart, with an order of their
 // own, `now`, on the day `day` (as shown).
 inline QString apart(const QString& terminal, int order, int now, const QString& day) {
-    return QStringLiteral("%1: cuentas, renglones o pagos de la comanda %2, que no está en su base de datos ni es suya en "
-                          "la base central, ahora comanda %3 del %4, aparte")
+    return QStringLiteral("%1: cuentas, renglones o pagos de la comanda %2, que no es una venta suya en la base central "
+                          "(no está en su base de datos, o se borró entera en la base central), ahora comanda %3 del %4, "
+                          "aparte")
         .arg(terminal).arg(order).arg(now).arg(day);
 }
 
@@ -780,5 +777,10 @@ inline void sell(const QString& file, int order) {
 inline const char* const kSale99500Deleted =
     "DELETE FROM Comanda WHERE ID_Comanda = 99500; DELETE FROM Cuenta WHERE ID_Comanda = 99500; DELETE FROM "
     "ProductosXCuenta WHERE ID_Comanda = 99500; DELETE FROM Pago WHERE ID_comanda = 99500";
+
+// TERRAZA19's sale 502, deleted by hand from the central database, whole.
+inline const char* const kSale502Deleted =
+    "DELETE FROM Comanda WHERE ID_Comanda = 502; DELETE FROM Cuenta WHERE ID_Comanda = 502; DELETE FROM "
+    "ProductosXCuenta WHERE ID_Comanda = 502; DELETE FROM Pago WHERE ID_comanda = 502";
 
 }  // namespace dayclosetest

@@ -21,6 +21,7 @@ struct Answers final : ClashLookups {
     QList<std::pair<int, qint64>> named;
     QMap<NumberKind, QList<CentralPart>> parts;
     QSet<qint64> standing;
+    QList<std::pair<int, qint64>> written;   // orders under which their terminal wrote since the import
     qint64 lowest[3] = {0, 0, 0};
 
     QMap<int, QSet<qint64>> importedOrders() override { return imported; }
@@ -33,6 +34,12 @@ struct Answers final : ClashLookups {
             if (standing.contains(n)) out.insert(n);
         return out;
     }
+    QList<std::pair<int, qint64>> writtenUnder(const QMap<int, QList<qint64>>& orders) override {
+        QList<std::pair<int, qint64>> out;
+        for (const auto& w : std::as_const(written))
+            if (orders.value(w.first).contains(w.second)) out << w;
+        return out;
+    }
     qint64 lowestCentral(NumberKind kind) override { return lowest[int(kind)]; }
 };
 
@@ -42,6 +49,11 @@ QStringList told(const QMap<int, NewNumbers>& found) {
     for (auto it = found.cbegin(); it != found.cend(); ++it) out << it->told(QStringLiteral("T%1").arg(it.key()));
     return out;
 }
+
+// T19's rows under order 500 come in apart as order -1 on 01/02/2026.
+const QString kApart500 = QStringLiteral("T19: cuentas, renglones o pagos de la comanda 500, que no es una venta suya en la "
+                                         "base central (no está en su base de datos, o se borró entera en la base "
+                                         "central), ahora comanda -1 del 01/02/2026, aparte");
 
 NewNumbers keptOrders(std::initializer_list<std::pair<const qint64, qint64>> orders, QSet<qint64> owned = {}) {
     NewNumbers n;
@@ -99,8 +111,7 @@ TEST(ClashRules, EachRuleGivesNewNumbersOnlyToTheSalesThatNeedThem) {
              in.named[19] = {500};
              in.kept.insert(19, keptOrders({}, {500}));
          },
-         {"T19: cuentas, renglones o pagos de la comanda 500, que no está en su base de datos ni es suya en la base "
-          "central, ahora comanda -1 del 01/02/2026, aparte"}},
+         {kApart500}},
         {"another terminal brought an order under that number: apart",
          [](ClashInput& in, Answers& a) {
              in.named[19] = {500};
@@ -108,8 +119,7 @@ TEST(ClashRules, EachRuleGivesNewNumbersOnlyToTheSalesThatNeedThem) {
              in.kept.insert(1, keptOrders({}, {500}));
              a.standing = {500};
          },
-         {"T19: cuentas, renglones o pagos de la comanda 500, que no está en su base de datos ni es suya en la base "
-          "central, ahora comanda -1 del 01/02/2026, aparte"}},
+         {kApart500}},
         {"another terminal stages an order under that number: apart",
          [](ClashInput& in, Answers& a) {
              in.named[19] = {500};
@@ -117,8 +127,25 @@ TEST(ClashRules, EachRuleGivesNewNumbersOnlyToTheSalesThatNeedThem) {
              in.kept.insert(19, keptOrders({}, {500}));
              a.standing = {500};
          },
-         {"T19: cuentas, renglones o pagos de la comanda 500, que no está en su base de datos ni es suya en la base "
-          "central, ahora comanda -1 del 01/02/2026, aparte"}},
+         {kApart500}},
+        {"a sale imported of the file now and deleted centrally whole, written under since: what was written comes "
+         "in apart on the terminal's day",
+         [](ClashInput& in, Answers& a) {
+             in.orders[19] = {500};
+             a.imported[19] = {500};
+             a.written = {{19, 500}};
+         },
+         {kApart500}},
+        {"deleted whole and nothing written under it since, or its row alone deleted (a bill still names it), or "
+         "never imported: no new number",
+         [](ClashInput& in, Answers& a) {
+             in.orders[19] = {500, 501};
+             in.orders[1] = {600};
+             a.imported[19] = {500, 501};
+             a.named = {{19, 501}};
+             a.written = {{19, 501}, {1, 600}};
+         },
+         {}},
         {"central payments and lines: imported before, or of the terminal's own order, are its own",
          [](ClashInput& in, Answers& a) {
              in.kept.insert(19, keptOrders({}, {500}));

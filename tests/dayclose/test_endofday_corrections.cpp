@@ -122,12 +122,13 @@ TEST_F(EndOfDayTest, ACentralCorrectionThatATerminalsLaterWriteReplacesIsNamed) 
     }
 }
 
-// TERRAZA19's sale 99500 is still open when the close imports it (its bill unpaid, one line). A manager
-// deletes its bill or its line centrally, and TERRAZA19, the sale still on its screen, writes that row
-// again (the bill paid and printed, the line prepared): in the file the close imported (left stopped on
+// TERRAZA19's sale 99500 is still open when the close imports it (its bill unpaid, one line with a
+// courtesy, a tax and a modifier). A manager deletes its bill or its line (alone, or with its courtesy,
+// tax and modifier) centrally, and TERRAZA19, the sale still on its screen, writes that row again (the
+// bill paid and printed, the line prepared, its courtesy, tax and modifier as they were): in the file the close imported (left stopped on
 // it, served alone by the next run) or in its new file (the next close, also killed after its commit and
-// finished from another station). Either way the terminal's row comes in and the run's notice names it
-// as deleted centrally; written again as it was imported, the deletion stays and nothing is named.
+// finished from another station). Either way the terminal's row comes in, with the line's courtesy, tax
+// and modifier as the terminal has them, and the run's notice names each as deleted centrally; written again as it was imported, the deletion stays and nothing is named.
 // Every sale is judged after every run.
 TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
     const QString bill = "INSERT OR REPLACE INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total) VALUES "
@@ -136,6 +137,29 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
                                    "(99500, 1, 0, 60)";
     const QString line = "INSERT OR REPLACE INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, "
                          "ID_Producto, Precio_Venta, Precio_Original, Preparado) VALUES (192, 99500, 1, 20, 60, 60, 1)";
+    // The line's courtesy, tax and modifier, as the terminal has them.
+    const QString extras = "INSERT OR REPLACE INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto) VALUES (192, 1, "
+                           "5); INSERT OR REPLACE INTO ImpuestosXCuenta (ID_ProductosXCuenta, ID_Tipo_Impuesto, "
+                           "Monto_ImpuestosXCuenta) VALUES (192, 1, 8.2759); INSERT OR REPLACE INTO Modificador "
+                           "(ID_ProductosXCuenta, ID_Tipo_Modificador, Precio_Modificador, Impuesto_Modificador) VALUES "
+                           "(192, 7, 10, 1.38)";
+    const QString lineWithExtras = line + "; " + extras;
+    // Statements separated by "; ", one by one.
+    const auto write = [](const QString& file, const QString& statements) {
+        for (const QString& statement : statements.split("; ")) TerminalFile::read(file).exec(statement);
+    };
+    const char* const lineAndExtrasDeleted =
+        "DELETE FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 192; DELETE FROM Cortesia WHERE ID_ProductosXCuenta = "
+        "192; DELETE FROM ImpuestosXCuenta WHERE ID_ProductosXCuenta = 192; DELETE FROM Modificador WHERE "
+        "ID_ProductosXCuenta = 192";
+    const char* const extrasBack =
+        "TERRAZA19: ProductosXCuenta (ID_ProductosXCuenta 192), borrado en la base central\r\n"
+        "TERRAZA19: Cortesia (ID_ProductosXCuenta 192, ID_Tipo_Cortesia 1), borrado en la base central, vuelve con su "
+        "venta como lo trae la terminal\r\n"
+        "TERRAZA19: ImpuestosXCuenta (ID_ProductosXCuenta 192, ID_Tipo_Impuesto 1), borrado en la base central, vuelve "
+        "con su venta como lo trae la terminal\r\n"
+        "TERRAZA19: Modificador (ID_ProductosXCuenta 192, ID_Tipo_Modificador 7), borrado en la base central, vuelve con "
+        "su venta como lo trae la terminal";
     const QString heading = "Estos registros se corrigieron en la base central y la terminal también los cambió después; "
                             "quedaron como los trae la terminal:\r\n";
     const struct {
@@ -159,11 +183,16 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
         {"a line written again in the next file, the close killed after its commit and finished from another station",
          "DELETE FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 192", line, false,
          "TERRAZA19: ProductosXCuenta (ID_ProductosXCuenta 192), borrado en la base central", true},
+        {"a line deleted with its courtesy, tax and modifier, written again in the same file", lineAndExtrasDeleted,
+         lineWithExtras, true, extrasBack},
+        {"a line deleted with its courtesy, tax and modifier, written again in the next file", lineAndExtrasDeleted,
+         lineWithExtras, false, extrasBack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
         openSale99500();
+        write(live("TERRAZA19"), extras);
         // TERRAZA19's sale as it stands on its screen: its old rows and what it writes since.
         QTemporaryDir scratch;
         const QString onScreen = scratch.filePath("TERRAZA19.mdb");
@@ -181,8 +210,8 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
 
         exec(c.deleted);
         const QStringList kept = centralSales();
-        TerminalFile::read(live("TERRAZA19")).exec(c.written);
-        TerminalFile::read(onScreen).exec(c.written);
+        write(live("TERRAZA19"), c.written);
+        write(onScreen, c.written);
         QSet<QString> expected(kept.cbegin(), kept.cend());
         if (*c.named) {
             expected = all;
@@ -207,65 +236,92 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
     }
 }
 
-// What the notice of a terminal refused for an order row deleted by hand under its rows imported says.
-QString orderDeletedAdvice(const QString& terminal, qint64 order) {
-    return QStringLiteral("La terminal %1 trae la comanda %2, que se importó antes y cuyo registro se borró a mano en la "
-                          "base central (sus cuentas, renglones o pagos siguen allí): no se importaron sus ventas, para no "
-                          "dejar esa venta partida. Para importarlas, vuelva a poner la comanda %2 en la base central como "
-                          "la trae la terminal, o borre la venta entera (sus cuentas, renglones y pagos), y vuelva a "
-                          "ejecutar el fin de día.")
-        .arg(terminal).arg(order);
-}
-
-// TERRAZA19's file is imported by a close that cannot replace it (its share out of reach then); its order
-// 502's row alone is then deleted by hand (its bill, line and payment still name 502), and the file is
-// read again (the run serving it alone, which then closes the day for the others). The terminal is not
-// imported, and the notice names order 502 and says what to do: put the order back, or delete the sale
-// whole. Either done, the next run serves the terminal alone, the sale whole or gone as the central
-// database has it, and the days after close.
-TEST_F(EndOfDayTest, AnOrderRowDeletedByHandUnderRowsImportedIsToldWithItsWayOut) {
+// TERRAZA19's file is imported and, before it is read again, a manager deletes its sale 502 centrally:
+// whole, or its order row alone (its bill, line and payment still name 502). The file is read again by
+// the run that serves TERRAZA19 alone (a close could not replace it) or by the run that finishes a close
+// killed after its commit, from another station; TERRAZA19 may have written another line under 502
+// meanwhile. No terminal is refused, and after the run no row names an order the central database does
+// not hold: a sale deleted whole stays deleted, but what the terminal wrote since comes in apart as a
+// group on its day (502's times, its bill as the terminal has it), named; an order row deleted alone
+// comes back as the terminal has it, with what it wrote since, named (as it was imported, when the file
+// is not read again, unchanged since). Every sale is judged after every run.
+TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) {
+    const QString written = "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
+                            "Precio_Venta, Precio_Original) VALUES (193, 502, 1, 20, 15, 15)";
+    const QString line193 = "renglon 1 193 producto 20 15.0000";
+    const QString heading = "Estos registros se corrigieron en la base central y la terminal también los cambió "
+                            "después; quedaron como los trae la terminal:\r\n";
+    const QString orderBack = heading + "TERRAZA19: Comanda (ID_Comanda 502), borrado en la base central, vuelve con su "
+                                        "venta como lo trae la terminal";
     const struct {
         const char* what;
-        const char* wayOut;
-        bool saleKept;
+        const char* deleted;   // by hand, centrally
+        bool writes;           // TERRAZA19 writes line 193 under 502 before its file is read again
+        bool killed;           // read again by the run finishing a close killed after its commit
     } cases[] = {
-        {"the order put back",
-         "INSERT INTO Comanda (ID_Comanda, ID_Empleado, Num_Mesa, Abierta, Fecha_Apertura, Fecha_Cierre, Fecha_Trabajo) "
-         "VALUES (502, 1, 1, 0, '2026-02-01 13:00:00', '2026-02-01 14:00:00', '01022026')",
+        {"the sale deleted whole, written under since, read again when served alone", kSale502Deleted, true, false},
+        {"the sale deleted whole, written under since, read again by a close finished elsewhere", kSale502Deleted, true,
          true},
-        {"the sale deleted whole",
-         "DELETE FROM Cuenta WHERE ID_Comanda = 502; DELETE FROM ProductosXCuenta WHERE ID_Comanda = 502; DELETE FROM "
-         "Pago WHERE ID_comanda = 502",
-         false},
+        {"the sale deleted whole, nothing written since", kSale502Deleted, false, true},
+        {"its order row alone deleted, written under since, read again when served alone",
+         "DELETE FROM Comanda WHERE ID_Comanda = 502", true, false},
+        {"its order row alone deleted, written under since, read again by a close finished elsewhere",
+         "DELETE FROM Comanda WHERE ID_Comanda = 502", true, true},
+        {"its order row alone deleted, nothing written since, a close finished elsewhere",
+         "DELETE FROM Comanda WHERE ID_Comanda = 502", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
         const QSet<QString> all = sales();
-        closeImportedNotServed("TERRAZA19");
-        expectJudged(all);
-        exec("DELETE FROM Comanda WHERE ID_Comanda = 502");
-        const QStringList deleted = centralSales();
-        boxes().clear();
-        run();
-        // The run could serve none of the terminals left stopped, so it closed the day for the others.
-        const QStringList shown = boxes().texts();
-        ASSERT_EQ(shown.size(), 3) << shown.join(" / ").toStdString();
-        EXPECT_TRUE(shown[0].contains("TERRAZA19" + kNotImportedWhy)) << shown[0].toStdString();
-        EXPECT_EQ(shown[1], kNotImported + orderDeletedAdvice("TERRAZA19", 502));
-        EXPECT_EQ(shown[2], held({"TERRAZA19 (ventas del 01/02/2026)" + kNotImportedWhy}, "02/02/2026"));
-        EXPECT_FALSE(served("TERRAZA19", 19));
-        EXPECT_EQ(workDate(), "03022026");
-        EXPECT_EQ(sorted(centralSales()), sorted(deleted));
+        QString sale502;
+        for (const QString& sale : all)
+            if (sale.contains("renglon 1 191 ")) sale502 = sale;
+        if (c.killed)
+            runKilledAt(RunStep::Committed);
+        else
+            closeImportedNotServed("TERRAZA19");
+        exec(c.deleted);
+        if (c.writes) TerminalFile::read(live("TERRAZA19")).exec(written);
 
-        exec(c.wayOut);
-        const QStringList central = centralSales();
-        const QSet<QString> expected = c.saleKept ? all : QSet<QString>(central.cbegin(), central.cend());
+        QSet<QString> expected = all;
+        QStringList named;
+        const bool whole = QLatin1String(c.deleted) == QLatin1String(kSale502Deleted);
+        if (whole) {
+            expected.remove(sale502);
+            // What it wrote since, under an order of its own with 502's times and its bill as it has it.
+            if (c.writes) expected.insert(sale502.section(" | ", 0, 0) + " | cuenta 1 30.0000 | " + line193);
+            // Its bill, deleted too, comes back under the group with the line written under it.
+            if (c.writes)
+                named << renumbered({apart("TERRAZA19", 502, -1, "01/02/2026")})
+                      << heading + "TERRAZA19: Cuenta (ID_Comanda -1, Num_Cuenta 1), borrado en la base central, vuelve "
+                                   "con su venta como lo trae la terminal";
+        } else {
+            named << orderBack;
+            if (c.writes) {
+                expected.remove(sale502);
+                QStringList parts = sale502.split(" | ");
+                parts << line193;
+                const QString head = parts.takeFirst();
+                parts.sort();
+                expected.insert(head + " | " + parts.join(" | "));
+            }
+        }
         boxes().clear();
+        QTemporaryDir otherStation;
+        if (c.killed) atAnotherStation(otherStation);
         run();
-        EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "03/02/2026")));
+        if (c.killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
+        QStringList shown = named;
+        if (c.killed) shown.prepend(kResumed);
+        shown << (c.killed ? kDone : servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026"));
+        EXPECT_EQ(boxes().texts(), shown);
         EXPECT_TRUE(served("TERRAZA19", 19));
         expectJudged(expected);
+        EXPECT_EQ(row("SELECT COUNT(*) FROM (SELECT ID_Comanda FROM Cuenta UNION ALL SELECT ID_Comanda FROM "
+                      "ProductosXCuenta UNION ALL SELECT ID_comanda FROM Pago) r WHERE NOT EXISTS (SELECT 1 FROM "
+                      "Comanda c WHERE c.ID_Comanda = r.ID_Comanda)"),
+                  "0");
         expectNextDayClean();
     }
 }

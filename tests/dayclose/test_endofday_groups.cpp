@@ -1,5 +1,5 @@
 // A group that comes in apart is a sale like any other for every report of its day: its order and bills
-// are ordinary rows. The groups the version before this one kept without an order are carried, and a
+// are ordinary rows. The groups earlier versions left half made are made whole, and a
 // damaged range of kept orders is not read.
 #include "dayclose/EndOfDayTest.h"
 #include "dayclose/NewNumbers.h"
@@ -18,8 +18,10 @@ const char* const kSaleDeleted =
 // 99500 deleted by hand, the sale still on its screen (its new file). With a bill row in the file or
 // none. The group's order carries what the sale its terminal brought said (opened and closed when it
 // was, its waiter and table), else it was opened and closed at the start of its day without a waiter;
-// a bill its rows name that the file does not hold comes with the total its lines charge. After every
-// finished run every sale is once on its day and every report counts each day's money (expectJudged).
+// a bill its rows name that the file does not hold comes with the total its lines charge. On a site whose
+// parts of the day cover its opening hours alone, such an order is in no part: the sales sheet shows it
+// in a row of its own. After every finished run every sale is once on its day and every report counts
+// each day's money (expectJudged), the parts of the day the whole day.
 TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
     const struct {
         const char* what;
@@ -27,15 +29,22 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
         bool bill;
         const char* order;   // the group's order: waiter, table, opened, closed, day
         const char* bills;   // its bills: number, total, paid, control
+        bool openingHours = false;   // the parts of the day cover 07:00 to 23:59:59 only
     } cases[] = {
         {"nobody's order, no bill", false, false, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 1 0"},
         {"nobody's order, its bill", false, true, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 12.0000 0 0"},
         {"a sale deleted by hand, no bill", true, false, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 27.0000 1 0"},
         {"a sale deleted by hand, its bill", true, true, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 33.0000 0 0"},
+        {"nobody's order, no bill, the parts of the day from 07:00 to 23:59:59 (the group's order in none)", false, false,
+         "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 1 0", true},
+        {"nobody's order, its bill, the parts of the day from 07:00 to 23:59:59", false, true,
+         "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 12.0000 0 0", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
+        exec(QStringLiteral("UPDATE Seccion_dia SET Hora_inicio = '2000-01-01 %1' WHERE Nombre = 'MAÑANA'")
+                 .arg(c.openingHours ? "07:00:00" : "00:00:00"));
         QString group = "TERRAZA19", day = "01/02/2026";
         int number = 88000;
         if (c.brought) {
@@ -78,17 +87,19 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
         EXPECT_EQ(row("SELECT string_agg(Num_Cuenta || ' ' || Total || ' ' || Pagada || ' ' || Control, ',') FROM Cuenta "
                       "WHERE ID_Comanda = -1"),
                   c.bills);
+        // Outside the parts, the group's order shows in a row of its own on the sales sheet.
+        EXPECT_EQ(row("SELECT COALESCE(string_agg(Invitados || ' ' || Cuentas, ','), 'none') FROM "
+                      "Invitados_X_SeccionDia('01/02/2026', '01/02/2026') WHERE Nombre = '(FUERA DE LAS PARTES DEL DÍA)'"),
+                  c.openingHours ? "0 1" : "none");
         expectNextDayClean();
     }
 }
 
-// The state the version before this one leaves after a run that brought a group apart (TERRAZA19's rows
-// naming nobody's order 88000, as new number -1): the group's rows under -1 with no order, its number
-// kept as a "C" line alone, without the mark of a group and not among the orders the terminal brought.
-// (A notice the run left to show says it in that version's words.)
-void asThePreviousVersionLeftIt(EndOfDayTest& t) {
-    t.exec("DELETE FROM Comanda WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE ID_Comanda = -1; UPDATE Fin_Dia_Aviso SET "
-           "Texto = regexp_replace(Texto, ' del [0-9/]+, aparte', ', aparte', 'g')");
+// What is recorded of the terminals' imports and numbers rewritten as an earlier version would have
+// left it: each kept numbers' text through `numbers`, each recorded row (COPY's text form, the
+// terminal's id first) of each table through `row` (an empty one dropped).
+void rewriteRecords(EndOfDayTest& t, const std::function<void(NewNumbers&)>& numbers,
+                    const std::function<QString(const QString& table, const QString& line)>& row) {
     QSqlQuery q(t.db());
     q.exec("SELECT ID_Terminal, Tabla, Filas FROM Fin_Dia_Importado");
     QList<std::tuple<int, QString, QString>> rows;
@@ -96,14 +107,12 @@ void asThePreviousVersionLeftIt(EndOfDayTest& t) {
     for (const auto& [id, table, text] : rows) {
         QString kept = QStringLiteral("");   // never NULL
         if (table.startsWith("Numeros_")) {
-            NewNumbers numbers = NewNumbers::fromText(text.toUtf8());
-            numbers.apart.clear();
-            numbers.brought.clear();
-            numbers.owned.remove(-1);
-            kept += QString::fromUtf8(numbers.text());
+            NewNumbers recorded = NewNumbers::fromText(text.toUtf8());
+            numbers(recorded);
+            kept += QString::fromUtf8(recorded.text());
         } else {
             for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
-                if (!(table.endsWith("Comanda") && line.section(u'\t', 1, 1) == "-1")) kept += line + u'\n';
+                if (const QString written = row(table, line); !written.isEmpty()) kept += written + u'\n';
         }
         QSqlQuery update(t.db());
         update.prepare("UPDATE Fin_Dia_Importado SET Filas = ? WHERE ID_Terminal = ? AND Tabla = ?");
@@ -112,21 +121,70 @@ void asThePreviousVersionLeftIt(EndOfDayTest& t) {
         update.addBindValue(table);
         ASSERT_TRUE(update.exec());
     }
+}
+
+// The state the versions up to 41d41ad leave after a run that brought a group apart (TERRAZA19's rows
+// naming nobody's order 88000, as new number -1): the group's rows under -1 with no order, its number
+// kept as a "C" line alone, without the mark of a group and not among the orders the terminal brought.
+// (A notice the run left to show says it in that version's words.)
+void asThePreviousVersionLeftIt(EndOfDayTest& t) {
+    t.exec("DELETE FROM Comanda WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE ID_Comanda = -1; UPDATE Fin_Dia_Aviso SET "
+           "Texto = regexp_replace(Texto, ' del [0-9/]+, aparte', ', aparte', 'g')");
+    rewriteRecords(
+        t,
+        [](NewNumbers& numbers) {
+            numbers.apart.clear();
+            numbers.brought.clear();
+            numbers.owned.remove(-1);
+        },
+        [](const QString& table, const QString& line) {
+            return table.endsWith("Comanda") && line.section(u'\t', 1, 1) == "-1" ? QString() : line;
+        });
     ASSERT_EQ(t.row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE Filas ~ '(^|\\n)[AS]\\t'").toInt(), 0);
     ASSERT_EQ(t.row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE Tabla LIKE 'Numeros_%' AND Filas ~ '(^|\\n)C\\t88000\\t-1'")
                   .toInt(),
               1);
 }
 
-// An upgrade from the version before this one: its group apart (rows under -1 with no order, kept as a
-// plain "C" line) gets its order and bill on the day the last close closed, told once, in the first run
-// after the upgrade, and its terminal is never refused for it: after a finished close (its file
-// replaced), and after a close killed once its import was committed, its terminal writing more rows of
-// the group into the file still unreplaced (the run that finishes collects it again).
-TEST_F(EndOfDayTest, AnUpgradeCarriesThePreviousVersionsGroupsApart) {
+// The state versions 729a687 to b921206 leave after the same run: the group's order under -1 on its day,
+// its number kept with the mark of a group, but the order without an opening or closing time (so
+// recorded as imported too) and no bill for its rows; no order row its terminal brought kept with it.
+void asB921206LeftIt(EndOfDayTest& t) {
+    t.exec("UPDATE Comanda SET Fecha_Apertura = NULL, Fecha_Cierre = NULL WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE "
+           "ID_Comanda = -1");
+    rewriteRecords(
+        t, [](NewNumbers& numbers) { numbers.brought.clear(); },
+        [](const QString& table, const QString& line) {
+            QStringList values = line.split(u'\t');
+            if (values.value(1) != "-1") return line;
+            if (!table.endsWith("Comanda")) return QString();
+            values[5] = values[6] = "\\N";
+            return values.join(u'\t');
+        });
+    ASSERT_EQ(t.row("SELECT COUNT(*) FROM Fin_Dia_Importado WHERE Tabla LIKE 'Numeros_%' AND Filas ~ '(^|\\n)A\\t88000\\t'")
+                  .toInt(),
+              1);
+}
+
+// An upgrade from an earlier version: its group apart (rows under -1 with no order, kept as a plain "C"
+// line; or its order without times and bills) gets its order, times and bill on the day the last close
+// closed, told once, in the first run after the upgrade, and its terminal is never refused for it:
+// after a finished close (its file replaced), and after a close killed once its import was committed,
+// its terminal writing more rows of the group into the file still unreplaced (the run that finishes
+// collects it again).
+TEST_F(EndOfDayTest, AnUpgradeCarriesTheEarlierVersionsGroupsApart) {
     const QString told = renumbered({apart("TERRAZA19", 88000, -1, "01/02/2026")});
+    const struct {
+        const char* what;
+        void (*leave)(EndOfDayTest&);
+        QString carried;   // what the first run after the upgrade tells of the group
+    } versions[] = {
+        {"up to 41d41ad", asThePreviousVersionLeftIt, apart("TERRAZA19", 88000, -1, "01/02/2026")},
+        {"729a687 to b921206", asB921206LeftIt, "TERRAZA19: comanda -1, aparte del 01/02/2026, completada con sus horas y sus cuentas"},
+    };
+    for (const auto& version : versions)
     for (const bool killed : {false, true}) {
-        SCOPED_TRACE(killed ? "a close killed after its import" : "a finished close");
+        SCOPED_TRACE(std::string(version.what) + (killed ? ", a close killed after its import" : ", a finished close"));
         arrange();
         TerminalFile::read(live("TERRAZA19")).vendido(193, 88000, 1, 20, "12").pago(703, 88000, 1, 1, "9");
         if (killed) {
@@ -135,21 +193,22 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesThePreviousVersionsGroupsApart) {
             run();
             ASSERT_EQ(boxes().texts(), QStringList({told, kDone}));
         }
-        asThePreviousVersionLeftIt(*this);
+        version.leave(*this);
         // The group's sale as the first run after the upgrade is to leave it: an ordinary order on the day
-        // closed, opened at its start, with a bill for its line and payment.
+        // closed, opened at its start, with a bill for its line and payment (not as the version left it:
+        // no order, or one without times and bills).
         const QString carried = "comanda 01022026 2026-02-01 00:00:00 | cuenta 1 12.0000 | pago cuenta 1 tipo 1 9.0000 "
                                 "propina 0.0000 | renglon 1 193 producto 20 12.0000";
         QSet<QString> all;
         for (const QString& sale : sales())
-            if (!sale.startsWith("sin comanda")) all.insert(sale);
+            if (!sale.startsWith("sin comanda") && !sale.startsWith("comanda 01022026 NULL")) all.insert(sale);
         if (killed) {
             // TERRAZA19 goes on writing the group in its file the close did not replace (a file that names
             // no work day: its group is on the day the close imported it into).
             TerminalFile::read(live("TERRAZA19")).vendido(195, 88000, 1, 10, "5");
             all.clear();
             for (const QString& sale : sales())
-                if (!sale.startsWith("sin comanda"))
+                if (!sale.startsWith("sin comanda") && !sale.startsWith("comanda 01022026 NULL"))
                     all.insert(QString(sale).replace("comanda 02022026 2026-02-02 00:00:00", "comanda 01022026 2026-02-01 00:00:00"));
         } else {
             all.insert(carried);
@@ -159,7 +218,7 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesThePreviousVersionsGroupsApart) {
         const QStringList texts = boxes().texts();
         ASSERT_FALSE(texts.isEmpty());
         EXPECT_EQ(texts.last(), kDone);
-        EXPECT_TRUE(texts.join(u' ').contains(apart("TERRAZA19", 88000, -1, "01/02/2026"))) << texts.join(" / ").toStdString();
+        EXPECT_TRUE(texts.join(u' ').contains(version.carried)) << texts.join(" / ").toStdString();
         EXPECT_FALSE(texts.join(u' ').contains("no se importaron")) << texts.join(" / ").toStdString();
         expectJudged(all);
         EXPECT_EQ(row("SELECT Fecha_Trabajo || ' ' || Fecha_Apertura || ' ' || (SELECT string_agg(Num_Cuenta || ' ' || Total, "
@@ -205,7 +264,7 @@ TEST_F(EndOfDayTest, AKeptNumberWhoseOrderStandsStaysTheTerminalsOwnSale) {
 // The text kept of a terminal's numbers: its groups apart with their day and the order row their terminal
 // brought, read back as written; a range of kept orders that runs backwards or is longer than any file's
 // orders is damaged and not read; a "C" line whose new number is neither a kept order nor a group's is
-// a group of the version before this one.
+// a group of the versions up to 41d41ad.
 TEST(NewNumbersText, GroupsRangesAndThePreviousVersionsGroups) {
     NewNumbers n;
     n.orders = {{99500, -1}, {88000, -2}, {501, -3}};

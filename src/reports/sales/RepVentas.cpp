@@ -118,7 +118,8 @@ void RepVentas::ventasNetasYBrutas(const QString& ventas) {
     forms::appendRow(g);
 }
 
-// Guests and bills per part of the day, as the server counts them.
+// Guests and bills per part of the day, as the server counts them (the orders opened within no part
+// in a row of their own, last).
 void RepVentas::partesDelDia(const QString& desde, const QString& hasta) {
     const centraldb::RecordsetPtr rs = forms::abrirConsulta(
         QStringLiteral("SELECT Nombre, Invitados, Cuentas FROM Invitados_X_SeccionDia(%1, %2)").arg(desde, hasta));
@@ -175,8 +176,8 @@ void RepVentas::ventasPorCategoria(const QString& ventas) {
 }
 
 // Sales per category (rows) and part of the day (columns). The parts take the heading columns in
-// the order they first appear (categories in name order, parts in name order within each); two
-// parts of one name share a column. A category is listed when one of its amounts is positive;
+// the order they first appear (categories in name order, parts in name order within each, the orders
+// opened within no part last, "(FUERA DE LAS PARTES DEL DÍA)"); two parts of one name share a column. A category is listed when one of its amounts is positive;
 // the TOTAL row holds every category's amounts.
 void RepVentas::partesDelDiaPorCategoria(const QString& ventas) {
     grid::Grid* g = grid();
@@ -189,9 +190,10 @@ void RepVentas::partesDelDiaPorCategoria(const QString& ventas) {
     };
     std::vector<Amount> amounts;   // one per category and part of the day, categories in name order
     const centraldb::RecordsetPtr rs = forms::abrirConsulta(
-        QStringLiteral("SELECT v.Nombre, s.Nombre, SUM(v.Venta_Seccion) FROM %1 v"
-                       " JOIN Seccion_dia s ON s.ID_Seccion_dia = v.ID_Seccion_Dia WHERE v.ID_Categoria IS NOT NULL"
-                       " GROUP BY v.Nombre, s.ID_Seccion_dia, s.Nombre ORDER BY v.Nombre, s.Nombre, s.ID_Seccion_dia")
+        QStringLiteral("SELECT v.Nombre, COALESCE(s.Nombre, '(FUERA DE LAS PARTES DEL DÍA)'), SUM(v.Venta_Seccion) FROM %1 v"
+                       " LEFT JOIN Seccion_dia s ON s.ID_Seccion_dia = v.ID_Seccion_Dia WHERE v.ID_Categoria IS NOT NULL"
+                       " AND v.ID_Seccion_Dia IS NOT NULL GROUP BY v.Nombre, v.ID_Seccion_Dia, s.Nombre"
+                       " ORDER BY v.Nombre, v.ID_Seccion_Dia = 0, s.Nombre, v.ID_Seccion_Dia")
             .arg(ventas));
     for (; !rs->eof(); rs->moveNext())
         amounts.push_back({centraldb::displayText(rs->value(0)), centraldb::displayText(rs->value(1)), money(rs->value(2))});
