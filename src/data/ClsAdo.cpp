@@ -336,8 +336,8 @@ bool ClsAdo::Termina_Transaccion() {
     }
     if (perdido == Outcome::NotKnown) {
         MsgBox(QStringLiteral("Se perdió la conexión con el servidor mientras se guardaban los cambios y el servidor "
-                              "no pudo decir si quedaron guardados. La ventana muestra el registro como está "
-                              "guardado: revíselo."),
+                              "no pudo decir si quedaron guardados: revise el registro antes de guardarlo de "
+                              "nuevo."),
                MsgButtons::Ok, MsgIcon::Exclamation, tituloVentana());
     }
     return false;

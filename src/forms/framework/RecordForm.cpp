@@ -554,13 +554,7 @@ void RecordForm::guardar() {
             if (ado.Guardado_Desconocido()) return mostrarGuardado(clave);
             return;   // nothing was kept: still editing what was typed
         }
-        try {
-            rsConsulta->requery();
-        } catch (const centraldb::DbException& e) {
-            ado.Maneja_Error(e.error());
-        }
-        buscarClave(clave);
-        Ligar_Campos(true);
+        return mostrarGuardado(clave);
     }
     Formas.ModoEdicion(false);
     terminarEdicion();
