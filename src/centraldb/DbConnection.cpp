@@ -427,15 +427,17 @@ void DbConnection::commitTransaction() {
         raise(lostEntry());
     }
     if (!inTransaction_) return;
+    // Asked while a statement waits (platform/LockWait.h): refused, the transaction left as it is.
+    if (exchanging_) raiseBusy();
     lostCommit_.reset();
     lostCommitId_.clear();
     QByteArray answer;
     try {
         // The transaction's id, when it wrote, so that a COMMIT whose answer is lost can be asked
-        // after (not asked while another statement waits, nor of a transaction already aborted).
+        // after (not asked of a transaction already aborted).
         PGconn* const conn = pgConnection();
         QByteArray id;
-        if (!exchanging_ && conn && PQtransactionStatus(conn) == PQTRANS_INTRANS) {
+        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS) {
             runPlain(QStringLiteral("SELECT pg_catalog.txid_current_if_assigned()"), true, &id);
             // Ended meanwhile from code run during that wait (endTransaction): nothing is sent.
             if (transactionLost_) {
@@ -488,6 +490,7 @@ void DbConnection::rollbackTransaction() {
     // A loss still to be told to a waiting statement's caller stays (endTransaction).
     if (!dropWhenFree_) transactionLost_ = false;
     if (!inTransaction_) return;
+    if (exchanging_) raiseBusy();   // as commitTransaction
     ending_ = Ending::RollingBack;
     try {
         runPlain(QStringLiteral("ROLLBACK"));
