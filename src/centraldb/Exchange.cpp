@@ -308,10 +308,19 @@ void DbConnection::Exchange::end() {
     const bool pending = cancel_ && phase_ != Phase::GivenUp && !cancel_->awaitTaken(0);
     phase_ = Phase::Over;
     // A COPY's data went without blocking (DbConnection::Copy); once the copy is over, the
-    // connection blocks again, as the driver's own calls expect (its answer read, nothing of it is
-    // left to send; else it is given up).
+    // connection blocks again, as the driver's own calls expect. What is left of its data (rows
+    // given before the server ended the copy, which it reads and drops) is sent first, within the
+    // cancel's bound; else the connection is given up.
     bool drop = false;
-    if (conn_ && !c_.copying_ && PQisnonblocking(conn_)) drop = PQsetnonblocking(conn_, 0) != 0;
+    if (conn_ && !c_.copying_ && PQisnonblocking(conn_)) {
+        const QDeadlineTimer bound(kCancelAnswerMs);
+        int left = 0;
+        while ((left = PQflush(conn_)) == 1 && !bound.hasExpired()) {
+            pollfd wait{PQsocket(conn_), POLLOUT, 0};
+            ::poll(&wait, 1, int(std::min<qint64>(bound.remainingTime(), kWaitLookMs)));
+        }
+        drop = left != 0 || PQsetnonblocking(conn_, 0) != 0;
+    }
     c_.giveBackLine(pending ? std::move(cancel_) : nullptr);
     if (drop) c_.dropAsLost();
     cancel_.reset();
