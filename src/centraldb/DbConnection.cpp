@@ -13,6 +13,7 @@
 #include <chrono>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -278,7 +279,37 @@ void DbConnection::openWith(const Words& words) {
         throw;
     }
     transactionLost_ = lost;
+    resolveLostCommit();
 }
+
+void DbConnection::resolveLostCommit() {
+    if (lostCommit_ != CommitOutcome::NotKnown || lostCommitId_.isEmpty()) return;
+    // The old session may still be ending its transaction (it has not read its connection's end
+    // yet): asked again for up to the cancel's bound.
+    const QDeadlineTimer bound(kCancelAnswerMs);
+    const QList<DbErrorEntry> kept = errors_;
+    for (;;) {
+        QString status;
+        try {
+            QSqlQuery q = run(QStringLiteral("SELECT pg_catalog.txid_status(?::bigint)"), {QString::fromLatin1(lostCommitId_)});
+            if (q.next()) status = q.value(0).toString();
+        } catch (const DbException&) {
+            // Not asked: not known.
+        }
+        errors_ = kept;
+        if (status == QLatin1String("in progress") && !bound.hasExpired()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitLookMs));
+            continue;
+        }
+        lostCommit_ = status == QLatin1String("committed") ? CommitOutcome::Saved
+                      : status == QLatin1String("aborted") ? CommitOutcome::NotSaved
+                                                             : CommitOutcome::NotKnown;
+        lostCommitId_.clear();
+        return;
+    }
+}
+
+std::optional<DbConnection::CommitOutcome> DbConnection::lostCommit() const { return lostCommit_; }
 
 void DbConnection::applySessionSettings() {
     // No JIT compilation: the program's statements run once each, and compiling a report's plan
@@ -383,6 +414,8 @@ void DbConnection::beginTransaction() {
     // caller, which does nothing of the transaction, and the next begin is a begin again.
     inTransaction_ = true;
     savepoint_ = 0;
+    lostCommit_.reset();
+    lostCommitId_.clear();
     try {
         runPlain(QStringLiteral("BEGIN"), true);
     } catch (const DbException&) {
@@ -394,18 +427,48 @@ void DbConnection::beginTransaction() {
 
 void DbConnection::commitTransaction() {
     if (transactionLost_) {
-        // Ended by this commit, which says that nothing of it was kept; nothing is sent.
-        transactionLost_ = false;
+        // Ended by this commit, which says that nothing of it was kept; nothing is sent. (Asked
+        // during the wait of a statement of the transaction ended meanwhile: the loss stays for
+        // that statement's caller.)
+        if (!dropWhenFree_) transactionLost_ = false;
         raise(lostEntry());
     }
     if (!inTransaction_) return;
+    // Asked while a statement waits (platform/LockWait.h): refused, the transaction left as it is.
+    if (exchanging_) raiseBusy();
+    lostCommit_.reset();
+    lostCommitId_.clear();
     QByteArray answer;
     try {
-        answer = runPlain(QStringLiteral("COMMIT"), true);
+        // The transaction's id, when it wrote, so that a COMMIT whose answer is lost can be asked
+        // after (not asked of a transaction already aborted).
+        PGconn* const conn = pgConnection();
+        QByteArray id;
+        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS) {
+            runPlain(QStringLiteral("SELECT pg_catalog.txid_current_if_assigned()"), true, &id);
+            // Ended meanwhile from code run during that wait (endTransaction): nothing is sent.
+            if (transactionLost_) {
+                if (!dropWhenFree_) transactionLost_ = false;
+                raise(lostEntry());
+            }
+        }
+        ending_ = Ending::Committing;
+        try {
+            answer = runPlain(QStringLiteral("COMMIT"), true);
+        } catch (const DbException& e) {
+            // Its answer lost with the connection: what became of it is asked at the next opening.
+            if (e.error().number == dberr::ConnectionClosed) {
+                lostCommit_ = id.isEmpty() ? CommitOutcome::NotSaved : CommitOutcome::NotKnown;
+                lostCommitId_ = id;
+            }
+            throw;
+        }
     } catch (...) {
+        ending_ = Ending::None;
         transactionEnded();
         throw;
     }
+    ending_ = Ending::None;
     transactionEnded();
     // Aborted by a failure whose savepoint could not be undone: the server kept nothing.
     if (answer == "ROLLBACK") raise(rolledBackEntry());
@@ -431,14 +494,19 @@ void DbConnection::rollbackToSavepoint(const QString& name) {
 void DbConnection::releaseSavepoint(const QString& name) { runPlain(QStringLiteral("RELEASE SAVEPOINT ") + name); }
 
 void DbConnection::rollbackTransaction() {
-    transactionLost_ = false;
+    // A loss still to be told to a waiting statement's caller stays (endTransaction).
+    if (!dropWhenFree_) transactionLost_ = false;
     if (!inTransaction_) return;
+    if (exchanging_) raiseBusy();   // as commitTransaction
+    ending_ = Ending::RollingBack;
     try {
         runPlain(QStringLiteral("ROLLBACK"));
     } catch (...) {
+        ending_ = Ending::None;
         transactionEnded();
         throw;
     }
+    ending_ = Ending::None;
     transactionEnded();
 }
 
@@ -448,6 +516,15 @@ void DbConnection::endTransaction() {
         // statement's caller must still find it lost).
         if (!dropWhenFree_) transactionLost_ = false;
         return;
+    }
+    if (exchanging_ && ending_ == Ending::RollingBack) return;   // its own ROLLBACK is on its way
+    if (exchanging_ && ending_ == Ending::Committing) {
+        // Its own COMMIT was sent and waits: it cannot be undone now, and its outcome is the
+        // COMMIT's, told to its caller.
+        raise({dberr::CommandError, dberr::NativeUnlisted,
+               QStringLiteral("La transacción no se pudo deshacer: ya se envió su confirmación al servidor, que dirá "
+                              "si se guardó."),
+               QStringLiteral("Conexión"), QStringLiteral("25000")});
     }
     if (exchanging_) {
         // A statement of the transaction waits (this is code run during its wait): its ROLLBACK

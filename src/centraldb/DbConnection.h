@@ -95,7 +95,8 @@ public:
     // Throws DbException as open() does. When the connection was lost inside a transaction, the
     // statements that still belong to it, and its commit, fail (generic failure, 0x80004005) until
     // the caller ends it, through any number of failed or successful reconnects: the part of it
-    // that comes after the loss is never written on its own.
+    // that comes after the loss is never written on its own. After a COMMIT whose answer was lost,
+    // the opening asks the server what became of that transaction (lostCommit()).
     void reconnect();
     // How many times open() succeeded: a window that read its lists on an earlier opening reads
     // them again.
@@ -153,7 +154,10 @@ public:
     // nothing; inside an open transaction a failed copy is undone alone, as a failed statement
     // is. While a copy is open the connection is its own (platform/LockWait.h says what is
     // refused meanwhile). The table and column names are the program's own. Failures raise
-    // DbException.
+    // DbException. Its rows and its end go without blocking the program: when the server does not
+    // take them (a lock met, a server stalled), the wait is told to the hook and stoppable as any
+    // statement's (the copy then fails with the cancel error and adds nothing); at most
+    // kCopyUnsentBytes wait in the program to be sent.
     // `binary`: the rows go in COPY's binary form instead (the caller writes its header, its
     // rows and its trailer).
 private:
@@ -170,6 +174,7 @@ public:
         Copy& operator=(const Copy&) = delete;
         void add(const QByteArray& rows);
         qint64 finish();
+        static constexpr qint64 kCopyUnsentBytes = 256 * 1024;
 
     private:
         [[noreturn]] void fail(::pg_result* result, Exchange& exchange);
@@ -177,11 +182,15 @@ public:
         void closed();   // the copy no longer holds the connection
         // Whether the connection the copy began on is still there (not given up or opened anew).
         bool live() const;
+        // Sends what libpq holds of the copy's data, waiting as for any answer (Exchange::flush).
+        void flush();
         DbConnection& c_;
         ::pg_conn* conn_ = nullptr;
         int opening_ = 0;
+        QString sql_;         // the COPY statement, for its error's words
         QString savepoint_;
         bool open_ = false;
+        qint64 unsent_ = 0;   // bytes given to libpq since the last flush
     };
 
     // Begins the program's transaction. Transactions do not nest: a begin inside an open one,
@@ -194,16 +203,32 @@ public:
     // waited for an earlier statement's cancel) raises its error and leaves the transaction open
     // and the program's: a later commit sends its COMMIT. A COMMIT the server answers ROLLBACK
     // raises DbException (SQLSTATE 40000).
+    // Inside the program's transaction, a statement whose text would end the server's block (COMMIT,
+    // END, ROLLBACK, ABORT, PREPARE TRANSACTION) is refused, nothing sent (SQLSTATE 2D000): the
+    // transaction ends through commitTransaction or rollbackTransaction only.
     void beginTransaction();
+    // Before its COMMIT, a transaction that wrote notes its id (txid_current_if_assigned). A COMMIT
+    // whose answer is lost with the connection raises the lost connection's error as any statement
+    // does; the next opening of the connection (reconnect) asks the server whether that
+    // transaction committed, and lostCommit() tells what it answered.
     void commitTransaction();
     void rollbackTransaction();
+    // What became of the last COMMIT whose answer was lost (nothing when the last commit's answer
+    // came): Saved or NotSaved as the server told on the connection opened after the loss;
+    // NotKnown while the connection is not open again, or when the server could not tell. Forgotten
+    // when the next transaction begins.
+    enum class CommitOutcome { Saved, NotSaved, NotKnown };
+    std::optional<CommitOutcome> lostCommit() const;
     // Ends the program's transaction for a caller that cannot try again (a scope left, the data
     // layer's cancel): rolled back; or, when its ROLLBACK did not go through (refused, or the
     // connection lost), the connection is given up, so that the server rolls the transaction back,
     // and DbException (ConnectionClosed, 3709) says so. Begun while a statement of the transaction
     // waits, the connection is given up once that statement is over, and what its caller still
-    // does in the transaction fails as in a lost one. Either way the transaction is over for the
-    // caller: nothing leaves the server's block open without an owner.
+    // does in the transaction fails as in a lost one (a commit or rollback asked meanwhile does not
+    // end that loss). Begun while the transaction's own COMMIT waits, nothing is undone: the COMMIT
+    // is on its way and tells its own outcome to its caller, and DbException (SQLSTATE 25000) says
+    // so; while its own ROLLBACK waits, the transaction is being ended already. Either way the
+    // transaction is over for the caller: nothing leaves the server's block open without an owner.
     void endTransaction();
     bool inTransaction() const { return inTransaction_; }
     // Whether the server's session is inside a transaction block, the program's or one a script
@@ -267,7 +292,10 @@ private:
     // its last result's command status returned. Not `stoppable`: the person cannot stop it
     // (a SAVEPOINT, RELEASE or ROLLBACK stopped would leave the server's block open, or aborted,
     // with nobody to end it).
-    QByteArray runPlain(const QString& sql, bool stoppable = false);
+    // `value` (when given) gets the first value of its last result.
+    QByteArray runPlain(const QString& sql, bool stoppable = false, QByteArray* value = nullptr);
+    // After an opening: what became of the transaction whose COMMIT's answer was lost.
+    void resolveLostCommit();
     // Raises the error of a statement whose "?" marks are not as many as its values, or whose
     // values hold an invalid date and time.
     void checkValues(const QString& sql, const QVariantList& params);
@@ -320,6 +348,12 @@ private:
     QString timeZone_, synchronousCommit_;
     bool inTransaction_ = false;
     bool transactionLost_ = false;   // lost with the connection, not yet ended by the caller
+    // The program's COMMIT or ROLLBACK whose answer is awaited.
+    enum class Ending { None, Committing, RollingBack } ending_ = Ending::None;
+    // A COMMIT whose answer was lost: its transaction's id (empty when it wrote nothing), and what
+    // the server told of it once asked.
+    std::optional<CommitOutcome> lostCommit_;
+    QByteArray lostCommitId_;
     int savepoint_ = 0;
     int openings_ = 0;
     int lockWait_ = kDefaultLockWaitSeconds * 1000;   // the open session's bound, for its message

@@ -206,6 +206,13 @@ bool DbConnection::Exchange::step(bool quiet) {
     }
     pollfd wait{PQsocket(conn_), POLLIN, 0};
     if (wait.fd < 0) return false;
+    // A COPY's data (its rows, its end) that libpq holds on a connection that does not block is
+    // sent as the server takes it: the wait is for room to send too.
+    if (PQisnonblocking(conn_)) {
+        const int pending = PQflush(conn_);
+        if (pending < 0) return false;   // lost: the next result says so
+        if (pending > 0) wait.events |= POLLOUT;
+    }
     qint64 until = quiet ? qint64(kWaitLookMs) : nextLook_ - since_.elapsed();
     if (phase_ == Phase::Canceling) until = std::min(until, cancel_->bound.remainingTime());
     const int ready = until <= 0 ? 0 : ::poll(&wait, 1, int(until));
@@ -215,6 +222,16 @@ bool DbConnection::Exchange::step(bool quiet) {
     // bounded from then on).
     if (!quiet && since_.elapsed() >= nextLook_ && look() && phase_ == Phase::Awaiting) cancel();
     return true;
+}
+
+bool DbConnection::Exchange::flush() {
+    expect({Phase::Awaiting, Phase::Canceling, Phase::GivenUp}, "flush");
+    while (conn_ && phase_ == Phase::Awaiting && !hookFailure_) {
+        const int pending = PQflush(conn_);
+        if (pending == 0) return true;
+        if (pending < 0 || !step(false)) return false;
+    }
+    return false;
 }
 
 bool DbConnection::Exchange::awaitResult(bool quiet) {
@@ -290,7 +307,22 @@ void DbConnection::Exchange::end() {
     // statement is sent once it was taken.
     const bool pending = cancel_ && phase_ != Phase::GivenUp && !cancel_->awaitTaken(0);
     phase_ = Phase::Over;
+    // A COPY's data went without blocking (DbConnection::Copy); once the copy is over, the
+    // connection blocks again, as the driver's own calls expect. What is left of its data (rows
+    // given before the server ended the copy, which it reads and drops) is sent first, within the
+    // cancel's bound; else the connection is given up.
+    bool drop = false;
+    if (conn_ && !c_.copying_ && PQisnonblocking(conn_)) {
+        const QDeadlineTimer bound(kCancelAnswerMs);
+        int left = 0;
+        while ((left = PQflush(conn_)) == 1 && !bound.hasExpired()) {
+            pollfd wait{PQsocket(conn_), POLLOUT, 0};
+            ::poll(&wait, 1, int(std::min<qint64>(bound.remainingTime(), kWaitLookMs)));
+        }
+        drop = left != 0 || PQsetnonblocking(conn_, 0) != 0;
+    }
     c_.giveBackLine(pending ? std::move(cancel_) : nullptr);
+    if (drop) c_.dropAsLost();
     cancel_.reset();
     if (told_ == Told::Nothing || !c_.hasLockWaitHook()) return;
     if (told_ == Told::Waiting) {
@@ -412,6 +444,13 @@ void DbConnection::statement(const QString& sql, const QVariantList& params,
                              const std::function<void(Exchange&, const QString&)>& read) {
     checkUsable();
     checkValues(sql, params);
+    // The program's transaction ends through its commit or rollback only: a text that ended the
+    // server's block would leave the program's statements outside it, unnoticed.
+    if (inTransaction_ && endsTransactionBlock(sql)) {
+        raise({dberr::CommandError, dberr::NativeUnlisted,
+               QStringLiteral("La orden terminaría la transacción abierta del programa; no se envió."),
+               QStringLiteral("Conexión"), QStringLiteral("2D000")});
+    }
     const QString savepoint = statementSavepoint();
     Exchange exchange(*this);
     try {
@@ -447,7 +486,7 @@ QSqlQuery DbConnection::run(const QString& sql, const QVariantList& params) {
     return QSqlQuery(new FetchedResult(database().driver(), last.release(), sql));
 }
 
-QByteArray DbConnection::runPlain(const QString& sql, bool stoppable) {
+QByteArray DbConnection::runPlain(const QString& sql, bool stoppable, QByteArray* value) {
     if (!isOpen()) raiseClosed();
     Exchange exchange(*this, stoppable ? Exchange::Role::Statement : Exchange::Role::Own);
     if (!exchange.send(sql, {})) raiseFailure(nullptr, exchange, QString(), sql);
@@ -457,6 +496,8 @@ QByteArray DbConnection::runPlain(const QString& sql, bool stoppable) {
         else PQclear(next);
     }
     if (!last || failed(last.get())) raiseFailure(last.release(), exchange, QString(), sql);
+    if (value && PQntuples(last.get()) > 0 && PQnfields(last.get()) > 0 && !PQgetisnull(last.get(), 0, 0))
+        *value = QByteArray(PQgetvalue(last.get(), 0, 0));
     return QByteArray(PQcmdStatus(last.get()));
 }
 

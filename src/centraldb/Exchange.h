@@ -26,7 +26,8 @@ inline bool failed(const PGresult* r) {
 
 // One statement sent to the server and its answer waited for on the connection's socket, the hook
 // told at each look (kWaitLookMs) in every phase: while the cancel of the statement before is
-// awaited, while the answer is, and while a COPY ... TO STDOUT's data comes. Only one at a time on
+// awaited, while the answer is, while a COPY ... TO STDOUT's data comes, and while a COPY ... FROM
+// STDIN's data goes (the server not taking it: a lock met, a server stalled). Only one at a time on
 // a connection, and none while a COPY holds it but the COPY's own steps. A statement is sent once,
 // and only after the server took the cancel request of the statement before it, if that one was
 // stopped (so that the request cannot stop this one). When the person asks to stop, or the hook
@@ -68,6 +69,11 @@ public:
     // statement is cancelled and its whole answer read first; then the hook's exception goes on
     // from here (the exchange over, the connection free).
     PGresult* next();
+    // Sends what libpq holds of the open COPY's data (DbConnection::Copy: its rows, its end) on a
+    // connection that does not block, waiting for the server to take it as for any answer: told
+    // to the hook, stoppable, bounded once a stop was asked. False when it was not all sent: the
+    // person asked to stop (or the hook threw), or the connection failed or was given up.
+    bool flush();
     // Reads and drops the rest of the answer (a COPY still open is ended as abandoned); nothing
     // when nothing was sent or all was read.
     void drain();

@@ -35,6 +35,12 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     const int ta = a.typeId(), tb = b.typeId();
     auto isDate = [](int t) { return t == QMetaType::QDate || t == QMetaType::QDateTime; };
     if (isDate(ta) && isDate(tb)) return a.toDateTime() == b.toDateTime();
+    // A float NaN is the same as NaN, however it is written ("NaN", "nan").
+    if (ta == QMetaType::Double || tb == QMetaType::Double) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB && (qIsNaN(x) || qIsNaN(y))) return qIsNaN(x) && qIsNaN(y);
+    }
     return displayText(a) == displayText(b);
 }
 
@@ -82,6 +88,7 @@ struct Recordset::Impl {
     QVector<QMetaType> types;
     QHash<QString, int> index;      // lower-case name -> field
     QVector<bool> isColumn;         // a column of the base table
+    QVector<bool> asWritten;        // an unconstrained numeric, kept as the server wrote it (Fetched)
     QVector<int> keyIdx;            // fields of the key, in key order
     bool keyComplete = false;       // every key column is in the result
     Rows rows;
@@ -100,7 +107,7 @@ struct Recordset::Impl {
         deleted = -1;
     }
     void clear() {
-        names.clear(); types.clear(); index.clear(); isColumn.clear(); keyIdx.clear();
+        names.clear(); types.clear(); index.clear(); isColumn.clear(); asWritten.clear(); keyIdx.clear();
         keyComplete = false; rows.reset({}); cur = -1; deleted = -1; prevCur = -1;
         original.clear(); dirty.clear();
     }
@@ -183,6 +190,7 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
         const QString& name = fetched.names[i];
         d->names << name;
         d->types << fetched.types[i];
+        d->asWritten << fetched.asWritten[i];
         const QString lower = name.toLower();
         if (!d->index.contains(lower)) d->index.insert(lower, i);
         d->isColumn << tableColumns.contains(lower);
@@ -483,7 +491,8 @@ void Recordset::update() {
         const int i = fieldIndex(rec.fieldName(c));
         if (i < 0 || !d->isColumn[i]) continue;
         QVariant v = q.value(c);
-        if (d->types[i].id() == QMetaType::Double && v.typeId() == QMetaType::QString && !v.isNull())
+        if (d->types[i].id() == QMetaType::Double && v.typeId() == QMetaType::QString && !v.isNull() &&
+            !d->asWritten[i])
             v = trimDecimal(v.toString());
         row[i] = v;
     }

@@ -167,7 +167,7 @@ QVariant serverValue(const PGresult* r, int row, int field, QMetaType type, bool
 
 // A value of the server's text form kept in the rows: texts, amounts and integers as they are
 // (converted when read), the others converted now.
-void keepServerValue(Rows& rows, const PGresult* r, int row, int field, QMetaType type) {
+void keepServerValue(Rows& rows, const PGresult* r, int row, int field, QMetaType type, bool asWritten) {
     const int length = PQgetlength(r, row, field);   // 0 for NULL too
     if (length == 0 && PQgetisnull(r, row, field)) return rows.addNull();
     const char* text = PQgetvalue(r, row, field);
@@ -176,6 +176,7 @@ void keepServerValue(Rows& rows, const PGresult* r, int row, int field, QMetaTyp
         case QMetaType::Int: return rows.addInt(toInt(text, length));
         case QMetaType::Double:
             if (PQftype(r, field) == 1700) {
+                if (asWritten) return rows.addText(text, length, true);
                 const int trimmed = trimmedDecimal(text, length);
                 if (trimmed < 0) return rows.addText("0", 1, true);
                 return rows.addText(text, trimmed, true);
@@ -205,12 +206,13 @@ Fetched fetch(DbConnection& con, const QString& sql, const QVariantList& params)
             for (int i = 0; i < PQnfields(r); ++i) {
                 f.names << QString::fromUtf8(PQfname(r, i));
                 f.types << typeOfOid(PQftype(r, i));
+                f.asWritten << (PQftype(r, i) == 1700 && PQfmod(r, i) == -1 && PQftable(r, i) != InvalidOid);
             }
             f.rows.reset(f.types);
         },
         [&](const PGresult* r, int row) {
             const int nf = int(f.types.size());
-            for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, row, i, f.types[i]);
+            for (int i = 0; i < nf; ++i) keepServerValue(f.rows, r, row, i, f.types[i], f.asWritten[i]);
             f.rows.rowAdded();
         });
     return f;

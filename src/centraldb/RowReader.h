@@ -20,6 +20,10 @@ struct Fetched {
     bool hasRows = false;   // false: a statement that returns no rows
     QStringList names;
     QVector<QMetaType> types;
+    // Per field: a table's column of unconstrained `numeric`, whose value is kept as the server
+    // wrote it (its scale is the value's own: "1.10" stays "1.10"); other numerics lose their
+    // trailing zeros.
+    QVector<bool> asWritten;
     Rows rows;
 };
 

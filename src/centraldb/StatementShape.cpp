@@ -9,7 +9,7 @@ namespace centraldb::recordset {
 namespace {
 
 // The statement with the contents of literals, quoted names, comments (codeMask, the one reading of
-// a statement's text) and parentheses blanked out (the parentheses themselves stay), so that
+// a statement's text; a quoted part keeps its quotes) and parentheses blanked out (the parentheses themselves stay), so that
 // keywords found in it are top-level ones.
 QString topLevelMask(const QString& sql) {
     QString m = codeMask(sql);
@@ -38,9 +38,10 @@ StatementShape shapeOf(const QString& sql) {
     static const QRegularExpression fromRe(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
     const auto from = fromRe.match(m);
     if (!from.hasMatch()) return s;
+    // A name, plain or quoted (masked as "xxx"); the table's is taken from the statement's own text.
     static const QRegularExpression tableRe(
-        QStringLiteral("\\G\\s+([\\p{L}_][\\p{L}\\p{N}_$]*(?:\\.[\\p{L}_][\\p{L}\\p{N}_$]*)?)"
-                       "(?:\\s+(?:AS\\s+)?([\\p{L}_][\\p{L}\\p{N}_]*))?"),
+        QStringLiteral("\\G\\s+((?:[\\p{L}_][\\p{L}\\p{N}_$]*|\"x+\")(?:\\.(?:[\\p{L}_][\\p{L}\\p{N}_$]*|\"x+\"))?)"
+                       "(?:\\s+(?:AS\\s+)?([\\p{L}_][\\p{L}\\p{N}_]*|\"x+\"))?"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const auto t = tableRe.match(m, from.capturedEnd());
     if (!t.hasMatch()) return s;
@@ -62,7 +63,7 @@ StatementShape shapeOf(const QString& sql) {
         QRegularExpression::CaseInsensitiveOption);
     if (!okTail.match(tail).hasMatch() || badTail.match(tail).hasMatch()) return s;
     if (m.mid(tailAt).trimmed().startsWith(u'(')) return s;  // a function call, not a table
-    s.table = t.captured(1);
+    s.table = sql.mid(t.capturedStart(1), t.capturedLength(1));
     static const QRegularExpression distinctRe(QStringLiteral("\\bDISTINCT\\b"), QRegularExpression::CaseInsensitiveOption);
     const QString list = m.mid(0, from.capturedStart());
     s.plainColumns = !list.contains(u'(') && !distinctRe.match(list).hasMatch();

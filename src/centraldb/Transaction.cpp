@@ -14,9 +14,10 @@ Transaction::~Transaction() {
     if (ended_) return;
     try {
         connection_.endTransaction();
-    } catch (const DbException&) {
+    } catch (...) {
         // Ended all the same (the connection given up when its ROLLBACK did not go through): the
-        // connection's error list says how.
+        // connection's error list says how. A wait hook's own exception met on the way goes no
+        // further than the scope's end.
     }
 }
 

@@ -335,9 +335,27 @@ bool ClsAdo::Termina_Transaccion() {
         Conexion().commitTransaction();
         return true;
     } catch (const DbException& e) {
-        Maneja_Error(e.error());
-        return false;
+        Maneja_Error(e.error());   // a lost connection: opened again (or the program ends)
     }
+    using Outcome = centraldb::DbConnection::CommitOutcome;
+    const auto perdido = Conexion().lostCommit();
+    if (perdido == Outcome::Saved) {
+        MsgBox(QStringLiteral("Se perdió la conexión con el servidor mientras se guardaban los cambios, pero el "
+                              "servidor confirma que quedaron guardados."),
+               MsgButtons::Ok, MsgIcon::Information, tituloVentana());
+        return true;
+    }
+    if (perdido == Outcome::NotKnown) {
+        MsgBox(QStringLiteral("Se perdió la conexión con el servidor mientras se guardaban los cambios y el servidor "
+                              "no pudo decir si quedaron guardados: revise el registro antes de guardarlo de "
+                              "nuevo."),
+               MsgButtons::Ok, MsgIcon::Exclamation, tituloVentana());
+    }
+    return false;
+}
+
+bool ClsAdo::Guardado_Desconocido() {
+    return Conexion().lostCommit() == centraldb::DbConnection::CommitOutcome::NotKnown;
 }
 
 void ClsAdo::Cancela_Transaccion() {

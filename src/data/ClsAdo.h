@@ -83,8 +83,13 @@ public:
     // Until the transaction ends, the translator's boxes (and every other box that only tells)
     // wait: they show once it is committed or rolled back (platform::HeldMessages).
     // True when the transaction was committed; a commit that fails (the connection lost on the
-    // way) is reported through the translator.
+    // way) is reported through the translator. A COMMIT whose answer was lost with the connection
+    // is asked after on the connection opened again (the translator's Reintentar): the server
+    // told it was saved, said so and true; it told it was not, false; it could not tell, said so
+    // and false, with Guardado_Desconocido() true until the next transaction begins (the caller
+    // shows the record as it is stored).
     bool Termina_Transaccion();
+    bool Guardado_Desconocido();
     // Rolls the transaction back. When its ROLLBACK does not go through, the connection is given
     // up (the server rolls the transaction back) and the translator says so: nothing is left open.
     void Cancela_Transaccion();

@@ -38,7 +38,9 @@
 // - Cancelar, Esc or the box's close ask to stop: the hook returns true, the connection sends a
 //   cancel request and the statement ends with the cancel error (SQLSTATE 57014), in every phase
 //   of its wait (for the previous statement's cancel to be taken, nothing sent then; for its
-//   answer; for a COPY ... TO STDOUT's data). The box stays until the statement is over. The
+//   answer; for a COPY ... TO STDOUT's data; for the server to take a COPY ... FROM STDIN's rows
+//   and end, which go without blocking the program, and a copy stopped so adds nothing). The box
+//   stays until the statement is over. The
 //   connection's own savepoints and ROLLBACK are not stopped (stopped, they would leave the
 //   server's block open, or aborted, with nobody to end it): they wait on, bounded by the cancel's
 //   bound (DbConnection::kCancelAnswerMs).

@@ -6,19 +6,8 @@ namespace shell {
 
 QStringList splitStatements(const QString& script) {
     QStringList statements;
-    const QString& s = script;
-    qsizetype start = 0;
-    bool content = false;   // the current statement holds more than blanks and comments
-    const auto finish = [&](qsizetype end) {
-        if (content) statements << s.mid(start, end - start).trimmed();
-        start = end + 1;
-        content = false;
-    };
-    centraldb::scanSql(s, [&](qsizetype i, bool quoted) {
-        if (!quoted && s[i] == QLatin1Char(';')) finish(i);
-        else if (quoted || !s[i].isSpace()) content = true;
-    });
-    finish(s.size());
+    for (const centraldb::SqlStatement& s : centraldb::sqlStatements(script))
+        statements << script.mid(s.from, s.to - s.from).trimmed();
     return statements;
 }
 

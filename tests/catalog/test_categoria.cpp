@@ -2,6 +2,9 @@
 // (yes / no), moves, find, duplicate name, delete refused, the code-combo pair.
 #include "support/WindowTest.h"
 
+#include "support/Relay.h"
+#include "data/ClsAdo.h"
+
 #include "catalog/OpCategoria.h"
 #include "centraldb/DbConnection.h"
 #include "forms/framework/Controls.h"
@@ -458,6 +461,53 @@ TEST_F(CategoriaTest, FailedCommitKeepsTheEditAndSaysSo) {
     key(w->TxtNombre, Qt::Key_F5);
     EXPECT_EQ(takeBoxes(), QStringList());
     EXPECT_EQ(stored().size(), 4);
+}
+
+// The line is cut while the save's COMMIT waits for its answer (the server commits all the same):
+// after Reintentar the program asks the server on its new connection what became of that
+// transaction, and says it was saved; the window shows the stored row, out of the edit, and the
+// next save of the row is its own again, never refused as another station's change.
+TEST_F(CategoriaTest, ASaveWhoseCommitAnswerWasCutIsToldAsSaved) {
+    threeRows();
+    // A COMMIT that waits: a check made as the transaction commits takes its time.
+    exec("CREATE FUNCTION al_confirmar() RETURNS trigger LANGUAGE plpgsql AS "
+         "$$ BEGIN PERFORM pg_sleep(0.6); RETURN NULL; END $$");
+    exec("CREATE CONSTRAINT TRIGGER al_confirmar AFTER UPDATE ON Categoria "
+         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION al_confirmar()");
+    testsupport::Relay relay;
+    centraldb::DbConnection& conexion = data::Acceso_Datos().Conexion();
+    conexion.open(relay.host(), dbName(), testsupport::pgUser(), QString());
+    auto* w = open<OpCategoria>();
+    key(w->TxtNombre, Qt::Key_F6);
+    retype(w->TxtNombre, QStringLiteral("CAFES"));
+    bool cut = false;
+    conexion.setLockWaitHook([&](bool waiting, int waitedMs) {
+        if (waiting && waitedMs >= 200 && !cut) {
+            relay.cut();
+            cut = true;
+        }
+        return false;
+    });
+    testsupport::boxes().queue(MsgAnswer::Retry);
+    key(w->TxtNombre, Qt::Key_F5);
+    data::Acceso_Datos().restoreWaitHook();
+    EXPECT_TRUE(cut);
+    const QStringList said = takeBoxes();
+    ASSERT_EQ(said.size(), 2) << said.join(u'|').toStdString();
+    EXPECT_EQ(said[0], "Se perdio la conexión con el servidor");
+    EXPECT_TRUE(said[1].contains("confirma que quedaron guardados")) << said[1].toStdString();
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(w->TxtNombre->text(), "CAFES");
+    EXPECT_EQ(stored(), (QStringList{"1|CAFES|V", "2|POSTRES|S", "7|VINOS|R"}));
+
+    key(w->TxtNombre, Qt::Key_F6);
+    retype(w->TxtNombre, QStringLiteral("TES"));
+    key(w->TxtNombre, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_FALSE(editing(w));
+    EXPECT_EQ(stored(), (QStringList{"1|TES|V", "2|POSTRES|S", "7|VINOS|R"}));
+    w->close();
+    conexion.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include "centraldb/SqlText.h"
 #include "centraldb/Transaction.h"
 #include "support/DbFixture.h"
+#include "support/Relay.h"
 #include "support/ScopedEnv.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -507,104 +510,11 @@ TEST_F(ExchangeTest, AnExceptionFromTheHookCancelsAndTheNextStatementRuns) {
     }
 }
 
-// A unix-socket relay to the server that can stop passing anything (and take no new connection)
-// while it keeps every socket open: a server that has gone silent. Or it can hold the connections
-// made meanwhile (taken, nothing passed) while the others go on, until release(): a server slow
-// to take a cancel request.
-class SilentRelay {
-public:
-    explicit SilentRelay(const QString& serverSocket) : server_(serverSocket.toStdString()) {
-        path_ = dir_.filePath(QStringLiteral(".s.PGSQL.%1").arg(testsupport::pgPort())).toStdString();
-        listen_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const sockaddr_un a = address(path_);
-        if (::bind(listen_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 8) != 0)
-            ADD_FAILURE() << "relay: " << std::strerror(errno);
-        thread_ = std::thread([this] { relay(); });
-    }
-    ~SilentRelay() {
-        stop_ = true;
-        thread_.join();
-        for (int fd : fds_) ::close(fd);
-        for (int fd : heldFds_) ::close(fd);
-        ::close(listen_);
-    }
-    QString host() const { return dir_.path(); }
-    void silence() { silent_ = true; }
-    void holdNew() { holding_ = true; }
-    void release() { holding_ = false; }
-    int held() const { return held_; }
-
-private:
-    static sockaddr_un address(const std::string& path) {
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-        return a;
-    }
-    void relay() {
-        while (!stop_) {
-            if (silent_) {
-                ::poll(nullptr, 0, 20);
-                continue;
-            }
-            if (!holding_) {
-                for (int client : heldFds_) pass(client);
-                heldFds_.clear();
-            }
-            std::vector<pollfd> p{{listen_, POLLIN, 0}};
-            for (int fd : fds_) p.push_back({fd, POLLIN, 0});
-            if (::poll(p.data(), p.size(), 20) <= 0 || silent_) continue;
-            if (p[0].revents & POLLIN) {
-                const int client = ::accept(listen_, nullptr, nullptr);
-                if (holding_) {
-                    heldFds_.push_back(client);
-                    ++held_;
-                } else {
-                    pass(client);
-                }
-                continue;
-            }
-            for (size_t i = 1; i < p.size(); ++i) {
-                if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
-                const size_t k = i - 1, peer = k ^ 1;   // pairs: client, upstream
-                char buffer[8192];
-                const ssize_t n = ::read(fds_[k], buffer, sizeof buffer);
-                if (n > 0) {
-                    for (ssize_t done = 0; done < n;) {
-                        const ssize_t w = ::write(fds_[peer], buffer + done, size_t(n - done));
-                        if (w <= 0) break;
-                        done += w;
-                    }
-                } else {
-                    ::shutdown(fds_[peer], SHUT_WR);
-                }
-            }
-        }
-    }
-    // Connects a client to the server, its bytes passed from now on.
-    void pass(int client) {
-        const int upstream = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const sockaddr_un a = address(server_);
-        ::connect(upstream, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-        fds_.push_back(client);
-        fds_.push_back(upstream);
-    }
-    QTemporaryDir dir_;
-    std::string server_, path_;
-    std::vector<int> heldFds_;
-    std::atomic<int> held_{0};
-    std::atomic<bool> holding_{false};
-    int listen_ = -1;
-    std::vector<int> fds_;
-    std::atomic<bool> stop_{false}, silent_{false};
-    std::thread thread_;
-};
-
 // A cancel the server never answers (it went silent: neither the statement's answer nor the
 // cancel request gets through) holds neither the caller nor the hook: the statement ends with the
 // connection given up, within the cancel's bound.
 TEST_F(ExchangeTest, ACancelTheServerNeverAnswersEndsWithinItsBound) {
-    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    testsupport::Relay relay;
     DbConnection far(QStringLiteral("far"));
     far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
     EXPECT_EQ(far.select("SELECT 1").size(), 1);
@@ -633,7 +543,7 @@ TEST_F(ExchangeTest, ACancelTheServerNeverAnswersEndsWithinItsBound) {
 // cancel's bound, the connection is given up as lost and said so, nothing of the next statement
 // sent; opened again, it runs.
 TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
-    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    testsupport::Relay relay;
     DbConnection far(QStringLiteral("far"));
     far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
     struct Case {
@@ -698,7 +608,7 @@ TEST_F(ExchangeTest, ACancelTheServerTakesLateNeverStopsTheNextStatement) {
 // waits for the server to take the request, goes, and the transaction goes on whole (stopped, the
 // savepoint would stay and the next statement's one be stopped too). Its scope commits it all.
 TEST_F(ExchangeTest, TheConnectionsOwnStatementsAreNotStoppedWhileALateCancelIsAwaited) {
-    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    testsupport::Relay relay;
     DbConnection far(QStringLiteral("far"));
     far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
     Transaction t(far);
@@ -730,7 +640,7 @@ TEST_F(ExchangeTest, TheConnectionsOwnStatementsAreNotStoppedWhileALateCancelIsA
 // within the cancel's bound once Cancelar was pressed, as a stopped statement is: nothing holds the
 // caller, and the transaction is lost with the connection, told at its next statement and its commit.
 TEST_F(ExchangeTest, TheConnectionsOwnStatementsAreGivenUpWhenTheServerGoesSilent) {
-    SilentRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(testsupport::pgHost()).arg(testsupport::pgPort()));
+    testsupport::Relay relay;
     DbConnection far(QStringLiteral("far"));
     far.open(relay.host(), dbName(), testsupport::pgUser(), QString());
     Transaction t(far);
@@ -777,6 +687,89 @@ TEST_F(ExchangeTest, CancelarStopsASlowCopysData) {
     EXPECT_GE(looks, 4);
     EXPECT_LT(took, 6000);
     EXPECT_EQ(failureOf([&] { con.execute("SELECT 1"); }).number, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows for prueba.Valores from `first` on, 100 bytes each, `count` of them.
+QByteArray copyRows(int first, int count) {
+    QByteArray rows;
+    const QByteArray text(90, 'r');
+    for (int id = first; id < first + count; ++id) rows += QByteArray::number(id) + '\t' + text + '\n';
+    return rows;
+}
+
+// Adds rows to the copy until it fails; the error it raised (none when it never failed).
+DbError addUntilItFails(DbConnection::Copy& copy) {
+    return failureOf([&] {
+        // Far more than the server and the sockets between hold while the server takes nothing.
+        for (int chunk = 0; chunk < 2000; ++chunk) copy.add(copyRows(1000 + chunk * 640, 640));
+    });
+}
+
+// A COPY's rows the server does not take (it waits for a row lock another session holds, or it is
+// stopped) are waited for as any answer: told to the hook, and Cancelar stops the copy within the
+// cancel's bound. Nothing of it is stored; in a transaction the rows before it stay and commit.
+TEST_F(ExchangeTest, CancelarStopsACopyFromWhoseRowsTheServerDoesNotTake) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "the server stopped" : "a row lock");
+        DbConnection station(QStringLiteral("copia"));
+        station.open(testsupport::pgHost(), dbName(), testsupport::pgUser(), QString());
+        QSqlQuery pid = station.select("SELECT pg_backend_pid()");
+        ASSERT_TRUE(pid.next());
+        const pid_t backend = pid_t(pid.value(0).toInt());
+        std::optional<testsupport::OtherSession> other;
+        if (!stopped) {
+            other.emplace(dbName());
+            other->exec("INSERT INTO prueba.Valores (ID) VALUES (1100)");   // met by the copy's 101st row
+        }
+        std::optional<Transaction> t;
+        if (!stopped) {
+            t.emplace(station);
+            station.execute("INSERT INTO prueba.Valores (ID) VALUES (60)");
+        }
+        DbConnection::Copy copy(station, "prueba.Valores", {"ID", "Primero"});
+        if (stopped) {
+            ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+        }
+        QElapsedTimer sinceStop;
+        int looks = 0;
+        station.setLockWaitHook([&](bool waiting, int waitedMs) {
+            if (!waiting) return false;
+            ++looks;
+            if (waitedMs < 400) return false;
+            if (!sinceStop.isValid()) sinceStop.start();
+            return true;   // Cancelar
+        });
+        const DbError e = addUntilItFails(copy);
+        const qint64 took = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+        station.setLockWaitHook({});
+        if (stopped) ::kill(backend, SIGCONT);
+        ASSERT_TRUE(sinceStop.isValid()) << "the copy never waited";
+        EXPECT_GE(looks, 2);
+        EXPECT_LT(took, DbConnection::kCancelAnswerMs + 4000);
+        if (stopped) {
+            EXPECT_EQ(e.number, dberr::ConnectionClosed);
+            EXPECT_FALSE(station.isOpen());
+        } else {
+            EXPECT_EQ(e.nativeError, dberr::NativeCanceled) << e.description.toStdString();
+            other->end();
+            EXPECT_EQ(failureOf([&] { station.execute("INSERT INTO prueba.Valores (ID) VALUES (61)"); }).number, 0);
+            t->commit();
+            EXPECT_EQ(count("prueba.Valores", "ID IN (60, 61)"), 2);
+        }
+        if (stopped) {
+            // The stopped session ends once it runs again: nothing of the copy was kept.
+            const QDeadlineTimer bound(10000);
+            while (scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(backend)).toInt() > 0 &&
+                   !bound.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(count("prueba.Valores", "ID >= 1000 AND ID <> 1100"), 0);
+        exec("DELETE FROM prueba.Valores WHERE ID >= 60");
+    }
 }
 
 }  // namespace

@@ -279,3 +279,34 @@ TEST_F(RecordsetTest, FailureInTheMiddleOfTheRowsLeavesAClosedRecordset) {
 }
 
 }  // namespace
+
+namespace {
+
+// An unconstrained numeric is the value as written ("1.10" stays "1.10", read and written back);
+// a float NaN is the same value however it comes back (a control's "NaN"), so it starts no edit
+// and an update of another column finds its row.
+TEST_F(RecordsetTest, AnUnconstrainedNumericAndAFloatNaNStayAsStored) {
+    exec("CREATE TABLE Medida (ID int PRIMARY KEY, Valor numeric, Escala numeric(10,4), Flotante float8, Nota text)");
+    exec("INSERT INTO Medida VALUES (1, 1.10, 2.5, 'NaN', 'a')");
+    auto rs = openRs("SELECT * FROM Medida");
+    EXPECT_EQ(rs->value("Valor").toString(), "1.10");
+    EXPECT_EQ(rs->value("Escala").toString(), "2.5");
+    for (const QVariant& same : {QVariant(qQNaN()), QVariant(QStringLiteral("NaN")), QVariant(QStringLiteral("nan"))}) {
+        rs->setValue("Flotante", same);
+        EXPECT_EQ(rs->editMode(), Recordset::EditMode::None) << same.toString().toStdString();
+    }
+    rs->setValue("Nota", QStringLiteral("b"));
+    rs->setValue("Valor", rs->value("Valor"));
+    EXPECT_EQ(errorOf([&] { rs->update(); }), 0);
+    EXPECT_EQ(rs->value("Valor").toString(), "1.10");
+    EXPECT_EQ(scalar("SELECT Valor::text || '|' || Nota FROM Medida").toString(), "1.10|b");
+    rs->setValue("Valor", QStringLiteral("2.500"));
+    EXPECT_EQ(errorOf([&] { rs->update(); }), 0);
+    EXPECT_EQ(scalar("SELECT Valor::text FROM Medida").toString(), "2.500");
+    EXPECT_EQ(rs->value("Valor").toString(), "2.500");
+    // Computed, it loses its trailing zeros as every other number shown.
+    rs = openRs("SELECT sum(Valor) AS Total FROM Medida");
+    EXPECT_EQ(rs->value("Total").toString(), "2.5");
+}
+
+}  // namespace

@@ -10,7 +10,10 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <functional>
+#include <chrono>
+#include <signal.h>
 #include <stdexcept>
+#include <thread>
 
 using namespace centraldb;
 using testsupport::failureOf;
@@ -279,6 +282,104 @@ TEST_F(TransactionTest, AScopeRolledBackDuringAWaitGivesTheConnectionUp) {
     con.reconnect();
     expectUsable(72);
     EXPECT_EQ(tables(), "72|");
+}
+
+// A transaction's outcome is told as the server holds it in every order of ends, waits and hooks:
+// - a scope rolled back during the wait of its own COMMIT undoes nothing and says so: the COMMIT
+//   stores and tells its success;
+// - a commit or rollback asked during the wait of a statement whose transaction was ended
+//   meanwhile does not end the loss: that statement's caller cannot commit with success;
+// - a hook that throws during a scope's ROLLBACK goes no further than the scope's end;
+// - a text that would end the program's transaction is refused, nothing sent, and the
+//   transaction goes on.
+TEST_F(TransactionTest, AnEndIsToldAsTheServerHoldsItInEveryOrder) {
+    // A COMMIT that waits: a deferred trigger sleeps as the transaction commits.
+    exec("CREATE FUNCTION prueba.Lenta() RETURNS trigger LANGUAGE plpgsql AS "
+         "'BEGIN PERFORM pg_sleep(0.6); RETURN NULL; END'");
+    exec("CREATE CONSTRAINT TRIGGER Lenta AFTER INSERT ON prueba.Silla DEFERRABLE INITIALLY DEFERRED "
+         "FOR EACH ROW EXECUTE FUNCTION prueba.Lenta()");
+    {
+        SCOPED_TRACE("rolled back during its own COMMIT");
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Mesa VALUES (1)");
+        con.execute("INSERT INTO prueba.Silla VALUES (1, 1)");
+        DbError said;
+        con.setLockWaitHook([&](bool waiting, int waitedMs) {
+            if (waiting && waitedMs >= 200 && said.sqlState.isEmpty()) said = failureOf([&] { t.rollback(); });
+            return false;
+        });
+        EXPECT_EQ(failureOf([&] { con.commitTransaction(); }).number, 0);
+        con.setLockWaitHook({});
+        EXPECT_EQ(said.sqlState, "25000");
+        EXPECT_FALSE(said.description.contains("No se guardó nada")) << said.description.toStdString();
+        EXPECT_FALSE(con.inTransaction());
+        EXPECT_EQ(tables(), "1|1");
+        exec("DELETE FROM prueba.Silla; DELETE FROM prueba.Mesa");
+    }
+    con.reconnect();
+    const std::function<void()> secondEnds[] = {[&] { con.commitTransaction(); }, [&] { con.rollbackTransaction(); }};
+    for (const auto& second : secondEnds) {
+        SCOPED_TRACE("a second end during the wait");
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Mesa VALUES (2)");
+        bool ended = false;
+        con.setLockWaitHook([&](bool waiting, int waitedMs) {
+            if (!waiting || waitedMs < 200 || ended) return false;
+            ended = true;
+            failureOf([&] { con.endTransaction(); });
+            failureOf(second);
+            return false;
+        });
+        con.execute("SELECT pg_sleep(0.6)");
+        con.setLockWaitHook({});
+        EXPECT_TRUE(ended);
+        // The waiting statement's caller goes on and commits: told that nothing was kept.
+        EXPECT_NE(failureOf([&] { con.execute("INSERT INTO prueba.Mesa VALUES (3)"); }).number, 0);
+        EXPECT_EQ(failureOf([&] { t.commit(); }).sqlState, "08006");
+        EXPECT_EQ(tables(), "|");
+        con.reconnect();
+    }
+    {
+        SCOPED_TRACE("a hook that throws during the scope's ROLLBACK");
+        std::thread resume;
+        {
+            Transaction t(con);
+            con.execute("INSERT INTO prueba.Mesa VALUES (4)");
+            const pid_t backend = pid_t(sessionId());
+            con.setLockWaitHook([](bool waiting, int) -> bool {
+                if (waiting) throw std::runtime_error("fuera");
+                return false;
+            });
+            // The scope's ROLLBACK waits for a server stopped for a while.
+            ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+            resume = std::thread([backend] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                ::kill(backend, SIGCONT);
+            });
+        }
+        resume.join();
+        con.setLockWaitHook({});
+        EXPECT_FALSE(con.inTransaction());
+        EXPECT_EQ(tables(), "|");
+    }
+    {
+        SCOPED_TRACE("a text that would end the transaction");
+        if (!con.isOpen()) con.reconnect();
+        Transaction t(con);
+        con.execute("INSERT INTO prueba.Mesa VALUES (5)");
+        const char* texts[] = {"ROLLBACK", "commit", "END", "ABORT", "PREPARE TRANSACTION 'x'", "SELECT 1; COMMIT",
+                               "/* fin */ rollback work", "COMMIT AND CHAIN"};
+        for (const char* text : texts) {
+            const DbError e = failureOf([&] { con.execute(QString::fromLatin1(text)); });
+            EXPECT_EQ(e.sqlState, "2D000") << text;
+        }
+        con.execute("SAVEPOINT propio; ROLLBACK TO SAVEPOINT propio");   // stays inside
+        EXPECT_TRUE(con.inServerTransactionBlock());
+        con.execute("INSERT INTO prueba.Mesa VALUES (6)");
+        EXPECT_EQ(tables(), "|");
+        t.commit();
+        EXPECT_EQ(tables(), "5,6|");
+    }
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ TEST(ScriptSplitter, SemicolonsEndStatementsOnlyOutsideQuotesAndComments) {
         {"SELECT $1; SELECT a$b; SELECT 3", {"SELECT $1", "SELECT a$b", "SELECT 3"}},
         {"-- nota; sin efecto\nSELECT 1; -- fin;", {"-- nota; sin efecto\nSELECT 1"}},
         {"/* uno; /* dos; */ tres; */ SELECT 1;", {"/* uno; /* dos; */ tres; */ SELECT 1"}},
+        {"CREATE FUNCTION f() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT 1; SELECT 2; END; SELECT f()",
+         {"CREATE FUNCTION f() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT 1; SELECT 2; END", "SELECT f()"}},
+        {"CREATE RULE r AS ON INSERT TO t DO ALSO (DELETE FROM u; NOTIFY t); SELECT 1",
+         {"CREATE RULE r AS ON INSERT TO t DO ALSO (DELETE FROM u; NOTIFY t)", "SELECT 1"}},
+        {"SELECT 'z'/* ; */; SELECT 2", {"SELECT 'z'/* ; */", "SELECT 2"}},
         {" ; ;\n", {}},
         {"", {}},
     };

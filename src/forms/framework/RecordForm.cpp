@@ -533,6 +533,8 @@ void RecordForm::guardar() {
         }
         if (!ado.Termina_Transaccion()) {
             guardadoPerdido(this, apertura);
+            // Whether it was kept the server could not tell (said): the window shows what is stored.
+            if (ado.Guardado_Desconocido()) return mostrarGuardado(clave);
             reabrirNuevo();   // nothing was kept: the typed record is still to be saved
             return;
         }
@@ -586,16 +588,28 @@ void RecordForm::guardar() {
         if (!ado.Termina_Transaccion()) {
             guardado_ = false;
             guardadoPerdido(this, apertura);
+            // Whether it was kept the server could not tell (said): the window shows what is stored.
+            if (ado.Guardado_Desconocido()) return mostrarGuardado(clave);
             return;   // nothing was kept: still editing what was typed
         }
-        try {
-            rsConsulta->requery();
-        } catch (const centraldb::DbException& e) {
-            ado.Maneja_Error(e.error());
-        }
-        buscarClave(clave);
-        Ligar_Campos(true);
+        return mostrarGuardado(clave);
     }
+    Formas.ModoEdicion(false);
+    terminarEdicion();
+    refrescarVinculos();
+    escribirCuenta();
+}
+
+void RecordForm::mostrarGuardado(std::optional<qint32> clave) {
+    data::ClsAdo& ado = data::Acceso_Datos();
+    try {
+        if (nuevo_ && !guardado_) rsConsulta->cancelUpdate();
+        rsConsulta->requery();
+    } catch (const centraldb::DbException& e) {
+        ado.Maneja_Error(e.error());
+    }
+    buscarClave(clave);
+    Ligar_Campos(true);
     Formas.ModoEdicion(false);
     terminarEdicion();
     refrescarVinculos();
@@ -606,7 +620,9 @@ bool guardadoPerdido(const QWidget* window, int apertura) {
     data::ClsAdo& ado = data::Acceso_Datos();
     if (ado.Conexion().openings() == apertura && ado.Conexion().isOpen()) return false;
     ado.Cancela_Transaccion();
-    MsgBox(kNoGuardado, MsgButtons::Ok, MsgIcon::Exclamation, window ? window->windowTitle() : QString());
+    // A COMMIT whose outcome the server could not tell was said so already (ClsAdo::Termina_Transaccion).
+    if (!ado.Guardado_Desconocido())
+        MsgBox(kNoGuardado, MsgButtons::Ok, MsgIcon::Exclamation, window ? window->windowTitle() : QString());
     return true;
 }
 

@@ -274,6 +274,8 @@ private:
     // BotonAceptar's writing, in its transaction: every box it shows waits for the transaction's
     // end (platform::HeldMessages), and says what became of the edit.
     void guardar();
+    // After a save, or one the server could not tell of: the record as it is stored, the edit over.
+    void mostrarGuardado(std::optional<qint32> clave);
     // The window recordset read again, on the row of `clave` (F6 edits what is stored now); when
     // the row is gone, on the first row. A failure to read is said.
     enum class Fila { Leida, Borrada, NoLeida };
