@@ -160,7 +160,8 @@ bool programActive() {
     return activeNow();
 }
 
-QWidget* boxParent() {
+QWidget* boxParent(bool active) {
+    if (!active) return nullptr;
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active->window();
     return mainWindowOf();
@@ -214,6 +215,20 @@ KeyboardPlace KeyboardPlace::now() {
     QWidget* field = QApplication::focusWidget();
     place.field = field && field->window() == place.window ? field : place.window->focusWidget();
     if (auto* area = place.window->findChild<QMdiArea*>()) place.child = area->currentSubWindow();
+    return place;
+}
+
+KeyboardPlace KeyboardPlace::of(QWidget* field) {
+    if (!field) return now();
+    x11Focus();
+    KeyboardPlace place;
+    place.window = field->window();
+    place.field = field;
+    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            place.child = sub;
+            break;
+        }
     return place;
 }
 
