@@ -244,6 +244,9 @@ void KeyboardPlace::giveBack(QWidget* fallback) const {
         focusPlace(to, sub, box);
         if (to->isActiveWindow()) return;
     }
+    // Meanwhile the field is the one its window gives the keyboard to when it is active again (no
+    // window is activated by this).
+    if (box && box->window() == to && box->isEnabled()) box->setFocus(Qt::ActiveWindowFocusReason);
     // The window's activation is the window system's answer (or the person's coming back): the
     // place has the keyboard as soon as the window is active, before any key reaches it, and once
     // more after the window's own activation (its MDI area's) has run whole.
