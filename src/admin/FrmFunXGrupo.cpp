@@ -124,10 +124,12 @@ void FrmFunXGrupo::sinAltasNiBajas() {
     }
 }
 
-// Every activation shows what is stored, also while editing (moves not saved are dropped).
-void FrmFunXGrupo::Form_Activate(bool /*primera*/) {
+// The first activation reads the grids; a later one keeps them as the person arranged them (moves
+// not saved stay, for the next F5 to store), and reads again only a list that could not be read,
+// while nothing is being edited.
+void FrmFunXGrupo::Form_Activate(bool primera) {
     sinAltasNiBajas();
-    recargar();
+    if (primera || (!Formas.Edicion() && forms::parteNoLeida(this))) recargar();
 }
 
 void FrmFunXGrupo::recargar() {

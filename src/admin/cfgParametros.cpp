@@ -233,6 +233,10 @@ void cfgParametros::BotonNuevoModificar(bool /*PbNuevo*/) {
     if (!leido_) return;
     editando_ = true;
     habilitar(true);
+    // The keyboard goes to the first value, unless the person is in one already (until now the
+    // window itself had it, its values disabled).
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == this || !isAncestorOf(focus) || !focus->isEnabled()) txtFecha->setFocus(Qt::OtherFocusReason);
     mostrarEstado();
 }
 

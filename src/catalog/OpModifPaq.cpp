@@ -234,17 +234,14 @@ void OpModifPaq::ponerAlDia() {
 
 void OpModifPaq::aceptar() {
     if (txtNombre->text().isEmpty()) {
-        MsgBox(QStringLiteral("Falta el campo ") + QStringLiteral(" de Nombre"), MsgButtons::Ok, MsgIcon::Exclamation);
-        txtNombre->setFocus();
+        platform::MsgBoxAbout(txtNombre, QStringLiteral("Falta el campo ") + QStringLiteral(" de Nombre"));
         return;
     }
     const auto numero = parseKey(txtOrdenados->text());
     if (!numero || *numero < 0) {
-        MsgBox(txtOrdenados->text().trimmed().isEmpty()
-                   ? QStringLiteral("Falta el número de artículos de esta sección")
-                   : QStringLiteral("El número de artículos de esta sección no es válido"),
-               MsgButtons::Ok, MsgIcon::Exclamation);
-        txtOrdenados->setFocus();
+        platform::MsgBoxAbout(txtOrdenados, txtOrdenados->text().trimmed().isEmpty()
+                                                ? QStringLiteral("Falta el número de artículos de esta sección")
+                                                : QStringLiteral("El número de artículos de esta sección no es válido"));
         return;
     }
     if (!forms::lecturaCompleta(this)) return;   // what was not read is never written back

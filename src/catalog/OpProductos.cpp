@@ -494,10 +494,8 @@ bool OpProductos::camposCompletos() {
     if (!Formas.Revisar_Campos_Obligatorios(QStringLiteral("de "))) return false;
     // Line 1 of the caption is required too: a product needs a caption on its button.
     if (txtBotonU[0]->text().isEmpty()) {
-        MsgBox(QStringLiteral("Falta el campo de Nombre Botón"),
-               MsgButtons::Ok, MsgIcon::Exclamation);
         TabProductos->setCurrentIndex(0);
-        txtBotonU[0]->setFocus();
+        platform::MsgBoxAbout(txtBotonU[0], QStringLiteral("Falta el campo de Nombre Botón"));
         return false;
     }
     return true;
@@ -506,9 +504,8 @@ bool OpProductos::camposCompletos() {
 bool OpProductos::valoresValidos() {
     const auto existencia = decimalSql(txtExistencia->text(), 3);
     if (!existencia || existencia->startsWith(u'-') || existencia->section(u'.', 0, 0).size() > 4) {
-        MsgBox(QStringLiteral("La existencia no es un número válido"), MsgButtons::Ok, MsgIcon::Exclamation);
         TabProductos->setCurrentIndex(0);
-        txtExistencia->setFocus();
+        platform::MsgBoxAbout(txtExistencia, QStringLiteral("La existencia no es un número válido"));
         return false;
     }
     auto revisar = [this](RowStateLinkGrid* grid) {

@@ -114,9 +114,7 @@ bool OpTipoModificador::camposCompletos() {
 
 bool OpTipoModificador::valoresValidos() {
     if (MskPrecio->valorSql()) return true;
-    platform::MsgBox(QStringLiteral("El precio no es un número válido"), platform::MsgButtons::Ok,
-                     platform::MsgIcon::Exclamation);
-    MskPrecio->setFocus();
+    platform::MsgBoxAbout(MskPrecio, QStringLiteral("El precio no es un número válido"));
     return false;
 }
 

@@ -160,7 +160,8 @@ bool programActive() {
     return activeNow();
 }
 
-QWidget* boxParent() {
+QWidget* boxParent(bool active) {
+    if (!active) return nullptr;
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active->window();
     return mainWindowOf();
@@ -217,6 +218,20 @@ KeyboardPlace KeyboardPlace::now() {
     return place;
 }
 
+KeyboardPlace KeyboardPlace::of(QWidget* field) {
+    if (!field) return now();
+    x11Focus();
+    KeyboardPlace place;
+    place.window = field->window();
+    place.field = field;
+    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            place.child = sub;
+            break;
+        }
+    return place;
+}
+
 void KeyboardPlace::giveBack(QWidget* fallback) const {
     forgetKeyboardPlace();
     const QPointer<QWidget> to = window ? window.data() : fallback;
@@ -229,6 +244,9 @@ void KeyboardPlace::giveBack(QWidget* fallback) const {
         focusPlace(to, sub, box);
         if (to->isActiveWindow()) return;
     }
+    // Meanwhile the field is the one its window gives the keyboard to when it is active again (no
+    // window is activated by this).
+    if (box && box->window() == to && box->isEnabled()) box->setFocus(Qt::ActiveWindowFocusReason);
     // The window's activation is the window system's answer (or the person's coming back): the
     // place has the keyboard as soon as the window is active, before any key reaches it, and once
     // more after the window's own activation (its MDI area's) has run whole.

@@ -14,8 +14,9 @@
 //   counts), and under X11 a keyboard focus that left the program's windows counts at once (the
 //   toolkit says so only some time after).
 // - When the box closes, the window, its MDI child and the field that had the keyboard when it
-//   showed have it again (what is gone by then is skipped): at once when the program is active,
-//   else when the person comes back to that window. The first key after either goes to that field.
+//   showed (or the field a message is about) have it again (what is gone by then is skipped): at once when the program is active,
+//   else when the person comes back to that window. The first key after either goes to that field,
+//   after what it holds: the keyboard coming back selects nothing (forms::Clstxt_valida).
 #include <QPointer>
 
 class QMdiSubWindow;
@@ -26,8 +27,10 @@ namespace platform {
 bool programActive();
 
 // The window a box stands over: the modal dialog in use, else the active window, else the
-// program's main window; nullptr when there is none.
-QWidget* boxParent();
+// program's main window; nullptr when there is none, and while another program is active
+// (`active` false): a window manager keeps a box with the window it stands over, and would bring
+// that window in front of the program the person works in.
+QWidget* boxParent(bool active);
 
 // Shows a top-level box as `active` (programActive, read just before) allows: in front and active,
 // or without activation and asking for attention. For a dialog run by exec(), call before exec():
@@ -45,6 +48,8 @@ struct KeyboardPlace {
     QPointer<QWidget> field;
 
     static KeyboardPlace now();
+    // The place of a field: its window, its MDI child and the field itself.
+    static KeyboardPlace of(QWidget* field);
     // The place has the keyboard again: now when the program is active (the window activated), and
     // once more after the window's own activation has run, unless the person goes to another of the
     // program's windows first or another place is given back. While the program is not active, when

@@ -150,7 +150,7 @@ bool showLockWait(bool waiting, int waitedMs) {
     // Read as the box is about to show, and at each look: the window system's news taken first.
     const bool active = programActive();
     if (!s.box) {
-        s.box = new WaitBox(boxParent());
+        s.box = new WaitBox(boxParent(active));
         showBox(s.box, active);
         s.alerted = !active;   // showBox asked for attention
     }

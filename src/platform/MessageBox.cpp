@@ -63,8 +63,8 @@ public:
         // Active only when the program is: otherwise the keys the person types elsewhere (Return,
         // Space, Esc) would answer it unread.
         const bool active = programActive();
-        const KeyboardPlace place = KeyboardPlace::now();
-        QMessageBox box(boxParent());
+        const KeyboardPlace place = r.field ? KeyboardPlace::of(r.field) : KeyboardPlace::now();
+        QMessageBox box(boxParent(active));
         box.setText(r.text);
         if (!r.detail.isEmpty()) box.setInformativeText(r.detail);
         box.setWindowTitle(r.title);
@@ -84,7 +84,7 @@ public:
         box.setDefaultButton(standardButton(defaultAnswer(r)));
         prepareBox(&box, active);
         const int clicked = box.exec();
-        // The next key goes where the person was working.
+        // The next key goes where the person was working, or to the field the message is about.
         place.giveBack();
         for (auto& b : buttons)
             if (clicked == b.first) return b.second;
@@ -162,6 +162,14 @@ MsgAnswer MsgBox(MsgBoxRequest request) {
         return MsgAnswer::Ok;
     }
     return messageService().show(request);
+}
+
+MsgAnswer MsgBoxAbout(QWidget* field, const QString& text, MsgIcon icon) {
+    MsgBoxRequest r;
+    r.text = text;
+    r.icon = icon;
+    r.field = field;
+    return MsgBox(std::move(r));
 }
 
 HeldMessages::HeldMessages() : first_(held().requests.size()) { ++held().holders; }

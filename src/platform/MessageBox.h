@@ -1,9 +1,12 @@
 #pragma once
 // Message boxes with the shape the program uses everywhere: text, buttons, icon, title, answer.
 // The program shows them through QMessageBox; tests install a scripted double.
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 namespace platform {
 
@@ -19,6 +22,9 @@ struct MsgBoxRequest {
     QString title;          // already resolved: empty titles become the application's title
     int defaultButton = 0;  // 0 = first button, 1 = second, 2 = third
     QString detail;         // a second paragraph under the text (what the buttons do); may be empty
+    // The field the message is about (a value missing or refused): it has the keyboard when the box
+    // closes, its text as it stands. Without one, the field the person was in has it again.
+    QPointer<QWidget> field;
 };
 
 class MessageService {
@@ -50,6 +56,9 @@ MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
 
 // Shows a box as the request describes it; an empty title shows the application's title.
 MsgAnswer MsgBox(MsgBoxRequest request);
+
+// A message about a field (an OK button alone): when it closes, that field has the keyboard.
+MsgAnswer MsgBoxAbout(QWidget* field, const QString& text, MsgIcon icon = MsgIcon::Exclamation);
 
 // The title of the window the user is working in, for boxes that speak for it: the open modal
 // dialog, else the main window's current child window, else the active window; empty when none.

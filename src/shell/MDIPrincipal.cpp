@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -97,6 +98,21 @@ MDIPrincipal::MDIPrincipal(QWidget* parent) : QMainWindow(parent) {
     buildStatusBar();
     g_main = this;
     forms::setMainWindow(this);
+    qApp->installEventFilter(this);
+}
+
+bool MDIPrincipal::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
+    auto* field = qobject_cast<QWidget*>(watched);
+    if (!field || field->window() != this) return false;
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* item : std::as_const(items_)) {
+        if (item->shortcut().isEmpty() || !item->isVisible() || !item->isEnabled()) continue;
+        if (item->shortcut().matches(pressed) != QKeySequence::ExactMatch) continue;
+        event->ignore();   // not the field's: the menu's shortcut takes the key
+        return true;
+    }
+    return false;
 }
 
 MDIPrincipal::~MDIPrincipal() {

@@ -91,6 +91,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A menu item's shortcut wins over a field's own use of the key: Ctrl+X "Cerrar" closes the
+    // window from every field, and never cuts the field's text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Panel 3: the work date, read from the parameters (at load, and after a process of the end

@@ -19,6 +19,7 @@
 namespace shell {
 
 using platform::MsgBox;
+using platform::MsgBoxAbout;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
@@ -123,24 +124,21 @@ void frmContraseña::cmdCancel_Click() {
 
 void frmContraseña::cmdOK_Click() {
     if (txtContraseña->text().isEmpty()) {
-        MsgBox(QStringLiteral("La contraseña es requerida"), MsgButtons::Ok, MsgIcon::Information);
-        txtContraseña->setFocus();
+        MsgBoxAbout(txtContraseña, QStringLiteral("La contraseña es requerida"), MsgIcon::Information);
         return;
     }
     if (txtConfirma->text() != txtContraseña->text()) {
-        MsgBox(QStringLiteral("Las contraseñas no coinciden"), MsgButtons::Ok, MsgIcon::Information);
+        MsgBoxAbout(txtContraseña, QStringLiteral("Las contraseñas no coinciden"), MsgIcon::Information);
         txtContraseña->clear();
         txtConfirma->clear();
-        txtContraseña->setFocus();
         return;
     }
     // The stored form and the terminals hold passwords in the Windows ANSI code page: a character
     // outside it could never be typed back.
     if (!cipher::isAnsiRepresentable(txtContraseña->text())) {
-        MsgBox(unsupportedCharactersMessage(), MsgButtons::Ok, MsgIcon::Information);
+        MsgBoxAbout(txtContraseña, unsupportedCharactersMessage(), MsgIcon::Information);
         txtContraseña->clear();
         txtConfirma->clear();
-        txtContraseña->setFocus();
         return;
     }
     if (!bCambio) {
@@ -183,9 +181,8 @@ bool frmContraseña::changePassword() {
         current = !des.failed() && plain == txtActual->text();
     }
     if (!current) {
-        MsgBox(QStringLiteral("La contraseña actual no es correcta"), MsgButtons::Ok, MsgIcon::Exclamation);
+        MsgBoxAbout(txtActual, QStringLiteral("La contraseña actual no es correcta"));
         txtActual->clear();
-        txtActual->setFocus();
         return false;
     }
 

@@ -1,5 +1,5 @@
 // The permissions window: moving several permissions at once, the keys of the available grid,
-// the reload on every activation, the all-or-nothing save, and no new or delete here.
+// the moves kept across activations, the all-or-nothing save, and no new or delete here.
 #include "support/GridInput.h"
 #include "support/WindowTest.h"
 
@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QApplication>
+#include <QMainWindow>
 #include <QTest>
+#include <QWindow>
 
 using admin::FrmFunXGrupo;
 
@@ -91,7 +94,7 @@ TEST_F(FrmFunXGrupoTest, SelectedPermissionsMoveAndTheSaveReplacesTheGroupsRows)
     EXPECT_EQ(w->sprFunciones->maxRows(), 28);
 }
 
-TEST_F(FrmFunXGrupoTest, KeysOfTheAvailableGridAndTheReloadOnActivation) {
+TEST_F(FrmFunXGrupoTest, KeysOfTheAvailableGridAndMovesKeptAcrossActivations) {
     auto* w = open<FrmFunXGrupo>();
     grid::Grid* available = w->sprFunciones;
     QTableView* view = available->findChild<QTableView*>();
@@ -107,25 +110,44 @@ TEST_F(FrmFunXGrupoTest, KeysOfTheAvailableGridAndTheReloadOnActivation) {
     QTest::keyClick(view, 'z');
     EXPECT_EQ(available->text(2, available->activeRow()), "CATEGORIAS");
 
-    // Enter moves the selected rows also while browsing; the next activation shows what is stored.
+    // Enter moves the selected rows also while browsing; an activation keeps them: another child
+    // window and back, another program and back.
     select(available, {"OPERACION"});
     QTest::keyClick(view, Qt::Key_Return);
     wintest::settle();
-    EXPECT_EQ(column(w->sprFuncionesXGrupo, 2), (QStringList{"MENSAJES", "REPORTES", "OPERACION"}));
+    const QStringList moved{"MENSAJES", "REPORTES", "OPERACION"};
+    EXPECT_EQ(column(w->sprFuncionesXGrupo, 2), moved);
     auto* other = new QWidget;
     main->showChild(other);
-    main->activate(other);
-    main->activate(w);
-    EXPECT_EQ(column(w->sprFuncionesXGrupo, 2), (QStringList{"MENSAJES", "REPORTES"}));
+    QWindow elsewhere;
+    elsewhere.resize(300, 200);
+    const auto awayAndBack = [&] {
+        main->activate(other);
+        main->activate(w);
+        elsewhere.show();
+        elsewhere.requestActivate();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &elsewhere; }));
+        main->window()->activateWindow();   // the person comes back
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main->window(); }));
+        wintest::settle();
+    };
+    awayAndBack();
+    EXPECT_EQ(column(w->sprFuncionesXGrupo, 2), moved);
 
-    // Also while editing; another group shown shows its own permissions.
+    // Also while editing, which goes on: F5 afterwards stores every move.
     key(w->txtGrupos, Qt::Key_F6);
+    available->clearSelection();   // a new choice
     select(available, {"MENU"});
     press(w->cmdAgregar);
-    main->activate(other);
-    main->activate(w);
-    EXPECT_EQ(column(w->sprFuncionesXGrupo, 2), (QStringList{"MENSAJES", "REPORTES"}));
-    key(w->txtGrupos, Qt::Key_Escape);
+    awayAndBack();
+    EXPECT_TRUE(w->formas().Edicion());
+    EXPECT_EQ(column(w->sprFuncionesXGrupo, 2), (QStringList{"MENSAJES", "REPORTES", "OPERACION", "MENU"}));
+    key(w->txtGrupos, Qt::Key_F5);
+    EXPECT_EQ(takeBoxes(), QStringList{});
+    EXPECT_FALSE(w->formas().Edicion());
+    EXPECT_EQ(stored(4), (QStringList{"MENSAJES", "MENU", "OPERACION", "REPORTES"}));
+
+    // Another group shown shows its own permissions.
     key(w->txtGrupos, Qt::Key_End);
     EXPECT_EQ(w->txtGrupoId->text(), "5");
     EXPECT_EQ(column(w->sprFuncionesXGrupo, 2), QStringList{"REPPAGOS"});

@@ -72,14 +72,14 @@ TEST_F(ImpresoraTest, ANewPrinterWithoutRedirectTakesItsOwnOutput) {
     EXPECT_EQ(w->cmbPuerto->currentText(), "");
     EXPECT_EQ(w->cmbEstado->currentIndex(), -1);
     // Make, terminal and name are required, in this order; state, redirect and backup are not.
-    // (The empty name, left for the list, says so itself.)
-    const QString vacio = QStringLiteral("Este campo no puede estar vacío");
+    // (The message hands the keyboard to the list it names: the empty name, which the person did
+    // not leave, says nothing of itself.)
     key(w->TxtNombre, Qt::Key_F5);
-    EXPECT_EQ(takeBoxes(), (QStringList{"Falta el campo  de Modo", vacio}));
+    EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo  de Modo"});
     EXPECT_TRUE(w->cmbModo->hasFocus());
     choose(w->cmbModo, QStringLiteral("Star"));
     key(w->TxtNombre, Qt::Key_F5);
-    EXPECT_EQ(takeBoxes(), (QStringList{"Falta el campo  de Terminal", vacio}));
+    EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo  de Terminal"});
     choose(w->cmbTerminal, QStringLiteral("CAJA01"));
     key(w->TxtNombre, Qt::Key_F5);
     EXPECT_EQ(takeBoxes(), QStringList{"Falta el campo  de Nombre"});

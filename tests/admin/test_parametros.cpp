@@ -336,6 +336,8 @@ TEST_F(ParametrosTest, ItsKeysReachItWhileEveryBoxIsDisabledAndItsBorderIsFixed)
     };
     press(Qt::Key_F6);
     EXPECT_TRUE(w->editando());
+    // F6 gives the keyboard to the first value: the next key is typed there.
+    EXPECT_EQ(QApplication::focusWidget(), w->txtFecha);
     retype(w->txtSucursal, QStringLiteral("NORTE"));
     press(Qt::Key_F5);
     EXPECT_FALSE(w->editando());
@@ -343,6 +345,7 @@ TEST_F(ParametrosTest, ItsKeysReachItWhileEveryBoxIsDisabledAndItsBorderIsFixed)
     EXPECT_EQ(cad("SUCURSAL"), "NORTE");
     press(Qt::Key_F6);   // the boxes went disabled under the focus: the keys still reach the sheet
     EXPECT_TRUE(w->editando());
+    EXPECT_EQ(QApplication::focusWidget(), w->txtFecha);
     press(Qt::Key_Escape);
     EXPECT_FALSE(w->editando());
 }

@@ -9,6 +9,8 @@
 #include "support/WindowTest.h"
 
 #include "catalog/OpCategoria.h"
+#include "catalog/OpTipoModificador.h"
+#include "forms/framework/PriceBox.h"
 #include "centraldb/DbConnection.h"
 #include "data/ClsAdo.h"
 #include "platform/LockWait.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using catalog::OpCategoria;
+using catalog::OpTipoModificador;
 
 namespace {
 
@@ -78,20 +81,27 @@ protected:
     QString nombre(int id) const {
         return scalar(QStringLiteral("SELECT Nombre_Categoria FROM Categoria WHERE ID_Categoria=%1").arg(id)).toString();
     }
-    // The field has the keyboard in the active main window, and the first key typed goes there.
-    void expectKeyboardIn(QLineEdit* field) {
+    // Typed through the main window's window, where the keyboard is.
+    void typeHere(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(main->window()->windowHandle(), c.toLatin1());
+        wintest::settle();
+    }
+    // The field has the keyboard in the active main window, and the first key typed goes there,
+    // after what it holds (nothing selected for the key to replace, the caret where it was).
+    void expectKeyboardIn(QLineEdit* field, char key = 'X') {
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main->window(); }));
         EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_FALSE(field->hasSelectedText());
         const QString before = field->text();
-        QTest::keyClick(main->window()->windowHandle(), Qt::Key_X);
-        EXPECT_NE(field->text(), before);
-        EXPECT_TRUE(field->text().contains(u'X')) << field->text().toStdString();
+        QTest::keyClick(main->window()->windowHandle(), key);
+        EXPECT_EQ(field->text(), before + QLatin1Char(key));
     }
 };
 
 // F5, and the person goes to another program before the wait's box shows (the program has not
 // handled the switch yet when the box is about to show): neither the box nor the message of the
-// wait that runs out becomes active or takes the Esc and Return typed in the other program. Coming
+// wait that runs out becomes active or takes the Esc and Return typed in the other program, nor
+// stands over the program's window (a window manager would bring it in front with them). Coming
 // back, the person finds the message active; answered, the name box has the keyboard again.
 TEST_F(KeyboardTest, AWaitBegunAsThePersonLeavesTakesNoKeyboard) {
     setLockWait(QStringLiteral("2"));
@@ -101,6 +111,7 @@ TEST_F(KeyboardTest, AWaitBegunAsThePersonLeavesTakesNoKeyboard) {
     QWindow elsewhere;
     elsewhere.resize(300, 200);
     bool left = false, boxSeen = false, boxActive = false;
+    QWindow* boxStandsOver = nullptr;
     data::Acceso_Datos().Conexion().setLockWaitHook([&](bool waiting, int waitedMs) {
         if (waiting && !left) {   // before the box's first look
             elsewhere.show();
@@ -111,6 +122,7 @@ TEST_F(KeyboardTest, AWaitBegunAsThePersonLeavesTakesNoKeyboard) {
         if (QWidget* box = testsupport::waitBox(); waiting && box) {
             boxSeen = true;
             boxActive = boxActive || box->isActiveWindow();
+            if (QWindow* over = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr) boxStandsOver = over;
             QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);   // typed in the other program
         }
         return stop;
@@ -122,11 +134,13 @@ TEST_F(KeyboardTest, AWaitBegunAsThePersonLeavesTakesNoKeyboard) {
         EXPECT_EQ(away.texts, QStringList{centraldb::DbConnection::lockWaitMessage(2000)});   // not cancelled
         EXPECT_FALSE(away.activeWhenShown);
         EXPECT_EQ(away.keyboardWhenShown, &elsewhere);
+        EXPECT_EQ(away.standsOver, nullptr);   // the program's window stays behind the other program
         EXPECT_TRUE(away.upAfterReturn);
         EXPECT_TRUE(away.answered);
     }
     EXPECT_TRUE(boxSeen);
     EXPECT_FALSE(boxActive);
+    EXPECT_EQ(boxStandsOver, nullptr);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->formas().Edicion());
     EXPECT_EQ(nombre(2), "POSTRES");
@@ -195,6 +209,103 @@ TEST_F(KeyboardTest, TheFieldHasTheKeyboardAfterEachMessageAndOnComingBack) {
         main->closeAll();
         wintest::settle();
         exec("UPDATE Categoria SET Nombre_Categoria='POSTRES' WHERE ID_Categoria=2");
+    }
+}
+
+// The first key after each message goes after what the person typed, in the field the message is
+// about: a message about the field the person is in keeps its text and caret; a message about
+// another field ("Falta el campo de Precio") hands the keyboard to that field, the one the person
+// was in keeping its text; a refusal of the save, and a return from another program, leave the
+// keyboard where the person was typing, nothing selected.
+TEST_F(KeyboardTest, TheFirstKeyAfterEachMessageLandsAfterTheTyping) {
+    struct Case {
+        const char* what;
+        std::function<QLineEdit*()> act;   // brings the message (or the return); the field named
+        QStringList said;                  // the messages ("" any one message)
+        char key;
+        QString expected;                  // the field's text after the key
+        std::function<void()> also;        // what else stands as typed
+    };
+    QPointer<OpTipoModificador> modificador;
+    QPointer<OpCategoria> categoria;
+    // A new modifier named SALSA, suspended, with the keyboard in the name box.
+    auto salsa = [&] {
+        modificador = open<OpTipoModificador>();
+        modificador->TxtNombre->setFocus();
+        press(Qt::Key_Insert);
+        typeHere(QStringLiteral("salsa"));
+        choose(modificador->CmbEstado, QStringLiteral("Suspendido"));
+        modificador->TxtNombre->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), modificador->TxtNombre);
+    };
+    QWindow elsewhere;
+    elsewhere.resize(300, 200);
+    const Case cases[] = {
+        {"a message about the field being typed",
+         [&] {
+             salsa();
+             modificador->MskPrecio->setFocus();
+             typeHere(QStringLiteral("1..5"));
+             press(Qt::Key_F5);
+             return static_cast<QLineEdit*>(modificador->MskPrecio);
+         },
+         {QStringLiteral("El precio no es un número válido")}, '7', QStringLiteral("1..57"), [] {}},
+        {"a message about another field",
+         [&] {
+             salsa();
+             press(Qt::Key_F5);
+             return static_cast<QLineEdit*>(modificador->MskPrecio);
+         },
+         {QStringLiteral("Falta el campo de Precio")}, '5', QStringLiteral("5"),
+         [&] { EXPECT_EQ(modificador->TxtNombre->text(), "SALSA"); }},
+        {"a refusal of the save",
+         [&] {
+             // A new category named as another one: refused, still editing what was typed.
+             categoria = open<OpCategoria>();
+             categoria->TxtNombre->setFocus();
+             press(Qt::Key_Insert);
+             typeHere(QStringLiteral("bebidas"));
+             choose(categoria->cmbTipo, QStringLiteral("Retail"));
+             QLineEdit* nombre = categoria->TxtNombre;   // a click past its end: the caret after the name
+             QTest::mouseClick(nombre, Qt::LeftButton, {}, QPoint(nombre->width() - 4, nombre->height() / 2));
+             press(Qt::Key_F5);
+             EXPECT_TRUE(categoria->formas().Edicion());
+             return static_cast<QLineEdit*>(categoria->TxtNombre);
+         },
+         {QStringLiteral("Ya existe el nombre de la categoría")}, 'X', QStringLiteral("BEBIDASX"),
+         [&] { EXPECT_EQ(scalar("SELECT count(*) FROM Categoria").toInt(), 2); }},
+        {"a return from another program",
+         [&] {
+             categoria = editing();
+             elsewhere.show();
+             elsewhere.requestActivate();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &elsewhere; }));
+             main->window()->activateWindow();   // the person comes back
+             return static_cast<QLineEdit*>(categoria->TxtNombre);
+         },
+         {}, 'X', QStringLiteral("DULCESX"), [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit* field = nullptr;
+        {
+            RealMessages messages([](QMessageBox* box) {
+                if (box->isActiveWindow()) QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            });
+            field = c.act();
+            ASSERT_NE(field, nullptr);
+            ASSERT_EQ(messages.texts.size(), c.said.size()) << messages.texts.join(u'|').toStdString();
+            if (!c.said.isEmpty() && !c.said.first().isEmpty()) {
+                EXPECT_EQ(messages.texts, c.said);
+            }
+        }
+        expectKeyboardIn(field, c.key);
+        EXPECT_EQ(field->text(), c.expected);
+        c.also();
+        elsewhere.hide();
+        press(Qt::Key_Escape);
+        main->closeAll();
+        wintest::settle();
     }
 }
 

@@ -713,7 +713,8 @@ TEST_F(SalirTest, WorkInACellIsSavedAndAFailedSaveStays) {
 }
 
 // Closing a record window in the middle of an edit, in any way a person closes it (its close box,
-// Ctrl+F4 or "Cerrar" of its window menu, Archivo > Cerrar (Ctrl+X); the toolbar's "Cerrar" is
+// Ctrl+F4 or "Cerrar" of its window menu, Archivo > Cerrar, its Ctrl+X in a field whose text is
+// selected, never cutting it; the toolbar's "Cerrar" is
 // disabled during an edit),
 // asks as Salir does: Cancelar keeps the window with what was typed, No closes it without saving,
 // Enter (Sí) saves what was typed and closes it. The program goes on.
@@ -734,6 +735,14 @@ TEST_F(SalirTest, ClosingARecordWindowInAnyWayAsksAboutItsEdit) {
                  if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+F4"))) a->trigger();
          }},
         {"Archivo > Cerrar", [](shell::MDIPrincipal& m, QMdiSubWindow*) { m.item("mnuArCerrar")->trigger(); }},
+        // Its shortcut in a field whose text is selected: the window closes, the text stays.
+        {"Ctrl+X in a field", [](shell::MDIPrincipal& m, QMdiSubWindow* s) {
+             auto* field = qobject_cast<catalog::OpProductos*>(s->widget())->txtExistencia;
+             field->setFocus();
+             field->selectAll();
+             ASSERT_EQ(QApplication::focusWidget(), field);
+             QTest::keyClick(m.windowHandle(), Qt::Key_X, Qt::ControlModifier);
+         }},
     };
     EXPECT_EQ(shell::MDIPrincipal().item("mnuArCerrar")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
     const QString before = existencia();

@@ -20,6 +20,7 @@ MessageAway::MessageAway(QWidget* back) : back_(back), scripted_(platform::setMe
         case Phase::shown:
             activeWhenShown = box->isActiveWindow();
             keyboardWhenShown = QGuiApplication::focusWindow();
+            standsOver = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
             QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
             phase_ = Phase::typedElsewhere;
             break;

@@ -27,6 +27,9 @@ public:
     // As the first box showed: whether it was active, and the window that had the keyboard.
     bool activeWhenShown = true;
     QWindow* keyboardWhenShown = nullptr;
+    // The window the first box stood over (its transient parent), which a window manager brings in
+    // front with the box: none while another program is active.
+    QWindow* standsOver = nullptr;
     // The box was still up after the Return typed in the other program.
     bool upAfterReturn = false;
     // The person came back and answered it.

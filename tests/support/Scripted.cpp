@@ -1,5 +1,9 @@
 #include "support/Scripted.h"
 
+#include "platform/Activation.h"
+
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -10,6 +14,13 @@ ScriptedFiles* g_files = nullptr;
 
 platform::MsgAnswer ScriptedMessages::show(const platform::MsgBoxRequest& request) {
     shown_.append(request);
+    // As the program's box closes: the field the message is about has the keyboard.
+    struct Closing {
+        QPointer<QWidget> field;
+        ~Closing() {
+            if (field) platform::KeyboardPlace::of(field).giveBack();
+        }
+    } closing{request.field};
     if (!answers_.empty()) {
         const auto [answer, meanwhile] = answers_.front();
         answers_.pop_front();

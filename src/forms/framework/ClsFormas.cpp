@@ -210,9 +210,7 @@ bool ClsFormas::Revisar_Campos_Obligatorios(const QString& PsDe) {
         if (!tagOf(w).contains(QLatin1String("NoVacio")) || !text.isEmpty()) continue;
         QLabel* label = labelFor(form_, w->objectName(), true);
         if (!label) continue;
-        platform::MsgBox(QStringLiteral("Falta el campo ") + PsDe + captionOf(label),
-                         platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-        w->setFocus(Qt::OtherFocusReason);
+        platform::MsgBoxAbout(w, QStringLiteral("Falta el campo ") + PsDe + captionOf(label));
         return false;
     }
     return true;

@@ -20,10 +20,6 @@ namespace forms {
 
 namespace {
 
-// True while a validator puts the focus back into its box: the box that had received the
-// focus in between must not check itself.
-bool g_returningFocus = false;
-
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool isAsciiLetter(QChar c) {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
@@ -212,20 +208,18 @@ bool Clstxt_valida::handleKeyPress(QKeyEvent* event) {
 
 bool Clstxt_valida::eventFilter(QObject* watched, QEvent* event) {
     if (multi_ && watched == multi_) {
-        // The box applies the keystroke rule itself; here: select on entering, check on leaving.
+        // The box applies the keystroke rule itself; here: select on entering (not when the
+        // keyboard comes back), check on leaving.
         if (event->type() == QEvent::FocusIn) {
             QPointer<MultiLineBox> guard = multi_;
             static_cast<QObject*>(guard.data())->event(event);
-            if (guard && !guard->text().trimmed().isEmpty()) guard->selectAll();
+            if (guard && !focusForAMoment(event) && !guard->text().trimmed().isEmpty()) guard->selectAll();
             return true;
         }
         if (event->type() == QEvent::FocusOut) {
             QPointer<MultiLineBox> guard = multi_;
             static_cast<QObject*>(guard.data())->event(event);
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (guard && !g_returningFocus && reason != Qt::ActiveWindowFocusReason &&
-                reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
-                validateOnLeave();
+            if (guard && !focusForAMoment(event)) validateOnLeave();
             return true;
         }
         return false;
@@ -248,16 +242,14 @@ bool Clstxt_valida::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
         QPointer<QLineEdit> box = txtAny_;
         static_cast<QObject*>(box.data())->event(event);
-        if (box && !box->text().trimmed().isEmpty()) box->selectAll();
+        if (box && !focusForAMoment(event) && !box->text().trimmed().isEmpty()) box->selectAll();
         return true;
     }
     case QEvent::FocusOut: {
         QPointer<QLineEdit> box = txtAny_;
         static_cast<QObject*>(box.data())->event(event);
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (box && !g_returningFocus && reason != Qt::ActiveWindowFocusReason &&
-            reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
-            validateOnLeave();
+        // The keyboard leaving for a moment (another window, a box, a menu) checks nothing.
+        if (box && !focusForAMoment(event)) validateOnLeave();
         return true;
     }
     default:
@@ -315,15 +307,8 @@ void Clstxt_valida::validateOnLeave() {
         return;
     }
     // A value the program loaded is never refused: only what the user changed is checked.
-    if (ip_ && userChanged_ && !ipValida(text)) {
-        QPointer<QWidget> guard = box;
-        platform::MsgBox(QStringLiteral("La direcciòn IP no es válida"), platform::MsgButtons::Ok,
-                         platform::MsgIcon::Exclamation);
-        if (!guard) return;
-        g_returningFocus = true;
-        guard->setFocus(Qt::OtherFocusReason);
-        g_returningFocus = false;
-    }
+    // Refused: the box has the keyboard again after the message, the address as typed.
+    if (ip_ && userChanged_ && !ipValida(text)) platform::MsgBoxAbout(box, QStringLiteral("La direcciòn IP no es válida"));
 }
 
 }  // namespace forms

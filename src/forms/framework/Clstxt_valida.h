@@ -1,7 +1,10 @@
 #pragma once
 // The text-box validator: applies the rule words of a text box's tag ("NoVacio", "Numerico",
 // "Mayusculas", "NoSignos", "IP", combinable in one tag) to what the user types or pastes, selects
-// the text when the box gets the focus, and checks the box when the focus leaves it.
+// the text when the keyboard enters the box (Tab, a click, a shortcut, the program starting an
+// edit there) but never when it comes back to it (after a message, a menu, a return from another
+// window or program: the typing stands, the caret where it was), and checks the box when the
+// focus leaves it.
 //
 // The rules act only on what the user enters: a value the program puts into the box (a record
 // being loaded) is never altered or refused.

@@ -4,6 +4,7 @@
 #include "forms/framework/WindowProtocol.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -120,6 +121,11 @@ QLabel* labelFor(QWidget* window, const QString& name, bool caseSensitive) {
         if (auto* label = qobject_cast<QLabel*>(w))
             if (tagOf(label).compare(name, cs) == 0) return label;
     return nullptr;
+}
+
+bool focusForAMoment(const QEvent* focusEvent) {
+    const auto reason = static_cast<const QFocusEvent*>(focusEvent)->reason();
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
 }
 
 void keepKeyboard(QWidget* window) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -47,6 +48,11 @@ QLabel* labelFor(QWidget* window, const QString& name, bool caseSensitive);
 // The window keeps the keyboard: when no enabled control of it has the focus (the one that had
 // it went disabled or away), the window itself takes it, so that its keys still reach it.
 void keepKeyboard(QWidget* window);
+
+// Whether the keyboard leaves a field or comes back to it only for a moment (its window left or
+// activated again, a box shown or closed, a menu): the field's typing stands as it is, with
+// nothing selected, formatted or checked.
+bool focusForAMoment(const QEvent* focusEvent);
 
 // Unloads a child window: closes its MDI sub-window when it has one, else the window itself.
 // Nothing is asked about unsaved work (the program unloads it; see ClosingAnswered).

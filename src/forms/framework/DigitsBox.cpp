@@ -44,9 +44,7 @@ bool digitosCompletos(QLineEdit* box, const QString& caption) {
     const int digits = box->property(kDigits).toInt();
     const QString text = box->text();
     if (text.isEmpty() || text.size() == digits) return true;
-    platform::MsgBox(QStringLiteral("El campo %1 debe llevar %2 dígitos").arg(caption).arg(digits),
-                     platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-    box->setFocus();
+    platform::MsgBoxAbout(box, QStringLiteral("El campo %1 debe llevar %2 dígitos").arg(caption).arg(digits));
     return false;
 }
 

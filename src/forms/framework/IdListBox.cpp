@@ -64,10 +64,13 @@ std::optional<QList<qint32>> IdListBox::idsParaBuscar(const QString& title) cons
     const auto list = ids();
     if (!list) {
         const QString what = pick_ == PickList::Products ? QStringLiteral("productos") : QStringLiteral("empleados");
-        platform::MsgBox(QStringLiteral("La lista de %1 \"%2\" no es válida: escriba sus claves separadas por una "
-                                        "coma, por ejemplo 5,12.").arg(what, text()),
-                         platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, title);
-        box_->setFocus();
+        platform::MsgBoxRequest r;
+        r.text = QStringLiteral("La lista de %1 \"%2\" no es válida: escriba sus claves separadas por una "
+                                "coma, por ejemplo 5,12.").arg(what, text());
+        r.icon = platform::MsgIcon::Exclamation;
+        r.title = title;
+        r.field = box_;
+        platform::MsgBox(std::move(r));
     }
     return list;
 }

@@ -362,6 +362,12 @@ void warn(const QString& text) {
     platform::MsgBox(text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
+// A row refused: its cell is made active and the grid has the keyboard after the message.
+void warnAt(grid::Grid* grid, int col, int row, const QString& text) {
+    grid->setActiveCell(col, row);
+    platform::MsgBoxAbout(grid, text);
+}
+
 }  // namespace
 
 // --- Replace-all --------------------------------------------------------------------------------
@@ -602,10 +608,9 @@ bool RowStateLinkGrid::checkValues() {
             for (const ValueCell& cell : settings_.cells) {
                 // A moved key writes the whole row again: every cell of it is checked.
                 if ((!fresh && !keyMoved(r) && !celdaCambiada(cell.col, r)) || cellSql(cell, r)) continue;
-                warn(cell.kind == ValueKind::Date ? QStringLiteral("La fecha del renglón %1 no es válida").arg(r)
-                                                  : QStringLiteral("El valor del renglón %1 no es un número válido").arg(r));
-                grid_->setActiveCell(cell.col, r);
-                grid_->setFocus();
+                warnAt(grid_, cell.col, r,
+                       cell.kind == ValueKind::Date ? QStringLiteral("La fecha del renglón %1 no es válida").arg(r)
+                                                    : QStringLiteral("El valor del renglón %1 no es un número válido").arg(r));
                 return false;
             }
         }
@@ -620,17 +625,13 @@ bool RowStateLinkGrid::checkValues() {
             if (state(r) == QLatin1String("B") || typed.isEmpty() ||
                 decimalSql(typed, 4) == decimalSql(settings_.valueDefault, 4))
                 continue;
-            warn(settings_.missingKeyText.arg(r));
-            grid_->setActiveCell(settings_.nameCol, r);
-            grid_->setFocus();
+            warnAt(grid_, settings_.nameCol, r, settings_.missingKeyText.arg(r));
             return false;
         }
         const QString st = state(r);
         if (!fresh && st != QLatin1String("N") && st != QLatin1String("M")) continue;
         if (valueSql(grid_->value(settings_.valueCol, r))) continue;
-        warn(QStringLiteral("El valor del renglón %1 no es un número válido").arg(r));
-        grid_->setActiveCell(settings_.valueCol, r);
-        grid_->setFocus();
+        warnAt(grid_, settings_.valueCol, r, QStringLiteral("El valor del renglón %1 no es un número válido").arg(r));
         return false;
     }
     return true;

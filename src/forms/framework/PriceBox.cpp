@@ -1,5 +1,6 @@
 #include "forms/framework/PriceBox.h"
 
+#include "forms/framework/Controls.h"
 #include "forms/framework/LinkGrids.h"
 #include "platform/MessageBox.h"
 
@@ -53,12 +54,11 @@ void PriceBox::keyPressEvent(QKeyEvent* event) {
 
 void PriceBox::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (focusForAMoment(event)) return;   // a box or another window: the typing stands as it is
     const QString plain = soloDigitosYPunto(text());
     if (plain.size() >= 16) {
-        platform::MsgBox(QStringLiteral("El precio es demasiado grande"), platform::MsgButtons::Ok,
-                         platform::MsgIcon::Exclamation);
+        platform::MsgBoxAbout(this, QStringLiteral("El precio es demasiado grande"));
         clear();
-        setFocus();
     } else if (!plain.isEmpty()) {
         setText(formatoMoneda(plain));
     }

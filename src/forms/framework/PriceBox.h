@@ -1,7 +1,8 @@
 #pragma once
 // A price box: takes digits and "." only, a "," typed going in as the decimal point (every
 // other character, backspace included, is dropped), at most `maxTyped` characters typed; shows the currency form ("$1,234.50", up to
-// four decimals) when it loses the focus. A plain text of 16 characters or more is refused
+// four decimals) when the person leaves it (not when the keyboard leaves it only for a moment: a
+// box, another window or program, a menu; the typing then stands as it is). A plain text of 16 characters or more is refused
 // with "El precio es demasiado grande" and the box emptied.
 #include <QLineEdit>
 #include <optional>

@@ -279,8 +279,7 @@ bool RecordForm::falta(QWidget* control, const QString& field) {
 }
 
 bool RecordForm::advertir(QWidget* control, const QString& text) {
-    MsgBox(text, MsgButtons::Ok, MsgIcon::Exclamation);
-    if (control) control->setFocus();
+    platform::MsgBoxAbout(control, text);   // the field named has the keyboard after it
     return false;
 }
 
