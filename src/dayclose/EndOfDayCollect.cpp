@@ -360,16 +360,19 @@ void Run::restoreOrderRows() {
     while (terminals.next()) shown.insert(terminals.value(0).toInt(), terminals.value(1).toString());
     if (shown.isEmpty()) return;
     const QString orders = name(kDayTables[tableIndex("Comanda")].name);
-    // Each order recorded, by its number: the terminal and its row as imported.
+    // Each order recorded, by its number: the terminal and its row as imported, of the file it has now
+    // or, once a new file is served, of the one before, which it may still write under (the file now
+    // read last, in its place).
     QHash<qint64, std::pair<int, QByteArray>> recorded;
-    for (const QByteArray& text : record_.imported(arrayText(shown.keys()), orders))
-        for (const QByteArray& row : text.split('\n')) {
-            const qsizetype first = row.indexOf('\t'), second = row.indexOf('\t', first + 1);
-            bool idOk = false, numberOk = false;
-            const int id = row.left(first).toInt(&idOk);
-            const qint64 number = row.mid(first + 1, second - first - 1).toLongLong(&numberOk);
-            if (first > 0 && second > first && idOk && numberOk) recorded.insert(number, {id, row.mid(first + 1)});
-        }
+    for (const bool earlierFile : {true, false})
+        for (const QByteArray& text : record_.imported(arrayText(shown.keys()), orders, earlierFile))
+            for (const QByteArray& row : text.split('\n')) {
+                const qsizetype first = row.indexOf('\t'), second = row.indexOf('\t', first + 1);
+                bool idOk = false, numberOk = false;
+                const int id = row.left(first).toInt(&idOk);
+                const qint64 number = row.mid(first + 1, second - first - 1).toLongLong(&numberOk);
+                if (first > 0 && second > first && idOk && numberOk) recorded.insert(number, {id, row.mid(first + 1)});
+            }
     if (recorded.isEmpty()) return;
     QSqlQuery gone = central_.select(
         QStringLiteral("SELECT o FROM unnest(?::bigint[]) o WHERE NOT EXISTS (SELECT 1 FROM Comanda c WHERE c.ID_Comanda=o) "

@@ -686,6 +686,20 @@ inline QString servedAlone(const QStringList& terminals, const QString& workDay,
            ". Para cerrar el día, vuelva a ejecutar el fin de día.";
 }
 
+// A run's word on an order row deleted centrally alone that came back as its terminal has it.
+inline QString orderBack(const QString& terminal, qint64 order) {
+    return "Estos registros se corrigieron en la base central y la terminal también los cambió después; quedaron como "
+           "los trae la terminal:\r\n" + terminal + ": Comanda (ID_Comanda " + QString::number(order) +
+           "), borrado en la base central, vuelve con su venta como lo trae la terminal";
+}
+
+// The sales as a run leaves them when the order rows deleted alone under them come back as `order`.
+inline QSet<QString> withOrderBack(const QSet<QString>& sales, const QString& order) {
+    QSet<QString> back;
+    for (QString sale : sales) back << sale.replace(QStringLiteral("sin comanda"), order);
+    return back;
+}
+
 // A run's word on the orders, payments and sold lines it gave new numbers, each "<terminal>: comanda
 // <old>, ahora <new>".
 inline QString renumbered(const QStringList& sales) {

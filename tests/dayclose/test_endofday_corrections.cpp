@@ -240,11 +240,12 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
 // whole, or its order row alone (its bill, line and payment still name 502). The file is read again by
 // the run that serves TERRAZA19 alone (a close could not replace it) or by the run that finishes a close
 // killed after its commit, from another station; TERRAZA19 may have written another line under 502
-// meanwhile. No terminal is refused, and after the run no row names an order the central database does
+// meanwhile; or a close finishes, the order row alone is deleted after it and the line comes in the
+// terminal's next file. No terminal is refused, and after the run no row names an order the central database does
 // not hold: a sale deleted whole stays deleted, but what the terminal wrote since comes in apart as a
 // group on its day (502's times, its bill as the terminal has it), named; an order row deleted alone
 // comes back as the terminal has it, with what it wrote since, named (as it was imported, when the file
-// is not read again, unchanged since). Every sale is judged after every run.
+// is not read again, unchanged since, or the next file brings what was written under it). Every sale is judged after every run.
 TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) {
     const QString written = "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
                             "Precio_Venta, Precio_Original) VALUES (193, 502, 1, 20, 15, 15)";
@@ -258,6 +259,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         const char* deleted;   // by hand, centrally
         bool writes;           // TERRAZA19 writes line 193 under 502 before its file is read again
         bool killed;           // read again by the run finishing a close killed after its commit
+        bool nextFile = false; // the close finished; the terminal's next file brings what it wrote
     } cases[] = {
         {"the sale deleted whole, written under since, read again when served alone", kSale502Deleted, true, false},
         {"the sale deleted whole, written under since, read again by a close finished elsewhere", kSale502Deleted, true,
@@ -269,6 +271,8 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
          "DELETE FROM Comanda WHERE ID_Comanda = 502", true, true},
         {"its order row alone deleted, nothing written since, a close finished elsewhere",
          "DELETE FROM Comanda WHERE ID_Comanda = 502", false, true},
+        {"its order row alone deleted after a finished close, written under in the next file",
+         "DELETE FROM Comanda WHERE ID_Comanda = 502", true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,7 +281,9 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         QString sale502;
         for (const QString& sale : all)
             if (sale.contains("renglon 1 191 ")) sale502 = sale;
-        if (c.killed)
+        if (c.nextFile)
+            run();
+        else if (c.killed)
             runKilledAt(RunStep::Committed);
         else
             closeImportedNotServed("TERRAZA19");
@@ -314,7 +320,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         if (c.killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
         QStringList shown = named;
         if (c.killed) shown.prepend(kResumed);
-        shown << (c.killed ? kDone : servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026"));
+        shown << (c.killed || c.nextFile ? kDone : servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026"));
         EXPECT_EQ(boxes().texts(), shown);
         EXPECT_TRUE(served("TERRAZA19", 19));
         expectJudged(expected);

@@ -410,7 +410,8 @@ TEST_F(EndOfDayTest, WritesUnderAnOldNumberAfterTheNewFileComeInOnTheTerminalsOw
 // TERRAZA19's sale took order -1 the day before; its order row alone was then deleted by hand (its
 // bill, line and payment still name -1). A day on which both terminals count from their own files,
 // so that TERRAZA19's sale meets CAJA01's number again: the new sale takes a number below every
-// number still named (-2), never joining the bill, line and payment left under -1.
+// number still named (-2), never joining the bill, line and payment left under -1, whose order row
+// comes back as imported.
 TEST_F(EndOfDayTest, ANewNumberIsBelowEveryNumberStillNamedNotOnlyEveryOrder) {
     arrange();
     sold99500("CAJA01", 1005, 10, "45");
@@ -423,12 +424,14 @@ TEST_F(EndOfDayTest, ANewNumberIsBelowEveryNumberStillNamedNotOnlyEveryOrder) {
     const QSet<QString> all = sales();
     boxes().clear();
     run();
+    // The order row deleted alone comes back as imported, on its day: no row names a missing order.
     EXPECT_EQ(boxes().texts(),
-              QStringList({renumbered({"TERRAZA19: comanda 99501, ahora -2", "TERRAZA19: pago 99501, ahora -2"}), kDone}));
-    EXPECT_EQ(sorted(centralSales()), sorted(all));
+              QStringList({renumbered({"TERRAZA19: comanda 99501, ahora -2", "TERRAZA19: pago 99501, ahora -2"}),
+                           orderBack("TERRAZA19", -1), kDone}));
+    EXPECT_EQ(sorted(centralSales()), sorted(withOrderBack(all, "comanda 01022026 2026-02-01 13:00:00")));
     EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda WHERE "
                   "ID_Comanda < 0"),
-              "-2 02022026");
+              "-2 02022026,-1 01022026");
     EXPECT_EQ(row("SELECT (SELECT COUNT(*) FROM Cuenta WHERE ID_Comanda = -1) || ' ' || (SELECT COUNT(*) FROM "
                   "ProductosXCuenta WHERE ID_Comanda = -1) || ' ' || (SELECT COUNT(*) FROM Pago WHERE ID_comanda = -1)"),
               "1 1 1");
@@ -445,10 +448,11 @@ TEST_F(EndOfDayTest, ATerminalServedAloneGetsNextNumbersPastEveryNumberStillName
     const struct {
         const char* what;
         const char* deleted;
-        qint64 payment;   // TERRAZA19's next payment number
+        qint64 payment;         // TERRAZA19's next payment number
+        const char* backFrom;   // the terminal whose order row comes back, if any
     } cases[] = {
-        {"the order row alone", "DELETE FROM Comanda WHERE ID_Comanda = 99500", 99501},
-        {"the whole sale", kSale99500Deleted, 99500},
+        {"the order row alone", "DELETE FROM Comanda WHERE ID_Comanda = 99500", 99501, "CAJA01"},
+        {"the whole sale", kSale99500Deleted, 99500, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -456,10 +460,13 @@ TEST_F(EndOfDayTest, ATerminalServedAloneGetsNextNumbersPastEveryNumberStillName
         soldTheHighest();
         closeOutOfReach("TERRAZA19");
         exec(c.deleted);
-        const QSet<QString> all = sales();
+        const QSet<QString> all = withOrderBack(sales(), "comanda 01022026 2026-02-01 13:00:00");
         boxes().clear();
         run();
-        ASSERT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
+        // An order row deleted alone comes back as CAJA01 brought it; its number stays named either way.
+        QStringList said = {servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")};
+        if (c.backFrom) said.prepend(orderBack(c.backFrom, 99500));
+        ASSERT_EQ(boxes().texts(), said);
         EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOCOMANDA"), 99501);
         EXPECT_EQ(fileParameter("TERRAZA19", "FOLIOPAGO"), c.payment);
         expectJudged(all);
