@@ -262,7 +262,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
     const QString paid = "INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, Propina) VALUES "
                          "(704, 502, 1, 2, 15, 0)";
     const QString payment704 = "pago cuenta 1 tipo 2 15.0000 propina 0.0000";
-    // TERRAZA19's sale 502 as -1 (CAJA01's 502 kept its number), deleted whole with its line's tax.
+    // TERRAZA19's 502 as -1 centrally (a new number, or a group apart), deleted whole with its line's tax.
     const char* const renumberedDeleted =
         "DELETE FROM Comanda WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE ID_Comanda = -1; DELETE FROM "
         "ImpuestosXCuenta WHERE ID_ProductosXCuenta IN (SELECT ID_ProductosXCuenta FROM ProductosXCuenta WHERE "
@@ -274,6 +274,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         bool killed;           // read again by the run finishing a close killed after its commit
         bool nextFile = false; // the close finished; the terminal's next file brings what it wrote
         bool renumbered = false; // CAJA01 sold its own 502: TERRAZA19's took -1 (TERRAZA19 writes a payment too)
+        bool group = false;      // TERRAZA19's file holds no order 502: its rows came in apart as -1 (and the same)
     } cases[] = {
         {"the sale deleted whole, written under since, read again when served alone", kSale502Deleted, true, false},
         {"the sale deleted whole, written under since, read again by a close finished elsewhere", kSale502Deleted, true,
@@ -296,13 +297,17 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         {"the sale under a new number deleted whole, nothing written since", renumberedDeleted, false, true, false, true},
         {"the sale under a new number deleted whole after a finished close, written under in the next file",
          renumberedDeleted, true, false, true, true},
+        {"a group apart deleted whole, written under since, read again when served alone", renumberedDeleted, true,
+         false, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
-        if (c.renumbered) {
+        if (c.renumbered)
             TerminalFile::read(live("CAJA01")).comanda(502, "01022026").cuenta(502, 1, "45")
                 .vendido(1005, 502, 1, 10, "45").pago(705, 502, 1, 1, "45");
+        if (c.group) TerminalFile::read(live("TERRAZA19")).exec("DELETE FROM Comanda WHERE ID_Comanda = 502");
+        if (c.renumbered || c.group) {
             TerminalFile::read(live("TERRAZA19")).insert("ImpuestosXCuenta", {{"ID_ProductosXCuenta", 191},
                                                                               {"ID_Tipo_Impuesto", 1},
                                                                               {"Monto_ImpuestosXCuenta", 4.1379}});
@@ -319,7 +324,8 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
             closeImportedNotServed("TERRAZA19");
         exec(c.deleted);
         if (c.writes) TerminalFile::read(live("TERRAZA19")).exec(written);
-        if (c.writes && c.renumbered) TerminalFile::read(live("TERRAZA19")).exec(paid);
+        const bool asNew = c.renumbered || c.group;   // 502 went by -1 centrally
+        if (c.writes && asNew) TerminalFile::read(live("TERRAZA19")).exec(paid);
 
         QSet<QString> expected = all;
         QStringList named;
@@ -328,10 +334,10 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
             expected.remove(sale502);
             // What it wrote since, under an order of its own with 502's times (on the day of the file that
             // brings it) and its bill as it has it (made of the line when its next file holds none).
-            const int group = c.renumbered ? -2 : -1;
+            const int group = asNew ? -2 : -1;
             const QString day = c.nextFile ? "02/02/2026" : "01/02/2026";
             QStringList parts = {c.nextFile ? "cuenta 1 15.0000" : "cuenta 1 30.0000", line193};
-            if (c.renumbered) parts << payment704;
+            if (asNew) parts << payment704;
             parts.sort();
             if (c.writes)
                 expected.insert(sale502.section(" | ", 0, 0).replace("01022026", QString(day).remove(u'/')) + " | " +
@@ -371,7 +377,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         expectJudged(expected);
         // A sale deleted whole stays deleted, its order row too (the group is an order of its own).
         if (whole) {
-            EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = %1").arg(c.renumbered ? -1 : 502)),
+            EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = %1").arg(asNew ? -1 : 502)),
                       "0");
         }
         EXPECT_EQ(row("SELECT COUNT(*) FROM (SELECT ID_Comanda FROM Cuenta UNION ALL SELECT ID_Comanda FROM "
