@@ -242,7 +242,8 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
 // killed after its commit, from another station; TERRAZA19 may have written another line under 502
 // meanwhile (and a payment); or a close finishes, the sale or its order row alone is deleted after it and
 // the terminal's next file brings what it wrote under 502. The sale deleted whole may be one that took a
-// new number (CAJA01 sold its own 502 first: TERRAZA19's stands centrally as -1, its line with a tax).
+// new number (CAJA01 sold its own 502 first: TERRAZA19's stands centrally as -1, its line with a tax), or
+// a group that came in apart as -1 (TERRAZA19's file holds no order 502).
 // No terminal is refused, and after the run no row names an order the central database does
 // not hold: a sale deleted whole stays deleted, with its line's tax, but what the terminal wrote since
 // comes in apart as a group on its day (502's times, its bill as the terminal has it), named, the same
@@ -274,7 +275,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         bool killed;           // read again by the run finishing a close killed after its commit
         bool nextFile = false; // the close finished; the terminal's next file brings what it wrote
         bool renumbered = false; // CAJA01 sold its own 502: TERRAZA19's took -1 (TERRAZA19 writes a payment too)
-        bool group = false;      // TERRAZA19's file holds no order 502: its rows came in apart as -1 (and the same)
+        bool group = false;      // TERRAZA19's file holds no order 502: its rows came in apart as -1 (a payment too)
     } cases[] = {
         {"the sale deleted whole, written under since, read again when served alone", kSale502Deleted, true, false},
         {"the sale deleted whole, written under since, read again by a close finished elsewhere", kSale502Deleted, true,
@@ -329,6 +330,9 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
 
         QSet<QString> expected = all;
         QStringList named;
+        // The run's word on new numbers: the killed close's own, shown by the run that finishes it, first.
+        QStringList told;
+        if (c.killed && c.renumbered) told << "TERRAZA19: comanda 502, ahora -1";
         const bool whole = QLatin1String(c.deleted) != QLatin1String("DELETE FROM Comanda WHERE ID_Comanda = 502");
         if (whole) {
             expected.remove(sale502);
@@ -342,7 +346,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
             if (c.writes)
                 expected.insert(sale502.section(" | ", 0, 0).replace("01022026", QString(day).remove(u'/')) + " | " +
                                 parts.join(" | "));
-            if (c.writes) named << renumbered({apart("TERRAZA19", 502, group, day)});
+            if (c.writes) told << apart("TERRAZA19", 502, group, day);
             // Its bill, deleted too, comes back under the group with the line written under it.
             if (c.writes && !c.nextFile)
                 named << heading + QStringLiteral("TERRAZA19: Cuenta (ID_Comanda %1, Num_Cuenta 1), borrado en la base "
@@ -365,11 +369,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         run();
         if (c.killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
         QStringList shown = named;
-        // The killed close's own word on the new number, shown by the run that finishes it.
-        if (c.killed && c.renumbered) {
-            if (c.writes) shown[0].replace(":\r\nTERRAZA19: cuentas", ":\r\nTERRAZA19: comanda 502, ahora -1\r\nTERRAZA19: cuentas");
-            else shown.prepend(renumbered({"TERRAZA19: comanda 502, ahora -1"}));
-        }
+        if (!told.isEmpty()) shown.prepend(renumbered(told));
         if (c.killed) shown.prepend(kResumed);
         shown << (c.killed || c.nextFile ? kDone : servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026"));
         EXPECT_EQ(boxes().texts(), shown);
