@@ -240,7 +240,8 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
 // whole, or its order row alone (its bill, line and payment still name 502). The file is read again by
 // the run that serves TERRAZA19 alone (a close could not replace it) or by the run that finishes a close
 // killed after its commit, from another station; TERRAZA19 may have written another line under 502
-// meanwhile (and a payment); or a close finishes, the sale or its order row alone is deleted after it and
+// meanwhile (and a payment; and once more after the run serving it alone fetched its file, so that the run
+// reads it twice, the second time with the group made); or a close finishes, the sale or its order row alone is deleted after it and
 // the terminal's next file brings what it wrote under 502. The sale deleted whole may be one that took a
 // new number (CAJA01 sold its own 502 first: TERRAZA19's stands centrally as -1, its line with a tax), or
 // a group that came in apart as -1 (TERRAZA19's file holds no order 502).
@@ -255,6 +256,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
     const QString written = "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
                             "Precio_Venta, Precio_Original) VALUES (193, 502, 1, 20, 15, 15)";
     const QString line193 = "renglon 1 193 producto 20 15.0000";
+    const QString line194 = "renglon 1 194 producto 20 15.0000";
     const QString heading = "Estos registros se corrigieron en la base central y la terminal también los cambió "
                             "después; quedaron como los trae la terminal:\r\n";
     const QString orderBack = heading + "TERRAZA19: Comanda (ID_Comanda 502), borrado en la base central, vuelve con su "
@@ -276,6 +278,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         bool nextFile = false; // the close finished; the terminal's next file brings what it wrote
         bool renumbered = false; // CAJA01 sold its own 502: TERRAZA19's took -1 (TERRAZA19 writes a payment too)
         bool group = false;      // TERRAZA19's file holds no order 502: its rows came in apart as -1 (a payment too)
+        bool again = false;      // and line 194 once its file is fetched: it is collected and read again in the run
     } cases[] = {
         {"the sale deleted whole, written under since, read again when served alone", kSale502Deleted, true, false},
         {"the sale deleted whole, written under since, read again by a close finished elsewhere", kSale502Deleted, true,
@@ -300,6 +303,10 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
          renumberedDeleted, true, false, true, true},
         {"a group apart deleted whole, written under since, read again when served alone", renumberedDeleted, true,
          false, false, false, true},
+        {"the sale deleted whole, written under since and after its fetch, read twice by the run serving it alone",
+         kSale502Deleted, true, false, false, false, false, true},
+        {"the sale under a new number deleted whole, written under since and after its fetch, read twice by the run "
+         "serving it alone", renumberedDeleted, true, false, false, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,6 +349,7 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
             const QString day = c.nextFile ? "02/02/2026" : "01/02/2026";
             QStringList parts = {c.nextFile ? "cuenta 1 15.0000" : "cuenta 1 30.0000", line193};
             if (asNew) parts << payment704;
+            if (c.again) parts << line194;
             parts.sort();
             if (c.writes)
                 expected.insert(sale502.section(" | ", 0, 0).replace("01022026", QString(day).remove(u'/')) + " | " +
@@ -366,7 +374,15 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         boxes().clear();
         QTemporaryDir otherStation;
         if (c.killed) atAnotherStation(otherStation);
-        run();
+        dayclose::EndOfDayOptions options = quick();
+        bool wroteAgain = false;
+        options.fetched = [&](const QString& name) {
+            if (!c.again || name != "TERRAZA19" || wroteAgain) return;
+            wroteAgain = true;
+            TerminalFile::read(live("TERRAZA19")).exec(QString(written).replace("193", "194"));
+        };
+        run(options);
+        EXPECT_EQ(wroteAgain, c.again);
         if (c.killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
         QStringList shown = named;
         if (!told.isEmpty()) shown.prepend(renumbered(told));
