@@ -143,19 +143,17 @@ private:
 
     // A sale the site deleted whole after its terminal's file was imported, under which the terminal
     // wrote since (that file read again): what it wrote comes in apart, as the same rows in its next
-    // file would (rowsApart), its order staying deleted; what it left as imported stays deleted. Only
-    // an order that goes by its own number (one the terminal's sales took a new number under before
-    // is left as it is read).
+    // file would (rowsApart), its order staying deleted; what it left as imported stays deleted. The
+    // same for a sale that went by a new number (its group named by the number its file holds,
+    // inFileNumbers; the reader compares the rows imported under that new number as the group's).
     void writtenUnderDeletedSales() {
         QMap<int, QList<qint64>> deleted;
         for (int id : std::as_const(in_.terminals)) {
             const auto orders = in_.orders.constFind(id);
             if (orders == in_.orders.cend()) continue;
-            QSet<qint64> renumbered;
-            for (const qint64 n : in_.reading.value(id).orders) renumbered.insert(n);
             for (const qint64 number : *orders)
                 if (broughtBy(id).imported.contains(number) && !centrallyNamed_.contains(number) &&
-                    !out_.value(id).orders.contains(number) && !renumbered.contains(number))
+                    !out_.value(id).orders.contains(number))
                     deleted[id] << number;
         }
         if (deleted.isEmpty()) return;

@@ -214,8 +214,9 @@ private:
     // of the table's columns, Terminal_Origen and Anterior, whose name it returns; with those of the
     // files the terminals `earlierOf` (an array literal) had before (Anterior), under the keys their
     // file now brought no row under. A row of the file now under an order its rows are now read
-    // apart under (groups_: a group that came in after that import) is under the group's number, and
-    // that order's own row is left out: the group's order is read as its rows bring it.
+    // apart under (groups_: a group that came in after that import; also when that order went by a
+    // new number then) is under the group's number, and that order's own row is left out: the group's
+    // order is read as its rows bring it.
     QString loadImported(int table, const QString& terminals, const QString& earlierOf = QString());
     // The terminals' rows of the table as read, recorded as imported (DayRecord).
     void recordImported(int table, const QString& terminals, bool reimport);
@@ -259,7 +260,9 @@ private:
     // the highest (0 or more).
     QMap<int, std::vector<qint64>> orders_;
     QMap<int, QSet<qint64>> named_;
-    // Per terminal, the groups apart its rows were read with: number in its file -> new number.
+    // Per terminal, the groups apart its rows were read with: number in its file -> new number; and the
+    // number the sale its terminal brought under that number went by centrally (a new number it took
+    // before: the rows imported under it) -> new number.
     QMap<int, QMap<qint64, qint64>> groups_;
     qint64 lowestNamed_[3] = {0, 0, 0};
     qint64 highestNamed_[3] = {0, 0, 0};

@@ -120,7 +120,8 @@ namespace dayclose {
 
 struct DayTablesRead::Tables {
     std::future<importparts::TableRead> reading[importparts::kTables];
-    QMap<qint64, qint64> groups;   // the groups apart it reads: number in the file -> new number
+    // The groups apart it reads: number in the file (and the number its sale went by before) -> new number.
+    QMap<qint64, qint64> groups;
 };
 
 }  // namespace dayclose

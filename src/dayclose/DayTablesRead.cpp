@@ -296,7 +296,12 @@ TableRead readTable(const QString& file, int table, int terminal, const QString&
 
 DayTablesRead::DayTablesRead(const QString& file, int id, const QString& terminalName, const NewNumbers& numbers)
     : tables_(std::make_unique<Tables>()) {
-    for (const Group& g : groups(numbers)) tables_->groups.insert(g.number, g.now);
+    for (const Group& g : groups(numbers)) {
+        tables_->groups.insert(g.number, g.now);
+        // The rows imported under the new number the sale took before are the group's, as imported.
+        const std::optional<qint64> was = groupOrder(g.day, numbers.brought.value(g.number)).number;
+        if (was && *was != g.number) tables_->groups.insert(*was, g.now);
+    }
     // Every table read at once, each on a thread of its own.
     for (int ti = 0; ti < kTables; ++ti)
         tables_->reading[ti] = std::async(std::launch::async, readTable, file, ti, id, terminalName, numbers);

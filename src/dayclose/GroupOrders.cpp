@@ -107,6 +107,7 @@ QString groupBillTotal(const QString& order, const QString& bill) {
 GroupOrder groupOrder(const QString& day, const QByteArray& brought) {
     const QMap<QString, QByteArray> row = importedOrder(brought);
     GroupOrder out;
+    out.number = number(row, "ID_Comanda");
     out.employee = number(row, "ID_Empleado");
     out.table = number(row, "Num_Mesa");
     if (row.contains(QStringLiteral("Tipo"))) out.type = row.value(QStringLiteral("Tipo"));

@@ -23,6 +23,7 @@ class DayRecord;
 // ("yyyy-mm-dd 00:00:00") with no waiter, table or type. Times and type as exact text.
 struct GroupOrder {
     std::optional<qint64> employee, table;
+    std::optional<qint64> number;   // the number that order went by centrally (none without one)
     QByteArray opened, closed;
     std::optional<QByteArray> type;
 };

@@ -136,6 +136,16 @@ TEST(ClashRules, EachRuleGivesNewNumbersOnlyToTheSalesThatNeedThem) {
              a.written = {{19, 500}};
          },
          {kApart500}},
+        {"the same for a sale that went by a new number: its group is named by the number the file holds",
+         [](ClashInput& in, Answers& a) {
+             in.orders[19] = {-1};
+             in.reading[19].orders.insert(500, -1);
+             in.kept.insert(19, keptOrders({{500, -1}}));
+             in.lowestNamed[0] = -1;
+             a.imported[19] = {-1};
+             a.written = {{19, -1}};
+         },
+         {QString(kApart500).replace("comanda -1", "comanda -2")}},
         {"deleted whole and nothing written under it since, or its row alone deleted (a bill still names it), or "
          "never imported: no new number",
          [](ClashInput& in, Answers& a) {

@@ -240,26 +240,45 @@ TEST_F(EndOfDayTest, ARowDeletedCentrallyThatATerminalWritesAgainIsNamed) {
 // whole, or its order row alone (its bill, line and payment still name 502). The file is read again by
 // the run that serves TERRAZA19 alone (a close could not replace it) or by the run that finishes a close
 // killed after its commit, from another station; TERRAZA19 may have written another line under 502
-// meanwhile; or a close finishes, the order row alone is deleted after it and the line comes in the
-// terminal's next file. No terminal is refused, and after the run no row names an order the central database does
-// not hold: a sale deleted whole stays deleted, but what the terminal wrote since comes in apart as a
-// group on its day (502's times, its bill as the terminal has it), named; an order row deleted alone
+// meanwhile (and a payment; and once more after the run serving it alone fetched its file, so that the run
+// reads it twice, the second time with the group made); or a close finishes, the sale or its order row alone is deleted after it and
+// the terminal's next file brings what it wrote under 502. The sale deleted whole may be one that took a
+// new number (CAJA01 sold its own 502 first: TERRAZA19's stands centrally as -1, its line with a tax), or
+// a group that came in apart as -1 (TERRAZA19's file holds no order 502).
+// No terminal is refused, and after the run no row names an order the central database does
+// not hold: a sale deleted whole stays deleted, with its line's tax, but what the terminal wrote since
+// comes in apart as a group on its day (502's times, its bill as the terminal has it), named, the same
+// whether the file is read again or the next file brings it; an order row deleted alone
 // comes back as the terminal has it, with what it wrote since, named (as it was imported, when the file
-// is not read again, unchanged since, or the next file brings what was written under it). Every sale is judged after every run.
+// is not read again, unchanged since, or the next file brings what was written under it). Every sale is
+// judged after every run.
 TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) {
     const QString written = "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
                             "Precio_Venta, Precio_Original) VALUES (193, 502, 1, 20, 15, 15)";
     const QString line193 = "renglon 1 193 producto 20 15.0000";
+    const QString line194 = "renglon 1 194 producto 20 15.0000";
     const QString heading = "Estos registros se corrigieron en la base central y la terminal también los cambió "
                             "después; quedaron como los trae la terminal:\r\n";
     const QString orderBack = heading + "TERRAZA19: Comanda (ID_Comanda 502), borrado en la base central, vuelve con su "
                                         "venta como lo trae la terminal";
+    // What TERRAZA19 may write under 502 besides the line: a payment of it on its bill.
+    const QString paid = "INSERT INTO Pago (ID_Pago, ID_comanda, Num_Cuenta, ID_Tipo_Pago, Monto_Pago, Propina) VALUES "
+                         "(704, 502, 1, 2, 15, 0)";
+    const QString payment704 = "pago cuenta 1 tipo 2 15.0000 propina 0.0000";
+    // TERRAZA19's 502 as -1 centrally (a new number, or a group apart), deleted whole with its line's tax.
+    const char* const renumberedDeleted =
+        "DELETE FROM Comanda WHERE ID_Comanda = -1; DELETE FROM Cuenta WHERE ID_Comanda = -1; DELETE FROM "
+        "ImpuestosXCuenta WHERE ID_ProductosXCuenta IN (SELECT ID_ProductosXCuenta FROM ProductosXCuenta WHERE "
+        "ID_Comanda = -1); DELETE FROM ProductosXCuenta WHERE ID_Comanda = -1; DELETE FROM Pago WHERE ID_comanda = -1";
     const struct {
         const char* what;
         const char* deleted;   // by hand, centrally
         bool writes;           // TERRAZA19 writes line 193 under 502 before its file is read again
         bool killed;           // read again by the run finishing a close killed after its commit
         bool nextFile = false; // the close finished; the terminal's next file brings what it wrote
+        bool renumbered = false; // CAJA01 sold its own 502: TERRAZA19's took -1 (TERRAZA19 writes a payment too)
+        bool group = false;      // TERRAZA19's file holds no order 502: its rows came in apart as -1 (a payment too)
+        bool again = false;      // and line 194 once its file is fetched: it is collected and read again in the run
     } cases[] = {
         {"the sale deleted whole, written under since, read again when served alone", kSale502Deleted, true, false},
         {"the sale deleted whole, written under since, read again by a close finished elsewhere", kSale502Deleted, true,
@@ -273,10 +292,34 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
          "DELETE FROM Comanda WHERE ID_Comanda = 502", false, true},
         {"its order row alone deleted after a finished close, written under in the next file",
          "DELETE FROM Comanda WHERE ID_Comanda = 502", true, false, true},
+        {"the sale deleted whole after a finished close, written under in the next file", kSale502Deleted, true, false,
+         true},
+        {"the sale under a new number deleted whole, written under since, read again when served alone",
+         renumberedDeleted, true, false, false, true},
+        {"the sale under a new number deleted whole, written under since, read again by a close finished elsewhere",
+         renumberedDeleted, true, true, false, true},
+        {"the sale under a new number deleted whole, nothing written since", renumberedDeleted, false, true, false, true},
+        {"the sale under a new number deleted whole after a finished close, written under in the next file",
+         renumberedDeleted, true, false, true, true},
+        {"a group apart deleted whole, written under since, read again when served alone", renumberedDeleted, true,
+         false, false, false, true},
+        {"the sale deleted whole, written under since and after its fetch, read twice by the run serving it alone",
+         kSale502Deleted, true, false, false, false, false, true},
+        {"the sale under a new number deleted whole, written under since and after its fetch, read twice by the run "
+         "serving it alone", renumberedDeleted, true, false, false, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
+        if (c.renumbered)
+            TerminalFile::read(live("CAJA01")).comanda(502, "01022026").cuenta(502, 1, "45")
+                .vendido(1005, 502, 1, 10, "45").pago(705, 502, 1, 1, "45");
+        if (c.group) TerminalFile::read(live("TERRAZA19")).exec("DELETE FROM Comanda WHERE ID_Comanda = 502");
+        if (c.renumbered || c.group) {
+            TerminalFile::read(live("TERRAZA19")).insert("ImpuestosXCuenta", {{"ID_ProductosXCuenta", 191},
+                                                                              {"ID_Tipo_Impuesto", 1},
+                                                                              {"Monto_ImpuestosXCuenta", 4.1379}});
+        }
         const QSet<QString> all = sales();
         QString sale502;
         for (const QString& sale : all)
@@ -289,19 +332,34 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
             closeImportedNotServed("TERRAZA19");
         exec(c.deleted);
         if (c.writes) TerminalFile::read(live("TERRAZA19")).exec(written);
+        const bool asNew = c.renumbered || c.group;   // 502 went by -1 centrally
+        if (c.writes && asNew) TerminalFile::read(live("TERRAZA19")).exec(paid);
 
         QSet<QString> expected = all;
         QStringList named;
-        const bool whole = QLatin1String(c.deleted) == QLatin1String(kSale502Deleted);
+        // The run's word on new numbers: the killed close's own, shown by the run that finishes it, first.
+        QStringList told;
+        if (c.killed && c.renumbered) told << "TERRAZA19: comanda 502, ahora -1";
+        const bool whole = QLatin1String(c.deleted) != QLatin1String("DELETE FROM Comanda WHERE ID_Comanda = 502");
         if (whole) {
             expected.remove(sale502);
-            // What it wrote since, under an order of its own with 502's times and its bill as it has it.
-            if (c.writes) expected.insert(sale502.section(" | ", 0, 0) + " | cuenta 1 30.0000 | " + line193);
-            // Its bill, deleted too, comes back under the group with the line written under it.
+            // What it wrote since, under an order of its own with 502's times (on the day of the file that
+            // brings it) and its bill as it has it (made of the line when its next file holds none).
+            const int group = asNew ? -2 : -1;
+            const QString day = c.nextFile ? "02/02/2026" : "01/02/2026";
+            QStringList parts = {c.nextFile ? "cuenta 1 15.0000" : "cuenta 1 30.0000", line193};
+            if (asNew) parts << payment704;
+            if (c.again) parts << line194;
+            parts.sort();
             if (c.writes)
-                named << renumbered({apart("TERRAZA19", 502, -1, "01/02/2026")})
-                      << heading + "TERRAZA19: Cuenta (ID_Comanda -1, Num_Cuenta 1), borrado en la base central, vuelve "
-                                   "con su venta como lo trae la terminal";
+                expected.insert(sale502.section(" | ", 0, 0).replace("01022026", QString(day).remove(u'/')) + " | " +
+                                parts.join(" | "));
+            if (c.writes) told << apart("TERRAZA19", 502, group, day);
+            // Its bill, deleted too, comes back under the group with the line written under it.
+            if (c.writes && !c.nextFile)
+                named << heading + QStringLiteral("TERRAZA19: Cuenta (ID_Comanda %1, Num_Cuenta 1), borrado en la base "
+                                                  "central, vuelve con su venta como lo trae la terminal")
+                                       .arg(group);
         } else {
             named << orderBack;
             if (c.writes) {
@@ -316,14 +374,28 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         boxes().clear();
         QTemporaryDir otherStation;
         if (c.killed) atAnotherStation(otherStation);
-        run();
+        dayclose::EndOfDayOptions options = quick();
+        bool wroteAgain = false;
+        options.fetched = [&](const QString& name) {
+            if (!c.again || name != "TERRAZA19" || wroteAgain) return;
+            wroteAgain = true;
+            TerminalFile::read(live("TERRAZA19")).exec(QString(written).replace("193", "194"));
+        };
+        run(options);
+        EXPECT_EQ(wroteAgain, c.again);
         if (c.killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
         QStringList shown = named;
+        if (!told.isEmpty()) shown.prepend(renumbered(told));
         if (c.killed) shown.prepend(kResumed);
         shown << (c.killed || c.nextFile ? kDone : servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026"));
         EXPECT_EQ(boxes().texts(), shown);
         EXPECT_TRUE(served("TERRAZA19", 19));
         expectJudged(expected);
+        // A sale deleted whole stays deleted, its order row too (the group is an order of its own).
+        if (whole) {
+            EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = %1").arg(asNew ? -1 : 502)),
+                      "0");
+        }
         EXPECT_EQ(row("SELECT COUNT(*) FROM (SELECT ID_Comanda FROM Cuenta UNION ALL SELECT ID_Comanda FROM "
                       "ProductosXCuenta UNION ALL SELECT ID_comanda FROM Pago) r WHERE NOT EXISTS (SELECT 1 FROM "
                       "Comanda c WHERE c.ID_Comanda = r.ID_Comanda)"),
