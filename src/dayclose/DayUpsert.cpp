@@ -5,6 +5,7 @@
 // database refuses found.
 #include "dayclose/DayImportParts.h"
 #include "dayclose/DayRecord.h"
+#include "dayclose/GroupOrders.h"
 
 #include <QSqlQuery>
 
@@ -64,7 +65,20 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
             throw;
         }
     }
+    totalGroupBills(ids);
     return written;
+}
+
+void DayImport::totalGroupBills(const QList<int>& ids) {
+    QList<qint64> groups;
+    for (int id : ids)
+        for (const qint64 now : groups_.value(id)) groups << now;
+    if (groups.isEmpty()) return;
+    const QString total = groupBillTotal(QStringLiteral("b.ID_Comanda"), QStringLiteral("b.Num_Cuenta"));
+    central_.execute(QStringLiteral("UPDATE Cuenta b SET Total=%1 WHERE b.ID_Comanda=ANY(?::integer[]) AND b.Total IS "
+                                    "DISTINCT FROM %1")
+                         .arg(total),
+                     {arrayText(groups)});
 }
 
 QString DayImport::upsertStatement(int table, const QString& rowCondition) const {

@@ -295,8 +295,9 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         const bool whole = QLatin1String(c.deleted) == QLatin1String(kSale502Deleted);
         if (whole) {
             expected.remove(sale502);
-            // What it wrote since, under an order of its own with 502's times and its bill as it has it.
-            if (c.writes) expected.insert(sale502.section(" | ", 0, 0) + " | cuenta 1 30.0000 | " + line193);
+            // What it wrote since, under an order of its own with 502's times and its bill, which totals
+            // what the group's line charges.
+            if (c.writes) expected.insert(sale502.section(" | ", 0, 0) + " | cuenta 1 15.0000 | " + line193);
             // Its bill, deleted too, comes back under the group with the line written under it.
             if (c.writes)
                 named << renumbered({apart("TERRAZA19", 502, -1, "01/02/2026")})
