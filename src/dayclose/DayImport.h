@@ -223,7 +223,9 @@ private:
     // group's lines that the central database holds charge (groupBillTotal): a bill row of the file has
     // the terminal's total, which counts lines outside the group (lines deleted centrally that stay
     // deleted, or lines of its sale in the terminal's file before).
-    void totalGroupBills(const QList<int>& ids);
+    void totalGroupBills(const QString& terminals);
+    // The new numbers of the terminals' (an array literal) groups apart (groups_).
+    QList<qint64> groupsOf(const QString& terminals) const;
     // The table's staged rows into its staging table (those not sent yet), for the statements that
     // read it.
     void sendStaged(int table);

@@ -114,11 +114,12 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
 // Its file read again (served alone, or by a close killed after its commit and finished elsewhere): the
 // bill it changed comes back under the group with line 191, 45 as both lines charge (the payment, left
 // as it was, stays deleted). Its next file bringing the line and the bill row: the group holds line 193
-// alone, and its bill 15.
+// alone, and its bill 15; that file read again once TERRAZA19 wrote line 194 of 10 and totalled the bill
+// 55: 25, and the run names no correction of the site's in it.
 TEST_F(EndOfDayTest, AGroupsBillsTotalWhatItsLinesChargeWhereverItsRowsCameFrom) {
     const char* const line193 = "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
                                 "Precio_Venta, Precio_Original) VALUES (193, 502, 1, 20, 15, 15)";
-    enum class Way { ServedAlone, Killed, NextFile };
+    enum class Way { ServedAlone, Killed, NextFile, NextFileReadAgain };
     const struct {
         const char* what;
         Way way;
@@ -129,6 +130,9 @@ TEST_F(EndOfDayTest, AGroupsBillsTotalWhatItsLinesChargeWhereverItsRowsCameFrom)
         {"its file read again by a close finished elsewhere", Way::Killed,
          "cuenta 1 45.0000 | renglon 1 191 producto 10 30.0000 | renglon 1 193 producto 20 15.0000"},
         {"its next file", Way::NextFile, "cuenta 1 15.0000 | renglon 1 193 producto 20 15.0000"},
+        {"its next file, read again by a close finished elsewhere after it wrote line 194 of 10 and totalled the bill 55",
+         Way::NextFileReadAgain,
+         "cuenta 1 25.0000 | renglon 1 193 producto 20 15.0000 | renglon 1 194 producto 10 10.0000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +141,9 @@ TEST_F(EndOfDayTest, AGroupsBillsTotalWhatItsLinesChargeWhereverItsRowsCameFrom)
         QString sale502;
         for (const QString& sale : std::as_const(expected))
             if (sale.contains("renglon 1 191 ")) sale502 = sale;
-        if (c.way == Way::NextFile)
+        const bool next = c.way == Way::NextFile || c.way == Way::NextFileReadAgain;
+        const bool elsewhere = c.way == Way::Killed || c.way == Way::NextFileReadAgain;
+        if (next)
             run();
         else if (c.way == Way::Killed)
             runKilledAt(RunStep::Committed);
@@ -146,22 +152,36 @@ TEST_F(EndOfDayTest, AGroupsBillsTotalWhatItsLinesChargeWhereverItsRowsCameFrom)
         exec(kSale502Deleted);
         TerminalFile file = TerminalFile::read(live("TERRAZA19"));
         file.exec(line193);
-        file.exec(c.way == Way::NextFile ? "INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, "
+        file.exec(next ? "INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, "
                                            "Control) VALUES (502, 1, 0, 2, 45, 0)"
-                                         : "UPDATE Cuenta SET Total = 45 WHERE ID_Comanda = 502");
+                       : "UPDATE Cuenta SET Total = 45 WHERE ID_Comanda = 502");
+        if (c.way == Way::NextFileReadAgain) {
+            // The group comes in with the next close, killed after its commit; TERRAZA19 goes on writing.
+            runKilledAt(RunStep::Committed);
+            TerminalFile::read(live("TERRAZA19"))
+                .exec("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta, "
+                      "Precio_Original) VALUES (194, 502, 1, 10, 10, 10)")
+                .exec("UPDATE Cuenta SET Total = 55 WHERE ID_Comanda = 502");
+        }
         // The group: the sale's order as TERRAZA19 brought it, on the day of the file that brings the rows.
         expected.remove(sale502);
         QString head = sale502.section(" | ", 0, 0);
-        if (c.way == Way::NextFile) head.replace("comanda 01022026 ", "comanda 02022026 ");
+        if (next) head.replace("comanda 01022026 ", "comanda 02022026 ");
         expected.insert(head + " | " + c.group);
         boxes().clear();
         QTemporaryDir otherStation;
-        if (c.way == Way::Killed) atAnotherStation(otherStation);
+        if (elsewhere) atAnotherStation(otherStation);
         run();
-        if (c.way == Way::Killed) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
+        if (elsewhere) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
         const QStringList texts = boxes().texts();
         ASSERT_FALSE(texts.isEmpty());
-        EXPECT_TRUE(texts.join(u' ').contains(apart("TERRAZA19", 502, -1, c.way == Way::NextFile ? "02/02/2026" : "01/02/2026")))
+        EXPECT_TRUE(texts.join(u' ').contains(apart("TERRAZA19", 502, -1, next ? "02/02/2026" : "01/02/2026")))
+            << texts.join(" / ").toStdString();
+        // The total the run gave the group's bill is no correction of the site's (read again, the bill
+        // deleted centrally that the terminal changed is named).
+        EXPECT_EQ(texts.join(u' ').contains("Cuenta (ID_Comanda -1, Num_Cuenta 1), borrado en la base central"), !next)
+            << texts.join(" / ").toStdString();
+        EXPECT_FALSE(texts.join(u' ').contains(QRegularExpression("Cuenta \\(ID_Comanda -1, Num_Cuenta 1\\)(?!, borrado)")))
             << texts.join(" / ").toStdString();
         EXPECT_EQ(texts.last(), c.way == Way::ServedAlone ? servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")
                                                           : kDone);
