@@ -220,6 +220,13 @@ private:
     QString loadImported(int table, const QString& terminals, const QString& earlierOf = QString());
     // The terminals' rows of the table as read, recorded as imported (DayRecord).
     void recordImported(int table, const QString& terminals, bool reimport);
+    // Every bill of the terminals' groups apart (groups_) totalled, once their rows are in, as what the
+    // group's lines that the central database holds charge (groupBillTotal): a bill row of the file has
+    // the terminal's total, which counts lines outside the group (lines deleted centrally that stay
+    // deleted, or lines of its sale in the terminal's file before).
+    void totalGroupBills(const QString& terminals);
+    // The new numbers of the terminals' (an array literal) groups apart (groups_).
+    QList<qint64> groupsOf(const QString& terminals) const;
     // The table's staged rows into its staging table (those not sent yet), for the statements that
     // read it.
     void sendStaged(int table);

@@ -100,6 +100,9 @@ const QMap<qint64, qint64>* renumbered(const NewNumbers& numbers, const QString&
 QString sqliteText(QByteArrayView text) {
     return QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(text.toByteArray().toHex()));
 }
+QString sqliteText(const std::optional<QByteArray>& text) {
+    return text ? sqliteText(QByteArrayView(*text)) : QStringLiteral("NULL");
+}
 QString sqliteNumber(const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("NULL"); }
 
 // The control number a group's rows carry (the readers match an order's rows by it): of its bills,
@@ -131,12 +134,15 @@ QList<Group> groups(const NewNumbers& numbers) {
 
 // The orders of the groups that came in apart, read as if the file held them: each an ordinary closed
 // order under its new number, on its day, with the control number its rows carry, without guests, and
-// what it carries of the order its terminal brought under that number (groupOrder). Appended to the
+// what it carries of the order its terminal brought under that number (groupOrder), its times as
+// groupTimes gives them of the group's rows in the file. Appended to the
 // statement that reads the orders.
 QString apartOrders(const QStringList& cols, const NewNumbers& numbers) {
     QString out;
     for (const Group& g : groups(numbers)) {
         const GroupOrder order = groupOrder(g.day, numbers.brought.value(g.number));
+        const auto [opened, closed] = groupTimes(QString::number(g.number), sqliteText(order.opened),
+                                                 sqliteText(order.closed), sqliteText(QByteArrayView(order.dayStart)));
         QStringList values;
         for (const QString& c : cols) {
             if (c == QLatin1String("ID_Comanda"))
@@ -148,15 +154,15 @@ QString apartOrders(const QStringList& cols, const NewNumbers& numbers) {
             else if (c == QLatin1String("Abierta") || c == QLatin1String("CantHuespedes"))
                 values << QStringLiteral("0");
             else if (c == QLatin1String("Fecha_Apertura"))
-                values << sqliteText(order.opened);
+                values << opened;
             else if (c == QLatin1String("Fecha_Cierre"))
-                values << sqliteText(order.closed);
+                values << closed;
             else if (c == QLatin1String("ID_Empleado"))
                 values << sqliteNumber(order.employee);
             else if (c == QLatin1String("Num_Mesa"))
                 values << sqliteNumber(order.table);
-            else if (c == QLatin1String("Tipo") && order.type)
-                values << sqliteText(*order.type);
+            else if (c == QLatin1String("Tipo"))
+                values << sqliteText(order.type);
             else
                 values << QStringLiteral("NULL");
         }

@@ -5,6 +5,7 @@
 // database refuses found.
 #include "dayclose/DayImportParts.h"
 #include "dayclose/DayRecord.h"
+#include "dayclose/GroupOrders.h"
 
 #include <QSqlQuery>
 
@@ -64,7 +65,25 @@ qint64 DayImport::importRows(const QList<int>& ids, Refusal* refusal, const std:
             throw;
         }
     }
+    totalGroupBills(terminals);
     return written;
+}
+
+QList<qint64> DayImport::groupsOf(const QString& terminals) const {
+    QList<qint64> out;
+    for (const QString& id : terminals.mid(1, terminals.size() - 2).split(u',', Qt::SkipEmptyParts))
+        for (const qint64 now : groups_.value(id.toInt())) out << now;
+    return out;
+}
+
+void DayImport::totalGroupBills(const QString& terminals) {
+    const QList<qint64> groups = groupsOf(terminals);
+    if (groups.isEmpty()) return;
+    const QString total = groupBillTotal(QStringLiteral("b.ID_Comanda"), QStringLiteral("b.Num_Cuenta"));
+    central_.execute(QStringLiteral("UPDATE Cuenta b SET Total=%1 WHERE b.ID_Comanda=ANY(?::integer[]) AND b.Total IS "
+                                    "DISTINCT FROM %1")
+                         .arg(total),
+                     {arrayText(groups)});
 }
 
 QString DayImport::upsertStatement(int table, const QString& rowCondition) const {
@@ -224,6 +243,16 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, con
         sameKey << QStringLiteral("c.%1=s.%1").arg(k);
     }
     if (overwritten) {
+        // The central values; a group's bill's total is the run's (totalGroupBills), not a correction of
+        // the site's: taken as imported.
+        const QList<qint64> groups = QLatin1String(t.name) == QLatin1String("Cuenta") ? groupsOf(terminals) : QList<qint64>();
+        QStringList centralValues;
+        for (const QString& c : updated)
+            centralValues << (!groups.isEmpty() && c == QLatin1String("Total")
+                                  ? QStringLiteral("(CASE WHEN c.ID_Comanda=ANY('%1'::integer[]) THEN a.Total ELSE c.Total "
+                                                   "END)::text")
+                                        .arg(arrayText(groups))
+                                  : QStringLiteral("c.%1::text").arg(c));
         // Rows corrected centrally and changed by the terminal since; rows deleted centrally and
         // changed by the terminal since, named as deleted.
         QSqlQuery both = central_.select(
@@ -233,7 +262,8 @@ QString DayImport::changedSinceImported(int table, const QString& terminals, con
                            "NOT s.Existente) ORDER BY s.Terminal_Origen,%10")
                 .arg(described(keys, QStringLiteral("s.")), staging_[table], earlier, sameRow.join(QStringLiteral(" AND ")),
                      central, sameKey.join(QStringLiteral(" AND ")), values(QStringLiteral("s.")),
-                     values(QStringLiteral("a.")), values(QStringLiteral("c.")), qualified(keys, QStringLiteral("s."))),
+                     values(QStringLiteral("a.")), QStringLiteral("ROW(%1)").arg(centralValues.join(u',')),
+                     qualified(keys, QStringLiteral("s."))),
             {terminals});
         while (both.next())
             overwritten->append({both.value(0).toInt(),

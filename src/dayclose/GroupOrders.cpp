@@ -71,6 +71,17 @@ const char* const kGroupControl =
     "IS NOT NULL LIMIT 1)";
 
 QVariant orNull(const std::optional<qint64>& n) { return n ? QVariant(*n) : QVariant(); }
+QVariant orNull(const std::optional<QByteArray>& text) { return text ? QVariant(QString::fromUtf8(*text)) : QVariant(); }
+
+// A group's times (groupTimes) of the central rows, its number and the brought order's times and its
+// day's start bound as g(n,o,c,d) by the statement's first values (timeValues).
+std::pair<QString, QString> centralTimes() {
+    return groupTimes(QStringLiteral("g.n"), QStringLiteral("g.o"), QStringLiteral("g.c"), QStringLiteral("g.d"));
+}
+const char* const kTimed = "WITH g(n,o,c,d) AS (SELECT ?::integer,?::timestamp,?::timestamp,?::timestamp) ";
+QVariantList timeValues(qint64 group, const GroupOrder& order) {
+    return {group, orNull(order.opened), orNull(order.closed), QString::fromUtf8(order.dayStart)};
+}
 
 // The bills a central group's lines and payments name that it lacks, made as the reader makes them
 // (apartBills): paid when a payment names it, never printed, its total what its lines charge, the
@@ -106,16 +117,28 @@ QString groupBillTotal(const QString& order, const QString& bill) {
 
 GroupOrder groupOrder(const QString& day, const QByteArray& brought) {
     const QMap<QString, QByteArray> row = importedOrder(brought);
+    const auto text = [&row](const char* column) {
+        const auto value = row.constFind(QLatin1String(column));
+        return value == row.cend() ? std::nullopt : std::optional<QByteArray>(*value);
+    };
     GroupOrder out;
     out.number = number(row, "ID_Comanda");
     out.employee = number(row, "ID_Empleado");
     out.table = number(row, "Num_Mesa");
-    if (row.contains(QStringLiteral("Tipo"))) out.type = row.value(QStringLiteral("Tipo"));
-    out.opened = row.value(QStringLiteral("Fecha_Apertura"));
-    if (out.opened.isEmpty())
-        out.opened = QStringLiteral("%1-%2-%3 00:00:00").arg(day.mid(4, 4), day.mid(2, 2), day.left(2)).toLatin1();
-    out.closed = row.value(QStringLiteral("Fecha_Cierre"), out.opened);
+    out.type = text("Tipo");
+    out.opened = text("Fecha_Apertura");
+    out.closed = text("Fecha_Cierre");
+    out.dayStart = QStringLiteral("%1-%2-%3 00:00:00").arg(day.mid(4, 4), day.mid(2, 2), day.left(2)).toLatin1();
     return out;
+}
+
+std::pair<QString, QString> groupTimes(const QString& order, const QString& opened, const QString& closed,
+                                       const QString& dayStart) {
+    const QString openedAt = QStringLiteral("COALESCE(%1,(SELECT l.Hora_Anulacion FROM ProductosXCuenta l WHERE "
+                                            "l.ID_Comanda=%2 AND l.Hora_Anulacion IS NOT NULL ORDER BY "
+                                            "l.ID_ProductosXCuenta LIMIT 1),%3)")
+                                 .arg(opened, order, dayStart);
+    return {openedAt, QStringLiteral("COALESCE(%1,%2)").arg(closed, openedAt)};
 }
 
 void addBroughtOrders(DayRecord& record, int terminal, NewNumbers& found, const NewNumbers& reading) {
@@ -173,16 +196,14 @@ QSet<int> carryUnmarkedGroups(centraldb::DbConnection& central, QMap<int, NewNum
                 const GroupOrder order = groupOrder(day, found.brought.value(it.key()));
                 // Its order, when rows name it; the bills its lines and payments name.
                 central.execute(
-                    QStringLiteral("WITH g(n) AS (SELECT ?::integer) INSERT INTO Comanda (ID_Comanda,ID_Empleado,Num_Mesa,"
-                                   "Abierta,Fecha_Apertura,Fecha_Cierre,Tipo,Fecha_Trabajo,Control,CantHuespedes) SELECT "
-                                   "g.n,?::integer,?::integer,0,?::timestamp,?::timestamp,?::text,?::text,%1,0 FROM g WHERE "
-                                   "EXISTS (SELECT 1 FROM Cuenta c WHERE c.ID_Comanda=g.n) OR EXISTS (SELECT 1 FROM "
-                                   "ProductosXCuenta c WHERE c.ID_Comanda=g.n) OR EXISTS (SELECT 1 FROM Pago c WHERE "
-                                   "c.ID_comanda=g.n)")
-                        .arg(QLatin1String(kGroupControl)),
-                    {group, orNull(order.employee), orNull(order.table), QString::fromUtf8(order.opened),
-                     QString::fromUtf8(order.closed), order.type ? QVariant(QString::fromUtf8(*order.type)) : QVariant(),
-                     day});
+                    QLatin1String(kTimed) +
+                        QStringLiteral("INSERT INTO Comanda (ID_Comanda,ID_Empleado,Num_Mesa,Abierta,Fecha_Apertura,"
+                                       "Fecha_Cierre,Tipo,Fecha_Trabajo,Control,CantHuespedes) SELECT g.n,?::integer,"
+                                       "?::integer,0,%2,%3,?::text,?::text,%1,0 FROM g WHERE EXISTS (SELECT 1 FROM Cuenta c "
+                                       "WHERE c.ID_Comanda=g.n) OR EXISTS (SELECT 1 FROM ProductosXCuenta c WHERE "
+                                       "c.ID_Comanda=g.n) OR EXISTS (SELECT 1 FROM Pago c WHERE c.ID_comanda=g.n)")
+                            .arg(QLatin1String(kGroupControl), centralTimes().first, centralTimes().second),
+                    timeValues(group, order) + QVariantList{orNull(order.employee), orNull(order.table), orNull(order.type), day});
                 addGroupBills(central, group);
                 // The terminal's own order from now on; of its file now, a reading of that file again
                 // brings it as imported.
@@ -221,9 +242,11 @@ void completeGroups(centraldb::DbConnection& central, const QMap<int, NewNumbers
                 // The times the reader gives the group's order (versions 729a687 to b921206 gave none).
                 const GroupOrder order = groupOrder(group.value(), it->brought.value(group.key()));
                 const qint64 timed = central.execute(
-                    QStringLiteral("UPDATE Comanda SET Fecha_Apertura=?::timestamp,Fecha_Cierre=COALESCE(Fecha_Cierre,"
-                                   "?::timestamp) WHERE ID_Comanda=? AND Fecha_Apertura IS NULL"),
-                    {QString::fromUtf8(order.opened), QString::fromUtf8(order.closed), *number});
+                    QLatin1String(kTimed) + QStringLiteral("UPDATE Comanda SET Fecha_Apertura=%1,Fecha_Cierre=COALESCE("
+                                                           "Comanda.Fecha_Cierre,%2) FROM g WHERE Comanda.ID_Comanda=g.n "
+                                                           "AND Comanda.Fecha_Apertura IS NULL")
+                                                .arg(centralTimes().first, centralTimes().second),
+                    timeValues(*number, order));
                 QSqlQuery standing = central.select(QStringLiteral("SELECT 1 FROM Comanda WHERE ID_Comanda=?"), {*number});
                 const qint64 billed = standing.next() ? addGroupBills(central, *number) : 0;
                 if (timed + billed == 0) continue;

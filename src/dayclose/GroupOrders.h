@@ -19,17 +19,27 @@ class DayRecord;
 
 // An ordinary closed order without guests: opened, closed, served by the waiter at the table and of
 // the type of the order its terminal brought under that number, as far as that order says (closed
-// when it was opened when it was still open), else opened and closed at the start of its day
-// ("yyyy-mm-dd 00:00:00") with no waiter, table or type. Times and type as exact text.
+// when it was opened when it was still open); else opened and closed at the time of its first row that
+// has one (groupTimes), else at the start of its day, with no waiter, table or type. Times and type as
+// exact text; a time the brought order lacks is missing.
 struct GroupOrder {
     std::optional<qint64> employee, table;
     std::optional<qint64> number;   // the number that order went by centrally (none without one)
-    QByteArray opened, closed;
-    std::optional<QByteArray> type;
+    std::optional<QByteArray> opened, closed, type;
+    QByteArray dayStart;   // "yyyy-mm-dd 00:00:00"
 };
 // `day`: "ddmmyyyy"; `brought`: the order row as imported (COPY's text form, the terminal's id first),
 // or empty.
 GroupOrder groupOrder(const QString& day, const QByteArray& brought);
+
+// The SQL expressions of a group's opening and closing times, from those of the brought order's
+// (`opened`, `closed`: NULL where it has none) and of its day's start: the brought order's opening
+// time, else the time of the group's first row that has one (the rows carry none but a voided line's,
+// Hora_Anulacion: of its lines that have one, the lowest numbered), else the start of its day; closed
+// as the brought order was, else when it was opened. One expression for the terminal's file and the
+// central database alike: `order` is the SQL expression of the group's number.
+std::pair<QString, QString> groupTimes(const QString& order, const QString& opened, const QString& closed,
+                                       const QString& dayStart);
 
 // What a group's bill charges, as the ticket counts it: the price of each of its lines not voided,
 // with their taxes and modifiers, less their courtesies; 0 for a bill without lines. One expression

@@ -302,9 +302,10 @@ public:
     // are made exact as the import makes them, so that a sale reads the same in both (every value
     // read as text: the central driver reads a NULL number as 0). Rows naming an order that is not
     // there are a sale without an order; `apartOn`: in a terminal's file, on that day, as the run
-    // brings them in apart (an order of their own on their file's day, opened at its start, and a bill
-    // for each bill number its lines and payments name that the file does not hold, its total what
-    // its lines not voided charge: price, taxes and modifiers less courtesies).
+    // brings them in apart (an order of their own on their file's day, opened when the first of its
+    // lines with a void time was voided, else at the day's start, and a bill
+    // for each bill number its lines and payments name or the file holds, its total what its lines not
+    // voided charge: price, taxes and modifiers less courtesies).
     static QStringList salesIn(const std::function<QStringList(const QString&)>& rows, const QString& apartOn = QString()) {
         const auto exact = [](const QString& value, ValueForm form) {
             const dayclose::DayValue v = dayclose::readDayValue(value.isEmpty() ? QVariant() : QVariant(value), form);
@@ -320,15 +321,14 @@ public:
         QMap<QString, QString> orders;
         QMap<QString, QStringList> parts;   // per order number
         QMap<QString, QMap<QString, qint64>> named;   // per order number, its bills named and what their lines charge
-        QMap<QString, QSet<QString>> bills;           // per order number, its bills held
+        QMap<QString, QMap<QString, QString>> bills;  // per order number, its bills held with their totals
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), Fecha_Trabajo, CAST(Fecha_Apertura AS TEXT) FROM Comanda")) {
             const QStringList c = r.split(u'|');
             orders.insert(c[0], QStringLiteral("comanda %1 %2").arg(c[1].trimmed(), exact(c[2], ValueForm::DateTime)));
         }
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(Total AS TEXT) FROM Cuenta")) {
             const QStringList c = r.split(u'|');
-            parts[c[0]] << QStringLiteral("cuenta %1 %2").arg(c[1], exact(c[2], ValueForm::Amount));
-            bills[c[0]].insert(c[1]);
+            bills[c[0]].insert(c[1], exact(c[2], ValueForm::Amount));
         }
         QSet<QString> withLines;
         QMap<QString, QStringList> extras;   // per sold line
@@ -343,10 +343,17 @@ public:
                                 (c[1].startsWith("modificador") ? " impuesto " + exact(c[3], ValueForm::Amount) : QString());
             extraCharge[c[0]] += (c[1].startsWith("cortesia") ? -1 : 1) * units(exact(c[2], ValueForm::Amount));
         }
+        QMap<QString, std::pair<qint64, QString>> voided;   // per order number, its lowest line with a void time
         for (const QString& r : rows("SELECT CAST(ID_Comanda AS TEXT), CAST(Num_Cuenta AS TEXT), CAST(ID_ProductosXCuenta AS "
                                      "TEXT), CAST(ID_Producto AS TEXT), CAST(Precio_Venta AS TEXT), CAST(ID_Tipo_Anulacion AS "
-                                     "TEXT) FROM ProductosXCuenta")) {
+                                     "TEXT), CAST(Hora_Anulacion AS TEXT) FROM ProductosXCuenta")) {
             const QStringList c = r.split(u'|');
+            if (!c[6].isEmpty() && (!voided.contains(c[0]) || c[2].toLongLong() < voided[c[0]].first)) {
+                // As the central database shows a time: its fraction without trailing zeros.
+                QString time = exact(c[6], ValueForm::DateTime);
+                while (time.contains(u'.') && (time.endsWith(u'0') || time.endsWith(u'.'))) time.chop(1);
+                voided[c[0]] = {c[2].toLongLong(), time};
+            }
             QStringList line = extras.value(c[2]);
             line.sort();
             line.prepend(QStringLiteral("renglon %1 %2 producto %3 %4%5")
@@ -367,19 +374,29 @@ public:
             apartOn.isEmpty() ? QStringLiteral("sin comanda")
                               : QStringLiteral("comanda %1 %2-%3-%4 00:00:00")
                                     .arg(apartOn, apartOn.mid(4, 4), apartOn.mid(2, 2), apartOn.left(2));
+        // Apart, every bill, held or named, totals what its lines charge.
+        for (auto it = bills.cbegin(); it != bills.cend(); ++it)
+            if (apartOn.isEmpty() || orders.contains(it.key()))
+                for (auto bill = it->cbegin(); bill != it->cend(); ++bill)
+                    parts[it.key()] << QStringLiteral("cuenta %1 %2").arg(bill.key(), bill.value());
+            else
+                for (auto bill = it->cbegin(); bill != it->cend(); ++bill) named[it.key()][bill.key()] += 0;
         if (!apartOn.isEmpty())
             for (auto it = named.cbegin(); it != named.cend(); ++it)
                 if (!orders.contains(it.key()))
                     for (auto bill = it->cbegin(); bill != it->cend(); ++bill)
-                        if (!bills.value(it.key()).contains(bill.key()))
-                            parts[it.key()] << QStringLiteral("cuenta %1 %2").arg(bill.key(), amount(bill.value()));
+                        parts[it.key()] << QStringLiteral("cuenta %1 %2").arg(bill.key(), amount(bill.value()));
         QStringList out;
         QSet<QString> numbers(orders.keyBegin(), orders.keyEnd());
         for (auto it = parts.keyBegin(); it != parts.keyEnd(); ++it) numbers.insert(*it);
         for (const QString& order : std::as_const(numbers)) {
             QStringList sale = parts.value(order);
             sale.sort();
-            sale.prepend(orders.value(order, withoutOrder) +
+            // Apart, opened when its first line with a void time was voided, where one has it.
+            const QString opened = !apartOn.isEmpty() && voided.contains(order)
+                                       ? QStringLiteral("comanda %1 %2").arg(apartOn, voided[order].second)
+                                       : withoutOrder;
+            sale.prepend(orders.value(order, opened) +
                          (withLines.contains(order) ? QString() : QStringLiteral(" número ") + order));
             out << sale.join(QStringLiteral(" | "));
         }

@@ -344,10 +344,10 @@ TEST_F(EndOfDayTest, ASaleDeletedCentrallyIsDecidedWholeWhenItsFileIsReadAgain) 
         if (whole) {
             expected.remove(sale502);
             // What it wrote since, under an order of its own with 502's times (on the day of the file that
-            // brings it) and its bill as it has it (made of the line when its next file holds none).
+            // brings it) and its bill, which totals what the group's lines charge.
             const int group = asNew ? -2 : -1;
             const QString day = c.nextFile ? "02/02/2026" : "01/02/2026";
-            QStringList parts = {c.nextFile ? "cuenta 1 15.0000" : "cuenta 1 30.0000", line193};
+            QStringList parts = {c.again ? "cuenta 1 30.0000" : "cuenta 1 15.0000", line193};
             if (asNew) parts << payment704;
             if (c.again) parts << line194;
             parts.sort();

@@ -17,11 +17,13 @@ const char* const kSaleDeleted =
 // A day with groups apart: rows naming an order that is nobody's (TERRAZA19's 88000), or CAJA01's sale
 // 99500 deleted by hand, the sale still on its screen (its new file). With a bill row in the file or
 // none. The group's order carries what the sale its terminal brought said (opened and closed when it
-// was, its waiter and table), else it was opened and closed at the start of its day without a waiter;
-// a bill its rows name that the file does not hold comes with the total its lines charge. On a site whose
-// parts of the day cover its opening hours alone, such an order is in no part: the sales sheet shows it
-// in a row of its own. After every finished run every sale is once on its day and every report counts
-// each day's money (expectJudged), the parts of the day the whole day.
+// was, its waiter and table), else it was opened and closed when its first voided line with a time was
+// voided, or at the start of its day, without a waiter; a bill its rows name, whether the file holds it
+// or not, totals what its lines charge (not what the file's bill row says: 33 where its line is 27, 12
+// where its lines charge 32.6897). On a site whose parts of the day cover its opening hours alone, an
+// order opened at the start of its day is in no part: the sales sheet shows it in a row of its own; one
+// whose voided line has a time is in the part of that time. After every finished run every sale is once
+// on its day and every report counts each day's money (expectJudged), the parts of the day the whole day.
 TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
     const struct {
         const char* what;
@@ -30,15 +32,19 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
         const char* order;   // the group's order: waiter, table, opened, closed, day
         const char* bills;   // its bills: number, total, paid, control
         bool openingHours = false;   // the parts of the day cover 07:00 to 23:59:59 only
+        bool voidedAt = false;       // its voided line has a time (and so has a later line, voided earlier)
     } cases[] = {
         {"nobody's order, no bill", false, false, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 1 0"},
-        {"nobody's order, its bill", false, true, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 12.0000 0 0"},
+        {"nobody's order, its bill", false, true, "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 0 0"},
         {"a sale deleted by hand, no bill", true, false, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 27.0000 1 0"},
-        {"a sale deleted by hand, its bill", true, true, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 33.0000 0 0"},
+        {"a sale deleted by hand, its bill", true, true, "1 1 2026-02-01 13:00:00 2026-02-01 14:00:00 02022026", "1 27.0000 0 0"},
         {"nobody's order, no bill, the parts of the day from 07:00 to 23:59:59 (the group's order in none)", false, false,
          "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 1 0", true},
         {"nobody's order, its bill, the parts of the day from 07:00 to 23:59:59", false, true,
-         "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 12.0000 0 0", true},
+         "NULL NULL 2026-02-01 00:00:00 2026-02-01 00:00:00 01022026", "1 32.6897 0 0", true},
+        {"nobody's order, no bill, its voided line voided at 13:30, the parts of the day from 07:00 to 23:59:59 (the "
+         "group's order in the afternoon's)", false, false,
+         "NULL NULL 2026-02-01 13:30:00.25 2026-02-01 13:30:00.25 01022026", "1 32.6897 1 0", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,6 +79,13 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
                       "Impuesto_Modificador) VALUES (193, 7, 20, 2.7586)")
                 .exec("INSERT INTO Cortesia (ID_ProductosXCuenta, ID_Tipo_Cortesia, Monto) VALUES (193, 1, 1)");
             if (c.bill) f.cuenta(88000, 1, "12").exec("UPDATE Cuenta SET Pagada = 0 WHERE ID_Comanda = 88000");
+            // The first line with a time is the group's first row with one, whatever the times.
+            if (c.voidedAt)
+                f.vendido(195, 88000, 1, 10, "5")
+                    .exec("UPDATE ProductosXCuenta SET Hora_Anulacion = '2026-02-01T13:30:00.250' WHERE ID_ProductosXCuenta = "
+                          "194")
+                    .exec("UPDATE ProductosXCuenta SET ID_Tipo_Anulacion = 1, Hora_Anulacion = '2026-02-01 09:00:00' WHERE "
+                          "ID_ProductosXCuenta = 195");
         }
         QSet<QString> all;
         for (const QString& sale : sales())
@@ -90,7 +103,89 @@ TEST_F(EndOfDayTest, AGroupApartIsAnOrdinarySaleInEveryReportOfItsDay) {
         // Outside the parts, the group's order shows in a row of its own on the sales sheet.
         EXPECT_EQ(row("SELECT COALESCE(string_agg(Invitados || ' ' || Cuentas, ','), 'none') FROM "
                       "Invitados_X_SeccionDia('01/02/2026', '01/02/2026') WHERE Nombre = '(FUERA DE LAS PARTES DEL DÍA)'"),
-                  c.openingHours ? "0 1" : "none");
+                  c.openingHours && !c.voidedAt ? "0 1" : "none");
+        expectNextDayClean();
+    }
+}
+
+// A group's bills total what its lines charge, whether its file holds the bill row or not, so that every
+// report of its day agrees. TERRAZA19's sale 502 (bill 1, line 191 of 30, payment 702) is imported and
+// deleted whole centrally; TERRAZA19 then writes line 193 of 15 under its bill and totals the bill 45.
+// Its file read again (served alone, or by a close killed after its commit and finished elsewhere): the
+// bill it changed comes back under the group with line 191, 45 as both lines charge (the payment, left
+// as it was, stays deleted). Its next file bringing the line and the bill row: the group holds line 193
+// alone, and its bill 15; that file read again once TERRAZA19 wrote line 194 of 10 and totalled the bill
+// 55: 25, and the run names no correction of the site's in it.
+TEST_F(EndOfDayTest, AGroupsBillsTotalWhatItsLinesChargeWhereverItsRowsCameFrom) {
+    const char* const line193 = "INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, "
+                                "Precio_Venta, Precio_Original) VALUES (193, 502, 1, 20, 15, 15)";
+    enum class Way { ServedAlone, Killed, NextFile, NextFileReadAgain };
+    const struct {
+        const char* what;
+        Way way;
+        const char* group;   // the group's bill and lines
+    } cases[] = {
+        {"its file read again when served alone", Way::ServedAlone,
+         "cuenta 1 45.0000 | renglon 1 191 producto 10 30.0000 | renglon 1 193 producto 20 15.0000"},
+        {"its file read again by a close finished elsewhere", Way::Killed,
+         "cuenta 1 45.0000 | renglon 1 191 producto 10 30.0000 | renglon 1 193 producto 20 15.0000"},
+        {"its next file", Way::NextFile, "cuenta 1 15.0000 | renglon 1 193 producto 20 15.0000"},
+        {"its next file, read again by a close finished elsewhere after it wrote line 194 of 10 and totalled the bill 55",
+         Way::NextFileReadAgain,
+         "cuenta 1 25.0000 | renglon 1 193 producto 20 15.0000 | renglon 1 194 producto 10 10.0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        QSet<QString> expected = sales();
+        QString sale502;
+        for (const QString& sale : std::as_const(expected))
+            if (sale.contains("renglon 1 191 ")) sale502 = sale;
+        const bool next = c.way == Way::NextFile || c.way == Way::NextFileReadAgain;
+        const bool elsewhere = c.way == Way::Killed || c.way == Way::NextFileReadAgain;
+        if (next)
+            run();
+        else if (c.way == Way::Killed)
+            runKilledAt(RunStep::Committed);
+        else
+            closeImportedNotServed("TERRAZA19");
+        exec(kSale502Deleted);
+        TerminalFile file = TerminalFile::read(live("TERRAZA19"));
+        file.exec(line193);
+        file.exec(next ? "INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, "
+                                           "Control) VALUES (502, 1, 0, 2, 45, 0)"
+                       : "UPDATE Cuenta SET Total = 45 WHERE ID_Comanda = 502");
+        if (c.way == Way::NextFileReadAgain) {
+            // The group comes in with the next close, killed after its commit; TERRAZA19 goes on writing.
+            runKilledAt(RunStep::Committed);
+            TerminalFile::read(live("TERRAZA19"))
+                .exec("INSERT INTO ProductosXCuenta (ID_ProductosXCuenta, ID_Comanda, Num_Cuenta, ID_Producto, Precio_Venta, "
+                      "Precio_Original) VALUES (194, 502, 1, 10, 10, 10)")
+                .exec("UPDATE Cuenta SET Total = 55 WHERE ID_Comanda = 502");
+        }
+        // The group: the sale's order as TERRAZA19 brought it, on the day of the file that brings the rows.
+        expected.remove(sale502);
+        QString head = sale502.section(" | ", 0, 0);
+        if (next) head.replace("comanda 01022026 ", "comanda 02022026 ");
+        expected.insert(head + " | " + c.group);
+        boxes().clear();
+        QTemporaryDir otherStation;
+        if (elsewhere) atAnotherStation(otherStation);
+        run();
+        if (elsewhere) platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
+        const QStringList texts = boxes().texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.join(u' ').contains(apart("TERRAZA19", 502, -1, next ? "02/02/2026" : "01/02/2026")))
+            << texts.join(" / ").toStdString();
+        // The total the run gave the group's bill is no correction of the site's (read again, the bill
+        // deleted centrally that the terminal changed is named).
+        EXPECT_EQ(texts.join(u' ').contains("Cuenta (ID_Comanda -1, Num_Cuenta 1), borrado en la base central"), !next)
+            << texts.join(" / ").toStdString();
+        EXPECT_FALSE(texts.join(u' ').contains(QRegularExpression("Cuenta \\(ID_Comanda -1, Num_Cuenta 1\\)(?!, borrado)")))
+            << texts.join(" / ").toStdString();
+        EXPECT_EQ(texts.last(), c.way == Way::ServedAlone ? servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")
+                                                          : kDone);
+        expectJudged(expected);
         expectNextDayClean();
     }
 }
@@ -178,15 +273,23 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesTheEarlierVersionsGroupsApart) {
         const char* what;
         void (*leave)(EndOfDayTest&);
         QString carried;   // what the first run after the upgrade tells of the group
+        const char* opened;   // when the group's order was opened
     } versions[] = {
-        {"up to 41d41ad", asThePreviousVersionLeftIt, apart("TERRAZA19", 88000, -1, "01/02/2026")},
-        {"729a687 to b921206", asB921206LeftIt, "TERRAZA19: comanda -1, aparte del 01/02/2026, completada con sus horas y sus cuentas"},
+        {"up to 41d41ad", asThePreviousVersionLeftIt, apart("TERRAZA19", 88000, -1, "01/02/2026"), "2026-02-01 00:00:00"},
+        {"729a687 to b921206, a line of the group voided at 13:30", asB921206LeftIt,
+         "TERRAZA19: comanda -1, aparte del 01/02/2026, completada con sus horas y sus cuentas", "2026-02-01 13:30:00.25"},
     };
     for (const auto& version : versions)
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(std::string(version.what) + (killed ? ", a close killed after its import" : ", a finished close"));
         arrange();
+        const bool voided = QLatin1String(version.opened) != QLatin1String("2026-02-01 00:00:00");
         TerminalFile::read(live("TERRAZA19")).vendido(193, 88000, 1, 20, "12").pago(703, 88000, 1, 1, "9");
+        if (voided)
+            TerminalFile::read(live("TERRAZA19"))
+                .vendido(194, 88000, 1, 10, "8")
+                .exec("UPDATE ProductosXCuenta SET ID_Tipo_Anulacion = 1, Hora_Anulacion = '2026-02-01T13:30:00.250' WHERE "
+                      "ID_ProductosXCuenta = 194");
         if (killed) {
             runKilledAt(RunStep::Committed);
         } else {
@@ -195,10 +298,12 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesTheEarlierVersionsGroupsApart) {
         }
         version.leave(*this);
         // The group's sale as the first run after the upgrade is to leave it: an ordinary order on the day
-        // closed, opened at its start, with a bill for its line and payment (not as the version left it:
-        // no order, or one without times and bills).
-        const QString carried = "comanda 01022026 2026-02-01 00:00:00 | cuenta 1 12.0000 | pago cuenta 1 tipo 1 9.0000 "
-                                "propina 0.0000 | renglon 1 193 producto 20 12.0000";
+        // closed, opened when its voided line was voided or else at the day's start, with a bill for its
+        // lines and payment (not as the version left it: no order, or one without times and bills).
+        const QString carried = QStringLiteral("comanda 01022026 %1 | cuenta 1 12.0000 | pago cuenta 1 tipo 1 9.0000 "
+                                               "propina 0.0000 | renglon 1 193 producto 20 12.0000")
+                                    .arg(version.opened) +
+                                (voided ? " | renglon 1 194 producto 10 8.0000 anulado" : "");
         QSet<QString> all;
         for (const QString& sale : sales())
             if (!sale.startsWith("sin comanda") && !sale.startsWith("comanda 01022026 NULL")) all.insert(sale);
@@ -209,7 +314,8 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesTheEarlierVersionsGroupsApart) {
             all.clear();
             for (const QString& sale : sales())
                 if (!sale.startsWith("sin comanda") && !sale.startsWith("comanda 01022026 NULL"))
-                    all.insert(QString(sale).replace("comanda 02022026 2026-02-02 00:00:00", "comanda 01022026 2026-02-01 00:00:00"));
+                    all.insert(QString(sale).replace(QStringLiteral("comanda 02022026 %1").arg(voided ? version.opened : "2026-02-02 00:00:00"),
+                                                     QStringLiteral("comanda 01022026 %1").arg(version.opened)));
         } else {
             all.insert(carried);
         }
@@ -223,7 +329,7 @@ TEST_F(EndOfDayTest, AnUpgradeCarriesTheEarlierVersionsGroupsApart) {
         expectJudged(all);
         EXPECT_EQ(row("SELECT Fecha_Trabajo || ' ' || Fecha_Apertura || ' ' || (SELECT string_agg(Num_Cuenta || ' ' || Total, "
                       "',') FROM Cuenta WHERE ID_Comanda = -1) FROM Comanda WHERE ID_Comanda = -1"),
-                  killed ? "01022026 2026-02-01 00:00:00 1 17.0000" : "01022026 2026-02-01 00:00:00 1 12.0000");
+                  QStringLiteral("01022026 %1 1 %2").arg(version.opened, killed ? "17.0000" : "12.0000"));
         // Told once: the run after says nothing of it.
         sellNext(activeTerminals(), true);
         boxes().clear();
