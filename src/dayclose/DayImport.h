@@ -18,11 +18,13 @@
 //   3. the reconciliation measures: each terminal's counts and sums (as staging took them) are
 //      recorded in the two reconciliation tables, and the closed day's counts and sums read from
 //      the central tables;
-//   4. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
-//      central row is another sale (a sold line or payment of another order or bill, an order of
-//      another work date) is reported, naming both; those terminals are not imported. The staged
-//      keys are grouped only when two of their hashes are equal, and looked up in the central
-//      table only when a central key lies in a terminal's range;
+//   4. conflicts: a key that two terminals deliver, or that one terminal delivers twice, is
+//      reported, naming both; those terminals are not imported. A key whose central row differs in
+//      what the terminal never changes (a sold line or payment of another order or bill, an order of
+//      another work date) was changed by hand centrally: kept so when the terminal has the row as it
+//      was imported, else a conflict too. The staged keys are grouped only when two of their hashes
+//      are equal, and looked up in the central table only when a central key lies in a terminal's
+//      range;
 //   5. import, each table in a few statements: when no central key lies in the terminals' ranges,
 //      every staged row is new and goes in by COPY of the text staging sent; otherwise each staged
 //      row looks its key up in the central table; the rows the central database lacks are
