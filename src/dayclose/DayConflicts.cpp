@@ -109,15 +109,23 @@ QList<CentralChange> DayImport::centralChanges(int table) {
     const bool isOrder = table == orders;
     const QString orderColumn = all.filter(QStringLiteral("ID_Comanda"), Qt::CaseInsensitive).value(0);
     const bool billed = all.contains(QStringLiteral("Num_Cuenta"));
-    const QString terminals = arrayText(staged_[size_t(table)].ranges.keys());
-    sendStaged(orders);
-    // What each terminal's file (now, or before) brought under the key, as recorded when it was imported.
-    const QString earlier = loadImported(table, terminals, terminals);
     QStringList sameKey, sameRecorded{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")};
     for (const QString& k : keys) {
         sameKey << QStringLiteral("c.%1=s.%1").arg(k);
         sameRecorded << QStringLiteral("a.%1=s.%1").arg(k);
     }
+    // Each staged row looks its key up in the central table's key (OFFSET 0 keeps the look-up per row);
+    // the rest is read only when a row differs.
+    const QString differing = QStringLiteral("FROM %1 s CROSS JOIN LATERAL (SELECT * FROM %2 c WHERE %3 OFFSET 0) c WHERE "
+                                             "ROW(%4) IS DISTINCT FROM ROW(%5)")
+                                  .arg(staging_[table], central, sameKey.join(QStringLiteral(" AND ")),
+                                       qualified(identity, QStringLiteral("s.")), qualified(identity, QStringLiteral("c.")));
+    QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 %1)").arg(differing));
+    if (!any.next() || !any.value(0).toBool()) return out;
+    const QString terminals = arrayText(staged_[size_t(table)].ranges.keys());
+    sendStaged(orders);
+    // What each terminal's file (now, or before) brought under the key, as recorded when it was imported.
+    const QString earlier = loadImported(table, terminals, terminals);
     // The order's day: of an order, its own; else of the order the row is of, as the central database has
     // it, and as the terminal has it (its staged order, or the central one under that number).
     const QString centralDay = isOrder ? QStringLiteral("c.Fecha_Trabajo")
@@ -131,16 +139,13 @@ QList<CentralChange> DayImport::centralChanges(int table) {
     const QString amount = t.summed ? QStringLiteral("round(c.%1,2)::text").arg(QLatin1String(t.summed))
                                     : QStringLiteral("(SELECT round(SUM(b.Total),2)::text FROM Cuenta b WHERE "
                                                      "b.ID_Comanda=c.ID_Comanda)");
-    // Each staged row looks its key up in the central table's key (OFFSET 0 keeps the look-up per row).
     QSqlQuery q = central_.select(
         QStringLiteral("SELECT s.Terminal_Origen,s.%1,c.%2,s.%2,%3,%4,%5,%6,%7,EXISTS (SELECT 1 FROM %8 a WHERE %9 AND "
-                       "ROW(%10) IS NOT DISTINCT FROM ROW(%11)) FROM %12 s CROSS JOIN LATERAL (SELECT * FROM %13 c WHERE "
-                       "%14 OFFSET 0) c WHERE ROW(%11) IS DISTINCT FROM ROW(%15) ORDER BY s.Terminal_Origen,%16")
+                       "ROW(%10) IS NOT DISTINCT FROM ROW(%11)) %12 ORDER BY s.Terminal_Origen,%13")
             .arg(keys.first(), orderColumn, billed ? QStringLiteral("c.Num_Cuenta::text") : QStringLiteral("NULL"),
                  billed ? QStringLiteral("s.Num_Cuenta::text") : QStringLiteral("NULL"), centralDay, terminalDay, amount,
                  earlier, sameRecorded.join(QStringLiteral(" AND ")))
-            .arg(qualified(identity, QStringLiteral("a.")), qualified(identity, QStringLiteral("s.")), staging_[table],
-                 central, sameKey.join(QStringLiteral(" AND ")), qualified(identity, QStringLiteral("c.")),
+            .arg(qualified(identity, QStringLiteral("a.")), qualified(identity, QStringLiteral("s.")), differing,
                  qualified(keys, QStringLiteral("s."))));
     while (q.next()) {
         CentralChange change;
