@@ -40,6 +40,9 @@ TEST_F(EndOfDayTest, ASaleChangedCentrallyByHandIsKeptWhenItsTerminalHasItAsImpo
         QString changed;   // by hand, centrally
         ReadAgain path;
         const char* named;
+        // TERRAZA19 sold 99500 too, which took a new number (-1, as CAJA01 sold its own 99500), and the
+        // change is made to it: as the terminal's file numbers it.
+        const char* renumbered = nullptr;
     } cases[] = {
         {"an order's day, read again when served alone", "UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = 502",
          ReadAgain::ServedAlone,
@@ -55,17 +58,26 @@ TEST_F(EndOfDayTest, ASaleChangedCentrallyByHandIsKeptWhenItsTerminalHasItAsImpo
          "TERRAZA19: renglón 191 de 30.00: en la terminal, de la cuenta 1 de la comanda 502 del 01/02/2026; en la base "
          "central, de la cuenta 2 de la comanda 502 del 01/02/2026, y así quedó; se ve en el reporte \"Cuentas\" del "
          "01/02/2026, en la comanda 502"},
+        {"the day of an order that took a new number, read again when served alone",
+         "UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = -1", ReadAgain::ServedAlone,
+         "TERRAZA19: comanda 99500 (-1 en la base central), cuentas por 60.00: en la terminal, del 01/02/2026; en la base "
+         "central, del 31/01/2026, y así quedó; se ve en el reporte \"Cuentas\" del 31/01/2026",
+         "UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = 99500"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arrange();
+        if (c.renumbered) {
+            sold99500("CAJA01", 1005, 10, "45");
+            sold99500("TERRAZA19", 192, 20, "60");
+        }
         // The sale as the site is to find it: as the terminal has it with what it writes, and the change.
         const auto [rows, folios] = writtenUnder("TERRAZA19", 502, "27", "87");
         QTemporaryDir scratch;
         const QString corrected = scratch.filePath("TERRAZA19.mdb");
         ASSERT_TRUE(QFile::copy(live("TERRAZA19"), corrected));
         const QStringList before = salesIn([&](const QString& sql) { return TerminalFile::read(corrected).rows(sql); });
-        writeInto(corrected, rows + folios + c.changed);
+        writeInto(corrected, rows + folios + (c.renumbered ? QString(c.renumbered) : c.changed));
         const QSet<QString> all = sales();
         QSet<QString> expected = all;
         for (const QString& sale : before) expected.remove(sale);
