@@ -624,9 +624,9 @@ CREATE TABLE Fin_Dia_Pendiente (
 );
 
 -- What a run has to tell (rows taken from a terminal over a central correction, terminals whose day
--- was not imported, sales imported under new numbers, sales changed by hand centrally kept so),
--- written in the transaction of what it reports and shown by the run that finishes, on whatever
--- station; gone when that run ends. Clase: 'SOBRESCRITO', 'NO_IMPORTADO', 'RENUMERADO', 'CONSERVADO'.
+-- was not imported, sales imported under new numbers), written in the transaction of what it
+-- reports and shown by the run that finishes, on whatever station; gone when that run ends. Clase: 'SOBRESCRITO', 'NO_IMPORTADO',
+-- 'RENUMERADO'.
 CREATE TABLE Fin_Dia_Aviso (
     ID_Aviso  SERIAL PRIMARY KEY,
     Clase     citext NOT NULL,

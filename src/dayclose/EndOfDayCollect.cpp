@@ -412,9 +412,9 @@ CopyRead Run::readFetched(const Terminal& t) {
 // transaction): the new numbers this run gave its sales, named in the run's notice, and the orders
 // it brought (`import`), its own from now on. Its groups apart, given before, are named again: an
 // import of their file again may bring more of their rows. Its sales changed by hand centrally that
-// it has as imported are named too (kept as the central database has them, refused). New numbers
-// given to a terminal not imported are dropped (its sales are not central: the run that imports them
-// gives them again), and so are the lines on its sales.
+// it has as imported are named too (kept as the central database has them). New numbers given to a
+// terminal not imported are dropped (its sales are not central: the run that imports them gives them
+// again), and so is what the notice was to say of its sales changed centrally.
 void Run::recordNewNumbers(const QSet<int>& imported, const DayImport* import) {
     for (const int id : imported) {
         const NumberBook::Imported kept =
@@ -461,12 +461,13 @@ ChangeShown shownChange(const CentralChange& c, const NewNumbers& reading) {
     out.what = (payment ? ownNumber(QStringLiteral("pago"), reading.payments, c.number)
                         : ownNumber(QStringLiteral("renglón"), reading.lines, c.number)) +
                QStringLiteral(" de ") + c.amount;
+    // The terminal's order by its own number, the central one by the number the reports show.
     const auto place = [&](int side) {
-        const QString order = !c.order[side] ? QStringLiteral("sin comanda")
-                              : side == 1    ? QStringLiteral("de la ") + ownNumber(QStringLiteral("comanda"), reading.orders, *c.order[side])
-                                             : QStringLiteral("de la comanda %1").arg(*c.order[side]);
-        return (c.bill[side].isEmpty() ? QString() : QStringLiteral("de la cuenta %1 ").arg(c.bill[side])) + order +
-               u' ' + day(c.day[side]);
+        const QString bill = c.bill[side].isEmpty() ? QString() : QStringLiteral("de la cuenta %1 ").arg(c.bill[side]);
+        if (!c.order[side]) return bill + QStringLiteral("sin comanda");
+        const QString order = side == 1 ? ownNumber(QStringLiteral("comanda"), reading.orders, *c.order[side])
+                                        : QStringLiteral("comanda %1").arg(*c.order[side]);
+        return bill + QStringLiteral("de la ") + order + u' ' + day(c.day[side]);
     };
     out.terminal = place(1);
     out.central = place(0);

@@ -13,7 +13,8 @@ void writeInto(const QString& file, const QString& statements) {
         if (!statement.trimmed().isEmpty()) TerminalFile::read(file).exec(statement.trimmed());
 }
 
-// A new bill 2 of TERRAZA19's sale 502, as a manager or the terminal splits it (`bill`: its number).
+// A new bill of TERRAZA19's sale 502 (`bill`: its number), with its first bill's control number, as a
+// manager or the terminal splits the sale.
 QString newBill(int bill) {
     return QStringLiteral("INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, Control) SELECT "
                           "502, %1, 1, 0, 0, Control FROM Cuenta WHERE ID_Comanda = 502 AND Num_Cuenta = 1")
