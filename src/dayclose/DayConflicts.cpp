@@ -1,5 +1,6 @@
 // Conflicts among the staged rows and between them and the central tables: a key two terminals
-// bring, or one brings twice, or whose central row is another sale, keeps its terminals out.
+// bring, or one brings twice, keeps its terminals out; so does a key whose central row differs in what
+// the terminal never changes, unless the terminal has it as it was imported (the central change kept).
 #include "dayclose/DayImportParts.h"
 #include "dayclose/DayRecord.h"
 
@@ -25,14 +26,13 @@ QString andMore(qint64 more) {
 
 }  // namespace
 
-QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
+QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId, QList<CentralChange>* kept) {
     QList<DayConflict> out;
     // The first key of each kind of conflict and how many more there are.
     struct Found {
         QList<int> terminals;
         QString text;
         qint64 more = -1;
-        bool central = false;
     };
     for (int ti = 0; ti < kTables; ++ti) {
         const DayTable& t = kDayTables[ti];
@@ -82,32 +82,84 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId) {
         }
         if (!terminals.isEmpty()) duplicate(terminals, key);
 
-        // A key whose central row is another sale. Each staged row looks its key up in the central
-        // table's key (OFFSET 0 keeps the look-up per row), so that the central tables, which keep
-        // every past day, are never read whole; not at all when no central key is in the terminals'
-        // ranges.
-        if (mayBeCentral) {
-            QStringList join;
-            for (const QString& k : keys) join << QStringLiteral("c.%1=s.%1").arg(k);
-            QSqlQuery other = central_.select(
-                QStringLiteral("SELECT s.Terminal_Origen,%1,%2,%3 FROM %4 s CROSS JOIN LATERAL (SELECT %9 FROM %5 c "
-                               "WHERE %6 OFFSET 0) c WHERE ROW(%7) IS DISTINCT FROM ROW(%8) ORDER BY s.Terminal_Origen,%10")
-                    .arg(described(keys, QStringLiteral("s.")), described(identity, QStringLiteral("s.")),
-                         described(identity, QStringLiteral("c.")), staging_[ti], table, join.join(QStringLiteral(" AND ")),
-                         qualified(identity, QStringLiteral("s.")), qualified(identity, QStringLiteral("c.")),
-                         qualified(identity, QStringLiteral("c.")), qualified(keys, QStringLiteral("s."))));
-            while (other.next()) {
-                const int terminal = other.value(0).toInt();
-                Found& f = found[QStringLiteral("c%1").arg(terminal)];
-                if (++f.more > 0) continue;
-                f.terminals = {terminal};
-                f.central = true;
-                f.text = QStringLiteral("La terminal %1 trae el registro de %2 (%3) de %4, que en la base central ya es de %5")
-                             .arg(byId.value(terminal), table, other.value(1).toString(), other.value(2).toString(),
-                                  other.value(3).toString());
+        // A key whose central row is another sale in what never changes: the terminal's own sale
+        // changed by hand centrally (the clash rules gave every other sale a new number).
+        if (mayBeCentral)
+            for (CentralChange& change : centralChanges(ti)) {
+                if (change.asImported) {
+                    if (kept) kept->append(std::move(change));
+                    continue;
+                }
+                const int terminal = change.terminal;
+                out.append({{terminal}, QString(), table, std::move(change)});
             }
+        for (const Found& f : std::as_const(found)) out.append({f.terminals, f.text + andMore(f.more), table, {}});
+    }
+    return out;
+}
+
+QList<CentralChange> DayImport::centralChanges(int table) {
+    QList<CentralChange> out;
+    const DayTable& t = kDayTables[table];
+    const QString central = name(t.name);
+    const QStringList all = columns(t);
+    const QStringList keys = columns(t, {ColumnRole::Key});
+    const QStringList identity = columns(t, {ColumnRole::Identity});
+    const int orders = tableIndex("Comanda");
+    const bool isOrder = table == orders;
+    const QString orderColumn = all.filter(QStringLiteral("ID_Comanda"), Qt::CaseInsensitive).value(0);
+    const bool billed = all.contains(QStringLiteral("Num_Cuenta"));
+    QStringList sameKey, sameRecorded{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")};
+    for (const QString& k : keys) {
+        sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+        sameRecorded << QStringLiteral("a.%1=s.%1").arg(k);
+    }
+    // Each staged row looks its key up in the central table's key (OFFSET 0 keeps the look-up per row);
+    // the rest is read only when a row differs.
+    const QString differing = QStringLiteral("FROM %1 s CROSS JOIN LATERAL (SELECT * FROM %2 c WHERE %3 OFFSET 0) c WHERE "
+                                             "ROW(%4) IS DISTINCT FROM ROW(%5)")
+                                  .arg(staging_[table], central, sameKey.join(QStringLiteral(" AND ")),
+                                       qualified(identity, QStringLiteral("s.")), qualified(identity, QStringLiteral("c.")));
+    QSqlQuery any = central_.select(QStringLiteral("SELECT EXISTS (SELECT 1 %1)").arg(differing));
+    if (!any.next() || !any.value(0).toBool()) return out;
+    const QString terminals = arrayText(staged_[size_t(table)].ranges.keys());
+    sendStaged(orders);
+    // What each terminal's file (now, or before) brought under the key, as recorded when it was imported.
+    const QString earlier = loadImported(table, terminals, terminals);
+    // The order's day: of an order, its own; else of the order the row is of, as the central database has
+    // it, and as the terminal has it (its staged order, or the central one under that number).
+    const QString centralDay = isOrder ? QStringLiteral("c.Fecha_Trabajo")
+                                       : QStringLiteral("(SELECT o.Fecha_Trabajo FROM Comanda o WHERE o.ID_Comanda=c.%1)")
+                                             .arg(orderColumn);
+    const QString terminalDay =
+        isOrder ? QStringLiteral("s.Fecha_Trabajo")
+                : QStringLiteral("COALESCE((SELECT o.Fecha_Trabajo FROM %1 o WHERE o.Terminal_Origen=s.Terminal_Origen AND "
+                                 "o.ID_Comanda=s.%2),(SELECT o.Fecha_Trabajo FROM Comanda o WHERE o.ID_Comanda=s.%2))")
+                      .arg(staging_[orders], orderColumn);
+    const QString amount = t.summed ? QStringLiteral("round(c.%1,2)::text").arg(QLatin1String(t.summed))
+                                    : QStringLiteral("(SELECT round(SUM(b.Total),2)::text FROM Cuenta b WHERE "
+                                                     "b.ID_Comanda=c.ID_Comanda)");
+    QSqlQuery q = central_.select(
+        QStringLiteral("SELECT s.Terminal_Origen,s.%1,c.%2,s.%2,%3,%4,%5,%6,%7,EXISTS (SELECT 1 FROM %8 a WHERE %9 AND "
+                       "ROW(%10) IS NOT DISTINCT FROM ROW(%11)) %12 ORDER BY s.Terminal_Origen,%13")
+            .arg(keys.first(), orderColumn, billed ? QStringLiteral("c.Num_Cuenta::text") : QStringLiteral("NULL"),
+                 billed ? QStringLiteral("s.Num_Cuenta::text") : QStringLiteral("NULL"), centralDay, terminalDay, amount,
+                 earlier, sameRecorded.join(QStringLiteral(" AND ")))
+            .arg(qualified(identity, QStringLiteral("a.")), qualified(identity, QStringLiteral("s.")), differing,
+                 qualified(keys, QStringLiteral("s."))));
+    while (q.next()) {
+        CentralChange change;
+        change.terminal = q.value(0).toInt();
+        change.table = central;
+        change.number = q.value(1).toLongLong();
+        for (int i = 0; i < 2; ++i) {
+            if (!q.value(2 + i).isNull()) change.order[i] = q.value(2 + i).toLongLong();
+            change.bill[i] = q.value(4 + i).toString();
+            change.day[i] = q.value(6 + i).toString().trimmed();
         }
-        for (const Found& f : std::as_const(found)) out.append({f.terminals, f.text + andMore(f.more), table, f.central});
+        change.amount = q.value(8).toString();
+        change.asImported = q.value(9).toBool();
+        out << change;
     }
     return out;
 }

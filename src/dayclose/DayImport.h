@@ -18,11 +18,13 @@
 //   3. the reconciliation measures: each terminal's counts and sums (as staging took them) are
 //      recorded in the two reconciliation tables, and the closed day's counts and sums read from
 //      the central tables;
-//   4. conflicts: a key that two terminals deliver, that one terminal delivers twice, or whose
-//      central row is another sale (a sold line or payment of another order or bill, an order of
-//      another work date) is reported, naming both; those terminals are not imported. The staged
-//      keys are grouped only when two of their hashes are equal, and looked up in the central
-//      table only when a central key lies in a terminal's range;
+//   4. conflicts: a key that two terminals deliver, or that one terminal delivers twice, is
+//      reported, naming both; those terminals are not imported. A key whose central row differs in
+//      what the terminal never changes (a sold line or payment of another order or bill, an order of
+//      another work date) was changed by hand centrally: kept so when the terminal has the row as it
+//      was imported, else a conflict too. The staged keys are grouped only when two of their hashes
+//      are equal, and looked up in the central table only when a central key lies in a terminal's
+//      range;
 //   5. import, each table in a few statements: when no central key lies in the terminals' ranges,
 //      every staged row is new and goes in by COPY of the text staging sent; otherwise each staged
 //      row looks its key up in the central table; the rows the central database lacks are
@@ -62,11 +64,30 @@ struct DayMeasures {
     qint64 cancelled = 0;
 };
 
+// A row of a terminal's sale that the central database holds as that terminal's own (the clash rules
+// took it so), whose central row differs from the terminal's in what the terminal never changes: an
+// order's work day, the order and bill of a payment or of a sold line. Numbers as they go centrally;
+// [0] as the central database has it, [1] as the terminal has it.
+struct CentralChange {
+    int terminal = 0;
+    QString table;                     // "Comanda", "Pago" or "ProductosXCuenta"
+    qint64 number = 0;                 // the order, payment or sold line
+    std::optional<qint64> order[2];    // the order it is (of)
+    QString bill[2];                   // the bill it is of ("" for an order, or none)
+    QString day[2];                    // that order's work day, "ddmmyyyy" ("" when not known)
+    QString amount;                    // an order's bills' total, a payment's amount, a line's price ("30.00")
+    // The terminal's values are those imported of its file (now or before): the change was made
+    // centrally, and the central row is kept as it is.
+    bool asImported = false;
+};
+
 struct DayConflict {
     QList<int> terminals;   // the terminals involved, in id order
     QString text;           // what is wrong, naming the terminals, the table and the key
     QString table;
-    bool central = false;   // the key's central row differs from the terminal's in what never changes
+    // The key's central row differs from the terminal's in what never changes, and the terminal's is
+    // not as imported (or nothing of it was recorded): the row, one conflict each.
+    std::optional<CentralChange> central;
 };
 
 // A terminal's seven day tables being read from its file (a fetched copy opened checked), each
@@ -106,8 +127,11 @@ public:
     // The closed day's measures in the central database, over every terminal.
     DayMeasures centralMeasures(const QString& closedDay);
 
-    // The conflicts among the staged rows and between them and the central tables.
-    QList<DayConflict> conflicts(const QMap<int, QString>& names);
+    // The conflicts among the staged rows and between them and the central tables. A row the central
+    // database holds as its terminal's own, changed there in what the terminal never changes, while the
+    // terminal's is as imported (CentralChange::asImported), is no conflict: the central row is kept
+    // (the import never writes those columns), and it goes into `kept`.
+    QList<DayConflict> conflicts(const QMap<int, QString>& names, QList<CentralChange>* kept = nullptr);
 
     // The orders, payments and sold lines of the staged terminals whose numbers stand for other
     // sales, with the new numbers they are to take, per terminal, each under the number its file
@@ -163,6 +187,9 @@ public:
 private:
     class Lookups;   // what the clash rules ask, answered by statements (DayClashes.cpp)
     void drop();
+    // The staged rows of the table (orders, payments, sold lines) whose central row under their key
+    // differs in what never changes (DayConflicts.cpp).
+    QList<CentralChange> centralChanges(int table);
     qint64 importRows(const QList<int>& ids, Refusal* refusal, const std::function<void(qint64)>& progress,
                       QList<std::pair<int, QString>>* overwritten);
     // The four ways of writing one day table's staged rows of the terminals (`terminals`: their ids

@@ -14,6 +14,7 @@ const QString kFinished = QStringLiteral("TERMINADO");
 const QString kOverwritten = QStringLiteral("SOBRESCRITO");
 const QString kNotImported = QStringLiteral("NO_IMPORTADO");
 const QString kRenumbered = QStringLiteral("RENUMERADO");
+const QString kKept = QStringLiteral("CONSERVADO");
 // The rows of Fin_Dia_Importado that keep what is known of a terminal's numbers (no day table is
 // named so): of its file now, and of the file it had before.
 const QString kNewNumbers = QStringLiteral("Numeros_Nuevos");
@@ -185,12 +186,17 @@ void DayRecord::addNotImported(const QString& text) {
     central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) VALUES (?,?)"), {kNotImported, text});
 }
 
-void DayRecord::addRenumbered(const QString& text) {
-    // Told once: a group apart is told again by each import of its file, which may come twice in a run.
+// Told once: a group apart, or a sale changed centrally, is told again by each import of its file,
+// which may come twice in a run.
+void DayRecord::addOnce(const QString& kind, const QString& text) {
     central_.execute(QStringLiteral("INSERT INTO Fin_Dia_Aviso (Clase,Texto) SELECT ?,? WHERE NOT EXISTS (SELECT 1 FROM "
                                     "Fin_Dia_Aviso WHERE Clase=? AND Texto=?)"),
-                     {kRenumbered, text, kRenumbered, text});
+                     {kind, text, kind, text});
 }
+
+void DayRecord::addRenumbered(const QString& text) { addOnce(kRenumbered, text); }
+
+void DayRecord::addKept(const QString& text) { addOnce(kKept, text); }
 
 DayRecord::Notices DayRecord::notices() {
     Notices out;
@@ -199,6 +205,7 @@ DayRecord::Notices DayRecord::notices() {
         const QString kind = q.value(0).toString();
         (kind.compare(kOverwritten, Qt::CaseInsensitive) == 0   ? out.overwritten
          : kind.compare(kRenumbered, Qt::CaseInsensitive) == 0 ? out.renumbered
+         : kind.compare(kKept, Qt::CaseInsensitive) == 0       ? out.kept
                                                                 : out.notImported)
             << q.value(1).toString();
     }

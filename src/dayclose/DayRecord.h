@@ -90,15 +90,19 @@ public:
     // brought; never to be given out again, as it may still write under them.
     std::pair<qint64, qint64> highestKept();
 
-    // The notices: rows both changed (overwritten), terminals not imported and sales given new
-    // numbers (renumbered, each text once), in their order.
+    // The notices: rows both changed (overwritten), terminals not imported, sales given new numbers
+    // (renumbered, each text once) and sales changed centrally kept so (kept), in their order.
     void addOverwritten(const QString& text);
     void addNotImported(const QString& text);
     void addRenumbered(const QString& text);
+    // A sale changed by hand centrally in what its terminal never changes, that the terminal has as
+    // imported: kept as the central database has it (each text once).
+    void addKept(const QString& text);
     struct Notices {
         QStringList overwritten;
         QStringList notImported;
         QStringList renumbered;
+        QStringList kept;
     };
     Notices notices();
     void clearNotices();
@@ -122,6 +126,8 @@ public:
     QList<Left> left();
 
 private:
+    void addOnce(const QString& kind, const QString& text);
+
     centraldb::DbConnection& central_;
 };
 

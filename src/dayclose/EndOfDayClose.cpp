@@ -92,11 +92,7 @@ void Run::closeDay() {
     reached(RunStep::Measured);
 
     // The terminals of a conflict stay out.
-    QSet<int> blocked;
-    const QList<DayConflict> conflicts = import->conflicts(names);
-    refused(conflicts, names);
-    for (const DayConflict& c : conflicts)
-        for (int id : c.terminals) blocked.insert(id);
+    const QSet<int> blocked = refused(*import, names);
     for (const Terminal& t : std::as_const(collected))
         if (blocked.contains(t.id)) leave(t, kNotImportedWhy);
 

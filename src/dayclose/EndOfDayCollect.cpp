@@ -232,11 +232,7 @@ std::optional<ServedTerminal> Run::collectOne(int id, const QString& name, const
         const Settled settled = settleNumbers(import, {t}, round <= kCollections);
         if (!settled.left.isEmpty()) return notLeft(kNotImportedWhy);
         if (!settled.again.isEmpty()) continue;   // its sales took new numbers: staged again with them
-        const QList<DayConflict> conflicts = import.conflicts({{t.id, t.name}});
-        if (!conflicts.isEmpty()) {
-            refused(conflicts, {{t.id, t.name}});
-            return notLeft(kNotImportedWhy);
-        }
+        if (!refused(import, {{t.id, t.name}}).isEmpty()) return notLeft(kNotImportedWhy);
         centraldb::Transaction transaction(central_);
         DayImport::Refusal refusal;
         try {
@@ -415,37 +411,118 @@ CopyRead Run::readFetched(const Terminal& t) {
 // What is kept of the numbers of each terminal `imported` is recorded with its import (inside its
 // transaction): the new numbers this run gave its sales, named in the run's notice, and the orders
 // it brought (`import`), its own from now on. Its groups apart, given before, are named again: an
-// import of their file again may bring more of their rows. New numbers given to a terminal not
-// imported are dropped (its sales are not central: the run that imports them gives them again).
+// import of their file again may bring more of their rows. Its sales changed by hand centrally that
+// it has as imported are named too (kept as the central database has them). New numbers given to a
+// terminal not imported are dropped (its sales are not central: the run that imports them gives them
+// again), and so is what the notice was to say of its sales changed centrally.
 void Run::recordNewNumbers(const QSet<int>& imported, const DayImport* import) {
     for (const int id : imported) {
         const NumberBook::Imported kept =
             numbers_.imported(id, import ? import->stagedOrders(id) : QList<qint64>(), names_.value(id, QString::number(id)));
         if (!kept.text.isEmpty()) record_.recordNewNumbers(id, kept.text);
         for (const QString& line : kept.told) record_.addRenumbered(line);
+        for (const QString& line : changesKept_.value(id)) record_.addKept(line);
     }
     numbers_.dropGiven();
+    changesKept_.clear();
 }
 
-// The conflicts that leave their terminals out, for the run's notice; an order or payment whose
-// central row is the terminal's own sale changed there by hand (what never changes: an order's
-// day, a payment's bill) says what to do.
-void Run::refused(const QList<DayConflict>& conflicts, const QMap<int, QString>& names) {
-    QSet<int> advised;
-    for (const DayConflict& c : conflicts) {
-        notImported_ << c.text;
-        if (!c.central || (c.table != QLatin1String("Comanda") && c.table != QLatin1String("Pago"))) continue;
-        for (int id : c.terminals) {
-            if (advised.contains(id)) continue;
-            advised.insert(id);
-            notImported_ << QStringLiteral("La terminal %1 trae ventas que la base central ya tiene, pero cambiadas a mano "
-                                           "en lo que la terminal no cambia (el día de una comanda, la cuenta de un "
-                                           "pago): no se importaron, para no duplicarlas ni perder ese cambio. Para "
-                                           "importarlas, deje esos registros de la base central como los trae la "
-                                           "terminal y vuelva a ejecutar el fin de día.")
-                                .arg(names.value(id, QString::number(id)));
-        }
+namespace {
+
+// A number of a terminal's sale as the terminal has it, and as the central database has it when the
+// sale took a new number (`taken`: number in the file -> new number): "comanda 99500 (-1 en la base
+// central)".
+QString ownNumber(const QString& what, const QMap<qint64, qint64>& taken, qint64 central) {
+    const qint64 own = taken.key(central, central);
+    return own == central ? QStringLiteral("%1 %2").arg(what).arg(central)
+                          : QStringLiteral("%1 %2 (%3 en la base central)").arg(what).arg(own).arg(central);
+}
+
+// A row of a sale changed centrally in what its terminal never changes, as the site finds it: what it
+// is, with its amount; where it is as the terminal has it and as the central database has it; and the
+// report that shows it.
+struct ChangeShown {
+    QString what, terminal, central, report;
+};
+
+ChangeShown shownChange(const CentralChange& c, const NewNumbers& reading) {
+    const auto day = [](const QString& d) { return d.isEmpty() ? QStringLiteral("de un día que no se conoce")
+                                                               : QStringLiteral("del ") + shownDate(d); };
+    ChangeShown out;
+    if (c.table == QLatin1String("Comanda")) {
+        out.what = ownNumber(QStringLiteral("comanda"), reading.orders, c.number) +
+                   (c.amount.isEmpty() ? QStringLiteral(", sin cuentas") : QStringLiteral(", cuentas por ") + c.amount);
+        out.terminal = day(c.day[1]);
+        out.central = day(c.day[0]);
+        out.report = QStringLiteral("el reporte \"Cuentas\" %1").arg(day(c.day[0]));
+        return out;
     }
+    const bool payment = c.table == QLatin1String("Pago");
+    out.what = (payment ? ownNumber(QStringLiteral("pago"), reading.payments, c.number)
+                        : ownNumber(QStringLiteral("renglón"), reading.lines, c.number)) +
+               QStringLiteral(" de ") + c.amount;
+    // The terminal's order by its own number, the central one by the number the reports show.
+    const auto place = [&](int side) {
+        const QString bill = c.bill[side].isEmpty() ? QString() : QStringLiteral("de la cuenta %1 ").arg(c.bill[side]);
+        if (!c.order[side]) return bill + QStringLiteral("sin comanda");
+        const QString order = side == 1 ? ownNumber(QStringLiteral("comanda"), reading.orders, *c.order[side])
+                                        : QStringLiteral("comanda %1").arg(*c.order[side]);
+        return bill + QStringLiteral("de la ") + order + u' ' + day(c.day[side]);
+    };
+    out.terminal = place(1);
+    out.central = place(0);
+    out.report = payment ? QStringLiteral("la lista de pagos (Reportes, \"Det pagos\") %1").arg(day(c.day[0]))
+                         : QStringLiteral("el reporte \"Cuentas\" %1, en la comanda %2")
+                               .arg(day(c.day[0]))
+                               .arg(c.order[0] ? QString::number(*c.order[0]) : QStringLiteral("que no existe"));
+    return out;
+}
+
+}  // namespace
+
+// The conflicts of the staged terminals, the same in every kind of run: those that leave their
+// terminals out, for the run's notice, and the terminals left out. A sale the central database holds
+// as the terminal's own, changed there by hand in what the terminal never changes (an order's day, the
+// bill of a payment or line), is no conflict when the terminal has it as it was imported: the central
+// row is kept, and the run's notice names it with the terminal's import (recordNewNumbers). When the
+// terminal has it otherwise (or nothing of it was recorded), it is refused: the notice names the sale as
+// the site finds it and a way out that loses nothing.
+QSet<int> Run::refused(DayImport& import, const QMap<int, QString>& names) {
+    QList<CentralChange> kept;
+    const QList<DayConflict> conflicts = import.conflicts(names, &kept);
+    for (const CentralChange& c : std::as_const(kept)) {
+        const ChangeShown shown = shownChange(c, numbers_.reading(c.terminal));
+        changesKept_[c.terminal] << QStringLiteral("%1: %2: en la terminal, %3; en la base central, %4, y así quedó; se ve "
+                                                   "en %5")
+                                        .arg(names.value(c.terminal, QString::number(c.terminal)), shown.what,
+                                             shown.terminal, shown.central, shown.report);
+    }
+    QSet<int> out, advised;
+    for (const DayConflict& c : conflicts) {
+        for (int id : c.terminals) out.insert(id);
+        if (!c.central) {
+            notImported_ << c.text;
+            continue;
+        }
+        const int id = c.central->terminal;
+        const QString terminal = names.value(id, QString::number(id));
+        const ChangeShown shown = shownChange(*c.central, numbers_.reading(id));
+        notImported_ << QStringLiteral("La terminal %1 trae su %2: en la terminal, %3; en la base central, %4; se ve en %5")
+                            .arg(terminal, shown.what, shown.terminal, shown.central, shown.report);
+        if (advised.contains(id)) continue;
+        advised.insert(id);
+        notImported_ << QStringLiteral("La terminal %1 trae ventas que la base central tiene cambiadas en lo que la "
+                                       "terminal no cambia (el día de una comanda, la cuenta de un pago o de un "
+                                       "renglón), y no las trae como se importaron (o no quedó registrado cómo se "
+                                       "importaron): no se sabe cuál vale, así que no se importaron, para no duplicarlas "
+                                       "ni perder nada. Para importarlas sin perder nada: anote cómo está cada uno de "
+                                       "esos registros en la base central y déjelo como lo trae la terminal (lo dice su "
+                                       "renglón); vuelva a ejecutar el fin de día, que atiende a la terminal sola, sin "
+                                       "cerrar ningún día; después vuelva a hacer en la base central los cambios "
+                                       "anotados que sigan valiendo.")
+                            .arg(terminal);
+    }
+    return out;
 }
 
 }  // namespace dayclose::endofday

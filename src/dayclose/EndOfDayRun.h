@@ -104,7 +104,7 @@ private:
     QString apartDay(const Terminal& t) const;
     CopyRead readFetched(const Terminal& t);
     void recordNewNumbers(const QSet<int>& imported, const DayImport* import);
-    void refused(const QList<DayConflict>& conflicts, const QMap<int, QString>& names);
+    QSet<int> refused(DayImport& import, const QMap<int, QString>& names);
 
     // EndOfDayServe.cpp
     static QString noticeText(const QString& heading, const QStringList& lines);
@@ -128,6 +128,9 @@ private:
     std::optional<FileLocations> locations_;
     QStringList notImported_;
     QList<std::pair<int, QString>> overwritten_;   // rows both a terminal and the central database changed
+    // Per terminal, the notice's lines on its sales changed by hand centrally in what it never changes
+    // that it has as imported (kept as the central database has them), told with its import.
+    QMap<int, QStringList> changesKept_;
     QMap<int, QString> names_;                     // the active terminals' names
     QMap<int, std::pair<QString, QString>> left_;  // terminals left stopped: name, why
     bool stopQueued_ = false;   // "!OFF " is queued and "!ON" not yet

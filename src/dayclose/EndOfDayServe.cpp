@@ -74,13 +74,21 @@ QString Run::noticeText(const QString& heading, const QStringList& lines) {
 
 // The notices recorded by the run (or by the run it finishes), shown before it ends.
 void Run::showNotices() {
-    const auto [overwritten, notImported, renumbered] = record_.notices();
+    const auto [overwritten, notImported, renumbered, kept] = record_.notices();
     if (!renumbered.isEmpty())
         tell(noticeText(QStringLiteral("Estas ventas llegaron con números que ya eran de otras ventas; no se perdió ni se "
                                        "duplicó ninguna venta: se importaron con números nuevos, con todo lo que su "
                                        "terminal registre de ellas (la terminal las sigue viendo con sus números "
                                        "hasta que recibe su base de datos nueva):"),
                         renumbered),
+             MsgIcon::Information, QStringLiteral("Fin día"));
+    if (!kept.isEmpty())
+        tell(noticeText(QStringLiteral("Estas ventas se cambiaron a mano en la base central en lo que la terminal no "
+                                       "cambia (el día de una comanda, la cuenta de un pago o de un renglón), y la "
+                                       "terminal las trae como se importaron: se importaron con el cambio de la base "
+                                       "central y con lo que la terminal registró de ellas después; no se perdió ni se "
+                                       "duplicó nada:"),
+                        kept),
              MsgIcon::Information, QStringLiteral("Fin día"));
     if (!overwritten.isEmpty())
         tell(noticeText(QStringLiteral("Estos registros se corrigieron en la base central y la terminal también los "

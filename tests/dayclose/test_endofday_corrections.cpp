@@ -1,54 +1,181 @@
 // Central corrections and refusals: what a manager changed or deleted by hand in the central
 // database against what a terminal writes again, and a sale changed where the terminal never changes
-// it, refused with what to do.
+// it: kept, or refused with a way out.
 #include "dayclose/EndOfDayTest.h"
 
 namespace {
 
 using namespace dayclosetest;
 
-// A sale the central database holds, changed there by hand in what the terminal never changes (its
-// order's day), comes again from the terminal's file (collected again late in the run, with a new
-// sale): it cannot be told apart from another sale safely, so the terminal's day is refused, the
-// terminal stays stopped and the notice says what to do. Done (the central row as the terminal
-// brings it), the next run serves the terminal alone and closes no day, asking nothing; nothing is
-// lost or doubled, and the runs after close the day.
-TEST_F(EndOfDayTest, ASaleChangedCentrallyByHandIsRefusedAndItsWayOutClosesNoDay) {
+// Statements separated by ";", run one by one on a terminal's file.
+void writeInto(const QString& file, const QString& statements) {
+    for (const QString& statement : statements.split(u';'))
+        if (!statement.trimmed().isEmpty()) TerminalFile::read(file).exec(statement.trimmed());
+}
+
+// A new bill of TERRAZA19's sale 502 (`bill`: its number), with its first bill's control number, as a
+// manager or the terminal splits the sale.
+QString newBill(int bill) {
+    return QStringLiteral("INSERT INTO Cuenta (ID_Comanda, Num_Cuenta, Pagada, Num_Impresiones, Total, Control) SELECT "
+                          "502, %1, 1, 0, 0, Control FROM Cuenta WHERE ID_Comanda = 502 AND Num_Cuenta = 1")
+        .arg(bill);
+}
+
+const QString kChangedHeading = QStringLiteral(
+    "Estas ventas se cambiaron a mano en la base central en lo que la terminal no cambia (el día de una comanda, la "
+    "cuenta de un pago o de un renglón), y la terminal las trae como se importaron: se importaron con el cambio de la "
+    "base central y con lo que la terminal registró de ellas después; no se perdió ni se duplicó nada:\r\n");
+
+// TERRAZA19's sale 502, imported, is changed by hand centrally in what the terminal never changes (its
+// order's day, its payment's bill, its line's bill), and TERRAZA19, the sale still on its screen, writes
+// a line and a payment under it; its file is then read again: by the run that serves it alone (a close
+// could not replace it), by the run that finishes a close killed after its commit (from another
+// station), or late in the close that imported it (collected again as its file changed). The terminal
+// has the sale as it was imported, so the manager's change is the change: it is kept, what the terminal
+// wrote comes in, no terminal is refused, and the notice names the sale as the site finds it. Every
+// sale is judged after every finished run.
+TEST_F(EndOfDayTest, ASaleChangedCentrallyByHandIsKeptWhenItsTerminalHasItAsImported) {
+    enum class ReadAgain { ServedAlone, Finished, Late };
+    const struct {
+        const char* what;
+        QString changed;   // by hand, centrally
+        ReadAgain path;
+        const char* named;
+        // TERRAZA19 sold 99500 too, which took a new number (-1, as CAJA01 sold its own 99500), and the
+        // change is made to it: as the terminal's file numbers it.
+        const char* renumbered = nullptr;
+    } cases[] = {
+        {"an order's day, read again when served alone", "UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = 502",
+         ReadAgain::ServedAlone,
+         "TERRAZA19: comanda 502, cuentas por 30.00: en la terminal, del 01/02/2026; en la base central, del 31/01/2026, "
+         "y así quedó; se ve en el reporte \"Cuentas\" del 31/01/2026"},
+        {"a payment's bill, read again by a close finished elsewhere",
+         newBill(2) + "; UPDATE Pago SET Num_Cuenta = 2 WHERE ID_Pago = 702", ReadAgain::Finished,
+         "TERRAZA19: pago 702 de 30.00: en la terminal, de la cuenta 1 de la comanda 502 del 01/02/2026; en la base "
+         "central, de la cuenta 2 de la comanda 502 del 01/02/2026, y así quedó; se ve en la lista de pagos (Reportes, "
+         "\"Det pagos\") del 01/02/2026"},
+        {"a line's bill, read again late in the close",
+         newBill(2) + "; UPDATE ProductosXCuenta SET Num_Cuenta = 2 WHERE ID_ProductosXCuenta = 191", ReadAgain::Late,
+         "TERRAZA19: renglón 191 de 30.00: en la terminal, de la cuenta 1 de la comanda 502 del 01/02/2026; en la base "
+         "central, de la cuenta 2 de la comanda 502 del 01/02/2026, y así quedó; se ve en el reporte \"Cuentas\" del "
+         "01/02/2026, en la comanda 502"},
+        {"the day of an order that took a new number, read again when served alone",
+         "UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = -1", ReadAgain::ServedAlone,
+         "TERRAZA19: comanda 99500 (-1 en la base central), cuentas por 60.00: en la terminal, del 01/02/2026; en la base "
+         "central, del 31/01/2026, y así quedó; se ve en el reporte \"Cuentas\" del 31/01/2026",
+         "UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = 99500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        if (c.renumbered) {
+            sold99500("CAJA01", 1005, 10, "45");
+            sold99500("TERRAZA19", 192, 20, "60");
+        }
+        // The sale as the site is to find it: as the terminal has it with what it writes, and the change.
+        const auto [rows, folios] = writtenUnder("TERRAZA19", 502, "27", "87");
+        QTemporaryDir scratch;
+        const QString corrected = scratch.filePath("TERRAZA19.mdb");
+        ASSERT_TRUE(QFile::copy(live("TERRAZA19"), corrected));
+        const QStringList before = salesIn([&](const QString& sql) { return TerminalFile::read(corrected).rows(sql); });
+        writeInto(corrected, rows + folios + (c.renumbered ? QString(c.renumbered) : c.changed));
+        const QSet<QString> all = sales();
+        QSet<QString> expected = all;
+        for (const QString& sale : before) expected.remove(sale);
+        for (const QString& sale : salesIn([&](const QString& sql) { return TerminalFile::read(corrected).rows(sql); }))
+            expected.insert(sale);
+        const auto changeAndWrite = [&] {
+            exec(c.changed);
+            writeUnder("TERRAZA19", 502, "27", "87");
+        };
+
+        QTemporaryDir otherStation;
+        QStringList shown{kChangedHeading + c.named};
+        if (c.path == ReadAgain::ServedAlone) {
+            closeImportedNotServed("TERRAZA19");
+            expectJudged(all);
+            changeAndWrite();
+            shown << servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026");
+            boxes().clear();
+            run();
+        } else if (c.path == ReadAgain::Finished) {
+            runKilledAt(RunStep::Committed);
+            changeAndWrite();
+            atAnotherStation(otherStation);
+            shown.prepend(kResumed);
+            shown << kDone;
+            run();
+            platform::programSettings()->setValue(QStringLiteral("Paths/DataFolder"), shares->data());
+        } else {
+            dayclose::EndOfDayOptions options = quick();
+            bool changed = false;
+            options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+                if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || changed) return;
+                changed = true;
+                changeAndWrite();
+            };
+            shown << kDone;
+            run(options);
+            EXPECT_TRUE(changed);
+        }
+        EXPECT_EQ(boxes().texts(), shown);
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        expectJudged(expected);
+        expectNextDayClean();
+    }
+}
+
+// TERRAZA19's line 191 of its sale 502, imported by the close, is moved by hand centrally to a bill 3,
+// and TERRAZA19 moves it to a bill 2 of its own since (its file collected again late in the close):
+// both changed what the terminal was taken never to change, and no run can tell which is right. The
+// close refuses TERRAZA19, naming the line as the site finds it and the way out; followed (the line put
+// centrally as the terminal has it, the end of day again, which serves TERRAZA19 alone, the manager's
+// change made again), nothing is lost and the next days close as ever.
+TEST_F(EndOfDayTest, ASaleBothChangedWhereATerminalNeverChangesItIsRefusedWithAWayOutThatLosesNothing) {
     arrange();
+    const QString manager = newBill(3) + "; UPDATE ProductosXCuenta SET Num_Cuenta = 3 WHERE ID_ProductosXCuenta = 191";
+    const QString terminal = newBill(2) + "; UPDATE ProductosXCuenta SET Num_Cuenta = 2 WHERE ID_ProductosXCuenta = 191";
+    QTemporaryDir scratch;
+    const QString corrected = scratch.filePath("TERRAZA19.mdb");
+    ASSERT_TRUE(QFile::copy(live("TERRAZA19"), corrected));
+    const QStringList before = salesIn([&](const QString& sql) { return TerminalFile::read(corrected).rows(sql); });
+    writeInto(corrected, terminal + "; " + manager);
+    QSet<QString> expected = sales();
+    for (const QString& sale : before) expected.remove(sale);
+    for (const QString& sale : salesIn([&](const QString& sql) { return TerminalFile::read(corrected).rows(sql); }))
+        expected.insert(sale);
+
     dayclose::EndOfDayOptions options = quick();
-    bool changed = false;
+    QSet<QString> pending;
     options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
-        if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || changed) return;
-        changed = true;
-        TerminalFile::read(live("TERRAZA19"))
-            .comanda(504, "01022026").cuenta(504, 1, "12").vendido(192, 504, 1, 20, "12").pago(703, 504, 1, 1, "12");
-        exec("UPDATE Comanda SET Fecha_Trabajo = '31012026' WHERE ID_Comanda = 502");
+        if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || !pending.isEmpty()) return;
+        exec(manager);
+        writeInto(live("TERRAZA19"), terminal);
+        // CAJA01's sales are central already (its file is locked).
+        for (const QString& sale : centralSales()) pending.insert(sale);
+        for (const QString& sale : salesIn([&](const QString& sql) { return TerminalFile::read(live("TERRAZA19")).rows(sql); }))
+            pending.insert(sale);
     };
     run(options);
-    // Named once, under its own heading (not also as a failure to reach the terminal).
     const QStringList shown = boxes().texts();
     ASSERT_EQ(shown.size(), 2) << shown.join(" / ").toStdString();
-    EXPECT_EQ(shown[0], kNotImported + "La terminal TERRAZA19 trae el registro de Comanda (ID_Comanda 502) de "
-                                       "Fecha_Trabajo 01022026, que en la base central ya es de Fecha_Trabajo 31012026\r\n" +
+    EXPECT_EQ(shown[0], kNotImported + "La terminal TERRAZA19 trae su renglón 191 de 30.00: en la terminal, de la cuenta "
+                                       "2 de la comanda 502 del 01/02/2026; en la base central, de la cuenta 3 de la "
+                                       "comanda 502 del 01/02/2026; se ve en el reporte \"Cuentas\" del 01/02/2026, en "
+                                       "la comanda 502\r\n" +
                             changedAdvice("TERRAZA19"));
     EXPECT_EQ(shown[1], held({"TERRAZA19" + kNotImportedWhy}));
-    EXPECT_EQ(workDate(), "02022026");
-    EXPECT_EQ(queue(), QStringList({"!OFF |1,19|0", "!ON|1|0"}));
-    EXPECT_EQ(row("SELECT COUNT(*) FROM Comanda WHERE ID_Comanda = 504"), "0");
-    EXPECT_EQ(TerminalFile::read(live("TERRAZA19")).rows("SELECT ID_Comanda FROM Comanda ORDER BY 1"),
-              QStringList({"502", "504"}));
+    EXPECT_FALSE(served("TERRAZA19", 19));
+    expectJudged(pending);
 
-    // The way out: the central row as the terminal brings it, and the end of day again.
-    exec("UPDATE Comanda SET Fecha_Trabajo = '01022026' WHERE ID_Comanda = 502");
-    const QSet<QString> all = sales();
+    // The way out: the line as the terminal has it, the end of day again, and the manager's change again.
+    exec("UPDATE ProductosXCuenta SET Num_Cuenta = 2 WHERE ID_ProductosXCuenta = 191");
     boxes().clear();
     run();
     EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
-    EXPECT_EQ(workDate(), "02022026");
     EXPECT_TRUE(served("TERRAZA19", 19));
-    EXPECT_EQ(sorted(centralSales()), sorted(all));
-    EXPECT_EQ(row("SELECT string_agg(ID_Comanda || ' ' || Fecha_Trabajo, ',' ORDER BY ID_Comanda) FROM Comanda"),
-              "501 01022026,502 01022026,503 01022026,504 01022026");
+    exec("UPDATE ProductosXCuenta SET Num_Cuenta = 3 WHERE ID_ProductosXCuenta = 191");
+    expectJudged(expected);
     expectNextDayClean();
 }
 
