@@ -56,7 +56,7 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId, QList<Ce
             QStringLiteral("SELECT s.Terminal_Origen,%1 FROM %2 s WHERE (%3) IN (SELECT %3 FROM %2 GROUP BY %3 "
                            "HAVING COUNT(*)>1) ORDER BY %4,s.Terminal_Origen")
                 .arg(described(keys, QStringLiteral("s.")), staging_[ti], keys.join(u','),
-                     qualified(keys, QStringLiteral("s."))));
+                     qualified(keys, QStringLiteral("s.")), qualified(identity, QStringLiteral("c."))));
         auto duplicate = [&](const QList<int>& terminals, const QString& key) {
             QStringList group;
             for (int id : terminals) group << QString::number(id);
@@ -90,6 +90,8 @@ QList<DayConflict> DayImport::conflicts(const QMap<int, QString>& byId, QList<Ce
                     if (kept) kept->append(std::move(change));
                     continue;
                 }
+                // The terminal's own move, the central row as imported: the import writes it (upsertStaged).
+                if (change.movedByTerminal) continue;
                 const int terminal = change.terminal;
                 out.append({{terminal}, QString(), table, std::move(change)});
             }
@@ -141,12 +143,13 @@ QList<CentralChange> DayImport::centralChanges(int table) {
                                                      "b.ID_Comanda=c.ID_Comanda)");
     QSqlQuery q = central_.select(
         QStringLiteral("SELECT s.Terminal_Origen,s.%1,c.%2,s.%2,%3,%4,%5,%6,%7,EXISTS (SELECT 1 FROM %8 a WHERE %9 AND "
-                       "ROW(%10) IS NOT DISTINCT FROM ROW(%11)) %12 ORDER BY s.Terminal_Origen,%13")
+                       "ROW(%10) IS NOT DISTINCT FROM ROW(%11)),EXISTS (SELECT 1 FROM %8 a WHERE %9 AND ROW(%10) IS NOT DISTINCT "
+                       "FROM ROW(%14)) %12 ORDER BY s.Terminal_Origen,%13")
             .arg(keys.first(), orderColumn, billed ? QStringLiteral("c.Num_Cuenta::text") : QStringLiteral("NULL"),
                  billed ? QStringLiteral("s.Num_Cuenta::text") : QStringLiteral("NULL"), centralDay, terminalDay, amount,
                  earlier, sameRecorded.join(QStringLiteral(" AND ")))
             .arg(qualified(identity, QStringLiteral("a.")), qualified(identity, QStringLiteral("s.")), differing,
-                 qualified(keys, QStringLiteral("s."))));
+                 qualified(keys, QStringLiteral("s.")), qualified(identity, QStringLiteral("c."))));
     while (q.next()) {
         CentralChange change;
         change.terminal = q.value(0).toInt();
@@ -159,6 +162,7 @@ QList<CentralChange> DayImport::centralChanges(int table) {
         }
         change.amount = q.value(8).toString();
         change.asImported = q.value(9).toBool();
+        change.movedByTerminal = !change.asImported && q.value(10).toBool() && !isOrder;
         out << change;
     }
     return out;

@@ -79,6 +79,9 @@ struct CentralChange {
     // The terminal's values are those imported of its file (now or before): the change was made
     // centrally, and the central row is kept as it is.
     bool asImported = false;
+    // A payment or sold line the terminal moved to another bill or order since it was imported, its
+    // central row as imported: the terminal's change, which the import writes (upsertStaged).
+    bool movedByTerminal = false;
 };
 
 struct DayConflict {

@@ -219,6 +219,26 @@ qint64 DayImport::upsertStaged(int table, const QString& terminals, bool reimpor
                                                decided ? QStringLiteral(" AND Vuelve") : unchanged),
                                       {terminals});
     written += central_.execute(upsertStatement(table, QStringLiteral(" AND Existente") + unchanged), {terminals});
+    // A payment or sold line its terminal moved to another bill or order since it was imported, the
+    // central row as imported, is the terminal's change (one changed centrally instead is kept, one
+    // changed by both refused: conflicts).
+    const QStringList identity = columns(t, {ColumnRole::Identity});
+    if (!unchanged.isEmpty() && !identity.isEmpty() && QLatin1String(t.name) != QLatin1String("Comanda")) {
+        QStringList sameKey, sameRecorded{QStringLiteral("a.Terminal_Origen=s.Terminal_Origen")};
+        for (const QString& k : columns(t, {ColumnRole::Key})) {
+            sameKey << QStringLiteral("c.%1=s.%1").arg(k);
+            sameRecorded << QStringLiteral("a.%1=s.%1").arg(k);
+        }
+        central_.execute(
+            QStringLiteral("UPDATE %1 c SET (%2)=ROW(%3) FROM %4 s WHERE s.Terminal_Origen=ANY(?::integer[]) AND "
+                           "s.Existente AND %5 AND ROW(%6) IS DISTINCT FROM ROW(%3) AND EXISTS (SELECT 1 FROM %7 a WHERE "
+                           "%8 AND ROW(%9) IS NOT DISTINCT FROM ROW(%6))")
+                .arg(name(t.name), identity.join(u','), qualified(identity, QStringLiteral("s.")), staging_[table],
+                     sameKey.join(QStringLiteral(" AND ")), qualified(identity, QStringLiteral("c.")),
+                     staging_[table] + QStringLiteral("_Antes"), sameRecorded.join(QStringLiteral(" AND ")),
+                     qualified(identity, QStringLiteral("a."))),
+            {terminals});
+    }
     return written;
 }
 

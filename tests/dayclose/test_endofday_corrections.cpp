@@ -179,6 +179,53 @@ TEST_F(EndOfDayTest, ASaleBothChangedWhereATerminalNeverChangesItIsRefusedWithAW
     expectNextDayClean();
 }
 
+// TERRAZA19's sale 502, imported, is left as it was centrally, and TERRAZA19 moves its line 191 and its
+// payment 702 to a bill 2 of its own since (the bill split on its screen): read again when the run
+// serves it alone, or collected again late in the close. The move is the terminal's and nobody else's:
+// TERRAZA19 is imported, the line and the payment are on bill 2 centrally, and nothing is refused.
+TEST_F(EndOfDayTest, ALineOrPaymentItsTerminalMovesToAnotherBillSinceItsImportComesMoved) {
+    const QString moved = newBill(2) + "; UPDATE ProductosXCuenta SET Num_Cuenta = 2 WHERE ID_ProductosXCuenta = 191; "
+                                       "UPDATE Pago SET Num_Cuenta = 2 WHERE ID_Pago = 702";
+    for (const bool servedAloneLater : {true, false}) {
+        SCOPED_TRACE(servedAloneLater ? "read again when served alone" : "collected again late in the close");
+        arrange();
+        QTemporaryDir scratch;
+        const QString split = scratch.filePath("TERRAZA19.mdb");
+        ASSERT_TRUE(QFile::copy(live("TERRAZA19"), split));
+        const QStringList before = salesIn([&](const QString& sql) { return TerminalFile::read(split).rows(sql); });
+        writeInto(split, moved);
+        QSet<QString> expected = sales();
+        for (const QString& sale : before) expected.remove(sale);
+        for (const QString& sale : salesIn([&](const QString& sql) { return TerminalFile::read(split).rows(sql); }))
+            expected.insert(sale);
+
+        if (servedAloneLater) {
+            closeImportedNotServed("TERRAZA19");
+            writeInto(live("TERRAZA19"), moved);
+            boxes().clear();
+            run();
+            EXPECT_EQ(boxes().texts(), QStringList(servedAlone({"TERRAZA19 (ventas del 01/02/2026)"}, "02/02/2026")));
+        } else {
+            dayclose::EndOfDayOptions options = quick();
+            bool written = false;
+            options.replacing = [&](const QString& name, terminalfiles::ReplaceStep step) {
+                if (name != "CAJA01" || step != terminalfiles::ReplaceStep::Locked || written) return;
+                written = true;
+                writeInto(live("TERRAZA19"), moved);
+            };
+            run(options);
+            EXPECT_TRUE(written);
+            EXPECT_EQ(boxes().texts(), QStringList(kDone));
+        }
+        EXPECT_TRUE(served("TERRAZA19", 19));
+        EXPECT_EQ(row("SELECT (SELECT Num_Cuenta FROM ProductosXCuenta WHERE ID_ProductosXCuenta = 191) || ' ' || "
+                      "(SELECT Num_Cuenta FROM Pago WHERE ID_Pago = 702)"),
+                  "2 2");
+        expectJudged(expected);
+        expectNextDayClean();
+    }
+}
+
 // TERRAZA19's sale 99500 takes a new number (CAJA01 sold its own 99500), its bill still open. Its bill
 // is then corrected centrally (printed 9 times), and TERRAZA19, the sale still on its screen, writes a
 // line and a payment under 99500 in its new file, and that bill paid and printed once: in the file the
