@@ -511,15 +511,15 @@ QSet<int> Run::refused(DayImport& import, const QMap<int, QString>& names) {
                             .arg(terminal, shown.what, shown.terminal, shown.central, shown.report);
         if (advised.contains(id)) continue;
         advised.insert(id);
-        notImported_ << QStringLiteral("La terminal %1 trae ventas que la base central tiene cambiadas en lo que la "
-                                       "terminal no cambia (el día de una comanda, la cuenta de un pago o de un "
-                                       "renglón), y no las trae como se importaron (o no quedó registrado cómo se "
-                                       "importaron): no se sabe cuál vale, así que no se importaron, para no duplicarlas "
-                                       "ni perder nada. Para importarlas sin perder nada: anote cómo está cada uno de "
-                                       "esos registros en la base central y déjelo como lo trae la terminal (lo dice su "
-                                       "renglón); vuelva a ejecutar el fin de día, que atiende a la terminal sola, sin "
-                                       "cerrar ningún día; después vuelva a hacer en la base central los cambios "
-                                       "anotados que sigan valiendo.")
+        notImported_ << QStringLiteral("La terminal %1 trae ventas que la base central tiene cambiadas (el día de "
+                                       "una comanda, la cuenta de un pago o de un renglón) y que la terminal también "
+                                       "cambió (o no quedó registrado cómo se importaron): no se sabe cuál vale, así "
+                                       "que no se importaron, para no duplicarlas ni perder nada. Para importarlas "
+                                       "sin perder nada: anote cómo está cada uno de esos registros en la base "
+                                       "central y déjelo como lo trae la terminal (lo dice su renglón); vuelva a "
+                                       "ejecutar el fin de día, que atiende a la terminal sola, sin cerrar ningún "
+                                       "día; después vuelva a hacer en la base central los cambios anotados que "
+                                       "sigan valiendo.")
                             .arg(terminal);
     }
     return out;

@@ -83,11 +83,10 @@ void Run::showNotices() {
                         renumbered),
              MsgIcon::Information, QStringLiteral("Fin día"));
     if (!kept.isEmpty())
-        tell(noticeText(QStringLiteral("Estas ventas se cambiaron a mano en la base central en lo que la terminal no "
-                                       "cambia (el día de una comanda, la cuenta de un pago o de un renglón), y la "
-                                       "terminal las trae como se importaron: se importaron con el cambio de la base "
-                                       "central y con lo que la terminal registró de ellas después; no se perdió ni se "
-                                       "duplicó nada:"),
+        tell(noticeText(QStringLiteral("Estas ventas se cambiaron a mano en la base central (el día de una comanda, "
+                                       "la cuenta de un pago o de un renglón), y la terminal las trae como se "
+                                       "importaron: se importaron con el cambio de la base central y con lo que la "
+                                       "terminal registró de ellas después; no se perdió ni se duplicó nada:"),
                         kept),
              MsgIcon::Information, QStringLiteral("Fin día"));
     if (!overwritten.isEmpty())

@@ -735,16 +735,16 @@ inline QString apart(const QString& terminal, int order, int now, const QString&
         .arg(terminal).arg(order).arg(now).arg(day);
 }
 
-// What the notice of a terminal refused for a sale changed centrally in what the terminal never changes,
-// and not as imported in the terminal, says to do.
+// What the notice of a terminal refused for a sale changed centrally (an order's day, a payment's or a
+// line's bill) and not as imported in the terminal either, says to do.
 inline QString changedAdvice(const QString& terminal) {
-    return "La terminal " + terminal + " trae ventas que la base central tiene cambiadas en lo que la terminal no "
-           "cambia (el día de una comanda, la cuenta de un pago o de un renglón), y no las trae como se importaron (o no "
-           "quedó registrado cómo se importaron): no se sabe cuál vale, así que no se importaron, para no duplicarlas ni "
-           "perder nada. Para importarlas sin perder nada: anote cómo está cada uno de esos registros en la base central "
-           "y déjelo como lo trae la terminal (lo dice su renglón); vuelva a ejecutar el fin de día, que atiende a la "
-           "terminal sola, sin cerrar ningún día; después vuelva a hacer en la base central los cambios anotados que "
-           "sigan valiendo.";
+    return "La terminal " + terminal + " trae ventas que la base central tiene cambiadas (el día de una comanda, la "
+           "cuenta de un pago o de un renglón) y que la terminal también cambió (o no quedó registrado cómo se "
+           "importaron): no se sabe cuál vale, así que no se importaron, para no duplicarlas ni perder nada. Para "
+           "importarlas sin perder nada: anote cómo está cada uno de esos registros en la base central y déjelo como "
+           "lo trae la terminal (lo dice su renglón); vuelva a ejecutar el fin de día, que atiende a la terminal "
+           "sola, sin cerrar ningún día; después vuelva a hacer en la base central los cambios anotados que sigan "
+           "valiendo.";
 }
 
 // The question of a run that serves the terminals left stopped alone (TERRAZA19, work date 02/02/2026).

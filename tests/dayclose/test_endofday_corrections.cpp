@@ -22,9 +22,9 @@ QString newBill(int bill) {
 }
 
 const QString kChangedHeading = QStringLiteral(
-    "Estas ventas se cambiaron a mano en la base central en lo que la terminal no cambia (el día de una comanda, la "
-    "cuenta de un pago o de un renglón), y la terminal las trae como se importaron: se importaron con el cambio de la "
-    "base central y con lo que la terminal registró de ellas después; no se perdió ni se duplicó nada:\r\n");
+    "Estas ventas se cambiaron a mano en la base central (el día de una comanda, la cuenta de un pago o de un "
+    "renglón), y la terminal las trae como se importaron: se importaron con el cambio de la base central y con lo "
+    "que la terminal registró de ellas después; no se perdió ni se duplicó nada:\r\n");
 
 // TERRAZA19's sale 502, imported, is changed by hand centrally in what the terminal never changes (its
 // order's day, its payment's bill, its line's bill), and TERRAZA19, the sale still on its screen, writes
